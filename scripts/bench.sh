@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the optimised benchmarks and runs them on one core. Arguments go to every benchmark program
+# (for example --benchmark_filter=Memory).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTORA_BENCH=ON >/dev/null
+cmake --build build/release -j "$(nproc)"
+for b in build/release/bench/bench_*; do
+  echo "== $(basename "$b")"
+  taskset -c 0 "$b" "$@"
+done

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each for a while.
+# Usage: scripts/fuzz.sh [seconds per target] [target name filter]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+filter="${2:-}"
+scripts/install-deps.sh fuzz
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DTINTORA_SANITIZE=ON -DTINTORA_TESTS=OFF -DTINTORA_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+for f in build/fuzz/fuzz/fuzz_*; do
+  name="$(basename "$f")"; name="${name#fuzz_}"
+  [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
+  mkdir -p "build/fuzz/corpus/$name"
+  echo "== $name"
+  "$f" -max_total_time="$seconds" "build/fuzz/corpus/$name" "fuzz/corpus/$name"
+done
