@@ -58,7 +58,7 @@ public:
     gCOSMemBlock(void* memory, int32_t size)
     {
         data = static_cast<unsigned char*>(memory);
-        count = memory ? size : 0;
+        count = (memory && size > 0) ? size : 0;
     }
     ~gCOSMemBlock() override
     {

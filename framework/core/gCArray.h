@@ -47,6 +47,7 @@ public:
         }
         if (!data_) {
             // The first allocation is exact: no spare room.
+            if (n > kMaxCount) return kResultNoMemory;
             void* block = gAlloc(Bytes(n));
             if (!block) return kResultNoMemory;
             data_ = static_cast<T*>(block);
@@ -61,6 +62,7 @@ public:
                 if (step < 8) step = 8;
                 if (step > 2048) step = 2048;
             }
+            if (step < 0) step = 0; // a negative step other than -1 must not leave the block too small
             int64_t capacity = int64_t(count_) + step;
             if (capacity < n) capacity = int64_t(n) + step;
             if (capacity > kMaxCount) return kResultNoMemory;
@@ -107,8 +109,13 @@ public:
         capacity_ = 0;
     }
 
-    // A copy of element i.
-    T GetAt(int32_t index) const { return T(data_[index]); }
+    // A copy of element i (a string element without a buffer gives the empty text); an index
+    // outside the array gives a default element instead of reading past the block.
+    T GetAt(int32_t index) const
+    {
+        if (index < 0 || index >= count_) return T();
+        return T(data_[index]);
+    }
 
     T& operator[](int32_t index) { return data_[index]; }
     const T& operator[](int32_t index) const { return data_[index]; }

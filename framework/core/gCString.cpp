@@ -178,7 +178,10 @@ int32_t gCString::SetNarrowN(const char* text, int32_t count)
         while (n < count && text[n] != 0) ++n;
     }
     if (int32_t rc = Reserve(n)) return rc;
-    for (int32_t i = 0; i < n; ++i) buffer_[i] = gAnsiToWide(uint8_t(text[i]));
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t byte = uint8_t(text[i]);
+        buffer_[i] = byte < 0x80 ? char16_t(byte) : gAnsiToWide(byte);
+    }
     buffer_[n] = 0;
     length_ = n;
     return kResultSuccess;
@@ -286,7 +289,17 @@ gCString gCString::Mid(int32_t start, int32_t count) const
 
 int32_t gCString::InsertChar(char16_t unit, int32_t index)
 {
-    return Insert(gCString(std::u16string(1, unit).c_str()), index);
+    // A zero unit would end the text early: there is nothing to insert.
+    if (unit == 0) return buffer_ ? kResultSuccess : SetUnits(u"", 0);
+    if (!buffer_) return SetUnits(&unit, 1);
+    if (index < 0) index = 0;
+    if (index > length_) index = length_;
+    if (length_ >= kMaxLength) return kResultNoMemory;
+    if (int32_t rc = Reserve(length_ + 1)) return rc;
+    std::memmove(buffer_ + index + 1, buffer_ + index, size_t(length_ - index + 1) * sizeof(char16_t));
+    buffer_[index] = unit;
+    ++length_;
+    return kResultSuccess;
 }
 
 int32_t gCString::Insert(const gCString& other, int32_t index)
@@ -352,6 +365,10 @@ const char* gCString::GetAscii() const
     int32_t n = 0;
     for (int32_t i = 0; i < length_ && n < kAsciiBufferSize - 1; ++i) {
         char16_t u = buffer_[i];
+        if (u < 0x80) {
+            out[n++] = char(u);
+            continue;
+        }
         int32_t b = gWideToAnsi(u);
         if (b < 0) {
             b = kAnsiDefaultChar;

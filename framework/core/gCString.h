@@ -62,6 +62,8 @@ public:
     bool IsInteger() const;
     bool IsFloat() const;
     int32_t ToInt() const;
+    // "%g" for decimals -1 (any negative), else "%.<decimals>f", as the "C" locale writes them whatever
+    // the process locale; at most 63 characters (decimals are cut to fit).
     void SetFloat(float value, int32_t decimals);
     void TrimChar(char16_t unit);
     void TrimLeftChar(char16_t unit);
@@ -69,6 +71,8 @@ public:
     void TrimRight(const gCString& set);
     gCString Trimmed(const gCString& set) const;
     int32_t FindFirstOf(const gCString& set) const;
+    // Replaces every occurrence, left to right, never searching inserted text; an empty find
+    // replaces nothing. Returns the count (0 when the text cannot grow: it is then unchanged).
     int32_t Replace(const gCString& find, const gCString& with);
     int32_t SplitFirst(gCString& head, gCString& tail, const gCString& separators, bool dropLast) const;
     int32_t Tokenize(gCArray<gCString>& parts, char16_t separator) const;
@@ -110,6 +114,6 @@ int32_t gWideLength(const char16_t* text);
 constexpr int32_t kAsciiBufferSize = 4096;
 const char* gAsciiBuffer();
 
-// Length-prefixed 8-bit texts, converted in place.
+// Length-prefixed 8-bit texts, converted in place. A text longer than 255 bytes keeps its first 255.
 char* gCToPascal(char* text);
 unsigned char* gPascalToC(unsigned char* text);

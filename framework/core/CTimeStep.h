@@ -1,0 +1,48 @@
+#pragma once
+// CTimeStep: a tween. A float moves from a start value to an end value in whole steps driven by the
+// time elapsed since the tween started, optionally shaped by an easing curve. Animations and fades
+// read it on every frame with GetValue.
+#include <cstdint>
+
+#include "framework/core/CTimer.h"
+#include "framework/core/gCResourceObject.h"
+
+// The curve GetValue applies to the stepped fraction; any other value gives the plain steps.
+enum gEaseMode : int32_t {
+    kEaseLinear = 0,
+    kEaseSmoothstep = 1,
+    kEaseOvershoot = 2,
+    kEaseBias = 3,
+    kEaseGain = 4,
+};
+
+class CTimeStep : public gCResourceObject {
+public:
+    // interval: milliseconds per step; step: amount per step (only its size counts, the direction
+    // goes toward the end). A running tween starts its clock now.
+    CTimeStep(float start, float end, float interval, float step, int32_t running);
+
+    // The current value of the tween: the stepped value shaped by the ease mode. When the steps reach
+    // the end the tween stops and from then on answers the end value.
+    float GetValue();
+
+    // The curve and its shape (used by overshoot, bias and gain); set right after construction.
+    void SetEaseMode(int32_t easeMode) { easeMode_ = easeMode; }
+    void SetShape(float shape) { shape_ = shape; }
+    int32_t GetEaseMode() const { return easeMode_; }
+    float GetShape() const { return shape_; }
+
+    int32_t IsRunning() const { return running_; }
+    CTimer& GetTimer() { return timer_; }
+
+private:
+    float interval_ = 0.0f;
+    float step_ = 0.0f;
+    float value_ = 0.0f; // the last linear stepped value; easing is never stored
+    float end_ = 0.0f;
+    int32_t running_ = 0;
+    float start_ = 0.0f;
+    CTimer timer_;
+    int32_t easeMode_ = kEaseSmoothstep;
+    float shape_ = 0.75f;
+};

@@ -1,0 +1,72 @@
+#include "framework/core/gReportError.h"
+
+#include "framework/core/gCAutoRestore.h"
+#include "framework/core/gCString.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/MessageBoxes.h"
+
+namespace {
+
+gCReportHost* gReportHost = nullptr;
+
+// 1 while a report is being shown. It guards against re-entry on the UI thread only.
+int32_t gReportingError = 0;
+
+constexpr int32_t kReportedTimerCount = 32;
+
+// Ends the host's report on every way out, in the reverse order of its beginning.
+class ReportScope {
+public:
+    explicit ReportScope(gCReportHost* host) : host_(host)
+    {
+        if (host_) host_->BeginReport();
+    }
+    ~ReportScope()
+    {
+        if (host_) host_->EndReport();
+    }
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+
+private:
+    gCReportHost* host_ = nullptr;
+};
+
+} // namespace
+
+gCReportHost* gSetReportHost(gCReportHost* host)
+{
+    gCReportHost* previous = gReportHost;
+    gReportHost = host;
+    return previous;
+}
+
+gCReportHost* gGetReportHost() { return gReportHost; }
+
+void gReportError(int32_t code, const char* detail)
+{
+    if (gReportingError == 1) return;
+    gReportingError = 1;
+    gCAutoRestore<int32_t> clearFlag(gReportingError, 0);
+
+    gCReportHost* host = gReportHost;
+    ReportScope scope(host);
+
+    // Codes without a row in the table (above 31, or negative) are shown as code 1.
+    if (code < 0 || code >= kResultCodeCount) code = kResultGenericFailure;
+
+    const void* owner = host ? host->MainWindowHandle() : nullptr;
+    if (owner)
+        for (int32_t id = 0; id < kReportedTimerCount; ++id) host->KillMainWindowTimer(id);
+
+    // When memory runs out the box shows the part of the text that was built.
+    gCString text;
+    (void)text.SetNarrow(gResultText(code));
+    if (detail) {
+        gCString more;
+        (void)more.SetNarrow(detail);
+        (void)text.Append(gCString(u"\n"));
+        (void)text.Append(more);
+    }
+    (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), "Error.", 0);
+}
