@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer and runs each for a while.
+# Builds the fuzz targets with clang and libFuzzer (every library instrumented for coverage) and runs
+# each for a while.
 # Usage: scripts/fuzz.sh [seconds per target] [target name filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 filter="${2:-}"
 scripts/install-deps.sh fuzz
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
   -DTINTORA_SANITIZE=ON -DTINTORA_TESTS=OFF -DTINTORA_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 for f in build/fuzz/fuzz/fuzz_*; do

@@ -9,6 +9,7 @@
 
 #include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gFourCC.h"
 
 // A 16-byte class id of an image decoder or encoder; all zero means none.
 struct gCClassId {
@@ -28,14 +29,6 @@ struct gCClassId {
     }
 };
 
-// Four-character code with the first character in the most significant byte.
-constexpr uint32_t gFourCC(char a, char b, char c, char d)
-{
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
-           uint32_t(uint8_t(d));
-}
-
-constexpr uint32_t kTypeCodeAny = 0x3F3F3F3F; // '????'
 
 // Built-in type ids.
 enum gFileTypeId : int32_t {

@@ -1,0 +1,146 @@
+#pragma once
+// The desktop shell and the file system as the framework sees them: the program's own folder, the
+// user's special folders, existence tests, folder creation, deletion and listing, shortcuts (symbolic
+// links) and opening documents, web addresses and programs. Every path is UTF-8 and absolute (the
+// framework resolves its own path texts before they get here); creating, deleting and linking refuse
+// relative paths. Nothing here changes the process's current folder, and nothing is ever handed to a
+// command interpreter.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/platform/ServiceSlot.h"
+
+namespace platform {
+
+class Shell : public ServiceSlot<Shell> {
+public:
+    // Results of Open, numbered as the framework's callers expect launch results.
+    enum OpenResult : int32_t {
+        kOpenFileNotFound = 2,
+        kOpenPathNotFound = 3,
+        kOpenAccessDenied = 5,
+        kOpenNoMemory = 8,
+        kOpenBadFormat = 11,
+        kOpenNoAssociation = 31,
+        kOpenDone = 33, // anything above 32 is success
+    };
+
+    struct Entry {
+        std::string name;   // the entry's own name, never "." or ".."
+        bool folder = false; // a folder (for a link: the link itself is no folder)
+        bool link = false;   // a symbolic link (a shortcut)
+    };
+
+    virtual ~Shell() = default;
+
+    // The folder of the program file, ending with '/'.
+    virtual std::string ExecutableFolder() = 0;
+    // The user's application-data folder for this program and the documents folder, ending with '/';
+    // false when there is none.
+    virtual bool AppDataFolder(std::string* out) = 0;
+    virtual bool DocumentsFolder(std::string* out) = 0;
+
+    // Anything (file or folder) exists at the path.
+    virtual bool PathExists(const std::string& path) = 0;
+    virtual bool FolderExists(const std::string& path) = 0;
+    // Makes one folder; true when it is there afterwards.
+    virtual bool MakeFolder(const std::string& path) = 0;
+    // Makes the folder and every missing parent; false at the first level that can be neither found
+    // as a folder nor made (the levels made so far stay).
+    virtual bool MakeFolderPath(const std::string& path) = 0;
+    // Removes a file (not a folder); true on success.
+    virtual bool DeleteFile(const std::string& path) = 0;
+    // The entries of a folder sorted by name in byte order; false when it cannot be read.
+    virtual bool ListFolder(const std::string& path, std::vector<Entry>* entries) = 0;
+    // The target of a shortcut (symbolic link), made absolute, and whether it is a folder; false when
+    // the path is no link or its target does not exist.
+    virtual bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) = 0;
+    // Makes a shortcut at linkPath that points to target.
+    virtual bool MakeShortcut(const std::string& target, const std::string& linkPath) = 0;
+
+    // Opens a document with its associated program, a web address (http, https and mailto only) in
+    // the user's browser or mail program, or starts a program with the parameters (split into
+    // arguments at spaces outside double quotes). Returns an OpenResult.
+    virtual int32_t Open(const std::string& target, const std::string& parameters) = 0;
+
+    static Shell& Real();
+};
+
+// The Linux shell. Doubles derive from it to replace single answers.
+class LinuxShell : public Shell {
+public:
+    std::string ExecutableFolder() override;
+    bool AppDataFolder(std::string* out) override;
+    bool DocumentsFolder(std::string* out) override;
+    bool PathExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    bool MakeFolder(const std::string& path) override;
+    bool MakeFolderPath(const std::string& path) override;
+    bool DeleteFile(const std::string& path) override;
+    bool ListFolder(const std::string& path, std::vector<Entry>* entries) override;
+    bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) override;
+    bool MakeShortcut(const std::string& target, const std::string& linkPath) override;
+    int32_t Open(const std::string& target, const std::string& parameters) override;
+
+    // Whether a target text is a web address (a scheme followed by ':'), and whether its scheme is
+    // one the shell opens.
+    static bool LooksLikeAddress(const std::string& target);
+    static bool IsAllowedAddress(const std::string& target);
+    // Splits parameters into arguments: spaces separate, double quotes group, nothing else is special.
+    static std::vector<std::string> SplitParameters(const std::string& parameters);
+
+protected:
+    // Starts a program by name (searched on PATH when it has no '/') with the argument vector and
+    // returns an OpenResult. For the opener (xdg-open), its exit status is awaited and mapped too.
+    virtual int32_t Spawn(const std::vector<std::string>& argv, bool opener);
+    // Home folder from $HOME (ending without '/'); empty when unknown.
+    virtual std::string HomeFolder();
+    // A variable of the environment, empty when unset.
+    virtual std::string Environment(const char* name);
+
+private:
+    void ReapChildren();
+
+    std::mutex mutex_;
+    std::string executableFolder_;
+    std::vector<int> children_; // started programs not yet reaped
+};
+
+// Test double: fixed folders and a record of every Open; the file-system calls stay real (tests point
+// them at a temporary folder).
+class FakeShell : public LinuxShell {
+public:
+    struct Opened {
+        std::string target;
+        std::string parameters;
+    };
+
+    std::string ExecutableFolder() override { return executableFolder; }
+    bool AppDataFolder(std::string* out) override
+    {
+        if (appDataFolder.empty()) return false;
+        *out = appDataFolder;
+        return true;
+    }
+    bool DocumentsFolder(std::string* out) override
+    {
+        if (documentsFolder.empty()) return false;
+        *out = documentsFolder;
+        return true;
+    }
+    int32_t Open(const std::string& target, const std::string& parameters) override
+    {
+        opened.push_back(Opened{target, parameters});
+        return openResult;
+    }
+
+    std::string executableFolder = "/opt/tintora/";
+    std::string appDataFolder;
+    std::string documentsFolder;
+    std::vector<Opened> opened;
+    int32_t openResult = kOpenDone;
+};
+
+} // namespace platform

@@ -1,0 +1,227 @@
+#include "framework/core/gFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/gCFile.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/Shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(const gCString& text) { return text.ToUtf8(); }
+gCString S(const std::string& utf8) { return gCString::FromUtf8(utf8); }
+
+// A temporary program folder and support folder; the current folder must be the same afterwards.
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tz_filesystem_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "prog");
+        fs::create_directories(dir_ / "support");
+        cwd_ = fs::current_path();
+        gCPathBases::SetProgramFolder(S(dir_.string() + "/prog/"));
+        gCPathBases::SetSupportFolder(S(dir_.string() + "/support/"));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(fs::current_path(), cwd_);
+        gCPathBases::Reset();
+        fs::remove_all(dir_);
+    }
+    std::string Dir() const { return dir_.string(); }
+
+    fs::path dir_;
+    fs::path cwd_;
+};
+
+TEST_F(FileSystemTest, CreatingFolderPaths)
+{
+    gCFolderRef nested;
+    (void)nested.SetFolder(S(Dir() + "\\A\\B"));
+    EXPECT_FALSE(gFolderExists(&nested));
+    EXPECT_EQ(gCreateFolderPath(&nested), kResultSuccess);
+    EXPECT_TRUE(fs::is_directory(dir_ / "A" / "B"));
+    EXPECT_TRUE(gFolderExists(&nested));
+    EXPECT_EQ(gCreateFolderPath(&nested), kResultSuccess);
+
+    std::ofstream(dir_ / "blocker") << "x";
+    gCFolderRef blocked;
+    (void)blocked.SetFolder(S(Dir() + "/blocker/Sub/"));
+    EXPECT_EQ(gCreateFolderPath(&blocked), kResultReadWriteFailed);
+    EXPECT_EQ(gCreateFolderPath(nullptr), kResultReadWriteFailed);
+
+    // Relative texts below the two base folders.
+    EXPECT_EQ(gCreateRelativeFolder(S("Presets:Mine"), 1), kResultSuccess);
+    EXPECT_TRUE(fs::is_directory(dir_ / "support" / "Presets" / "Mine"));
+    EXPECT_FALSE(gRelativeFolderExists(S("Resources:Languages"), 0));
+    EXPECT_EQ(gCreateRelativeFolder(S("Resources:Languages:EN"), 0), kResultSuccess);
+    EXPECT_TRUE(gRelativeFolderExists(S("Resources:Languages"), 0));
+    EXPECT_TRUE(gRelativeFolderExists(S("Resources:Languages:EN:"), 0));
+    EXPECT_FALSE(gRelativeFolderExists(S("Resources:Languages"), 1));
+    // ".." components resolve lexically.
+    EXPECT_TRUE(gRelativeFolderExists(S("Resources:..:Resources:Languages"), 0));
+    EXPECT_TRUE(gRelativeFolderExists(S("..:support:Presets"), 0));
+}
+
+TEST_F(FileSystemTest, FilesExistOpenAndDelete)
+{
+    fs::create_directories(dir_ / "prog" / "Resources" / "Folder.grf");
+    std::ofstream(dir_ / "prog" / "Resources" / "provider.grf") << "data";
+
+    EXPECT_TRUE(gRelativeFileExists(S("Resources:provider.grf"), 0));
+    EXPECT_FALSE(gRelativeFileExists(S("Resources:missing.grf"), 0));
+    EXPECT_FALSE(gRelativeFileExists(S("Resources:provider.grf"), 1));
+    EXPECT_FALSE(gRelativeFileExists(S("Resources:Folder.grf"), 0)); // a folder is no file
+    EXPECT_FALSE(gRelativeFileExists(gCString(), 0));
+
+    gCFile file;
+    EXPECT_EQ(gOpenRelativeFile(&file, S("Resources:provider.grf"), gCFile::kAccessRead, 0), kResultSuccess);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetLength(), 4);
+    (void)file.Close();
+    EXPECT_EQ(gOpenRelativeFile(&file, gCString(), gCFile::kAccessRead, 0), kResultBadParameter);
+    EXPECT_NE(gOpenRelativeFile(&file, S("Resources:missing.grf"), gCFile::kAccessRead, 0), kResultSuccess);
+
+    gCFRef provider(S(Dir() + "\\prog\\Resources\\provider.grf"));
+    EXPECT_TRUE(gFileExists(&provider));
+    EXPECT_EQ(gDeletePath(&provider), kResultSuccess);
+    EXPECT_FALSE(gFileExists(&provider));
+    EXPECT_EQ(gDeletePath(&provider), kResultReadWriteFailed);
+    EXPECT_EQ(gDeleteFile(gCString()), kResultReadWriteFailed);
+    EXPECT_FALSE(gFileExists(nullptr));
+}
+
+TEST_F(FileSystemTest, ListingsAreSortedAndFollowShortcuts)
+{
+    gCFolderRef folder;
+    (void)folder.SetFolder(S(Dir() + "/list"));
+    fs::create_directories(dir_ / "list" / "b-folder");
+    fs::create_directories(dir_ / "target-folder");
+    std::ofstream(dir_ / "list" / "C.txt") << "x";
+    std::ofstream(dir_ / "list" / "a.txt") << "x";
+    std::ofstream(dir_ / "list" / "old.lnk") << "not a link";
+    std::ofstream(dir_ / "target.txt") << "x";
+    fs::create_symlink(dir_ / "target-folder", dir_ / "list" / "to-folder");
+    fs::create_symlink(dir_ / "target.txt", dir_ / "list" / "to-file");
+    fs::create_symlink(dir_ / "gone", dir_ / "list" / "broken");
+
+    gCArray<gCFRef*> files;
+    gCArray<gCFolderRef*> folders;
+    ASSERT_EQ(gListFolder(&folder, &files, &folders), kResultSuccess);
+    std::vector<std::string> fileNames, folderNames;
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        fileNames.push_back(U8(files[i]->PathText()));
+        delete files[i];
+    }
+    for (int32_t i = 0; i < folders.Count(); ++i) {
+        folderNames.push_back(U8(folders[i]->PathText()));
+        delete folders[i];
+    }
+    const std::string list = Dir() + "/list/";
+    EXPECT_EQ(fileNames, (std::vector<std::string>{list + "C.txt", list + "a.txt", Dir() + "/target.txt"}));
+    EXPECT_EQ(folderNames, (std::vector<std::string>{list + "b-folder/", Dir() + "/target-folder/"}));
+
+    // Null arrays take nothing; an empty folder gives nothing; a missing one fails.
+    gCArray<gCFolderRef*> onlyFolders;
+    ASSERT_EQ(gListFolder(&folder, nullptr, &onlyFolders), kResultSuccess);
+    EXPECT_EQ(onlyFolders.Count(), 2);
+    for (int32_t i = 0; i < onlyFolders.Count(); ++i) delete onlyFolders[i];
+
+    gCFolderRef empty;
+    (void)empty.SetFolder(S(Dir() + "/list/b-folder/"));
+    gCArray<gCFRef*> none;
+    EXPECT_EQ(gListFolder(&empty, &none, nullptr), kResultSuccess);
+    EXPECT_EQ(none.Count(), 0);
+    gCFolderRef missing;
+    (void)missing.SetFolder(S(Dir() + "/missing/"));
+    EXPECT_EQ(gListFolder(&missing, &none, nullptr), kResultReadWriteFailed);
+
+    gCFRef* fileOut = nullptr;
+    gCFolderRef* folderOut = nullptr;
+    ASSERT_EQ(gResolveShortcut(S(list + "to-folder"), &fileOut, &folderOut), kResultSuccess);
+    ASSERT_NE(folderOut, nullptr);
+    EXPECT_EQ(fileOut, nullptr);
+    delete folderOut;
+    EXPECT_EQ(gResolveShortcut(S(list + "a.txt"), &fileOut, &folderOut), kResultGenericFailure);
+    EXPECT_EQ(fileOut, nullptr);
+    EXPECT_EQ(folderOut, nullptr);
+
+    EXPECT_TRUE(gIsShortcut(S("Picture.lnk")));
+    EXPECT_FALSE(gIsShortcut(S("Picture.LNK")));
+    EXPECT_FALSE(gIsShortcut(S("lnk")));
+}
+
+TEST(gShellExecute, MapsLaunchResultsAndPassesResolvedTargets)
+{
+    platform::FakeShell shell;
+    platform::ScopedService<platform::Shell> installed(shell);
+    gCPathBases::Reset();
+
+    const struct {
+        int32_t launch;
+        int32_t code;
+    } cases[] = {{2, 9}, {3, 9}, {5, 6}, {26, 6}, {27, 6}, {31, 6}, {8, 5}, {11, 25}, {0, 0}, {33, 0}, {42, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.launch);
+        shell.openResult = c.launch;
+        EXPECT_EQ(gShellOpen(S("/tmp/x.txt")), c.code);
+    }
+
+    shell.openResult = platform::Shell::kOpenDone;
+    shell.opened.clear();
+    // Relative paths resolve against the program folder, which defaults to the program file's folder.
+    gCFRelative help(S("Resources:..:Help:index.html"), 0);
+    EXPECT_EQ(U8(help.GetFullPath()), "/opt/tintora/Resources/../Help/index.html");
+    EXPECT_EQ(help.ShellOpen(), kResultSuccess);
+    gCFRef tool(S("C:/Tools/run.sh"));
+    EXPECT_EQ(gShellOpenPathArgs(&tool, S("-a b")), kResultSuccess);
+    EXPECT_EQ(gShellOpenPath(&tool, nullptr), kResultSuccess);
+    EXPECT_EQ(gShellOpen(S("https://example.com/?q=a:b")), kResultSuccess);
+    ASSERT_EQ(shell.opened.size(), 4u);
+    EXPECT_EQ(shell.opened[0].target, "/opt/tintora/Help/index.html");
+    EXPECT_EQ(shell.opened[0].parameters, "");
+    EXPECT_EQ(shell.opened[1].target, "C:/Tools/run.sh");
+    EXPECT_EQ(shell.opened[1].parameters, "-a b");
+    EXPECT_EQ(shell.opened[2].parameters, "");
+    EXPECT_EQ(shell.opened[3].target, "https://example.com/?q=a:b");
+    EXPECT_EQ(gShellOpen(gCString()), kResultFileNotFound);
+}
+
+TEST(gShellExecute, RefusesAddressesOtherThanWebAndMail)
+{
+    // The real shell: a refused address never reaches a program.
+    EXPECT_EQ(gShellOpen(S("javascript:alert(1)")), kResultBadParameter);
+    EXPECT_EQ(gShellOpen(S("file:///etc/passwd")), kResultBadParameter);
+    EXPECT_EQ(gShellOpen(S("/nonexistent-tz-folder/missing.txt")), kResultFileNotFound);
+}
+
+TEST(SpecialFolders, ComeFromTheShellWithATrailingSeparator)
+{
+    platform::FakeShell shell;
+    platform::ScopedService<platform::Shell> installed(shell);
+    gCFolderRef out;
+    (void)out.SetFolder(S("/unchanged/"));
+    EXPECT_EQ(gGetAppDataFolder(&out), kResultCreateFailed);
+    EXPECT_EQ(gGetDocumentsFolder(&out), kResultCreateFailed);
+    EXPECT_EQ(U8(out.PathText()), "/unchanged/");
+
+    shell.appDataFolder = "/home/ann/.local/share/Quillmoor Labs/Tintora 2";
+    shell.documentsFolder = "/home/ann/Documents/";
+    EXPECT_EQ(gGetUserDataFolder(&out), kResultSuccess);
+    EXPECT_EQ(U8(out.PathText()), "/home/ann/.local/share/Quillmoor Labs/Tintora 2/");
+    EXPECT_EQ(gGetDocumentsFolder(&out), kResultSuccess);
+    EXPECT_EQ(U8(out.PathText()), "/home/ann/Documents/");
+}
+
+} // namespace

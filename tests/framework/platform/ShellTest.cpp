@@ -1,0 +1,305 @@
+#include "framework/platform/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::LinuxShell;
+using platform::Shell;
+
+fs::path FreshDir(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void WriteExecutable(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// The NUL-separated arguments a recording script wrote, or nothing when it never ran.
+std::vector<std::string> ReadArguments(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0')) args.push_back(arg);
+    return args;
+}
+
+bool WaitForFile(const fs::path& file)
+{
+    for (int i = 0; i < 500 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(file);
+}
+
+// A stand-in opener first on PATH: it records its arguments and exits with $TZ_OPENER_EXIT.
+class OpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = FreshDir("tz_shell_opener");
+        fs::create_directories(dir_ / "bin");
+        WriteExecutable(dir_ / "bin" / "xdg-open",
+                        "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$TZ_ARGV_FILE.tmp\"\n"
+                        "mv \"$TZ_ARGV_FILE.tmp\" \"$TZ_ARGV_FILE\"\nexit ${TZ_OPENER_EXIT:-0}\n");
+        const char* path = std::getenv("PATH");
+        oldPath_ = path ? path : "";
+        ::setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
+        ::setenv("TZ_ARGV_FILE", argvFile().c_str(), 1);
+        ::unsetenv("TZ_OPENER_EXIT");
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        ::unsetenv("TZ_ARGV_FILE");
+        ::unsetenv("TZ_OPENER_EXIT");
+        fs::remove_all(dir_);
+    }
+    std::string argvFile() const { return (dir_ / "argv").string(); }
+
+    fs::path dir_;
+    std::string oldPath_;
+    LinuxShell shell_;
+};
+
+TEST_F(OpenerTest, AWebAddressReachesTheOpenerAsOneArgument)
+{
+    const std::string url = "https://example.com/a b;c&d|e$(x)'\"";
+    EXPECT_EQ(shell_.Open(url, "--ignored"), Shell::kOpenDone);
+    EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{url}));
+
+    fs::remove(argvFile());
+    EXPECT_EQ(shell_.Open("mailto:ann@example.com?subject=Hi there", ""), Shell::kOpenDone);
+    EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{"mailto:ann@example.com?subject=Hi there"}));
+}
+
+TEST_F(OpenerTest, OtherSchemesAreRefusedWithoutRunningAnything)
+{
+    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "JavaScript:x", "ftp://example.com/",
+                            "http:relative", "https://example.com/\nsecond", "data:text/html,hi"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(shell_.Open(url, ""), Shell::kOpenNoAssociation);
+    }
+    EXPECT_FALSE(fs::exists(argvFile()));
+    EXPECT_TRUE(LinuxShell::IsAllowedAddress("HTTPS://example.com"));
+    EXPECT_FALSE(LinuxShell::LooksLikeAddress("C:\\Docs\\a.txt")); // a drive is no scheme
+}
+
+TEST_F(OpenerTest, DocumentsGoToTheOpenerWholeAndTheirFailuresAreMapped)
+{
+    const fs::path document = dir_ / "a;b c $(rm).txt";
+    std::ofstream(document) << "x";
+    EXPECT_EQ(shell_.Open(document.string(), "ignored"), Shell::kOpenDone);
+    EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{document.string()}));
+
+    EXPECT_EQ(shell_.Open((dir_ / "missing.txt").string(), ""), Shell::kOpenFileNotFound);
+    ::setenv("TZ_OPENER_EXIT", "3", 1);
+    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenNoAssociation);
+    ::setenv("TZ_OPENER_EXIT", "2", 1);
+    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenFileNotFound);
+
+    // Without any opener installed a document has no program.
+    ::setenv("PATH", (dir_ / "nothing").string().c_str(), 1);
+    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenNoAssociation);
+    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation);
+}
+
+TEST_F(OpenerTest, ProgramsStartWithTheirParametersAsAnArgumentVector)
+{
+    const fs::path program = dir_ / "update tool";
+    const fs::path record = dir_ / "program-argv";
+    WriteExecutable(program, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"" + record.string() + ".tmp\"\nmv \"" +
+                                 record.string() + ".tmp\" \"" + record.string() + "\"\n");
+    EXPECT_EQ(shell_.Open(program.string(), "-q \"two words\" ;rm$HOME"), Shell::kOpenDone);
+    ASSERT_TRUE(WaitForFile(record));
+    EXPECT_EQ(ReadArguments(record),
+              (std::vector<std::string>{program.string(), "-q", "two words", ";rm$HOME"}));
+    EXPECT_FALSE(fs::exists(argvFile())); // programs run themselves, not through the opener
+
+    const fs::path broken = dir_ / "broken";
+    std::ofstream(broken) << "\x7f" "ELF garbage";
+    fs::permissions(broken, fs::perms::owner_all);
+    EXPECT_EQ(shell_.Open(broken.string(), ""), Shell::kOpenBadFormat);
+}
+
+TEST(ShellParameters, SplitAtSpacesOutsideQuotes)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"", {}},
+        {"  a   b ", {"a", "b"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"\"\"", {""}},
+        {"; | & $(x)", {";", "|", "&", "$(x)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LinuxShell::SplitParameters(c.text), c.args);
+    }
+}
+
+// ---- file system --------------------------------------------------------------------------------------
+
+TEST(ShellFiles, FoldersAreMadeListedAndDeletedWithoutChangingTheCurrentFolder)
+{
+    const fs::path dir = FreshDir("tz_shell_files");
+    const fs::path cwd = fs::current_path();
+    LinuxShell shell;
+    const std::string base = dir.string();
+
+    EXPECT_TRUE(shell.MakeFolderPath(base + "/a//b/c/"));
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
+    EXPECT_TRUE(shell.MakeFolderPath(base + "/a/b/c")); // already there
+    EXPECT_TRUE(shell.FolderExists(base + "/a/b"));
+    EXPECT_TRUE(shell.PathExists(base + "/a/b"));
+    std::ofstream(dir / "file") << "x";
+    EXPECT_FALSE(shell.MakeFolderPath(base + "/file/sub"));
+    EXPECT_FALSE(shell.MakeFolder(base + "/file"));
+    EXPECT_TRUE(shell.MakeFolder(base + "/single"));
+    // Relative paths would land in whatever the current folder is: refused.
+    EXPECT_FALSE(shell.MakeFolder("tz_relative_folder"));
+    EXPECT_FALSE(shell.MakeFolderPath("C:/tz_relative/folder"));
+    EXPECT_FALSE(fs::exists("tz_relative_folder"));
+    EXPECT_FALSE(fs::exists("C:"));
+    EXPECT_FALSE(shell.FolderExists(base + "/file"));
+    EXPECT_TRUE(shell.PathExists(base + "/file"));
+
+    // Listing: byte order, links marked as links.
+    std::ofstream(dir / "B") << "x";
+    std::ofstream(dir / "\xC3\xA9t\xC3\xA9") << "x";
+    EXPECT_TRUE(shell.MakeShortcut(base + "/a", base + "/link-to-a"));
+    std::vector<Shell::Entry> entries;
+    ASSERT_TRUE(shell.ListFolder(base, &entries));
+    std::vector<std::string> names;
+    for (const Shell::Entry& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "file", "link-to-a", "single", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_TRUE(entries[1].folder);
+    EXPECT_FALSE(entries[2].folder);
+    EXPECT_TRUE(entries[3].link);
+    EXPECT_FALSE(entries[3].folder);
+    EXPECT_FALSE(shell.ListFolder(base + "/missing", &entries));
+
+    std::string target;
+    bool folder = false;
+    ASSERT_TRUE(shell.ResolveShortcut(base + "/link-to-a", &target, &folder));
+    EXPECT_EQ(target, fs::canonical(dir / "a").string() + "/");
+    EXPECT_TRUE(folder);
+    EXPECT_FALSE(shell.ResolveShortcut(base + "/file", &target, &folder)); // no link
+    EXPECT_TRUE(shell.MakeShortcut(base + "/gone", base + "/broken"));
+    EXPECT_FALSE(shell.ResolveShortcut(base + "/broken", &target, &folder));
+
+    EXPECT_TRUE(shell.DeleteFile(base + "/file"));
+    EXPECT_FALSE(shell.PathExists(base + "/file"));
+    EXPECT_FALSE(shell.DeleteFile(base + "/file"));
+    EXPECT_FALSE(shell.DeleteFile(base + "/a")); // folders are not files
+    EXPECT_TRUE(shell.DeleteFile(base + "/link-to-a")); // the link goes, its target stays
+    EXPECT_TRUE(fs::is_directory(dir / "a"));
+
+    EXPECT_EQ(fs::current_path(), cwd);
+    fs::remove_all(dir);
+}
+
+TEST(ShellFolders, TheExecutableFolderHoldsTheProgram)
+{
+    LinuxShell shell;
+    const std::string folder = shell.ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(folder + fs::read_symlink("/proc/self/exe").filename().string(), fs::read_symlink("/proc/self/exe").string());
+}
+
+// The environment is this double's own, so the tests never depend on the machine's.
+class EnvironmentShell : public LinuxShell {
+public:
+    std::map<std::string, std::string> variables;
+
+protected:
+    std::string Environment(const char* name) override
+    {
+        auto it = variables.find(name);
+        return it == variables.end() ? std::string() : it->second;
+    }
+    std::string HomeFolder() override { return Environment("HOME"); }
+};
+
+TEST(ShellFolders, ApplicationDataFollowsTheDataHomeConvention)
+{
+    const fs::path dir = FreshDir("tz_shell_appdata");
+    EnvironmentShell shell;
+    shell.variables["HOME"] = (dir / "home").string();
+    std::string out;
+
+    shell.variables["XDG_DATA_HOME"] = (dir / "data").string();
+    ASSERT_TRUE(shell.AppDataFolder(&out));
+    EXPECT_EQ(out, (dir / "data").string() + "/Quillmoor Labs/Tintora 2/");
+    EXPECT_TRUE(fs::is_directory(out));
+
+    shell.variables["XDG_DATA_HOME"] = "relative/is/ignored";
+    ASSERT_TRUE(shell.AppDataFolder(&out));
+    EXPECT_EQ(out, (dir / "home").string() + "/.local/share/Quillmoor Labs/Tintora 2/");
+    EXPECT_TRUE(fs::is_directory(out));
+
+    shell.variables.clear();
+    EXPECT_FALSE(shell.AppDataFolder(&out)); // no home at all
+    fs::remove_all(dir);
+}
+
+TEST(ShellFolders, DocumentsComeFromTheUserDirsFileThenDocumentsThenHome)
+{
+    const fs::path dir = FreshDir("tz_shell_documents");
+    const fs::path home = dir / "home";
+    fs::create_directories(home / ".config");
+    EnvironmentShell shell;
+    shell.variables["HOME"] = home.string();
+    std::string out;
+
+    ASSERT_TRUE(shell.DocumentsFolder(&out));
+    EXPECT_EQ(out, home.string() + "/");
+
+    fs::create_directories(home / "Documents");
+    ASSERT_TRUE(shell.DocumentsFolder(&out));
+    EXPECT_EQ(out, home.string() + "/Documents/");
+
+    fs::create_directories(home / "Papiers");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n";
+    ASSERT_TRUE(shell.DocumentsFolder(&out));
+    EXPECT_EQ(out, home.string() + "/Papiers/");
+
+    // A configured folder that does not exist falls back.
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/nowhere/at/all\"\n";
+    ASSERT_TRUE(shell.DocumentsFolder(&out));
+    EXPECT_EQ(out, home.string() + "/Documents/");
+
+    // XDG_CONFIG_HOME moves the file.
+    fs::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << (dir / "config").string() << "\"\n";
+    shell.variables["XDG_CONFIG_HOME"] = (dir / "config").string();
+    ASSERT_TRUE(shell.DocumentsFolder(&out));
+    EXPECT_EQ(out, (dir / "config").string() + "/");
+    fs::remove_all(dir);
+}
+
+} // namespace
