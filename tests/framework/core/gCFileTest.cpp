@@ -9,29 +9,17 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gResult.h"
+#include "tests/support/TestBytes.h"
 #include "framework/platform/MessageBoxes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Utf16(std::u16string_view text)
-{
-    std::vector<uint8_t> out;
-    for (char16_t u : text) {
-        out.push_back(uint8_t(u));
-        out.push_back(uint8_t(u >> 8));
-    }
-    return out;
-}
+using testsupport::Concat;
+using testsupport::Text;
+using testsupport::Utf16;
 
-std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::u16string Text(const gCString& s) { return std::u16string(s.View()); }
 
 class gCFileTest : public testing::Test {
 protected:

@@ -7,22 +7,17 @@
 #include "framework/core/gAlloc.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
+
+using testsupport::Concat;
+using testsupport::Text;
+using testsupport::Utf16;
 
 std::vector<uint8_t> Bytes(const gCMemFile& s)
 {
     return std::vector<uint8_t>(s.block->data, s.block->data + s.size);
-}
-
-std::vector<uint8_t> Utf16(std::u16string_view text)
-{
-    std::vector<uint8_t> out;
-    for (char16_t u : text) {
-        out.push_back(uint8_t(u));
-        out.push_back(uint8_t(u >> 8));
-    }
-    return out;
 }
 
 // A stream over a copy of the bytes in a block of exactly their size (ASan sees any read past it).
@@ -37,7 +32,6 @@ struct Borrowed {
     gCMemFile stream;
 };
 
-std::u16string Text(const gCString& s) { return std::u16string(s.View()); }
 
 } // namespace
 
@@ -339,12 +333,6 @@ TEST_P(gCMemFileReadText, Reads)
     gCString text;
     EXPECT_EQ(b.stream.ReadText(&text), kResultReadWriteFailed);
     EXPECT_EQ(b.stream.size, int64_t(c.data.size()));
-}
-
-std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
