@@ -1,0 +1,174 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/imaging/CGaussianPyramid.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/CRLE.h"
+#include "framework/imaging/gPixelProc.h"
+#include "framework/imaging/gScaleNav.h"
+#include "framework/imaging/gSliceDraw.h"
+
+namespace {
+
+// A reproducible busy picture: gradients with some transparency.
+void FillPattern(CImage& image, bool transparentBits)
+{
+    CImNav nav(&image, nullptr);
+    uint32_t seed = 12345;
+    for (int y = 0; y < nav.height; ++y)
+        for (int x = 0; x < nav.width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t a = 255;
+            if (transparentBits) a = (x / 64 + y / 64) % 3 == 0 ? 0 : ((seed >> 24) | 0x80);
+            nav.Row(y)[x] = a << 24 | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | (seed >> 16 & 0xFF);
+        }
+}
+
+// Mostly flat: a uniform plane with a few horizontal bars of detail.
+void FillFlat(CImage& image)
+{
+    CImNav nav(&image, nullptr);
+    nav.Fill(0xFF808080);
+    for (int y = 0; y < nav.height; y += 64)
+        for (int x = 0; x < nav.width; ++x) nav.Row(y)[x] = 0xFF000000u | uint32_t(x * 2654435761u >> 8);
+}
+
+std::vector<uint32_t> Words(size_t n, uint32_t seed)
+{
+    std::vector<uint32_t> v(n);
+    for (auto& w : v) w = (seed = seed * 1664525u + 1013904223u);
+    return v;
+}
+
+void BM_MixPixelAlpha(benchmark::State& state)
+{
+    const size_t n = 1 << 20;
+    std::vector<uint32_t> dst = Words(n, 1);
+    const std::vector<uint32_t> src = Words(n, 2);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) gMixPixelAlpha(&dst[i], src[i] >> 24, src[i]);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_MixPixelAlpha);
+
+void BM_OverPixel(benchmark::State& state)
+{
+    const size_t n = 1 << 20;
+    std::vector<uint32_t> dst = Words(n, 3);
+    const std::vector<uint32_t> src = Words(n, 4);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) gOverPixel(&dst[i], src[i]);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_OverPixel);
+
+void BM_PixelProcPointer(benchmark::State& state)
+{
+    const size_t n = 1 << 20;
+    std::vector<uint32_t> dst = Words(n, 5);
+    const std::vector<uint32_t> src = Words(n, 6);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) gPixelProcAlpha(&dst[i], src[i] >> 24, src[i]);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_PixelProcPointer);
+
+void BM_BilinearScale4096To1080p(benchmark::State& state)
+{
+    CImage src(4096, 4096), dst(1920, 1080);
+    FillPattern(src, false);
+    for (auto _ : state) {
+        CImNav d(&dst, nullptr), s(&src, nullptr);
+        benchmark::DoNotOptimize(gScaleNav(&d, &s, false));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
+}
+BENCHMARK(BM_BilinearScale4096To1080p)->Unit(benchmark::kMillisecond);
+
+void BM_BoxHalving4096(benchmark::State& state)
+{
+    CImage src(4096, 4096), dst(2048, 2048);
+    FillPattern(src, false);
+    for (auto _ : state) {
+        CImNav d(&dst, nullptr), s(&src, nullptr);
+        benchmark::DoNotOptimize(gBoxScaleNav(&d, &s));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
+}
+BENCHMARK(BM_BoxHalving4096)->Unit(benchmark::kMillisecond);
+
+void BM_MaskedScale(benchmark::State& state)
+{
+    const int to = int(state.range(0));
+    CImage src(2048, 2048), dst(to, to);
+    FillPattern(src, true);
+    for (auto _ : state) {
+        CImNav d(&dst, nullptr), s(&src, nullptr);
+        benchmark::DoNotOptimize(gScaleNavMasked(&d, &s));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+}
+BENCHMARK(BM_MaskedScale)->Arg(1536)->Arg(512)->Unit(benchmark::kMillisecond);
+
+void BM_RLEEncodeFlat2048(benchmark::State& state)
+{
+    CImage src(2048, 2048);
+    FillFlat(src);
+    for (auto _ : state) {
+        CRLE plane;
+        benchmark::DoNotOptimize(plane.Encode(&src));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2048 * 2048 * 4);
+}
+BENCHMARK(BM_RLEEncodeFlat2048)->Unit(benchmark::kMillisecond);
+
+void BM_RLEDecodeFlat2048(benchmark::State& state)
+{
+    CImage src(2048, 2048);
+    FillFlat(src);
+    CRLE plane;
+    if (plane.Encode(&src) != 0 || !plane.compressed) state.SkipWithError("not encoded");
+    std::vector<CPixel> row(2048);
+    for (auto _ : state) {
+        for (int y = 0; y < 2048; ++y) {
+            plane.Seek(0, y);
+            plane.ReadRow(row.data(), 2048);
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2048 * 2048 * 4);
+}
+BENCHMARK(BM_RLEDecodeFlat2048)->Unit(benchmark::kMillisecond);
+
+void BM_Pyramid2048(benchmark::State& state)
+{
+    CImage src(2048, 2048);
+    FillPattern(src, true);
+    CGaussianPyramid pyramid;
+    for (auto _ : state) benchmark::DoNotOptimize(pyramid.Build(&src));
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2048 * 2048);
+}
+BENCHMARK(BM_Pyramid2048)->Unit(benchmark::kMillisecond);
+
+void BM_RotatedDraw1024Into1080p(benchmark::State& state)
+{
+    CImage src(1024, 1024), dst(1920, 1080);
+    FillPattern(src, true);
+    gCRect bounds;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gDrawImageTransformed(&dst, &src, 0.5f, 0.9f, 0.5f, 0.5f, &bounds, state.range(0) != 0));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bounds.right - bounds.left) *
+                            int64_t(bounds.bottom - bounds.top));
+}
+BENCHMARK(BM_RotatedDraw1024Into1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "framework/imaging/CGaussianPyramid.h"
+
+#include <cmath>
+
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+
+namespace {
+
+inline int32_t Round(float v) { return int32_t(std::nearbyint(v)); }
+
+// Sums of other kernels can leave 0..65535 (negative outer taps); they are kept in range.
+inline uint32_t Clamp16(int64_t v) { return uint32_t(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
+inline uint32_t Clamp8(int64_t v) { return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// The taps of output j of a five-tap pass over n >= 3 inputs: interior outputs use the interior
+// set, the first output (and the last for odd n) the edge set, the last for even n the even-end set.
+struct Taps {
+    int32_t index[5] = {};
+    int32_t weight[5] = {};
+    int32_t count = 0;
+    void Add(int32_t i, int32_t w)
+    {
+        index[count] = i;
+        weight[count] = w;
+        ++count;
+    }
+};
+
+inline Taps TapsFor(int32_t n, int32_t j, const int32_t* in, const int32_t* edge, const int32_t* evenEnd)
+{
+    Taps t;
+    const int32_t outputs = (n + 1) / 2;
+    if (j == 0) {
+        t.Add(0, edge[0]);
+        t.Add(1, edge[1]);
+        t.Add(2, edge[2]);
+    } else if (j == outputs - 1 && (n & 1)) {
+        t.Add(n - 1, edge[0]);
+        t.Add(n - 2, edge[1]);
+        t.Add(n - 3, edge[2]);
+    } else if (j == outputs - 1) {
+        t.Add(n - 2, evenEnd[0]);
+        t.Add(n - 3, evenEnd[1]);
+        t.Add(n - 1, evenEnd[1]);
+        t.Add(n - 4, evenEnd[2]);
+    } else {
+        const int32_t c = 2 * j;
+        t.Add(c, in[0]);
+        t.Add(c - 1, in[1]);
+        t.Add(c + 1, in[1]);
+        t.Add(c - 2, in[2]);
+        t.Add(c + 2, in[2]);
+    }
+    return t;
+}
+
+} // namespace
+
+CGaussianPyramid::CGaussianPyramid() { SetKernel(0.5f); }
+
+CGaussianPyramid::~CGaussianPyramid() { FreeLevels(); }
+
+void CGaussianPyramid::SetKernel(float k)
+{
+    kernel = k;
+    const float b = 0.25f - k / 2.0f;
+    const int32_t rowFar = Round(b * 257.0f);
+    rowWeights[0] = 129 - 2 * rowFar;
+    rowWeights[1] = 64;
+    rowWeights[2] = rowFar;
+    const float f = (b + 1.25f) * 257.0f;
+    rowEdgeWeights[1] = Round(f / 4.0f);
+    rowEdgeWeights[2] = Round(b * f);
+    rowEdgeWeights[0] = 257 - rowEdgeWeights[1] - rowEdgeWeights[2];
+    const float c = (b + 1.0f) * 257.0f;
+    rowEvenEndWeights[1] = Round(c / 4.0f);
+    rowEvenEndWeights[2] = Round(b * c);
+    rowEvenEndWeights[0] = 257 - 2 * rowEvenEndWeights[1] - rowEvenEndWeights[2];
+    const int32_t columnFar = Round(b * 256.0f);
+    columnWeights[0] = 128 - 2 * columnFar;
+    columnWeights[1] = 64;
+    columnWeights[2] = columnFar;
+    const float t = (b + 1.25f) * 256.0f;
+    columnEdgeWeights[1] = Round(t / 4.0f);
+    columnEdgeWeights[2] = Round(b * t);
+    columnEdgeWeights[0] = 256 - columnEdgeWeights[1] - columnEdgeWeights[2];
+    const float m = (b + 1.0f) * 256.0f;
+    columnEvenEndWeights[1] = Round(m / 4.0f);
+    columnEvenEndWeights[2] = Round(b * m);
+    columnEvenEndWeights[0] = 256 - 2 * columnEvenEndWeights[1] - columnEvenEndWeights[2];
+}
+
+void CGaussianPyramid::FreeLevels()
+{
+    for (CImage*& level : levels) {
+        delete level;
+        level = nullptr;
+    }
+    FreeSpareLevels();
+    levelCount = 0;
+    spareCount = 0;
+}
+
+void CGaussianPyramid::FreeSpareLevels()
+{
+    for (CImage*& level : spareLevels) {
+        delete level;
+        level = nullptr;
+    }
+}
+
+CImage* CGaussianPyramid::GetLevel(float scale) const
+{
+    if (!(scale > 0.0f)) return nullptr;
+    const float index = std::log2(1.0f / scale);
+    if (!(index >= 0.0f) || index >= float(kMaxLevels)) return nullptr;
+    return levels[int32_t(index)];
+}
+
+int32_t CGaussianPyramid::Build(CImage* src)
+{
+    FreeLevels();
+    if (!src) return kResultSuccess;
+    if (!src->allocated) return kResultDamaged;
+    sourceWidth = src->width;
+    sourceHeight = src->height;
+    if (sourceWidth <= 0 || sourceHeight <= 0) return kResultDamaged;
+    if (sourceWidth == 1 && sourceHeight == 1) return kResultSuccess;
+    int32_t w = sourceWidth, h = sourceHeight;
+    while (levelCount < kMaxLevels) {
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+        CImage* level = new CImage(w, h, kImageHeap);
+        if (!level) return kResultNoMemory;
+        if (!level->allocated) {
+            delete level;
+            return kResultNoMemory;
+        }
+        levels[levelCount++] = level;
+        if (w == 1 || h == 1) break;
+    }
+    CImage scratch(sourceWidth + 1, sourceHeight + 1, kImageHeap);
+    if (!scratch.allocated) return kResultNoMemory;
+    int32_t result = Reduce(src, levels[0], &scratch);
+    for (int32_t i = 1; i < levelCount && result == kResultSuccess; ++i)
+        result = Reduce(levels[i - 1], levels[i], &scratch);
+    return result;
+}
+
+int32_t CGaussianPyramid::Reduce(CImage* src, CImage* dst, CImage* scratch)
+{
+    if (!src || !dst || !scratch) return kResultBadParameter;
+    CImNav sn(src, nullptr), dn(dst, nullptr), tn(scratch, nullptr);
+    if (!sn.locked || !dn.locked || !tn.locked) return kResultNoMemory;
+    const int32_t W = sn.width, H = sn.height;
+    const int32_t outW = (W + 1) / 2, outH = (H + 1) / 2;
+    if (W <= 0 || H <= 0 || dn.width < outW || dn.height < outH || tn.width < 2 * outW || tn.height < H)
+        return kResultBadParameter;
+
+    // Row pass: two words per output, (alpha << 16 | red) and (green << 16 | blue), in 1/257.
+    for (int32_t y = 0; y < H; ++y) {
+        const uint32_t* s = sn.Row(y);
+        uint32_t* t = tn.Row(y);
+        for (int32_t j = 0; j < outW; ++j) {
+            int64_t a = 0, r = 0, g = 0, b = 0;
+            if (W <= 2) {
+                for (int32_t i = 0; i < W; ++i) {
+                    a += s[i] >> 24;
+                    r += (s[i] >> 16) & 0xFF;
+                    g += (s[i] >> 8) & 0xFF;
+                    b += s[i] & 0xFF;
+                }
+                a = a * 257 / W;
+                r = r * 257 / W;
+                g = g * 257 / W;
+                b = b * 257 / W;
+            } else {
+                const Taps taps = TapsFor(W, j, rowWeights, rowEdgeWeights, rowEvenEndWeights);
+                for (int32_t k = 0; k < taps.count; ++k) {
+                    const uint32_t p = s[taps.index[k]];
+                    const int64_t w = taps.weight[k];
+                    a += w * (p >> 24);
+                    r += w * ((p >> 16) & 0xFF);
+                    g += w * ((p >> 8) & 0xFF);
+                    b += w * (p & 0xFF);
+                }
+            }
+            t[2 * j] = Clamp16(a) << 16 | Clamp16(r);
+            t[2 * j + 1] = Clamp16(g) << 16 | Clamp16(b);
+        }
+    }
+
+    // Column pass over the 16-bit sums, one output row at a time; each channel is the weighted
+    // sum >> 16 (for one or two rows: the sum, or the mean of the two, >> 8).
+    for (int32_t j = 0; j < outH; ++j) {
+        Taps taps;
+        constexpr int32_t shift = 16;
+        if (H == 1) {
+            taps.Add(0, 256);
+        } else if (H == 2) {
+            taps.Add(0, 128);
+            taps.Add(1, 128);
+        } else {
+            taps = TapsFor(H, j, columnWeights, columnEdgeWeights, columnEvenEndWeights);
+        }
+        uint32_t* out = dn.Row(j);
+        const uint32_t* rows[5] = {};
+        for (int32_t k = 0; k < taps.count; ++k) rows[k] = tn.Row(taps.index[k]);
+        for (int32_t i = 0; i < outW; ++i) {
+            int64_t a = 0, r = 0, g = 0, b = 0;
+            for (int32_t k = 0; k < taps.count; ++k) {
+                const uint32_t w0 = rows[k][2 * i], w1 = rows[k][2 * i + 1];
+                const int64_t w = taps.weight[k];
+                a += w * (w0 >> 16);
+                r += w * (w0 & 0xFFFF);
+                g += w * (w1 >> 16);
+                b += w * (w1 & 0xFFFF);
+            }
+            out[i] = Clamp8(a >> shift) << 24 | Clamp8(r >> shift) << 16 | Clamp8(g >> shift) << 8 | Clamp8(b >> shift);
+        }
+    }
+    return kResultSuccess;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// CImage: 32-bit ARGB image (CPixel 0xAARRGGBB). A heap image can trade its pixels for a run-length
+// copy (CRLE) while it is not drawn.
+#include "framework/imaging/CImageBase.h"
+#include "framework/imaging/CPixel.h"
+
+class CRLE;
+
+class CImage : public CImageBase {
+public:
+    explicit CImage(eImageBuffer buffer = kImageHeap);
+    // Allocates; the result is not returned (callers test allocated).
+    CImage(int32_t w, int32_t h, eImageBuffer buffer = kImageHeap);
+    ~CImage() override;
+
+    void Free() override;
+    [[nodiscard]] int32_t LoadByName(const gCString& name, gCStream* file, gCResIndex* index) override;
+    [[nodiscard]] int32_t LoadById(int32_t id, gCStream* file, gCResIndex* index) override;
+    [[nodiscard]] int32_t Compress() override;
+    int32_t IsCompressed() const override;
+    [[nodiscard]] int32_t Decompress() override;
+
+    // Empty heap image loaded from a resource; null on failure.
+    static CImage* CreateByID(int32_t id, gCStream* file, gCResIndex* index);
+    static CImage* CreateByName(const gCString& name, gCStream* file, gCResIndex* index);
+
+    CRLE* rle = nullptr; // owned run-length copy; null when there is none
+};
+
+// Cached resource loads through the application's image pool (not available yet: null).
+CImage* gGetImageResource(int32_t id, gCStream* file, gCResIndex* index);

@@ -1,0 +1,580 @@
+#include "framework/imaging/gScaleNav.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/CRLE.h"
+#include "framework/imaging/CScratch.h"
+
+namespace {
+
+inline bool Usable(const CImNavBase* n) { return n && n->locked && n->pixels; }
+inline bool Empty(const CImNavBase* n) { return n->width <= 0 || n->height <= 0; }
+
+inline uint32_t GetARGB(int32_t bpp, const uint8_t* row, int64_t x)
+{
+    return bpp == 4 ? reinterpret_cast<const uint32_t*>(row)[x] : gGreyToPixel(row[x]);
+}
+
+inline void PutARGB(int32_t bpp, uint8_t* row, int64_t x, uint32_t v)
+{
+    if (bpp == 4) reinterpret_cast<uint32_t*>(row)[x] = v;
+    else row[x] = gPixelToGrey(v);
+}
+
+// a + (b - a) x f / 256, rounded towards minus infinity (arithmetic shift).
+inline int32_t Lerp(int32_t a, int32_t b, int32_t f) { return a + (((b - a) * f) >> 8); }
+
+inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+inline uint32_t Bilinear32(uint32_t l0, uint32_t r0, uint32_t l1, uint32_t r1, int32_t fx, int32_t fy)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t top = Lerp(int32_t(Channel(l0, shift)), int32_t(Channel(r0, shift)), fx);
+        const int32_t bottom = Lerp(int32_t(Channel(l1, shift)), int32_t(Channel(r1, shift)), fx);
+        out |= uint32_t(Lerp(top, bottom, fy) & 0xFF) << shift;
+    }
+    return out;
+}
+
+inline uint8_t Bilinear8(uint8_t l0, uint8_t r0, uint8_t l1, uint8_t r1, int32_t fx, int32_t fy)
+{
+    const int32_t top = Lerp(l0, r0, fx);
+    const int32_t bottom = Lerp(l1, r1, fx);
+    return uint8_t(Lerp(top, bottom, fy));
+}
+
+// The texel pair of a 16.16 position along an axis of the given extent.
+struct Texels {
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t f = 0;
+};
+
+inline Texels PickTexels(int64_t p, int32_t extent)
+{
+    Texels t;
+    t.f = int32_t((p >> 8) & 0xFF);
+    const int64_t i = p >> 16;
+    if (p < 0) {
+        t.a = t.b = 0;
+    } else if (i >= extent - 1) {
+        t.a = t.b = extent - 1;
+    } else {
+        t.a = int32_t(i);
+        t.b = int32_t(i) + 1;
+    }
+    return t;
+}
+
+// Whether a compressed image's pixels live in its run-length copy.
+CRLE* PlaneOf(CImage* image) { return image && image->IsCompressed() ? image->rle : nullptr; }
+
+} // namespace
+
+int32_t gCopyNavRows(CImNavBase* dst, CImNavBase* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (dst->image && dst->image->IsCompressed()) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
+    // No conversion here: rows of another pixel size would run past the destination's rows.
+    if (dst->bytesPerPixel != src->bytesPerPixel) return kResultBadParameter;
+    const size_t bytes = size_t(dst->width) * size_t(src->bytesPerPixel);
+    for (int32_t y = 0; y < dst->height; ++y) std::memmove(dst->RowBytes(y), src->RowBytes(y), bytes);
+    return kResultSuccess;
+}
+
+int32_t gCopyNav(CImNavBase* dst, CImNavBase* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->image == src->image && dst->clip.top >= src->clip.top) {
+        if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
+        if (dst->bytesPerPixel != src->bytesPerPixel) return kResultBadParameter;
+        const size_t bytes = size_t(dst->width) * size_t(src->bytesPerPixel);
+        if (dst->clip.top > src->clip.top) {
+            // Moving down inside one image: last row first, so no row is read after it was written.
+            for (int32_t y = dst->height - 1; y >= 0; --y) std::memmove(dst->RowBytes(y), src->RowBytes(y), bytes);
+        } else {
+            for (int32_t y = 0; y < dst->height; ++y) std::memmove(dst->RowBytes(y), src->RowBytes(y), bytes);
+        }
+        return kResultSuccess;
+    }
+    return gCopyNavRows(dst, src);
+}
+
+int32_t gGreyNavToARGB(CImNav* dst, CImNav8* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
+    for (int32_t y = 0; y < dst->height; ++y) {
+        uint32_t* d = dst->Row(y);
+        const uint8_t* s = src->Row(y);
+        for (int32_t x = 0; x < dst->width; ++x) d[x] = gGreyToPixel(s[x]);
+    }
+    return kResultSuccess;
+}
+
+int32_t gARGBNavToGrey(CImNav8* dst, CImNav* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
+    for (int32_t y = 0; y < dst->height; ++y) {
+        uint8_t* d = dst->Row(y);
+        const uint32_t* s = src->Row(y);
+        for (int32_t x = 0; x < dst->width; ++x) d[x] = gPixelToGrey(s[x]);
+    }
+    return kResultSuccess;
+}
+
+int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    const int32_t W = src->width;
+    const int32_t H = src->height;
+    if (W >= 32767 || H >= 32767) return kResultBadParameter;
+    if (W <= 0 || H <= 0) return kResultSuccess;
+    const int32_t w = dst->width;
+    const int32_t h = dst->height;
+    const int64_t stepX = gScaleStep(W, w);
+    const int64_t stepY = gScaleStep(H, h);
+    if (boxWhenHalving && stepX >= 0x20000 && stepY >= 0x20000) return gBoxScaleNav(dst, src);
+
+    CScratch<int32_t> xa(w), xb(w), xf(w);
+    if (!xa.data || !xb.data || !xf.data) return kResultNoMemory;
+    const int64_t startX = gScaleStart(stepX);
+    for (int32_t k = 0; k < w; ++k) {
+        const Texels t = PickTexels(startX + int64_t(k) * stepX, W);
+        xa[k] = t.a;
+        xb[k] = t.b;
+        xf[k] = t.f;
+    }
+    const int64_t startY = gScaleStart(stepY);
+    const int32_t sb = src->bytesPerPixel;
+    const int32_t db = dst->bytesPerPixel;
+    for (int32_t row = 0; row < h; ++row) {
+        const Texels ty = PickTexels(startY + int64_t(row) * stepY, H);
+        const int32_t fy = ty.f;
+        uint8_t* out = dst->RowBytes(row);
+        if (sb == 4) {
+            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.a));
+            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.b));
+            if (db == 4) {
+                uint32_t* o = reinterpret_cast<uint32_t*>(out);
+                for (int32_t k = 0; k < w; ++k)
+                    o[k] = Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy);
+            } else {
+                for (int32_t k = 0; k < w; ++k)
+                    out[k] = gPixelToGrey(Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy));
+            }
+        } else {
+            const uint8_t* r0 = src->RowBytes(ty.a);
+            const uint8_t* r1 = src->RowBytes(ty.b);
+            for (int32_t k = 0; k < w; ++k) {
+                uint8_t v;
+                if (xa[k] != xb[k]) {
+                    v = Bilinear8(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy);
+                } else {
+                    const int32_t p = r0[xa[k]];
+                    const int32_t q = r1[xa[k]];
+                    v = uint8_t(p + (((q - p + 1) * fy) >> 8));
+                }
+                PutARGB(db, out, k, gGreyToPixel(v));
+            }
+        }
+    }
+    return kResultSuccess;
+}
+
+namespace {
+
+// Box average over blocks of source pixels; rowSource(y, x0, n, out) delivers n source pixels of
+// row y from column x0 as ARGB (grey sources as grey pixels), grey tells the source is one byte.
+template <class RowSource>
+int32_t BoxScale(CImNav* dst, int32_t W, int32_t H, bool grey, RowSource rowSource)
+{
+    const int32_t w = dst->width;
+    const int32_t h = dst->height;
+    const int64_t stepX = gScaleStep(W, w);
+    const int64_t stepY = gScaleStep(H, h);
+    CScratch<int32_t> cx(int64_t(w) + 1);
+    CScratch<uint64_t> acc(int64_t(w) * 4);
+    CScratch<uint32_t> line(W);
+    if (!cx.data || !acc.data || !line.data) return kResultNoMemory;
+    for (int32_t k = 0; k <= w; ++k) cx[k] = int32_t((int64_t(k) * stepX) >> 16);
+    const int32_t db = dst->bytesPerPixel;
+    const int32_t first = cx[0];
+    const int32_t span = cx[w] - first;
+    for (int32_t i = 0; i < h; ++i) {
+        const int32_t y0 = int32_t((int64_t(i) * stepY) >> 16);
+        const int32_t y1 = int32_t((int64_t(i + 1) * stepY) >> 16);
+        if (y1 <= y0 || span <= 0) continue;
+        std::memset(acc.data, 0, size_t(w) * 4 * sizeof(uint64_t));
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint32_t* s = rowSource(y, first, span, line.data);
+            for (int32_t k = 0; k < w; ++k) {
+                uint64_t b = 0, g = 0, r = 0, a = 0;
+                for (int32_t x = cx[k]; x < cx[k + 1]; ++x) {
+                    const uint32_t p = s[x - first];
+                    b += p & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    r += (p >> 16) & 0xFF;
+                    a += p >> 24;
+                }
+                acc[4 * k] += b;
+                acc[4 * k + 1] += g;
+                acc[4 * k + 2] += r;
+                acc[4 * k + 3] += a;
+            }
+        }
+        uint8_t* out = dst->RowBytes(i);
+        for (int32_t k = 0; k < w; ++k) {
+            const uint64_t count = uint64_t(y1 - y0) * uint64_t(cx[k + 1] - cx[k]);
+            if (count == 0) continue;
+            const uint64_t b = acc[4 * k], g = acc[4 * k + 1], r = acc[4 * k + 2], a = acc[4 * k + 3];
+            if (grey) {
+                PutARGB(db, out, k, gGreyToPixel(uint8_t(b / count)));
+            } else if (db == 4) {
+                reinterpret_cast<uint32_t*>(out)[k] = gMakePixel(uint32_t(a / count), uint32_t(r / count),
+                                                                 uint32_t(g / count), uint32_t(b / count));
+            } else {
+                out[k] = uint8_t((r + g + b) / (3 * count));
+            }
+        }
+    }
+    return kResultSuccess;
+}
+
+} // namespace
+
+int32_t gBoxScaleNav(CImNav* dst, CImNavBase* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    const int32_t sb = src->bytesPerPixel;
+    return BoxScale(dst, src->width, src->height, sb != 4,
+                    [&](int32_t y, int32_t x0, int32_t n, uint32_t* line) -> const uint32_t* {
+                        const uint8_t* row = src->RowBytes(y);
+                        if (sb == 4) return reinterpret_cast<const uint32_t*>(row) + x0;
+                        for (int32_t x = 0; x < n; ++x) line[x] = row[x0 + x];
+                        return line;
+                    });
+}
+
+namespace {
+
+inline bool Clear(uint32_t p) { return (p >> 24) == 0; }
+inline uint32_t TakeColour(uint32_t from) { return from & 0x00FFFFFFu; }
+
+// Bilinear sample where transparent texels first borrow the colour of their neighbours, so that
+// edges do not fade through the colour hidden in transparent pixels.
+inline uint32_t MaskedBilinear(uint32_t l0, uint32_t r0, uint32_t l1, uint32_t r1, int32_t fx, int32_t fy)
+{
+    const bool cl0 = Clear(l0), cr0 = Clear(r0), cl1 = Clear(l1), cr1 = Clear(r1);
+    if (cl0 && cr0 && cl1 && cr1) return 0;
+    if (cl0 || cr0 || cl1 || cr1) {
+        if (cl0 && !cr0) l0 = TakeColour(r0);
+        else if (cr0 && !cl0) r0 = TakeColour(l0);
+        if (cl1 && !cr1) l1 = TakeColour(r1);
+        else if (cr1 && !cl1) r1 = TakeColour(l1);
+        if (cl0 && cr0) {
+            l0 = TakeColour(l1);
+            r0 = TakeColour(r1);
+        } else if (cl1 && cr1) {
+            l1 = TakeColour(l0);
+            r1 = TakeColour(r0);
+        }
+    }
+    return Bilinear32(l0, r0, l1, r1, fx, fy);
+}
+
+} // namespace
+
+uint32_t gMaskedBilinear(uint32_t l0, uint32_t r0, uint32_t l1, uint32_t r1, int32_t fx, int32_t fy)
+{
+    return MaskedBilinear(l0, r0, l1, r1, fx, fy);
+}
+
+int32_t gScaleNavMasked(CImNav* dst, CImNav* src)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->bytesPerPixel != 4 || src->bytesPerPixel != 4) return kResultBadParameter;
+    const int32_t W = src->width;
+    const int32_t H = src->height;
+    if (W <= 0 || H <= 0) return kResultSuccess;
+    const int32_t w = dst->width;
+    const int32_t h = dst->height;
+    const int64_t stepX = gScaleStep(W, w);
+    const int64_t stepY = gScaleStep(H, h);
+    if (stepX < 0x20000 && stepY < 0x20000) {
+        CScratch<int32_t> xa(w), xb(w), xf(w);
+        if (!xa.data || !xb.data || !xf.data) return kResultNoMemory;
+        const int64_t startX = gScaleStart(stepX);
+        for (int32_t k = 0; k < w; ++k) {
+            const int64_t p = startX + int64_t(k) * stepX;
+            const Texels t = PickTexels(p, W);
+            xa[k] = t.a;
+            // Only the last column has a single texel; left of the first the pair is borrowed as usual.
+            xb[k] = (p >= 0 && t.a == W - 1) ? -1 : t.b;
+            xf[k] = t.f;
+        }
+        const int64_t startY = gScaleStart(stepY);
+        for (int32_t row = 0; row < h; ++row) {
+            const Texels ty = PickTexels(startY + int64_t(row) * stepY, H);
+            const uint32_t* r0 = src->Row(ty.a);
+            const uint32_t* r1 = src->Row(ty.b);
+            uint32_t* o = dst->Row(row);
+            for (int32_t k = 0; k < w; ++k) {
+                const int32_t a = xa[k];
+                if (xb[k] < 0) o[k] = Bilinear32(r0[a], r0[a], r1[a], r1[a], 0, ty.f);
+                else o[k] = MaskedBilinear(r0[a], r0[xb[k]], r1[a], r1[xb[k]], xf[k], ty.f);
+            }
+        }
+        return kResultSuccess;
+    }
+    // Reduction: area average weighted by alpha; every block holds at least one pixel.
+    CScratch<int32_t> cx0(w), cx1(w);
+    CScratch<uint64_t> acc(int64_t(w) * 4);
+    if (!cx0.data || !cx1.data || !acc.data) return kResultNoMemory;
+    for (int32_t k = 0; k < w; ++k) {
+        const int32_t a = int32_t((int64_t(k) * stepX) >> 16);
+        const int32_t b = int32_t((int64_t(k + 1) * stepX) >> 16);
+        cx0[k] = a < W - 1 ? a : W - 1;
+        cx1[k] = b > cx0[k] + 1 ? (b < W ? b : W) : cx0[k] + 1;
+    }
+    for (int32_t i = 0; i < h; ++i) {
+        int32_t y0 = int32_t((int64_t(i) * stepY) >> 16);
+        y0 = y0 < H - 1 ? y0 : H - 1;
+        int32_t y1 = int32_t((int64_t(i + 1) * stepY) >> 16);
+        y1 = y1 > y0 + 1 ? (y1 < H ? y1 : H) : y0 + 1;
+        std::memset(acc.data, 0, size_t(w) * 4 * sizeof(uint64_t));
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint32_t* s = src->Row(y);
+            for (int32_t k = 0; k < w; ++k) {
+                uint64_t sa = 0, sr = 0, sg = 0, sbl = 0;
+                for (int32_t x = cx0[k]; x < cx1[k]; ++x) {
+                    const uint32_t p = s[x];
+                    const uint32_t al = p >> 24;
+                    sa += al;
+                    sr += ((p >> 16) & 0xFF) * al;
+                    sg += ((p >> 8) & 0xFF) * al;
+                    sbl += (p & 0xFF) * al;
+                }
+                acc[4 * k] += sa;
+                acc[4 * k + 1] += sr;
+                acc[4 * k + 2] += sg;
+                acc[4 * k + 3] += sbl;
+            }
+        }
+        uint32_t* o = dst->Row(i);
+        for (int32_t k = 0; k < w; ++k) {
+            const uint64_t sa = acc[4 * k];
+            if (sa == 0) {
+                o[k] = 0;
+                continue;
+            }
+            const uint64_t count = uint64_t(y1 - y0) * uint64_t(cx1[k] - cx0[k]);
+            o[k] = gMakePixel(uint32_t(sa / count), uint32_t(acc[4 * k + 1] / sa), uint32_t(acc[4 * k + 2] / sa),
+                              uint32_t(acc[4 * k + 3] / sa));
+        }
+    }
+    return kResultSuccess;
+}
+
+int32_t gBoxScaleRLE(CImNav* dst, CImage* src)
+{
+    if (!Usable(dst) || !src || !src->allocated) return kResultBadParameter;
+    CRLE* plane = PlaneOf(src);
+    if (!plane) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    return BoxScale(dst, plane->width, plane->height, false,
+                    [&](int32_t y, int32_t x0, int32_t n, uint32_t* line) -> const uint32_t* {
+                        plane->Seek(x0, y);
+                        plane->ReadRow(line, n);
+                        return line;
+                    });
+}
+
+int32_t gScaleNavFromImage(CImNav* dst, CImage* src, bool boxWhenHalving)
+{
+    if (!Usable(dst) || !src || !src->allocated) return kResultBadParameter;
+    CRLE* plane = PlaneOf(src);
+    if (!plane) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    const int32_t W = plane->width;
+    const int32_t H = plane->height;
+    if (W <= 0 || H <= 0) return kResultSuccess;
+    const int32_t w = dst->width;
+    const int32_t h = dst->height;
+    const int64_t stepX = gScaleStep(W, w);
+    const int64_t stepY = gScaleStep(H, h);
+    if (boxWhenHalving && stepX >= 0x20000 && stepY >= 0x20000) return gBoxScaleRLE(dst, src);
+    const int64_t startX = gScaleStart(stepX);
+    const int64_t startY = gScaleStart(stepY);
+    const int32_t db = dst->bytesPerPixel;
+    CRLESampler sampler(plane);
+    for (int32_t row = 0; row < h; ++row) {
+        const int64_t y = startY + int64_t(row) * stepY;
+        const int32_t fy = int32_t((y >> 8) & 0xFF);
+        sampler.Position(-1, int32_t(y >> 16), int32_t(y >> 16) + 1);
+        uint8_t* out = dst->RowBytes(row);
+        for (int32_t k = 0; k < w; ++k) {
+            const int64_t x = startX + int64_t(k) * stepX;
+            PutARGB(db, out, k, sampler.Sample(int32_t(x >> 16), int32_t((x >> 8) & 0xFF), fy));
+        }
+    }
+    return kResultSuccess;
+}
+
+int32_t gCopyRLEToNav(CImNavBase* dst, CImage* src)
+{
+    if (!Usable(dst) || !src || !src->allocated) return kResultBadParameter;
+    CRLE* plane = PlaneOf(src);
+    if (!plane) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->bytesPerPixel != 4) return kResultBadParameter; // the copy holds 32-bit values
+    // Only what the plane holds: a larger destination keeps its other pixels.
+    const int32_t w = dst->width < plane->width ? dst->width : plane->width;
+    const int32_t h = dst->height < plane->height ? dst->height : plane->height;
+    for (int32_t y = 0; y < h; ++y) {
+        plane->Seek(0, y);
+        plane->ReadRow(reinterpret_cast<CPixel*>(dst->RowBytes(y)), w);
+    }
+    return kResultSuccess;
+}
+
+namespace {
+// The same for the byte plane of a compressed 8-bit image.
+int32_t CopyRLE8ToNav(CImNavBase* dst, CImage8* src)
+{
+    if (!Usable(dst) || !src || !src->allocated || !src->IsCompressed()) return kResultBadParameter;
+    CRLE8* plane = src->rle;
+    if (Empty(dst)) return kResultSuccess;
+    if (dst->bytesPerPixel != 1) return kResultBadParameter;
+    const int32_t w = dst->width < plane->width ? dst->width : plane->width;
+    const int32_t h = dst->height < plane->height ? dst->height : plane->height;
+    for (int32_t y = 0; y < h; ++y) {
+        plane->Seek(0, y);
+        plane->ReadRow(dst->RowBytes(y), w);
+    }
+    return kResultSuccess;
+}
+} // namespace
+
+int32_t gTileNav(CImNavBase* dst, CImNavBase* src, int32_t anchor)
+{
+    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
+    if (Empty(dst) || Empty(src)) return kResultSuccess;
+    const int32_t W = src->width, H = src->height, w = dst->width, h = dst->height;
+    int32_t sx = 0, sy = 0;
+    switch (anchor) {
+    case 1: sx = W - (w % W) - 1; break;
+    case 2: sy = H - (h % H) - 1; break;
+    case 3:
+        sx = W - (w % W) - 1;
+        sy = H - (h % H) - 1;
+        break;
+    case 4:
+        sx = W - (w % W) / 2 - 1;
+        sy = H - (h % H) / 2 - 1;
+        break;
+    default: break; // 0 and anything unknown: top-left
+    }
+    const int32_t sb = src->bytesPerPixel, db = dst->bytesPerPixel;
+    int32_t ry = sy;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* s = src->RowBytes(ry);
+        uint8_t* d = dst->RowBytes(y);
+        int32_t rx = sx;
+        if (sb == 4 && db == 4) {
+            const uint32_t* s32 = reinterpret_cast<const uint32_t*>(s);
+            uint32_t* d32 = reinterpret_cast<uint32_t*>(d);
+            for (int32_t x = 0; x < w; ++x) {
+                d32[x] = s32[rx];
+                if (++rx == W) rx = 0;
+            }
+        } else if (sb != 4 && db != 4) {
+            for (int32_t x = 0; x < w; ++x) {
+                d[x] = s[rx];
+                if (++rx == W) rx = 0;
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                PutARGB(db, d, x, GetARGB(sb, s, rx));
+                if (++rx == W) rx = 0;
+            }
+        }
+        if (++ry == H) ry = 0;
+    }
+    return kResultSuccess;
+}
+
+int32_t gCopyImage(CImageBase* dst, CImageBase* src)
+{
+    if (!dst || !src) return kResultBadParameter;
+    const bool recompress = dst->IsCompressed() != 0;
+    if (recompress) {
+        const int32_t result = dst->Decompress();
+        if (result != kResultSuccess) return result;
+    }
+    const gCRect area{0, 0, dst->width < src->width ? dst->width : src->width,
+                      dst->height < src->height ? dst->height : src->height};
+    int32_t result;
+    {
+        CImNavBase dn(dst, &area);
+        if (!dn.locked) return kResultNoMemory;
+        if (src->IsCompressed()) {
+            if (CImage* s32 = dynamic_cast<CImage*>(src)) result = gCopyRLEToNav(&dn, s32);
+            else if (CImage8* s8 = dynamic_cast<CImage8*>(src)) result = CopyRLE8ToNav(&dn, s8);
+            else result = kResultBadParameter;
+        } else {
+            CImNavBase sn(src, &area);
+            if (!sn.locked) return kResultNoMemory;
+            result = gCopyNav(&dn, &sn);
+        }
+    }
+    if (result != kResultSuccess) return result;
+    return recompress ? dst->Compress() : kResultSuccess;
+}
+
+int32_t gScaleImage(CImageBase* dst, CImage* src, bool boxWhenHalving)
+{
+    if (!dst || !src) return kResultBadParameter;
+    const bool recompress = dst->IsCompressed() != 0;
+    if (recompress) {
+        const int32_t result = dst->Decompress();
+        if (result != kResultSuccess) return result;
+    }
+    int32_t result;
+    {
+        CImNav dn(dst, nullptr);
+        if (!dn.locked) return kResultNoMemory;
+        if (src->IsCompressed()) {
+            result = gScaleNavFromImage(&dn, src, boxWhenHalving);
+        } else {
+            CImNav sn(src, nullptr);
+            if (!sn.locked) return kResultNoMemory;
+            result = gScaleNav(&dn, &sn, boxWhenHalving);
+        }
+    }
+    if (result != kResultSuccess) return result;
+    return recompress ? dst->Compress() : kResultSuccess;
+}
+
+int32_t gTileImage(CImageBase* dst, CImageBase* src, int32_t anchor)
+{
+    if (!dst || !src) return kResultBadParameter;
+    CImNavBase sn(src, nullptr);
+    CImNavBase dn(dst, nullptr);
+    if (!sn.locked || !dn.locked) return kResultNoMemory;
+    return gTileNav(&dn, &sn, anchor);
+}
