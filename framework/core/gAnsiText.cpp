@@ -62,8 +62,9 @@ std::string gUtf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string gUtf8ToUtf16(std::string_view text)
+std::u16string gUtf8ToUtf16(std::string_view text, bool* valid)
 {
+    if (valid) *valid = true;
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -83,6 +84,7 @@ std::u16string gUtf8ToUtf16(std::string_view text)
             cp = b & 0x07;
             extra = 3;
         } else {
+            if (valid) *valid = false;
             out.push_back(0xFFFD);
             ++i;
             continue;
@@ -95,6 +97,7 @@ std::u16string gUtf8ToUtf16(std::string_view text)
         }
         static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+            if (valid) *valid = false;
             out.push_back(0xFFFD);
             ++i;
             continue;

@@ -14,5 +14,5 @@ constexpr uint8_t kAnsiDefaultChar = '?';
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string gUtf16ToUtf8(std::u16string_view text);
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string gUtf8ToUtf16(std::string_view text);
+// UTF-8 to UTF-16; malformed bytes become U+FFFD, and *valid (when given) tells whether there were none.
+std::u16string gUtf8ToUtf16(std::string_view text, bool* valid = nullptr);

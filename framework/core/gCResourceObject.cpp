@@ -1,8 +1,113 @@
 #include "framework/core/gCResourceObject.h"
 
+#include "framework/core/gCStream.h"
+#include "framework/core/gResult.h"
+
+namespace {
+
+// Whether something is behind the stream: a closed file and a memory stream without a block have
+// no position.
+bool HasOpenData(gCStream* stream)
+{
+    int64_t position = 0;
+    return stream->GetPosition64(&position) == kResultSuccess;
+}
+
+} // namespace
+
 gCResourceObject::~gCResourceObject() = default;
 
 float gCResourceObject::GetVersion() const
 {
     return 0.7f;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Seeks and the loading protocol
+
+int32_t gCResourceObject::SeekResource(uint32_t type, int32_t id, gCStream* file)
+{
+    return Scan(type, &id, nullptr, file);
+}
+
+int32_t gCResourceObject::SeekResourceByName(uint32_t type, const gCString& name, gCStream* file)
+{
+    return Scan(type, nullptr, &name, file);
+}
+
+int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCString* wantedName, gCStream* file)
+{
+    if (!file) file = gGetResourceFallbackFile(kResourceFallbackApplication);
+    if (!file || !HasOpenData(file)) return kResultInvalidFile;
+    const int64_t length = file->GetLength();
+    int32_t start = 0;
+    if (int32_t rc = file->GetPosition32(&start)) return rc;
+    bool wrapped = false;
+    if (file->IsAtEnd()) {
+        if (int32_t rc = file->Rewind()) return rc;
+        wrapped = true;
+    }
+    for (;;) {
+        int64_t position = 0;
+        if (int32_t rc = file->GetPosition64(&position)) return rc;
+        if (wrapped && position >= start) return kResultResourceNotFound;
+        // The end of the file, or a tail too short for a chunk header (a lone type word): the pass
+        // goes on from offset 0, once.
+        if (length - position < kResChunkHeaderSize) {
+            if (wrapped) return kResultResourceNotFound;
+            if (int32_t rc = file->Rewind()) return rc;
+            wrapped = true;
+            continue;
+        }
+        uint32_t chunkType = 0;
+        int32_t size = 0;
+        if (int32_t rc = file->ReadUInt32(&chunkType)) return rc;
+        if (int32_t rc = file->ReadInt32(&size)) return rc;
+        const int64_t recordStart = position + kResChunkHeaderSize;
+        if (!gResChunkFits(chunkType, size, recordStart, length)) return kResultInvalidFile;
+        const int64_t next = recordStart + size;
+        if (chunkType == type) {
+            int32_t id = 0;
+            if (int32_t rc = file->ReadInt32(&id)) return rc;
+            if (!wantedId || id == *wantedId) {
+                gCString name;
+                if (int32_t rc = gReadResourceLine(file, &name)) return rc;
+                if (file->GetPosition() > next) return kResultInvalidFile;
+                const bool match = wantedId || (wantedName->Buffer() && wantedName->View() == name.View());
+                if (match) {
+                    SetID(id);
+                    (void)SetName(wantedId ? name : *wantedName); // without memory the old name stays
+                    return kResultSuccess;
+                }
+            }
+        }
+        if (int32_t rc = file->Seek(next)) return rc;
+    }
+}
+
+int32_t gCResourceObject::LocateById(int32_t id, gCStream*& file, gCResIndex*& index, gResourceFallback fallback)
+{
+    return Locate(&id, nullptr, file, index, fallback);
+}
+
+int32_t gCResourceObject::LocateByName(const gCString& name, gCStream*& file, gCResIndex*& index,
+                                       gResourceFallback fallback)
+{
+    return Locate(nullptr, &name, file, index, fallback);
+}
+
+int32_t gCResourceObject::Locate(const int32_t* id, const gCString* name, gCStream*& file, gCResIndex*& index,
+                                 gResourceFallback fallback)
+{
+    if (!file || file == gGetResourceFallbackFile(kResourceFallbackApplication)) {
+        file = gGetResourceFallbackFile(fallback);
+        gCResIndex* own = gGetResourceFallbackIndex(fallback);
+        index = own && own->Count() > 0 ? own : nullptr;
+    }
+    if (!file) return kResultBadParameter;
+    if (index) {
+        const int32_t offset = id ? index->OffsetOfID(*id) : index->OffsetOfName(*name);
+        if (offset != -1 && file->GetPosition() != offset) (void)file->Seek(offset);
+    }
+    return id ? SeekResource(GetTypeCode(), *id, file) : SeekResourceByName(GetTypeCode(), *name, file);
 }

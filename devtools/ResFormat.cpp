@@ -1,0 +1,205 @@
+#include "devtools/ResFormat.h"
+
+#include <cstring>
+
+#include "devtools/ResSourceText.h"
+#include "framework/core/gChunks.h"
+
+namespace tzres {
+
+namespace {
+
+uint32_t U32At(const Bytes& d, size_t at)
+{
+    return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
+}
+uint16_t U16At(const Bytes& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
+
+bool StartsWith(const Bytes& d, const char* magic, size_t n)
+{
+    return d.size() >= n && std::memcmp(d.data(), magic, n) == 0;
+}
+
+constexpr uint32_t kWidgetTypes[] = {
+    gFourCC("bkdp"), gFourCC("cowg"), gFourCC("fmwg"), gFourCC("imwg"), gFourCC("mkwg"),
+    gFourCC("rrwg"), gFourCC("shwg"), gFourCC("tewg"), gFourCC("txwg"), gFourCC("wdgt"),
+};
+
+struct ChunkForm {
+    uint32_t code;
+    WidgetPayload payload;
+};
+
+constexpr ChunkForm kWidgetChunks[] = {
+    {gFourCC("actv"), WidgetPayload::kInt},   {gFourCC("focs"), WidgetPayload::kInt},
+    {gFourCC("vsbl"), WidgetPayload::kInt},   {gFourCC("sipr"), WidgetPayload::kInt},
+    {gFourCC("prop"), WidgetPayload::kInt},   {gFourCC("oblt"), WidgetPayload::kInt},
+    {gFourCC("opac"), WidgetPayload::kInt},   {gFourCC("opct"), WidgetPayload::kInt},
+    {gFourCC("kydn"), WidgetPayload::kInt},   {gFourCC("kyup"), WidgetPayload::kInt},
+    {gFourCC("timr"), WidgetPayload::kInt},   {gFourCC("hrtb"), WidgetPayload::kInt},
+    {gFourCC("msmv"), WidgetPayload::kInt},   {gFourCC("lbdn"), WidgetPayload::kInt},
+    {gFourCC("lbup"), WidgetPayload::kInt},   {gFourCC("mbdn"), WidgetPayload::kInt},
+    {gFourCC("mbup"), WidgetPayload::kInt},   {gFourCC("rbdn"), WidgetPayload::kInt},
+    {gFourCC("rbup"), WidgetPayload::kInt},   {gFourCC("mswh"), WidgetPayload::kInt},
+    {gFourCC("xpos"), WidgetPayload::kFloat}, {gFourCC("ypos"), WidgetPayload::kFloat},
+    {gFourCC("xsiz"), WidgetPayload::kFloat}, {gFourCC("ysiz"), WidgetPayload::kFloat},
+    {gFourCC("xpsr"), WidgetPayload::kInt},   {gFourCC("ypsr"), WidgetPayload::kInt},
+    {gFourCC("xpsd"), WidgetPayload::kInt},   {gFourCC("ypsd"), WidgetPayload::kInt},
+    {gFourCC("xgrd"), WidgetPayload::kInt},   {gFourCC("ygrd"), WidgetPayload::kInt},
+    {gFourCC("xcnt"), WidgetPayload::kInt},   {gFourCC("ycnt"), WidgetPayload::kInt},
+    {gFourCC("xszr"), WidgetPayload::kInt},   {gFourCC("yszr"), WidgetPayload::kInt},
+    {gFourCC("hier"), WidgetPayload::kHierarchy},
+    {gFourCC("usrd"), WidgetPayload::kString},
+    {gFourCC("autt"), WidgetPayload::kInt},   {gFourCC("ttrt"), WidgetPayload::kInt},
+    {gFourCC("tfpt"), WidgetPayload::kInt},   {gFourCC("ttrg"), WidgetPayload::kInt},
+};
+
+} // namespace
+
+DataKind KindOfType(uint32_t type)
+{
+    switch (type) {
+    case kResTypeImage:
+    case kResTypeSound:
+    case kResTypeFont: return DataKind::kBlob;
+    case kResTypeImageList:
+    case kResTypeImageList8: return DataKind::kImageList;
+    case kResTypeTextList: return DataKind::kTextList;
+    case kResTypeText: return DataKind::kText;
+    case kResTypeGradient: return DataKind::kGradient;
+    default: return IsWidgetType(type) ? DataKind::kWidget : DataKind::kUnknown;
+    }
+}
+
+bool IsWidgetType(uint32_t type)
+{
+    for (uint32_t t : kWidgetTypes)
+        if (t == type) return true;
+    return false;
+}
+
+WidgetPayload PayloadOfWidgetChunk(uint32_t code)
+{
+    for (const ChunkForm& form : kWidgetChunks)
+        if (form.code == code) return form.payload;
+    return WidgetPayload::kUnknown;
+}
+
+std::string CheckImageData(const Bytes& data)
+{
+    static const struct {
+        const char* magic;
+        size_t n;
+    } kMagic[] = {
+        {"\x89PNG\r\n\x1a\n", 8}, {"\xFF\xD8\xFF", 3}, {"BM", 2}, {"GIF87a", 6}, {"GIF89a", 6},
+        {"II*\0", 4},             {"MM\0*", 4},
+    };
+    for (const auto& m : kMagic)
+        if (StartsWith(data, m.magic, m.n)) return {};
+    return "not an image file the program reads (PNG, JPEG, BMP, GIF or TIFF)";
+}
+
+// The rules of the program's wave reader, which refuses anything else.
+std::string CheckSoundData(const Bytes& d)
+{
+    if (d.size() < 44) return "too short for a RIFF WAVE file";
+    if (!StartsWith(d, "RIFF", 4)) return "not a RIFF file";
+    if (U32At(d, 4) > d.size() - 8) return "the RIFF length runs past the end of the file";
+    if (std::memcmp(d.data() + 8, "WAVE", 4) != 0) return "not a WAVE file";
+    if (std::memcmp(d.data() + 12, "fmt ", 4) != 0) return "the first chunk is not \"fmt \"";
+    const uint64_t formatLength = U32At(d, 16);
+    if (formatLength < 16 || 20 + formatLength + 8 > d.size()) return "bad format chunk length";
+    const uint32_t channels = U16At(d, 22);
+    const uint32_t blockAlign = U16At(d, 32);
+    uint32_t bits = U16At(d, 34);
+    if (blockAlign == 0) return "block align 0";
+    if (bits == 0 && blockAlign == 1) bits = 8;
+    if (blockAlign != channels * bits / 8) return "block align differs from channels x bits / 8";
+    uint64_t at = 20 + formatLength;
+    if (std::memcmp(d.data() + at, "fact", 4) == 0) {
+        at += 8 + uint64_t(U32At(d, size_t(at) + 4));
+        if (at + 8 > d.size()) return "the \"fact\" chunk runs past the end";
+    }
+    if (std::memcmp(d.data() + at, "data", 4) != 0) return "no \"data\" chunk where the reader expects it";
+    const uint64_t dataLength = U32At(d, size_t(at) + 4);
+    if (dataLength == 0) return "no samples";
+    if (at + 8 + dataLength > d.size()) return "the samples run past the end of the file";
+    return {};
+}
+
+std::string CheckFontData(const Bytes& data)
+{
+    if (StartsWith(data, "\0\1\0\0", 4) || StartsWith(data, "OTTO", 4) || StartsWith(data, "true", 4) ||
+        StartsWith(data, "ttcf", 4))
+        return {};
+    return "not a TrueType or OpenType font file";
+}
+
+std::string CheckBlob(uint32_t type, const Bytes& data)
+{
+    if (data.empty()) return "the file is empty";
+    if (data.size() > 0x7FFFFFF0u) return "the file is too large";
+    if (type == kResTypeImage) return CheckImageData(data);
+    if (type == kResTypeSound) return CheckSoundData(data);
+    if (type == kResTypeFont) return CheckFontData(data);
+    return {};
+}
+
+std::string BlobExtension(const Bytes& d)
+{
+    if (StartsWith(d, "\x89PNG", 4)) return ".png";
+    if (StartsWith(d, "\xFF\xD8\xFF", 3)) return ".jpg";
+    if (StartsWith(d, "BM", 2)) return ".bmp";
+    if (StartsWith(d, "GIF8", 4)) return ".gif";
+    if (StartsWith(d, "II*\0", 4) || StartsWith(d, "MM\0*", 4)) return ".tif";
+    if (StartsWith(d, "RIFF", 4)) return ".wav";
+    if (StartsWith(d, "OTTO", 4)) return ".otf";
+    if (StartsWith(d, "ttcf", 4)) return ".ttc";
+    if (StartsWith(d, "\0\1\0\0", 4) || StartsWith(d, "true", 4)) return ".ttf";
+    return ".bin";
+}
+
+std::string CheckUserValue(std::u16string_view text)
+{
+    const size_t first = text.find(u'|');
+    if (first == std::u16string_view::npos) return "a user value is index|real|number or index|int|integer";
+    const size_t second = text.find(u'|', first + 1);
+    if (second == std::u16string_view::npos) return "a user value is index|real|number or index|int|integer";
+    int32_t index = 0;
+    if (!ParseInt32(Utf16ToUtf8(text.substr(0, first)), index) || index < 0 || index > 7)
+        return "the user value index must be 0 to 7";
+    const std::u16string_view kind = text.substr(first + 1, second - first - 1);
+    const std::string value = Utf16ToUtf8(text.substr(second + 1));
+    if (kind == u"int") {
+        int32_t v = 0;
+        if (!ParseInt32(value, v)) return "the user value is not an integer";
+    } else if (kind == u"real") {
+        float v = 0;
+        if (!ParseFloat(value, v)) return "the user value is not a number";
+    } else {
+        return "the user value kind must be real or int";
+    }
+    return {};
+}
+
+void PutU32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutF32(Bytes& out, float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    PutU32(out, bits);
+}
+
+void PutUtf16(Bytes& out, std::u16string_view text)
+{
+    for (char16_t u : text) {
+        out.push_back(uint8_t(u));
+        out.push_back(uint8_t(u >> 8));
+    }
+}
+
+} // namespace tzres

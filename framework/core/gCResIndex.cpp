@@ -1,0 +1,139 @@
+#include "framework/core/gCResIndex.h"
+
+#include <cstdint>
+
+#include "framework/core/gCStream.h"
+#include "framework/core/gResult.h"
+
+namespace {
+
+// Whether something is behind the stream: a closed file and a memory stream without a block have
+// no position.
+bool HasOpenData(gCStream* stream)
+{
+    int64_t position = 0;
+    return stream->GetPosition64(&position) == kResultSuccess;
+}
+
+struct Fallback {
+    gCStream* file = nullptr;
+    gCResIndex* index = nullptr;
+};
+Fallback gFallbacks[2];
+
+Fallback& FallbackFor(gResourceFallback which)
+{
+    return gFallbacks[which == kResourceFallbackSecond ? 1 : 0];
+}
+
+} // namespace
+
+int32_t gReadResourceLine(gCStream* stream, gCString* out)
+{
+    if (!stream || !out) return kResultBadParameter;
+    if (int32_t rc = stream->ReadLine(out)) return rc;
+    const int32_t n = out->Length();
+    if (n > 0 && out->At(n - 1) == u'\n') {
+        out->Delete(n - 1, 1);
+        return kResultSuccess;
+    }
+    // No line end came back: a zero unit ended the line, or the data ended first.
+    if (!stream->IsAtEnd()) return kResultSuccess;
+    const int64_t end = stream->GetPosition();
+    if (end >= 2 && stream->Seek(end - 2) == kResultSuccess) {
+        uint16_t last = 0xFFFF;
+        const int32_t rc = stream->ReadUInt16(&last);
+        if (rc == kResultSuccess && last == 0) return kResultSuccess;
+    }
+    return kResultReadWriteFailed;
+}
+
+bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength)
+{
+    if (type == kResTypeVersion) {
+        if (size != kResVersionRecordSize) return false;
+    } else if (size < kResRecordMinSize) {
+        return false;
+    }
+    const int64_t end = recordStart + size;
+    return end <= fileLength && end <= INT32_MAX;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The index
+
+int32_t gCResIndex::Build(gCStream* file)
+{
+    if (!file || !HasOpenData(file)) return kResultBadParameter;
+    if (int32_t rc = file->Rewind()) return rc;
+    const int64_t length = file->GetLength();
+    while (!file->IsAtEnd()) {
+        int64_t position = 0;
+        if (int32_t rc = file->GetPosition64(&position)) return rc;
+        // Typed reads that meet the end keep quiet, so a header cut short is caught here.
+        if (length - position < kResChunkHeaderSize) return kResultReadWriteFailed;
+        uint32_t type = 0;
+        int32_t size = 0;
+        if (int32_t rc = file->ReadUInt32(&type)) return rc;
+        if (int32_t rc = file->ReadInt32(&size)) return rc;
+        const int64_t recordStart = position + kResChunkHeaderSize;
+        if (!gResChunkFits(type, size, recordStart, length)) return kResultResourceRead;
+        if (type == kResTypeVersion) {
+            if (int32_t rc = file->ReadInt32(&version)) return rc;
+            continue;
+        }
+        Entry* entry = new Entry;
+        if (!entry) return kResultNoMemory;
+        entry->offset = int32_t(position);
+        int32_t rc = file->ReadInt32(&entry->id);
+        if (!rc) rc = gReadResourceLine(file, &entry->name);
+        // A name that runs past its chunk would make the walk read data as headers.
+        if (!rc && file->GetPosition() > recordStart + size) rc = kResultResourceRead;
+        if (!rc) rc = file->Seek(recordStart + size);
+        if (rc) {
+            delete entry;
+            return rc;
+        }
+        if (entries.Add(entry)) delete entry; // the walk goes on without it
+    }
+    return kResultSuccess;
+}
+
+int32_t gCResIndex::OffsetOfID(int32_t id) const
+{
+    for (const Entry* entry : entries)
+        if (entry->id == id) return entry->offset;
+    return -1;
+}
+
+int32_t gCResIndex::OffsetOfName(const gCString& name) const
+{
+    if (!name.Buffer()) return -1;
+    for (const Entry* entry : entries)
+        if (entry->name.View() == name.View()) return entry->offset;
+    return -1;
+}
+
+void gCResIndex::RemoveAll()
+{
+    for (Entry* entry : entries) delete entry;
+    entries.Release();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fallback files
+
+void gSetResourceFallback(gResourceFallback which, gCStream* file, gCResIndex* index)
+{
+    FallbackFor(which) = Fallback{file, index};
+}
+
+gCStream* gGetResourceFallbackFile(gResourceFallback which)
+{
+    return FallbackFor(which).file;
+}
+
+gCResIndex* gGetResourceFallbackIndex(gResourceFallback which)
+{
+    return FallbackFor(which).index;
+}

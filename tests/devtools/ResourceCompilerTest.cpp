@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "devtools/ResCompiler.h"
+#include "devtools/ResDump.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCResIndex.h"
+#include "framework/core/gCResourceObject.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gResult.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace fs = std::filesystem;
+using tzres::Bytes;
+
+namespace {
+
+Bytes Png() { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; }
+
+// A tiny 8-bit mono wave the program's reader accepts.
+Bytes Wave(uint16_t blockAlign = 1)
+{
+    Bytes w;
+    auto put = [&w](const char* s) { w.insert(w.end(), s, s + 4); };
+    auto u32 = [&w](uint32_t v) { tzres::PutU32(w, v); };
+    auto u16 = [&w](uint16_t v) {
+        w.push_back(uint8_t(v));
+        w.push_back(uint8_t(v >> 8));
+    };
+    put("RIFF");
+    u32(36 + 4);
+    put("WAVE");
+    put("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(22050);
+    u16(blockAlign);
+    u16(8);
+    put("data");
+    u32(4);
+    u32(0x80808080u);
+    return w;
+}
+
+Bytes Font() { return Bytes{0, 1, 0, 0, 0, 0, 0, 0}; }
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ResourceCompilerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_.Put("art/splash.png", Png());
+        dir_.Put("art/dot.png", Png());
+        dir_.Put("art/click.wav", Wave());
+        dir_.Put("art/Sans.ttf", Font());
+        dir_.Put("art/text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
+        dir_.Put("art/badalign.wav", Wave(2));
+    }
+    tzres::CompileResult Compile(const std::string& source)
+    {
+        return tzres::CompileResourceSource(source, "src.res.txt", dir_.Path() / "art");
+    }
+
+    tztest::TempDir dir_{"rescompile"};
+};
+
+// One resource of every type, in the canonical form the dump writes.
+const char* const kEveryType = R"(version 2
+
+imag 1 "splash"
+    file "splash.png"
+
+imag 2 "dot"
+    file "dot.png"
+
+imlt 10 "buttons"
+    exclusive 1
+    image "splash"
+
+iml8 11 "masks"
+    exclusive 0
+    image "dot"
+
+txlt 20 "menu"
+    flags 0
+    item "Open \"file\"…" 5
+    item "Ünïcödé \\ ☺ 𝄞 \u0007" -1
+
+text 30 ""
+    text "Hello|World"
+
+audi 90000 "click"
+    file "click.wav"
+
+grad 40 "sky"
+    point 0xFF000000 0
+    point 0x80FF8000 0.1
+    point 0xFFFFFFFF 1
+
+font 4050 "Sans"
+    file "Sans.ttf"
+
+cowg 51 "child"
+    vsbl 1
+
+wdgt 50 "root"
+    vsbl 1
+    xpos 10.5
+    usrd "3|real|0.5"
+    hier "child" cowg
+)";
+
+TEST_F(ResourceCompilerTest, SourceCompilesAndDumpsBackToTheSameText)
+{
+    const tzres::CompileResult compiled = Compile(kEveryType);
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    EXPECT_EQ(compiled.inputs.size(), 4u);
+
+    const fs::path extracted = dir_.Path() / "out";
+    const tzres::DumpResult dumped = tzres::DumpResourceBytes(compiled.bytes, &extracted);
+    ASSERT_TRUE(dumped.ok) << dumped.error;
+    EXPECT_EQ(dumped.text, kEveryType);
+    for (const char* name : {"splash.png", "dot.png", "click.wav", "Sans.ttf"})
+        EXPECT_EQ(ReadText(extracted / name), ReadText(dir_.Path() / "art" / name)) << name;
+
+    // The dump compiles again to the same bytes.
+    const tzres::CompileResult again = tzres::CompileResourceSource(dumped.text, "dump", extracted);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.bytes, compiled.bytes);
+
+    // The program's own readers find every resource.
+    const std::string path = dir_.Put("every.grf", compiled.bytes);
+    gCFile file;
+    const gCFRef ref(gCString::FromUtf8(path));
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+    gCResIndex index;
+    ASSERT_EQ(index.Build(&file), kResultSuccess);
+    EXPECT_EQ(index.version, 2);
+    EXPECT_EQ(index.Count(), 11);
+    struct Want {
+        const char* type;
+        int32_t id;
+    };
+    for (const Want& want : {Want{"imag", 2}, Want{"txlt", 20}, Want{"text", 30}, Want{"grad", 40},
+                             Want{"font", 4050}, Want{"audi", 90000}, Want{"wdgt", 50}}) {
+        gCResourceObject res;
+        ASSERT_EQ(file.Rewind(), kResultSuccess); // the last seek left the file inside a chunk
+        const uint32_t type = (uint32_t(uint8_t(want.type[0])) << 24) | (uint32_t(uint8_t(want.type[1])) << 16) |
+                              (uint32_t(uint8_t(want.type[2])) << 8) | uint32_t(uint8_t(want.type[3]));
+        EXPECT_EQ(res.SeekResource(type, want.id, &file), kResultSuccess) << want.type;
+    }
+    // A text resource reads back whole: it ends with a zero unit.
+    gCResourceObject text;
+    ASSERT_EQ(file.Rewind(), kResultSuccess);
+    ASSERT_EQ(text.SeekResource(kResTypeText, 30, &file), kResultSuccess);
+    gCString line;
+    ASSERT_EQ(file.ReadLine(&line), kResultSuccess);
+    EXPECT_EQ(line.View(), u"Hello|World");
+}
+
+TEST_F(ResourceCompilerTest, TextListEntriesFollowTheFileVersion)
+{
+    for (const char* source : {"txlt 1 \"a\"\n    flags 7\n    item \"one\"\n",
+                               "version 1\n\ntxlt 1 \"a\"\n    flags 0\n    item \"one\"\n",
+                               "version 3\n\ntxlt 1 \"a\"\n    flags 0\n    item 3000000001 0\n    item 4294967295 2\n"}) {
+        const tzres::CompileResult compiled = Compile(source);
+        ASSERT_TRUE(compiled.ok) << compiled.error;
+        EXPECT_EQ(tzres::DumpResourceBytes(compiled.bytes, nullptr).text, source);
+    }
+}
+
+// Everything the program's readers would refuse is refused, naming the line.
+TEST_F(ResourceCompilerTest, RefusalsNameTheSourceLine)
+{
+    struct Case {
+        const char* source;
+        const char* expected; // "line: part of the message"
+    };
+    const Case cases[] = {
+        {"bogus 1 \"x\"\n", "1: unknown resource type bogus"},
+        {"imag 1 \"a\"\n    file \"missing.png\"\n", "2: cannot read the file"},
+        {"imag 1 \"a\"\n    file \"text.png\"\n", "2:"},
+        {"imag 1 \"a\"\n", "1: the resource needs a file line"},
+        {"audi 1 \"a\"\n    file \"badalign.wav\"\n", "2:"},
+        {"font 1 \"a\"\n    file \"splash.png\"\n", "2:"},
+        {"text 1 \"a\\u000Db\"\n    text \"x\"\n", "1: the name holds a character"},
+        {"text 1 \"a\"\n    text \"two\\u000Alines\"\n", "2: the text holds a character"},
+        {"text 1 \"a\"\n    text \"x\"\ntext 1 \"b\"\n    text \"y\"\n", "3: the id 1 is already used"},
+        {"text 1 \"a\"\n    text \"x\"\n    text \"y\"\n", "3: the text is already given"},
+        {"grad 1 \"g\"\n    point 0xFF000000 2\n", "2: the position must be from 0 to 1"},
+        {"grad 1 \"g\"\n    point 0xFF000000 nan\n", "2: the position is not a number"},
+        {"version 2\ntxlt 1 \"t\"\n    item \"no id\"\n", "3: expected: item \"<text>\" <id>"},
+        {"version 3\ntxlt 1 \"t\"\n    item 5 -1\n", "3: the part must be 0 or more"},
+        {"version 4\n", "1: the version must be 1, 2 or 3"},
+        {"text 1 \"a\"\n    text \"x\"\nversion 2\n", "3: the version comes before the first resource"},
+        {"imlt 1 \"l\"\n    image \"nowhere\"\n", "2: no imag resource named \"nowhere\""},
+        {"imag 1 \"p\"\n    file \"dot.png\"\nimlt 2 \"l\"\n    image \"p\"\niml8 3 \"m\"\n    image \"p\"\n",
+         "6: the image \"p\" is used by both"},
+        {"wdgt 1 \"w\"\n", "1: a widget needs at least one chunk"},
+        {"wdgt 1 \"w\"\n    zzzz 1\n", "2: the widget reader does not know the chunk zzzz"},
+        {"wdgt 1 \"w\"\n    usrd \"8|int|1\"\n", "2: the user value index must be 0 to 7"},
+        {"wdgt 1 \"w\"\n    usrd \"2|text|x\"\n", "2: the user value kind"},
+        {"wdgt 1 \"w\"\n    hier \"kid\" xnwg\n", "2: the widget factory cannot make"},
+        {"wdgt 1 \"w\"\n    hier \"kid\" cowg\n", "2: no cowg resource named \"kid\""},
+        {"text 99999999999 \"a\"\n", "1: the id is not a 32-bit integer"},
+        {"text 1 \"open\n", "1: the quoted text is not closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const tzres::CompileResult result = Compile(c.source);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(std::string("src.res.txt:") + c.expected), std::string::npos) << result.error;
+    }
+}
+
+TEST(StringSourceTest, CompilesToStringFilesThatTheTableReads)
+{
+    const char* source = "3000000001 \"Tintora 2\"\n"
+                         "# a comment line\n"
+                         "7 \"Provider\" \"a|b\"\n"
+                         "8 \"\"\n";
+    const tzres::CompileResult compiled = tzres::CompileStringSource(source, "s.str.txt");
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    const tzres::DumpResult dumped = tzres::DumpStringBytes(compiled.bytes);
+    ASSERT_TRUE(dumped.ok) << dumped.error;
+    EXPECT_EQ(dumped.text, "3000000001 \"Tintora 2\"\n7 \"Provider\" \"a|b\"\n8 \"\"\n");
+
+    tztest::TempDir dir("strsource");
+    const gCFRef ref(gCString::FromUtf8(dir.Put("s.gsf", compiled.bytes)));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+    gCStringTable table;
+    ASSERT_EQ(table.ReadFromStream(&file, 1), kResultSuccess);
+    EXPECT_EQ(table.GetStringPart(int32_t(3000000001u), 0).View(), u"Tintora 2");
+    gCStringTable named; // with names kept, the two records named "" are one entry
+    named.keepNames = kStringTableKeepNames;
+    ASSERT_EQ(named.ReadFromStream(&file, 1), kResultSuccess);
+    EXPECT_EQ(named.GetStringPartByName(gCString(u"Provider"), 1).View(), u"b");
+    EXPECT_EQ(named.Count(), 2);
+
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"3000000001 \"Tíntora\"\n", "s.str.txt:1: the product text"},
+                          Case{"1 \"a\"\n2 \"b\"\n1 \"c\"\n", "s.str.txt:3: the id 1 is already given on line 1"},
+                          Case{"1 a\n", "s.str.txt:1: expected"},
+                          Case{"-1 \"ok\"\nx \"a\"\n", "s.str.txt:2: the id is not"}}) {
+        const tzres::CompileResult result = tzres::CompileStringSource(c.source, "s.str.txt");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
+    }
+}
+
+TEST(DumpTest, BrokenFilesAreShownWithTheirOffset)
+{
+    tztest::GrfBuilder grf;
+    grf.Chunk(kResTypeText, 1, u"t", Bytes{'x', 0, 0, 0});
+    grf.Raw(kResTypeText, -8, {});
+    const tzres::DumpResult dumped = tzres::DumpResourceBytes(grf.bytes, nullptr);
+    EXPECT_FALSE(dumped.ok);
+    EXPECT_NE(dumped.text.find("text 1 \"t\"\n    text \"x\"\n"), std::string::npos) << dumped.text;
+    EXPECT_NE(dumped.error.find("at 0x16: the chunk size -8"), std::string::npos) << dumped.error;
+
+    Bytes cut;
+    tztest::PutStringRecord(cut, 1, u"", u"whole");
+    cut.resize(cut.size() - 2);
+    EXPECT_FALSE(tzres::DumpStringBytes(cut).ok);
+}
+
+// The product text goes into every painting file: the same plain ASCII in every language.
+TEST(BuiltResourcesTest, ProductTextIsTheSameInEveryLanguage)
+{
+    const fs::path resources = fs::path(TINTORA_BINARY_DIR) / "bin" / "Resources";
+    ASSERT_TRUE(fs::is_regular_file(resources / "system.grf"));
+    std::vector<fs::path> files{resources / "system.gsf"};
+    for (const auto& language : fs::directory_iterator(resources / "Languages"))
+        files.push_back(language.path() / "system.gsf");
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.string());
+        const gCFRef ref(gCString::FromUtf8(path.string()));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+        gCStringTable table;
+        ASSERT_EQ(table.ReadFromStream(&file, 1), kResultSuccess);
+        EXPECT_EQ(table.GetStringPart(int32_t(3000000001u), 0).View(), u"Tintora 2");
+    }
+}
+
+} // namespace
