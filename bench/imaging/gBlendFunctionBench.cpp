@@ -9,7 +9,7 @@ namespace {
 // One blend mode over a row of 4096 varied destination pixels with a half-transparent source.
 void BM_BlendFunction(benchmark::State& state)
 {
-    const gBlendFunction blend = gGetBlendFunction(int32_t(state.range(0)));
+    const gWidgetBlendProc blend = gGetBlendFunction(int32_t(state.range(0)));
     std::vector<uint32_t> row(4096);
     uint32_t seed = 7;
     for (uint32_t& p : row) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
@@ -27,7 +27,7 @@ BENCHMARK(BM_BlendFunction)->Arg(0)->Arg(5)->Arg(7)->Arg(13)->Arg(15)->Arg(20)->
 // The dissolve mode over a 1920 x 1080 frame.
 void BM_DissolveFrame(benchmark::State& state)
 {
-    const gBlendFunction dissolve = gGetBlendFunction(4);
+    const gWidgetBlendProc dissolve = gGetBlendFunction(4);
     std::vector<uint32_t> frame(1920 * 1080, 0xFF204060u);
     for (auto _ : state) {
         for (uint32_t& p : frame) dissolve(&p, 0x80FFFFFFu, p);

@@ -292,7 +292,7 @@ uint32_t* BlendColour(uint32_t* out, uint32_t s, uint32_t d)
     });
 }
 
-constexpr gBlendFunction kBlendFunctions[kBlendModeCount] = {
+constexpr gWidgetBlendProc kBlendFunctions[kBlendModeCount] = {
     BlendOver,          BlendBehind,           BlendOverClipped,         BlendCopy,
     BlendDissolve,      BlendMultiply,         BlendDoubleMultiply,      BlendScreen,
     BlendDoubleScreen,  BlendLighten,          BlendDarken,              BlendColourDodge,
@@ -304,7 +304,7 @@ constexpr gBlendFunction kBlendFunctions[kBlendModeCount] = {
 
 } // namespace
 
-gBlendFunction gGetBlendFunction(int32_t mode)
+gWidgetBlendProc gGetBlendFunction(int32_t mode)
 {
     if (mode < 0 || mode >= kBlendModeCount) return nullptr;
     return kBlendFunctions[mode];

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 // Stores the blended pixel in *out and returns out.
-using gBlendFunction = uint32_t* (*)(uint32_t* out, uint32_t source, uint32_t destination);
+using gWidgetBlendProc = uint32_t* (*)(uint32_t* out, uint32_t source, uint32_t destination);
 
 constexpr int32_t kBlendModeCount = 28;
 
 // The function of modes 0 to 27; null for any other number.
-gBlendFunction gGetBlendFunction(int32_t mode);
+gWidgetBlendProc gGetBlendFunction(int32_t mode);
 
 // The dissolve generator of mode 4: two multiply-with-carry words, both 0 when the process starts
 // and never reseeded. Each mode 4 call makes exactly one step.

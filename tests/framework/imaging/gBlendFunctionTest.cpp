@@ -67,7 +67,7 @@ const BlendCase kCases[] = {
 TEST(gBlendFunction, TableOfModes)
 {
     for (const BlendCase& c : kCases) {
-        gBlendFunction f = gGetBlendFunction(c.mode);
+        gWidgetBlendProc f = gGetBlendFunction(c.mode);
         ASSERT_NE(f, nullptr) << c.mode;
         uint32_t out = 0xDEADBEEF;
         EXPECT_EQ(f(&out, c.source, c.destination), &out);
@@ -100,7 +100,7 @@ TEST(gBlendFunction, DissolveFollowsTheProcessGenerator)
     EXPECT_EQ(fresh.w1, 214013u);
     EXPECT_EQ(fresh.w2, 0x9E3779B9u);
 
-    gBlendFunction dissolve = gGetBlendFunction(4);
+    gWidgetBlendProc dissolve = gGetBlendFunction(4);
     const uint32_t source = Px(128, 1, 2, 3);
     const uint32_t destination = Px(200, 40, 50, 60);
     gCDissolveGenerator replay = gDissolveGenerator();
