@@ -5,10 +5,11 @@ set -euo pipefail
 
 what="${1:-test}"
 
-packages=(g++ cmake ninja-build pkg-config ccache)
+packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev)
 case "$what" in
   run) ;;
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
+  # imagemagick: an independent reader and writer of image files, used only by tests.
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/core/gResult.h"
+#include "framework/imaging/gImageResource.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CRLE.h"
 
@@ -36,8 +37,15 @@ void CImage::Free()
 }
 
 // Resource loading needs the resource index and the image decoders, which are not there yet.
-int32_t CImage::LoadByName(const gCString&, gCStream*, gCResIndex*) { return kResultNotWritten; }
-int32_t CImage::LoadById(int32_t, gCStream*, gCResIndex*) { return kResultNotWritten; }
+int32_t CImage::LoadByName(const gCString& name, gCStream* file, gCResIndex* index)
+{
+    return gLoadImageResource(this, nullptr, &name, file, index, false);
+}
+
+int32_t CImage::LoadById(int32_t id, gCStream* file, gCResIndex* index)
+{
+    return gLoadImageResource(this, &id, nullptr, file, index, false);
+}
 
 CImage* CImage::CreateByID(int32_t id, gCStream* file, gCResIndex* index)
 {

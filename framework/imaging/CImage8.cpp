@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/core/gResult.h"
+#include "framework/imaging/gImageResource.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CRLE.h"
 
@@ -37,8 +38,15 @@ int32_t CImage8::Allocate(int32_t w, int32_t h)
 }
 
 // Resource loading needs the resource index and the image decoders, which are not there yet.
-int32_t CImage8::LoadByName(const gCString&, gCStream*, gCResIndex*) { return kResultNotWritten; }
-int32_t CImage8::LoadById(int32_t, gCStream*, gCResIndex*) { return kResultNotWritten; }
+int32_t CImage8::LoadByName(const gCString& name, gCStream* file, gCResIndex* index)
+{
+    return gLoadImageResource(this, nullptr, &name, file, index, true);
+}
+
+int32_t CImage8::LoadById(int32_t id, gCStream* file, gCResIndex* index)
+{
+    return gLoadImageResource(this, &id, nullptr, file, index, true);
+}
 
 CImage8* CImage8::CreateByID(int32_t id, gCStream* file, gCResIndex* index)
 {

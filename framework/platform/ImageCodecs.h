@@ -1,10 +1,8 @@
 #pragma once
 // The image codecs installed on the machine: the list of decoders and encoders, each with its class
-// id, format id, format description, file-name patterns and MIME type. The framework builds its
-// image file types from this list once at start-up. Texts are UTF-8.
-//
-// Only the list lives here for now; decoding and encoding will be added to this service as their own
-// operations, keyed by a codec's class id.
+// id, format id, format description, file-name patterns and MIME type, and the decoding and encoding
+// themselves. The framework builds its image file types from the list once at start-up. Texts are
+// UTF-8. Codecs exchange plain pixel buffers and read and write through CodecStream.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +40,84 @@ struct ImageCodecInfo {
     uint32_t flags = 0;
 };
 
+// Results of decoding and encoding; the numbers are the framework's result codes.
+enum CodecResult : int32_t {
+    kCodecOk = 0,
+    kCodecNoMemory = 5,
+    kCodecBadParameter = 6,
+    kCodecReadWriteFailed = 16, // a stream read or write failed; an encoder refused the image
+    kCodecBadData = 17,         // not an image this codec reads, damaged, or too large
+};
+
+// Outside images larger than this many pixels are refused before anything is allocated.
+constexpr int64_t kCodecMaxPixels = int64_t(1) << 27;
+
+// The byte stream a codec works on. Positions count from the first byte of the image.
+class CodecStream {
+public:
+    virtual ~CodecStream() = default;
+    // Reads up to n bytes: the count read (less only at the end), or -1 on a failure.
+    virtual int64_t Read(void* destination, int64_t n) = 0;
+    virtual bool Write(const void* source, int64_t n) = 0;
+    // Moves to a position; a position past the end is allowed where the stream can grow.
+    virtual bool Seek(int64_t position) = 0;
+    virtual int64_t Tell() = 0;
+    virtual int64_t Length() = 0; // -1 when unknown
+};
+
+// A CodecStream over bytes in memory: reads borrowed bytes, or collects written ones.
+class MemoryCodecStream : public CodecStream {
+public:
+    MemoryCodecStream() = default;                                   // empty, writable
+    MemoryCodecStream(const uint8_t* data, int64_t size);            // read-only view
+    int64_t Read(void* destination, int64_t n) override;
+    bool Write(const void* source, int64_t n) override;
+    bool Seek(int64_t position) override;
+    int64_t Tell() override { return position_; }
+    int64_t Length() override { return view_ ? viewSize_ : int64_t(bytes.size()); }
+
+    std::vector<uint8_t> bytes; // what was written
+
+private:
+    const uint8_t* view_ = nullptr;
+    int64_t viewSize_ = 0;
+    int64_t position_ = 0;
+};
+
+enum class PixelFormat : int32_t {
+    kArgb32 = 0, // 32-bit words 0xAARRGGBB (bytes B, G, R, A)
+    kGrey8 = 1,
+    kGrey16 = 2, // native 16-bit words
+};
+
+int32_t BytesPerPixel(PixelFormat format);
+
+// A decoded image: rows packed (width x bytes per pixel), top row first.
+struct CodecImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelFormat format = PixelFormat::kArgb32;
+    int32_t dpiX = 0; // resolution in pixels per inch; 0 when the file has none
+    int32_t dpiY = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Pixels handed to an encoder.
+struct PixelView {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t strideBytes = 0;
+    PixelFormat format = PixelFormat::kArgb32;
+    const uint8_t* pixels = nullptr; // first byte of the top row
+};
+
+struct EncodeOptions {
+    int32_t quality = -1;    // 0..100 for lossy formats; -1: the codec's default
+    int32_t colourDepth = 0; // 16 asks for 16-bit samples where the format has them; 0: none given
+    float dpiX = 72.0f;
+    float dpiY = 72.0f;
+};
+
 class ImageCodecs : public ServiceSlot<ImageCodecs> {
 public:
     virtual ~ImageCodecs() = default;
@@ -50,6 +126,16 @@ public:
     // out is then empty.
     virtual bool ListDecoders(std::vector<ImageCodecInfo>& out) = 0;
     virtual bool ListEncoders(std::vector<ImageCodecInfo>& out) = 0;
+
+    // The format id of the image that starts at the stream's position, found from its first bytes;
+    // the position is the same afterwards. False when no codec reads it.
+    virtual bool Identify(CodecStream& stream, CodecId* format);
+    // Decodes the image at the stream's position. Colour images come out as kArgb32; with want
+    // kGrey16 a 16-bit grey image keeps its samples as kGrey16.
+    [[nodiscard]] virtual int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out);
+    // Encodes with the encoder of that class id; 16 for an unknown encoder or a refused image.
+    [[nodiscard]] virtual int32_t Encode(CodecStream& stream, const CodecId& encoder, const PixelView& image,
+                                         const EncodeOptions& options);
 
     static ImageCodecs& Real();
 };
@@ -62,6 +148,11 @@ public:
 
     // One entry per format, with kDecoder and kEncoder set for what the format supports.
     static const std::vector<ImageCodecInfo>& Table();
+    // The entry whose class id (format id) is given; null when none.
+    static const ImageCodecInfo* ByClassId(const CodecId& clsid);
+    static const ImageCodecInfo* ByFormatId(const CodecId& format);
+    // The entry of a format description ("PNG"); null when none.
+    static const ImageCodecInfo* ByDescription(const std::string& description);
 };
 
 // Test double: answers with the lists a test chose, or fails a list on request.

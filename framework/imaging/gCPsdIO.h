@@ -1,0 +1,52 @@
+#pragma once
+// PSD files (big-endian throughout): our own reader and writer. A file is written as one merged
+// image, plus one layer named "Background " when the picture has transparency, and read back as its
+// merged image with the transparency that its layer section announces.
+#include <cstdint>
+
+#include "framework/core/gCBaseObject.h"
+
+class gCStream;
+class CImageBase;
+class CMemBlock;
+
+// The resolution resource (id 1005): 16.16 fixed-point resolutions and their units.
+struct gPsdResolutionInfo {
+    int32_t hRes = 0;
+    int16_t hResUnit = 0;
+    int16_t widthUnit = 0;
+    int32_t vRes = 0;
+    int16_t vResUnit = 0;
+    int16_t heightUnit = 0;
+};
+
+// The largest width or height either side handles: packed row lengths are 16-bit numbers.
+constexpr int32_t kPsdMaxSide = 30000;
+
+class gCPsdIO : public gCBaseObject {
+public:
+    gCPsdIO() = default;
+    virtual ~gCPsdIO() = default;
+
+    // Reads the merged image into a 32-bit or 8-bit image, resizing it.
+    [[nodiscard]] virtual int32_t Read(gCStream* stream, CImageBase* image);
+    // Writes the image (8 bits per channel). A null image or one without pixels writes nothing and
+    // returns 0; a side longer than kPsdMaxSide returns 6 before anything is written.
+    [[nodiscard]] virtual int32_t Write(gCStream* stream, CImageBase* image, const gPsdResolutionInfo* resolution);
+};
+
+// Reads four bytes and seeks back; true when they are "8BPS".
+bool gPsdIsSignature(gCStream* stream);
+
+// PackBits: the packed length of a row of n bytes, and the packing itself into out (at most capacity
+// bytes; packing stops before a packet that does not fit). The Channel forms take one byte of each
+// 32-bit pixel: (pixel >> shift) & 0xFF. The encoders return the bytes written.
+uint16_t gPackBitsSize(const uint8_t* row, int32_t n);
+int32_t gPackBitsEncode(const uint8_t* row, int32_t n, uint8_t* out, int32_t capacity);
+uint16_t gPackBitsSizeChannel(const uint32_t* row, int32_t n, int32_t shift);
+int32_t gPackBitsEncodeChannel(const uint32_t* row, int32_t n, int32_t shift, uint8_t* out, int32_t capacity);
+
+// Reads packedLength bytes and unpacks them into row (row->count bytes: width x sampleBytes). Packets
+// count bytes, whatever the sample size. 17 for an empty row, a packet that runs past the packed bytes
+// or past the row; 16 when the stream ends early; 5 without memory.
+[[nodiscard]] int32_t gPsdUnpackRow(gCStream* stream, CMemBlock* row, int32_t sampleBytes, int32_t packedLength);

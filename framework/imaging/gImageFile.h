@@ -1,0 +1,44 @@
+#pragma once
+// Image files: turns encoded image files into images and images into image files. PSD files go to
+// gCPsdIO; every other format to the platform's image codecs, which see the stream through
+// CStreamer. Which codec handles which file follows from the file-type records (gFileTypes.h).
+#include <cstdint>
+
+class gCStream;
+class gCString;
+class gCFileType;
+class gCFRef;
+class gCFRelative;
+class CImageBase;
+class CMemBlock;
+
+// Save parameters: {quality, horizontal resolution, vertical resolution} (pixels per inch).
+extern const int32_t gDefaultImageSaveParams[3];
+
+// The type id of the image at the stream's position: 8 for PSD, a readable codec type's id, or 0.
+// The position is the same afterwards.
+int32_t gIdentifyImageStream(gCStream* stream);
+bool gIsImageStream(gCStream* stream);
+
+// Decodes the image at the stream's position into image, resizing it. resolution (when given)
+// receives the horizontal and vertical pixels per inch; a value missing or outside 1..10000 gives 72.
+// 6 for a stream that holds no recognised image; 17 for damaged data; 5 without memory.
+[[nodiscard]] int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution);
+[[nodiscard]] int32_t gLoadImage(gCStream* stream, CImageBase* image, int32_t* resolution);
+[[nodiscard]] int32_t gLoadImageFromMemBlock(CMemBlock* block, CImageBase* image, int32_t* resolution);
+[[nodiscard]] int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution);
+[[nodiscard]] int32_t gLoadImageFromRelativeFile(const gCFRelative& path, CImageBase* image, int32_t* resolution);
+
+// Writes image in the format of type: 0, 5 when the image cannot be locked, 16 when the encoder
+// refuses, or the PSD writer's code.
+[[nodiscard]] int32_t gEncodeImage(gCStream* stream, CImageBase* image, const gCFileType& type, const int32_t params[3]);
+// By type name ("PNG", "JPG", "psd"): 6 for a compressed image or a name that names no type.
+[[nodiscard]] int32_t gSaveImageAsType(gCStream* stream, CImageBase* image, const gCString& typeName,
+                                       const int32_t params[3]);
+[[nodiscard]] int32_t gSaveImage(gCStream* stream, CImageBase* image, const gCString& typeName, const int32_t params[3]);
+// By type id: 6 for a compressed image or an id that names no type.
+[[nodiscard]] int32_t gSaveImageAsTypeId(gCStream* stream, CImageBase* image, int32_t typeId, const int32_t params[3]);
+[[nodiscard]] int32_t gSaveImageById(gCStream* stream, CImageBase* image, int32_t typeId, const int32_t params[3]);
+
+// Whether two 16-byte identifiers are equal.
+bool gIsEqualGUID(const void* a, const void* b);

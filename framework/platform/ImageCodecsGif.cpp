@@ -1,0 +1,242 @@
+// GIF through giflib: the first frame is read onto the logical screen; writing quantises colour
+// images to one palette of at most 256 entries.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "framework/platform/ImageCodecsInternal.h"
+
+namespace platform::codecs {
+
+namespace {
+
+struct GifIo {
+    CodecStream* stream = nullptr;
+    bool failed = false;
+};
+
+int ReadGif(GifFileType* gif, GifByteType* data, int n)
+{
+    auto* io = static_cast<GifIo*>(gif->UserData);
+    const int64_t got = io->stream->Read(data, n);
+    if (got < 0) {
+        io->failed = true;
+        return 0;
+    }
+    return int(got);
+}
+
+int WriteGif(GifFileType* gif, const GifByteType* data, int n)
+{
+    auto* io = static_cast<GifIo*>(gif->UserData);
+    if (!io->stream->Write(data, n)) {
+        io->failed = true;
+        return 0;
+    }
+    return n;
+}
+
+struct GifCloser {
+    GifFileType* gif = nullptr;
+    bool decoder = true;
+    ~GifCloser()
+    {
+        int error = 0;
+        if (gif) (void)(decoder ? DGifCloseFile(gif, &error) : EGifCloseFile(gif, &error));
+    }
+};
+
+int32_t ReadFrame(GifFileType* gif, CodecImage& out, int transparent)
+{
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return kCodecBadData;
+    const GifImageDesc& d = gif->Image;
+    const int64_t fw = d.Width, fh = d.Height;
+    if (CheckSize(fw, fh)) return kCodecBadData;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    std::vector<GifPixelType> line(static_cast<size_t>(fw));
+    std::vector<int64_t> order(static_cast<size_t>(fh));
+    if (d.Interlace) {
+        int64_t i = 0;
+        const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int64_t y = starts[pass]; y < fh; y += steps[pass]) order[size_t(i++)] = y;
+    } else {
+        for (int64_t y = 0; y < fh; ++y) order[size_t(y)] = y;
+    }
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
+    for (int64_t i = 0; i < fh; ++i) {
+        if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
+        const int64_t y = d.Top + order[size_t(i)];
+        if (y < 0 || y >= out.height) continue;
+        for (int64_t x = 0; x < fw; ++x) {
+            const int64_t X = d.Left + x;
+            if (X < 0 || X >= out.width) continue;
+            const int index = line[size_t(x)];
+            uint32_t argb = 0xFF000000u;
+            if (index == transparent) {
+                argb = 0;
+            } else if (map && index < map->ColorCount) {
+                const GifColorType& c = map->Colors[index];
+                argb |= (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+            }
+            pixels[y * out.width + X] = argb;
+        }
+    }
+    return kCodecOk;
+}
+
+} // namespace
+
+int32_t DecodeGif(CodecStream& stream, CodecImage& out)
+{
+    GifIo io{&stream};
+    int error = 0;
+    GifCloser closer{DGifOpen(&io, ReadGif, &error), true};
+    GifFileType* gif = closer.gif;
+    if (!gif) return io.failed ? kCodecReadWriteFailed : kCodecBadData;
+    if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return io.failed ? kCodecReadWriteFailed : kCodecBadData;
+        if (type == TERMINATE_RECORD_TYPE) return kCodecBadData; // no image at all
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            const int32_t rc = ReadFrame(gif, out, transparent);
+            if (rc && io.failed) return kCodecReadWriteFailed;
+            return rc;
+        }
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return kCodecBadData;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock gcb;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return kCodecBadData;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The palette of an image: exact when it has at most 256 colours (transparent pixels share one
+// entry), else a 6 x 7 x 6 colour cube with the nearest entry per pixel.
+struct Quantiser {
+    std::vector<uint32_t> colours; // RGB of each entry
+    int transparent = -1;
+    bool exact = true;
+
+    void Build(const PixelView& view)
+    {
+        std::vector<uint32_t> seen;
+        bool anyTransparent = false;
+        for (int32_t y = 0; y < view.height && exact; ++y) {
+            const uint8_t* row = view.pixels + size_t(y) * size_t(view.strideBytes);
+            for (int32_t x = 0; x < view.width; ++x) {
+                const uint32_t argb = ArgbAt(view, row, x);
+                if ((argb >> 24) < 0x80) {
+                    anyTransparent = true;
+                    continue;
+                }
+                const uint32_t rgb = argb & 0xFFFFFF;
+                if (std::find(seen.begin(), seen.end(), rgb) != seen.end()) continue;
+                if (seen.size() >= 256) {
+                    exact = false;
+                    break;
+                }
+                seen.push_back(rgb);
+            }
+        }
+        if (exact && seen.size() + (anyTransparent ? 1 : 0) <= 256) {
+            std::sort(seen.begin(), seen.end());
+            colours = seen;
+        } else {
+            exact = false;
+            colours.clear();
+            for (int r = 0; r < 6; ++r)
+                for (int g = 0; g < 7; ++g)
+                    for (int b = 0; b < 6; ++b)
+                        colours.push_back((uint32_t(r * 51) << 16) | (uint32_t(g * 255 / 6) << 8) | uint32_t(b * 51));
+        }
+        if (anyTransparent) {
+            transparent = int(colours.size());
+            colours.push_back(0);
+        }
+    }
+
+    int Index(uint32_t argb) const
+    {
+        if ((argb >> 24) < 0x80 && transparent >= 0) return transparent;
+        const uint32_t rgb = argb & 0xFFFFFF;
+        if (exact) {
+            const auto end = colours.begin() + (transparent >= 0 ? transparent : int(colours.size()));
+            return int(std::lower_bound(colours.begin(), end, rgb) - colours.begin());
+        }
+        const int r = (int((rgb >> 16) & 0xFF) + 25) / 51, g = (int((rgb >> 8) & 0xFF) * 6 + 127) / 255,
+                  b = (int(rgb & 0xFF) + 25) / 51;
+        return (r * 7 + g) * 6 + b;
+    }
+};
+
+} // namespace
+
+int32_t EncodeGif(CodecStream& stream, const PixelView& view, const EncodeOptions&)
+{
+    if (view.width > 0xFFFF || view.height > 0xFFFF) return kCodecReadWriteFailed;
+    Quantiser q;
+    if (view.format == PixelFormat::kArgb32) {
+        q.Build(view);
+    } else {
+        for (uint32_t i = 0; i < 256; ++i) q.colours.push_back(i * 0x010101u);
+    }
+    int bits = 1;
+    while ((1u << bits) < q.colours.size()) ++bits;
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    if (!map) return kCodecNoMemory;
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const uint32_t c = i < int(q.colours.size()) ? q.colours[size_t(i)] : 0;
+        map->Colors[i].Red = GifByteType(c >> 16);
+        map->Colors[i].Green = GifByteType(c >> 8);
+        map->Colors[i].Blue = GifByteType(c);
+    }
+    GifIo io{&stream};
+    int error = 0;
+    GifCloser closer{EGifOpen(&io, WriteGif, &error), false};
+    GifFileType* gif = closer.gif;
+    auto fail = [&](int32_t rc) {
+        GifFreeMapObject(map);
+        return rc;
+    };
+    if (!gif) return fail(kCodecReadWriteFailed);
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, view.width, view.height, bits, 0, map) == GIF_ERROR) return fail(kCodecReadWriteFailed);
+    if (q.transparent >= 0) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+        gcb.TransparentColor = q.transparent;
+        GifByteType bytes[4];
+        const size_t n = EGifGCBToExtension(&gcb, bytes);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), bytes) == GIF_ERROR) return fail(kCodecReadWriteFailed);
+    }
+    if (EGifPutImageDesc(gif, 0, 0, view.width, view.height, false, nullptr) == GIF_ERROR)
+        return fail(kCodecReadWriteFailed);
+    std::vector<GifPixelType> line(size_t(view.width));
+    for (int32_t y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.pixels + size_t(y) * size_t(view.strideBytes);
+        for (int32_t x = 0; x < view.width; ++x)
+            line[size_t(x)] = GifPixelType(view.format == PixelFormat::kArgb32 ? q.Index(ArgbAt(view, row, x))
+                                                                                : GreyAt(view, row, x));
+        if (EGifPutLine(gif, line.data(), view.width) == GIF_ERROR) return fail(kCodecReadWriteFailed);
+    }
+    closer.gif = nullptr;
+    const int closed = EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return closed == GIF_OK && !io.failed ? kCodecOk : kCodecReadWriteFailed;
+}
+
+} // namespace platform::codecs

@@ -1,0 +1,261 @@
+// JPEG through libjpeg-turbo. Library errors unwind with longjmp to the setjmp in the Run functions;
+// no C++ object with a destructor lives between the two.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "framework/platform/ImageCodecsInternal.h"
+
+namespace platform::codecs {
+
+namespace {
+
+constexpr size_t kBufferSize = 65536;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+void OnErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+void OnMessage(j_common_ptr, int) {}
+void OnOutput(j_common_ptr) {}
+
+struct Source {
+    jpeg_source_mgr base;
+    CodecStream* stream = nullptr;
+    JOCTET* buffer = nullptr;
+    bool ioFailed = false;
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<Source*>(info->src);
+    const int64_t n = source->stream->Read(source->buffer, int64_t(kBufferSize));
+    if (n <= 0) {
+        if (n < 0) source->ioFailed = true;
+        // A file that ends early: end it with an EOI marker, as the library's own sources do.
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        source->base.next_input_byte = source->buffer;
+        source->base.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long n)
+{
+    auto* source = reinterpret_cast<Source*>(info->src);
+    while (n > 0) {
+        if (source->base.bytes_in_buffer == 0) (void)FillInput(info);
+        const size_t take = std::min<size_t>(size_t(n), source->base.bytes_in_buffer);
+        source->base.next_input_byte += take;
+        source->base.bytes_in_buffer -= take;
+        n -= long(take);
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+struct Destination {
+    jpeg_destination_mgr base;
+    CodecStream* stream = nullptr;
+    JOCTET* buffer = nullptr;
+    bool ioFailed = false;
+};
+
+void InitDestination(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    d->base.next_output_byte = d->buffer;
+    d->base.free_in_buffer = kBufferSize;
+}
+
+boolean EmptyOutput(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    if (!d->stream->Write(d->buffer, int64_t(kBufferSize))) {
+        d->ioFailed = true;
+        ERREXIT(info, JERR_FILE_WRITE);
+    }
+    d->base.next_output_byte = d->buffer;
+    d->base.free_in_buffer = kBufferSize;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr info)
+{
+    auto* d = reinterpret_cast<Destination*>(info->dest);
+    const size_t n = kBufferSize - d->base.free_in_buffer;
+    if (n && !d->stream->Write(d->buffer, int64_t(n))) {
+        d->ioFailed = true;
+        ERREXIT(info, JERR_FILE_WRITE);
+    }
+}
+
+struct DecodeState {
+    ErrorManager errors;
+    jpeg_decompress_struct info;
+    Source source;
+    CodecImage* out = nullptr;
+    std::vector<uint8_t> cmyk;
+    int32_t result = kCodecBadData;
+};
+
+void RunDecode(DecodeState* s)
+{
+    if (setjmp(s->errors.jump)) return;
+    jpeg_read_header(&s->info, TRUE);
+    if (CheckSize(s->info.image_width, s->info.image_height)) return;
+    const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+    s->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&s->info);
+    const JDIMENSION w = s->info.output_width, h = s->info.output_height;
+    if (int32_t rc = Allocate(*s->out, w, h, PixelFormat::kArgb32)) {
+        s->result = rc;
+        return;
+    }
+    if (cmyk) {
+        if (s->cmyk.size() < size_t(w) * 4) s->cmyk.resize(size_t(w) * 4);
+    }
+    jpeg_start_decompress(&s->info);
+    while (s->info.output_scanline < h) {
+        const JDIMENSION y = s->info.output_scanline;
+        uint8_t* row = s->out->pixels.data() + size_t(y) * w * 4;
+        JSAMPROW target = cmyk ? s->cmyk.data() : row;
+        if (jpeg_read_scanlines(&s->info, &target, 1) != 1) break;
+        if (cmyk) {
+            // Files with an APP14 marker store inverted CMYK; either way colour = K x (1 - C) etc.
+            const bool inverted = s->info.saw_Adobe_marker;
+            for (JDIMENSION x = 0; x < w; ++x) {
+                uint32_t c = s->cmyk[4 * x], m = s->cmyk[4 * x + 1], yy = s->cmyk[4 * x + 2], k = s->cmyk[4 * x + 3];
+                if (!inverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                row[4 * x + 2] = uint8_t((c * k + 127) / 255);
+                row[4 * x + 1] = uint8_t((m * k + 127) / 255);
+                row[4 * x + 0] = uint8_t((yy * k + 127) / 255);
+                row[4 * x + 3] = 0xFF;
+            }
+        }
+    }
+    jpeg_finish_decompress(&s->info);
+    if (s->info.saw_JFIF_marker) {
+        if (s->info.density_unit == 1) {
+            s->out->dpiX = s->info.X_density;
+            s->out->dpiY = s->info.Y_density;
+        } else if (s->info.density_unit == 2) {
+            s->out->dpiX = DpiFromPixelsPerMetre(s->info.X_density * 100.0);
+            s->out->dpiY = DpiFromPixelsPerMetre(s->info.Y_density * 100.0);
+        }
+    }
+    s->result = kCodecOk;
+}
+
+struct EncodeState {
+    ErrorManager errors;
+    jpeg_compress_struct info;
+    Destination destination;
+    const PixelView* view = nullptr;
+    const EncodeOptions* options = nullptr;
+    std::vector<uint8_t> row;
+    int32_t result = kCodecReadWriteFailed;
+};
+
+void RunEncode(EncodeState* s)
+{
+    if (setjmp(s->errors.jump)) return;
+    const PixelView& view = *s->view;
+    const bool colour = view.format == PixelFormat::kArgb32;
+    s->info.image_width = JDIMENSION(view.width);
+    s->info.image_height = JDIMENSION(view.height);
+    s->info.input_components = colour ? 4 : 1;
+    s->info.in_color_space = colour ? JCS_EXT_BGRX : JCS_GRAYSCALE;
+    jpeg_set_defaults(&s->info);
+    if (s->options->quality >= 0) jpeg_set_quality(&s->info, std::min(s->options->quality, 100), TRUE);
+    s->info.write_JFIF_header = TRUE;
+    s->info.density_unit = 1;
+    s->info.X_density = UINT16(std::clamp<float>(s->options->dpiX, 1.0f, 65535.0f) + 0.5f);
+    s->info.Y_density = UINT16(std::clamp<float>(s->options->dpiY, 1.0f, 65535.0f) + 0.5f);
+    jpeg_start_compress(&s->info, TRUE);
+    while (s->info.next_scanline < s->info.image_height) {
+        const JDIMENSION y = s->info.next_scanline;
+        const uint8_t* src = view.pixels + size_t(y) * size_t(view.strideBytes);
+        JSAMPROW line;
+        if (view.format == PixelFormat::kGrey16) {
+            for (int32_t x = 0; x < view.width; ++x) s->row[size_t(x)] = GreyAt(view, src, x);
+            line = s->row.data();
+        } else {
+            line = const_cast<JSAMPROW>(src);
+        }
+        jpeg_write_scanlines(&s->info, &line, 1);
+    }
+    jpeg_finish_compress(&s->info);
+    s->result = kCodecOk;
+}
+
+} // namespace
+
+int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
+{
+    auto state = std::make_unique<DecodeState>();
+    std::vector<JOCTET> buffer(kBufferSize);
+    DecodeState* s = state.get();
+    s->out = &out;
+    s->info.err = jpeg_std_error(&s->errors.base);
+    s->errors.base.error_exit = OnErrorExit;
+    s->errors.base.emit_message = OnMessage;
+    s->errors.base.output_message = OnOutput;
+    if (setjmp(s->errors.jump)) return kCodecNoMemory;
+    jpeg_create_decompress(&s->info);
+    // Keep one image's working memory bounded whatever the file declares.
+    s->info.mem->max_memory_to_use = 1l << 30;
+    s->source.stream = &stream;
+    s->source.buffer = buffer.data();
+    s->source.base.init_source = InitSource;
+    s->source.base.fill_input_buffer = FillInput;
+    s->source.base.skip_input_data = SkipInput;
+    s->source.base.resync_to_restart = jpeg_resync_to_restart;
+    s->source.base.term_source = TermSource;
+    s->info.src = &s->source.base;
+    RunDecode(s);
+    jpeg_destroy_decompress(&s->info);
+    if (s->result != kCodecOk && s->source.ioFailed) return kCodecReadWriteFailed;
+    return s->result;
+}
+
+int32_t EncodeJpeg(CodecStream& stream, const PixelView& view, const EncodeOptions& options)
+{
+    auto state = std::make_unique<EncodeState>();
+    std::vector<JOCTET> buffer(kBufferSize);
+    EncodeState* s = state.get();
+    s->view = &view;
+    s->options = &options;
+    s->row.resize(size_t(view.width));
+    s->info.err = jpeg_std_error(&s->errors.base);
+    s->errors.base.error_exit = OnErrorExit;
+    s->errors.base.emit_message = OnMessage;
+    s->errors.base.output_message = OnOutput;
+    if (setjmp(s->errors.jump)) return kCodecNoMemory;
+    jpeg_create_compress(&s->info);
+    s->destination.stream = &stream;
+    s->destination.buffer = buffer.data();
+    s->destination.base.init_destination = InitDestination;
+    s->destination.base.empty_output_buffer = EmptyOutput;
+    s->destination.base.term_destination = TermDestination;
+    s->info.dest = &s->destination.base;
+    RunEncode(s);
+    jpeg_destroy_compress(&s->info);
+    return s->result;
+}
+
+} // namespace platform::codecs

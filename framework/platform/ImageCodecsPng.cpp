@@ -1,0 +1,187 @@
+// PNG through libpng. Errors unwind with longjmp from libpng's own frames into the setjmp below; no
+// C++ object with a destructor lives between the two.
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "framework/platform/ImageCodecsInternal.h"
+
+namespace platform::codecs {
+
+namespace {
+
+struct PngContext {
+    CodecStream* stream = nullptr;
+    bool ioFailed = false;
+};
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep data, size_t n)
+{
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (!ReadExact(*context->stream, data, int64_t(n))) {
+        context->ioFailed = true;
+        png_error(png, "read");
+    }
+}
+
+void WriteData(png_structp png, png_bytep data, size_t n)
+{
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (!context->stream->Write(data, int64_t(n))) {
+        context->ioFailed = true;
+        png_error(png, "write");
+    }
+}
+
+void Flush(png_structp) {}
+
+struct DecodeState {
+    CodecImage* out = nullptr;
+    std::vector<png_bytep> rows;
+    int32_t result = kCodecBadData;
+};
+
+// Everything between setjmp and the end of libpng's work lives here; state is not an automatic of
+// this frame, so its changes survive a longjmp.
+void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* state)
+{
+    if (setjmp(png_jmpbuf(png))) return;
+    png_set_user_limits(png, 1u << 24, 1u << 24);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (CheckSize(w, h)) {
+        state->result = kCodecBadData;
+        return;
+    }
+    const bool keep16 = want == PixelFormat::kGrey16 && colourType == PNG_COLOR_TYPE_GRAY && depth == 16 &&
+                        !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (keep16) {
+        png_set_swap(png);
+    } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const PixelFormat format = keep16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
+    if (png_get_rowbytes(png, info) != size_t(w) * BytesPerPixel(format)) {
+        state->result = kCodecBadData;
+        return;
+    }
+    // Allocation cannot throw through libpng: it happens here, and its failure is reported plainly.
+    if (int32_t rc = Allocate(*state->out, w, h, format)) {
+        state->result = rc;
+        return;
+    }
+    if (!state->rows.empty()) state->rows.clear();
+    state->rows.reserve(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        state->rows.push_back(state->out->pixels.data() + size_t(y) * w * BytesPerPixel(format));
+    png_read_image(png, state->rows.data());
+    png_read_end(png, nullptr);
+
+    png_uint_32 xr = 0, yr = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER) {
+        state->out->dpiX = DpiFromPixelsPerMetre(xr);
+        state->out->dpiY = DpiFromPixelsPerMetre(yr);
+    }
+    state->result = kCodecOk;
+}
+
+struct EncodeState {
+    const PixelView* view = nullptr;
+    std::vector<uint8_t> row;
+    int32_t result = kCodecReadWriteFailed;
+};
+
+void RunEncode(png_structp png, png_infop info, const EncodeOptions* options, EncodeState* state)
+{
+    if (setjmp(png_jmpbuf(png))) return;
+    const PixelView& view = *state->view;
+    const png_uint_32 w = png_uint_32(view.width), h = png_uint_32(view.height);
+    switch (view.format) {
+    case PixelFormat::kArgb32:
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        break;
+    case PixelFormat::kGrey8: {
+        // 8-bit images are written as indexed colour with a 256-level grey palette.
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_color palette[256];
+        for (int i = 0; i < 256; ++i) palette[i].red = palette[i].green = palette[i].blue = png_byte(i);
+        png_set_PLTE(png, info, palette, 256);
+        break;
+    }
+    case PixelFormat::kGrey16:
+        png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        break;
+    }
+    const uint32_t xr = PixelsPerMetreFromDpi(options->dpiX), yr = PixelsPerMetreFromDpi(options->dpiY);
+    if (xr && yr) png_set_pHYs(png, info, xr, yr, PNG_RESOLUTION_METER);
+    // A quick deflate level: painting files save previews and layers as PNG on every save.
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    if (view.format == PixelFormat::kArgb32) png_set_bgr(png);
+    if (view.format == PixelFormat::kGrey16) png_set_swap(png);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(view.pixels + size_t(y) * size_t(view.strideBytes)));
+    png_write_end(png, info);
+    state->result = kCodecOk;
+}
+
+} // namespace
+
+int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out)
+{
+    PngContext context{&stream};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png) return kCodecNoMemory;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return kCodecNoMemory;
+    }
+    png_set_read_fn(png, &context, ReadData);
+    DecodeState state;
+    state.out = &out;
+    RunDecode(png, info, want, &state);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (state.result == kCodecBadData && context.ioFailed) {
+        // A file that ends early is damaged data, not a failing stream.
+        return kCodecBadData;
+    }
+    return state.result;
+}
+
+int32_t EncodePng(CodecStream& stream, const PixelView& view, const EncodeOptions& options)
+{
+    PngContext context{&stream};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png) return kCodecNoMemory;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return kCodecNoMemory;
+    }
+    png_set_write_fn(png, &context, WriteData, Flush);
+    EncodeState state;
+    state.view = &view;
+    RunEncode(png, info, &options, &state);
+    png_destroy_write_struct(&png, &info);
+    return state.result;
+}
+
+} // namespace platform::codecs

@@ -1,0 +1,213 @@
+// TIFF through libtiff. The first directory is read; 8-bit grey and RGB(A) strips are read
+// directly so that unassociated alpha stays exact, everything else through libtiff's RGBA reader.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "framework/platform/ImageCodecsInternal.h"
+
+namespace platform::codecs {
+
+namespace {
+
+// libtiff reports through handlers; our callers only want the result.
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+tmsize_t ReadProc(thandle_t h, void* data, tmsize_t n)
+{
+    const int64_t got = static_cast<CodecStream*>(h)->Read(data, n);
+    return got < 0 ? tmsize_t(-1) : tmsize_t(got);
+}
+
+tmsize_t WriteProc(thandle_t h, void* data, tmsize_t n)
+{
+    return static_cast<CodecStream*>(h)->Write(data, n) ? n : tmsize_t(-1);
+}
+
+toff_t SeekProc(thandle_t h, toff_t offset, int whence)
+{
+    auto* stream = static_cast<CodecStream*>(h);
+    int64_t target = int64_t(offset);
+    if (whence == SEEK_CUR) target += stream->Tell();
+    else if (whence == SEEK_END) target += stream->Length();
+    if (target < 0 || !stream->Seek(target)) return toff_t(-1);
+    return toff_t(target);
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return toff_t(std::max<int64_t>(static_cast<CodecStream*>(h)->Length(), 0)); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// The stream seen from the image's first byte: libtiff's offsets are from the start of the file.
+class OffsetStream : public CodecStream {
+public:
+    explicit OffsetStream(CodecStream& inner) : inner_(inner), base_(inner.Tell()) {}
+    int64_t Read(void* d, int64_t n) override { return inner_.Read(d, n); }
+    bool Write(const void* s, int64_t n) override { return inner_.Write(s, n); }
+    bool Seek(int64_t p) override { return p >= 0 && inner_.Seek(base_ + p); }
+    int64_t Tell() override { return inner_.Tell() - base_; }
+    int64_t Length() override { return inner_.Length() - base_; }
+
+private:
+    CodecStream& inner_;
+    int64_t base_ = 0;
+};
+
+struct TiffCloser {
+    TIFF* tiff = nullptr;
+    ~TiffCloser()
+    {
+        if (tiff) TIFFClose(tiff);
+    }
+};
+
+TIFF* Open(CodecStream& stream, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 28);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("image", mode, &stream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                   MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
+{
+    float value = 0;
+    if (!TIFFGetField(tiff, tag, &value) || !(value > 0) || value > 1e6f) return 0;
+    if (unit == RESUNIT_CENTIMETER) return DpiFromPixelsPerMetre(double(value) * 100.0);
+    if (unit == RESUNIT_INCH) return int32_t(std::nearbyint(value));
+    return 0;
+}
+
+} // namespace
+
+int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
+{
+    OffsetStream stream(outer);
+    TiffCloser closer{Open(stream, "rm")};
+    TIFF* tiff = closer.tiff;
+    if (!tiff) return kCodecBadData;
+    uint32_t w = 0, h = 0;
+    uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, unit = RESUNIT_INCH;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h)) return kCodecBadData;
+    if (int32_t rc = CheckSize(w, h)) return rc;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = 0xFFFF;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool associated = extraCount > 0 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
+    const bool rgb = photometric == PHOTOMETRIC_RGB;
+    const bool direct = !TIFFIsTiled(tiff) && (planar == PLANARCONFIG_CONTIG || spp == 1) &&
+                        ((grey && (spp == 1 || spp == 2)) || (rgb && (spp == 3 || spp == 4)));
+    const bool grey16 = direct && grey && spp == 1 && bps == 16 && want == PixelFormat::kGrey16;
+    if (direct && (bps == 8 || grey16)) {
+        const PixelFormat format = grey16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
+        if (int32_t rc = Allocate(out, w, h, format)) return rc;
+        const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+        if (lineBytes < tmsize_t(w) * spp * (bps / 8)) return kCodecBadData;
+        std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return kCodecBadData;
+            uint8_t* d = out.pixels.data() + size_t(y) * w * BytesPerPixel(format);
+            if (grey16) {
+                std::memcpy(d, line.data(), size_t(w) * 2);
+                continue;
+            }
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* s = line.data() + size_t(x) * spp;
+                uint32_t r, g, b, a = 0xFF;
+                if (grey) {
+                    r = g = b = s[0];
+                    if (spp == 2) a = s[1];
+                } else {
+                    r = s[0], g = s[1], b = s[2];
+                    if (spp == 4) a = s[3];
+                }
+                if (associated && a && a < 0xFF) {
+                    r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+                    g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+                    b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+                }
+                d[4 * x] = uint8_t(b), d[4 * x + 1] = uint8_t(g), d[4 * x + 2] = uint8_t(r), d[4 * x + 3] = uint8_t(a);
+            }
+        }
+    } else {
+        char message[1024];
+        if (!TIFFRGBAImageOK(tiff, message)) return kCodecBadData;
+        if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
+        uint32_t* raster = reinterpret_cast<uint32_t*>(out.pixels.data());
+        if (!TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0)) return kCodecBadData;
+        // The raster holds A B G R from the high byte down; swap red and blue.
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            const uint32_t v = raster[i];
+            raster[i] = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+        }
+    }
+    out.dpiX = Dpi(tiff, TIFFTAG_XRESOLUTION, unit);
+    out.dpiY = Dpi(tiff, TIFFTAG_YRESOLUTION, unit);
+    return kCodecOk;
+}
+
+int32_t EncodeTiff(CodecStream& outer, const PixelView& view, const EncodeOptions& options)
+{
+    OffsetStream stream(outer);
+    TiffCloser closer{Open(stream, "w")};
+    TIFF* tiff = closer.tiff;
+    if (!tiff) return kCodecReadWriteFailed;
+    const bool colour = view.format == PixelFormat::kArgb32;
+    const bool deep = view.format == PixelFormat::kGrey16;
+    const uint16_t spp = colour ? 4 : 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(view.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(view.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(deep ? 16 : 8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (colour) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, options.dpiX);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, options.dpiY);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> line(size_t(view.width) * spp * (deep ? 2 : 1));
+    for (int32_t y = 0; y < view.height; ++y) {
+        const uint8_t* s = view.pixels + size_t(y) * size_t(view.strideBytes);
+        if (colour) {
+            for (int32_t x = 0; x < view.width; ++x) {
+                line[4 * size_t(x)] = s[4 * x + 2];
+                line[4 * size_t(x) + 1] = s[4 * x + 1];
+                line[4 * size_t(x) + 2] = s[4 * x];
+                line[4 * size_t(x) + 3] = s[4 * x + 3];
+            }
+        } else {
+            std::memcpy(line.data(), s, line.size());
+        }
+        if (TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0) < 0) return kCodecReadWriteFailed;
+    }
+    closer.tiff = nullptr;
+    if (!TIFFWriteDirectory(tiff)) {
+        TIFFClose(tiff);
+        return kCodecReadWriteFailed;
+    }
+    TIFFClose(tiff);
+    return kCodecOk;
+}
+
+} // namespace platform::codecs

@@ -1,0 +1,80 @@
+#include "framework/imaging/gImageResource.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/gImageFile.h"
+#include "framework/platform/MessageBoxes.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace {
+
+using imagefiles::Bytes;
+using imagefiles::ImageFiles;
+using imagefiles::Paint;
+using imagefiles::Pixels;
+
+class ImageResources : public ImageFiles {
+protected:
+    // A resource file with one "imag" chunk whose data is the byte count and the bytes given.
+    void Build(int32_t count, const std::vector<uint8_t>& image)
+    {
+        tztest::GrfBuilder grf;
+        grf.Version(1);
+        tztest::Bytes data;
+        tztest::PutU32(data, uint32_t(count));
+        data.insert(data.end(), image.begin(), image.end());
+        grf.Chunk(tztest::FourCC("imag"), 7, u"brush tip", data);
+        const std::string path = dir.Put("r" + std::to_string(serial++) + ".grf", grf.bytes);
+        const gCFRef ref(gCString::FromUtf8(path));
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
+    }
+
+    tztest::TempDir dir{"imageresource"};
+    int serial = 0;
+    gCFile file;
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> scope{boxes};
+};
+
+TEST_F(ImageResources, LoadsByIdAndByName)
+{
+    CImage source(6, 5);
+    Paint(source, true);
+    gCMemFile png;
+    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
+    Build(int32_t(png.GetSize()), Bytes(png));
+
+    CImage image;
+    const int32_t id = 7;
+    ASSERT_EQ(gLoadImageResource(&image, &id, nullptr, &file, nullptr, false), 0);
+    EXPECT_EQ(Pixels(image), Pixels(source));
+    ASSERT_EQ(file.Rewind(), 0);
+    CImage8 grey;
+    const gCString name(u"brush tip");
+    ASSERT_EQ(gLoadImageResource(&grey, nullptr, &name, &file, nullptr, true), 0);
+    EXPECT_EQ(grey.width, 6);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ImageResources, ACountBeyondTheFileOrBadDataIsReported)
+{
+    Build(1 << 30, {1, 2, 3});
+    CImage image;
+    const int32_t id = 7;
+    EXPECT_EQ(gLoadImageResource(&image, &id, nullptr, &file, nullptr, false), kResultInvalidFile);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Image failed to load from resources."), std::string::npos);
+
+    Build(3, {1, 2, 3});
+    CImage8 grey;
+    EXPECT_EQ(gLoadImageResource(&grey, &id, nullptr, &file, nullptr, true), kResultBadParameter); // not an image
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find("Image8 failed to load from resources."), std::string::npos);
+}
+
+} // namespace
