@@ -29,6 +29,21 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+// Hands every line of a source that holds tokens to visit(tokens, lineNumber); a line that cannot be
+// split into tokens fails the source.
+template <class Visit>
+void ForEachTokenLine(const std::string& text, Visit visit)
+{
+    const std::vector<std::string> lines = SplitLines(text);
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int line = int(i) + 1;
+        std::string error;
+        if (!Tokenize(lines[i], tokens, error)) Fail(line, error);
+        if (!tokens.empty()) visit(tokens, line);
+    }
+}
+
 std::string Describe(const Token& token) { return token.quoted ? Quote(token.text) : token.word; }
 
 // Expects exactly the given shape of tokens after the keyword: 'w' a bare word, 'q' a quoted text.
@@ -97,13 +112,7 @@ public:
 
     Bytes Run(const std::string& text, std::vector<std::filesystem::path>& inputs)
     {
-        const std::vector<std::string> lines = SplitLines(text);
-        std::vector<Token> tokens;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const int line = int(i) + 1;
-            std::string error;
-            if (!Tokenize(lines[i], tokens, error)) Fail(line, error);
-            if (tokens.empty()) continue;
+        ForEachTokenLine(text, [&](const std::vector<Token>& tokens, int line) {
             if (tokens[0].quoted) Fail(line, "a line starts with a keyword, not a quoted text");
             const std::string& keyword = tokens[0].word;
             uint32_t type = 0;
@@ -118,7 +127,7 @@ public:
             } else {
                 Fail(line, "unknown resource type " + keyword);
             }
-        }
+        });
         Finish();
         CrossCheck();
         inputs = inputs_;
@@ -436,13 +445,7 @@ Bytes CompileStrings(const std::string& text)
 {
     Bytes out;
     std::map<uint32_t, int> seen;
-    const std::vector<std::string> lines = SplitLines(text);
-    std::vector<Token> tokens;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int line = int(i) + 1;
-        std::string error;
-        if (!Tokenize(lines[i], tokens, error)) Fail(line, error);
-        if (tokens.empty()) continue;
+    ForEachTokenLine(text, [&](const std::vector<Token>& tokens, int line) {
         const char* usage = "<id> \"<text>\" or <id> \"<name>\" \"<text>\"";
         if (tokens[0].quoted || tokens.size() < 2 || tokens.size() > 3 || !tokens[1].quoted ||
             (tokens.size() == 3 && !tokens[2].quoted))
@@ -462,8 +465,22 @@ Bytes CompileStrings(const std::string& text)
         PutI32(out, 0);
         PutLine(out, name);
         PutLine(out, body);
-    }
+    });
     return out;
+}
+
+// Runs compile(result) and turns a source error into the message "<source>:<line>: <what>".
+template <class Compile>
+CompileResult CompileCatching(const std::string& sourceName, Compile compile)
+{
+    CompileResult result;
+    try {
+        compile(result);
+        result.ok = true;
+    } catch (const SourceError& e) {
+        result.error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
+    }
+    return result;
 }
 
 } // namespace
@@ -471,27 +488,15 @@ Bytes CompileStrings(const std::string& text)
 CompileResult CompileResourceSource(const std::string& text, const std::string& sourceName,
                                     const std::filesystem::path& baseDir)
 {
-    CompileResult result;
-    try {
+    return CompileCatching(sourceName, [&](CompileResult& result) {
         ResourceCompiler compiler(baseDir);
         result.bytes = compiler.Run(text, result.inputs);
-        result.ok = true;
-    } catch (const SourceError& e) {
-        result.error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
-    }
-    return result;
+    });
 }
 
 CompileResult CompileStringSource(const std::string& text, const std::string& sourceName)
 {
-    CompileResult result;
-    try {
-        result.bytes = CompileStrings(text);
-        result.ok = true;
-    } catch (const SourceError& e) {
-        result.error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
-    }
-    return result;
+    return CompileCatching(sourceName, [&](CompileResult& result) { result.bytes = CompileStrings(text); });
 }
 
 CompileResult CompileSourceFile(const std::filesystem::path& source)

@@ -18,6 +18,56 @@ constexpr int32_t kWritePiece = 4096;
 
 char16_t UnitAt(const uint8_t* bytes) { return char16_t(bytes[0] | (bytes[1] << 8)); }
 
+// Readies line, a copy of text, for a writer: 5 when the copy failed; CR LF behind it when newline
+// is set.
+int32_t PrepareLine(const gCString& text, bool newline, gCString& line)
+{
+    if (line.Length() != text.Length()) return kResultNoMemory; // the copy failed
+    if (newline && line.Append(u"\r\n")) return kResultNoMemory;
+    return kResultSuccess;
+}
+
+// What a line reader made of one portion of its input: the units to append and, once the text has
+// ended, how many bytes behind the start of the read the next read begins.
+struct PortionScan {
+    int32_t kept = 0;
+    int64_t endsAt = -1; // -1 while the text goes on
+};
+
+// The loop the line readers share. The file is read from its position in portions of Portion bytes;
+// scan(bytes, got, first, units) turns a portion into units, which are appended to out. Once scan finds
+// the end of the text, finish(*out) completes it and the file is positioned behind it. Data that ends
+// without a terminator belongs to the text whole, and the position stays at the end.
+template <int32_t Portion, int32_t UnitBytes, class Scan, class Finish>
+int32_t ReadInPortions(gCFile& file, gCString* out, Scan scan, Finish finish)
+{
+    if (!file.IsOpen()) return kResultInvalidFile;
+    if (!out) return kResultBadParameter;
+    const int64_t start = file.GetPosition();
+    if (start < 0) return kResultReadWriteFailed;
+    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
+    uint8_t bytes[Portion];
+    char16_t units[Portion / UnitBytes];
+    for (bool first = true;; first = false) {
+        int32_t got = 0;
+        if (int32_t rc = file.ReadRawCount(bytes, Portion, &got)) return rc;
+        if (first && got < UnitBytes) return kResultReadWriteFailed;
+        const PortionScan scanned = scan(static_cast<const uint8_t*>(bytes), got, first, units);
+        if (int32_t rc = out->AppendUnits(units, scanned.kept)) return rc;
+        if (scanned.endsAt >= 0) {
+            if (int32_t rc = finish(*out)) return rc;
+            return file.Seek(start + scanned.endsAt);
+        }
+        if (got < Portion) return kResultSuccess;
+    }
+}
+
+template <int32_t Portion, int32_t UnitBytes, class Scan>
+int32_t ReadInPortions(gCFile& file, gCString* out, Scan scan)
+{
+    return ReadInPortions<Portion, UnitBytes>(file, out, scan, [](gCString&) { return kResultSuccess; });
+}
+
 } // namespace
 
 gCFile::gCFile(int32_t optionValue) : gCStream(kKindFile), option(optionValue) {}
@@ -119,8 +169,7 @@ int32_t gCFile::WriteLine(const gCString& text, bool newline)
 {
     if (!file_) return kResultInvalidFile;
     gCString line(text);
-    if (line.Length() != text.Length()) return kResultNoMemory; // the copy failed
-    if (newline && line.Append(u"\r\n")) return kResultNoMemory;
+    if (int32_t rc = PrepareLine(text, newline, line)) return rc;
     AnsiEncoder encoder(line);
     uint8_t piece[kWritePiece];
     int32_t n = encoder.Next(piece, kWritePiece);
@@ -136,8 +185,7 @@ int32_t gCFile::WriteString(const gCString& text, bool newline)
     if (narrowText) return WriteLine(text, newline);
     if (!file_) return kResultInvalidFile;
     gCString line(text);
-    if (line.Length() != text.Length()) return kResultNoMemory; // the copy failed
-    if (newline && line.Append(u"\r\n")) return kResultNoMemory;
+    if (int32_t rc = PrepareLine(text, newline, line)) return rc;
     uint8_t piece[kWritePiece];
     int32_t n = 0;
     const char16_t* units = line.Text();
@@ -154,62 +202,39 @@ int32_t gCFile::WriteString(const gCString& text, bool newline)
 
 int32_t gCFile::ReadNarrowString(gCString* out)
 {
-    if (!file_) return kResultInvalidFile;
-    if (!out) return kResultBadParameter;
-    const int64_t start = GetPosition();
-    if (start < 0) return kResultReadWriteFailed;
-    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
-    uint8_t bytes[kNarrowPortion];
-    char16_t wide[kNarrowPortion];
     uint8_t previous = 0;
     int64_t kept = 0; // bytes of the line, its first terminator byte included
-    for (bool first = true;; first = false) {
-        int32_t got = 0;
-        if (int32_t rc = ReadRawCount(bytes, kNarrowPortion, &got)) return rc;
-        if (first && got == 0) return kResultReadWriteFailed;
-        int32_t i = 0;
-        int32_t skip = -1; // bytes after the kept ones that the line still owns, once it has ended
-        for (; i < got; ++i) {
-            const uint8_t c = bytes[i];
-            if (previous == '\n' || previous == '\r') {
-                skip = (previous == '\n' && c == '\r') || (previous == '\r' && c == '\n') ? 1 : 0;
-                break;
+    return ReadInPortions<kNarrowPortion, 1>(
+        *this, out, [&](const uint8_t* bytes, int32_t got, bool, char16_t* wide) {
+            int32_t i = 0;
+            int32_t skip = -1; // bytes after the kept ones that the line still owns, once it has ended
+            for (; i < got; ++i) {
+                const uint8_t c = bytes[i];
+                if (previous == '\n' || previous == '\r') {
+                    skip = (previous == '\n' && c == '\r') || (previous == '\r' && c == '\n') ? 1 : 0;
+                    break;
+                }
+                if (c == 0) {
+                    skip = 1;
+                    break;
+                }
+                wide[i] = gAnsiToWide(c);
+                previous = c;
             }
-            if (c == 0) {
-                skip = 1;
-                break;
-            }
-            wide[i] = gAnsiToWide(c);
-            previous = c;
-        }
-        if (int32_t rc = out->AppendUnits(wide, i)) return rc;
-        kept += i;
-        if (skip >= 0) return Seek(start + kept + skip);
-        // The data ended without a terminator: every byte belongs to the line, and the position
-        // stays at the end.
-        if (got < kNarrowPortion) return kResultSuccess;
-    }
+            kept += i;
+            return PortionScan{i, skip >= 0 ? kept + skip : -1};
+        });
 }
 
 int32_t gCFile::ReadLine(gCString* out)
 {
     if (narrowText) return ReadNarrowString(out);
-    if (!file_) return kResultInvalidFile;
-    if (!out) return kResultBadParameter;
-    const int64_t start = GetPosition();
-    if (start < 0) return kResultReadWriteFailed;
-    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
-    uint8_t bytes[kLinePortion];
-    char16_t units[kLinePortion / 2];
     char16_t previous = 0;
     int64_t consumed = 0; // units of the line, removed marks and its first terminator included
-    for (bool first = true;; first = false) {
-        int32_t got = 0;
-        if (int32_t rc = ReadRawCount(bytes, kLinePortion, &got)) return rc;
-        if (first && got < 2) return kResultReadWriteFailed;
+    bool endedByCarriageReturn = false;
+    auto scan = [&](const uint8_t* bytes, int32_t got, bool, char16_t* units) {
         int32_t kept = 0;
         int32_t skip = -1;
-        bool endedByCarriageReturn = false;
         for (int32_t at = 0; at + 1 < got; at += 2) {
             const char16_t u = DecodeUnit(UnitAt(bytes + at));
             if (previous == u'\n') {
@@ -230,54 +255,37 @@ int32_t gCFile::ReadLine(gCString* out)
             if (TakeByteOrderMark(u)) continue; // marks are removed wherever they are
             units[kept++] = u;
         }
-        if (int32_t rc = out->AppendUnits(units, kept)) return rc;
-        if (skip >= 0) {
-            if (endedByCarriageReturn) {
-                // The line comes back with a line feed as its one line-end character.
-                out->Delete(out->Length() - 1, 1);
-                if (int32_t rc = out->AppendUnits(u"\n", 1)) return rc;
-            }
-            return Seek(start + 2 * (consumed + skip));
-        }
-        if (got < kLinePortion) return kResultSuccess;
-    }
+        return PortionScan{kept, skip >= 0 ? 2 * (consumed + skip) : -1};
+    };
+    auto finish = [&](gCString& line) -> int32_t {
+        if (!endedByCarriageReturn) return kResultSuccess;
+        // The line comes back with a line feed as its one line-end character.
+        line.Delete(line.Length() - 1, 1);
+        return line.AppendUnits(u"\n", 1);
+    };
+    return ReadInPortions<kLinePortion, 2>(*this, out, scan, finish);
 }
 
 int32_t gCFile::ReadText(gCString* out)
 {
     if (narrowText) return ReadNarrowString(out);
-    if (!file_) return kResultInvalidFile;
-    if (!out) return kResultBadParameter;
-    const int64_t start = GetPosition();
-    if (start < 0) return kResultReadWriteFailed;
-    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
-    uint8_t bytes[kTextPortion];
-    char16_t units[kTextPortion / 2];
     int64_t count = 0; // units before the end, dropped ones included
-    for (bool first = true;; first = false) {
-        int32_t got = 0;
-        if (int32_t rc = ReadRawCount(bytes, kTextPortion, &got)) return rc;
-        if (first && got < 2) return kResultReadWriteFailed;
-        int32_t kept = 0;
-        bool ended = false;
-        for (int32_t at = 0; at + 1 < got; at += 2) {
-            const char16_t u = DecodeUnit(UnitAt(bytes + at));
-            // A mark, or the line feed left behind by the CR LF that ended the previous text.
-            if (first && at == 0 && (TakeByteOrderMark(u) || u == u'\n')) {
+    return ReadInPortions<kTextPortion, 2>(
+        *this, out, [&](const uint8_t* bytes, int32_t got, bool first, char16_t* units) {
+            int32_t kept = 0;
+            for (int32_t at = 0; at + 1 < got; at += 2) {
+                const char16_t u = DecodeUnit(UnitAt(bytes + at));
+                // A mark, or the line feed left behind by the CR LF that ended the previous text.
+                if (first && at == 0 && (TakeByteOrderMark(u) || u == u'\n')) {
+                    ++count;
+                    continue;
+                }
+                if (u == u'\r' || u == 0) return PortionScan{kept, 2 * count + 2};
+                units[kept++] = u;
                 ++count;
-                continue;
             }
-            if (u == u'\r' || u == 0) {
-                ended = true;
-                break;
-            }
-            units[kept++] = u;
-            ++count;
-        }
-        if (int32_t rc = out->AppendUnits(units, kept)) return rc;
-        if (ended) return Seek(start + 2 * count + 2);
-        if (got < kTextPortion) return kResultSuccess;
-    }
+            return PortionScan{kept, -1};
+        });
 }
 
 int32_t gCFile::Rewind()

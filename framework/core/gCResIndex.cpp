@@ -3,17 +3,10 @@
 #include <cstdint>
 
 #include "framework/core/gCStream.h"
+#include "framework/core/gResChunkWalk.h"
 #include "framework/core/gResult.h"
 
 namespace {
-
-// Whether something is behind the stream: a closed file and a memory stream without a block have
-// no position.
-bool HasOpenData(gCStream* stream)
-{
-    int64_t position = 0;
-    return stream->GetPosition64(&position) == kResultSuccess;
-}
 
 struct Fallback {
     gCStream* file = nullptr;
@@ -64,7 +57,7 @@ bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fil
 
 int32_t gCResIndex::Build(gCStream* file)
 {
-    if (!file || !HasOpenData(file)) return kResultBadParameter;
+    if (!file || !gResChunkWalk::HasOpenData(file)) return kResultBadParameter;
     if (int32_t rc = file->Rewind()) return rc;
     const int64_t length = file->GetLength();
     while (!file->IsAtEnd()) {
@@ -72,13 +65,11 @@ int32_t gCResIndex::Build(gCStream* file)
         if (int32_t rc = file->GetPosition64(&position)) return rc;
         // Typed reads that meet the end keep quiet, so a header cut short is caught here.
         if (length - position < kResChunkHeaderSize) return kResultReadWriteFailed;
-        uint32_t type = 0;
-        int32_t size = 0;
-        if (int32_t rc = file->ReadUInt32(&type)) return rc;
-        if (int32_t rc = file->ReadInt32(&size)) return rc;
-        const int64_t recordStart = position + kResChunkHeaderSize;
-        if (!gResChunkFits(type, size, recordStart, length)) return kResultResourceRead;
-        if (type == kResTypeVersion) {
+        gResChunkWalk::Header header;
+        if (int32_t rc = gResChunkWalk::ReadHeader(file, position, &header)) return rc;
+        if (!gResChunkFits(header.type, header.size, header.recordStart, length)) return kResultResourceRead;
+        const int64_t next = header.recordStart + header.size;
+        if (header.type == kResTypeVersion) {
             if (int32_t rc = file->ReadInt32(&version)) return rc;
             continue;
         }
@@ -88,8 +79,8 @@ int32_t gCResIndex::Build(gCStream* file)
         int32_t rc = file->ReadInt32(&entry->id);
         if (!rc) rc = gReadResourceLine(file, &entry->name);
         // A name that runs past its chunk would make the walk read data as headers.
-        if (!rc && file->GetPosition() > recordStart + size) rc = kResultResourceRead;
-        if (!rc) rc = file->Seek(recordStart + size);
+        if (!rc && file->GetPosition() > next) rc = kResultResourceRead;
+        if (!rc) rc = file->Seek(next);
         if (rc) {
             delete entry;
             return rc;

@@ -1,19 +1,8 @@
 #include "framework/core/gCResourceObject.h"
 
 #include "framework/core/gCStream.h"
+#include "framework/core/gResChunkWalk.h"
 #include "framework/core/gResult.h"
-
-namespace {
-
-// Whether something is behind the stream: a closed file and a memory stream without a block have
-// no position.
-bool HasOpenData(gCStream* stream)
-{
-    int64_t position = 0;
-    return stream->GetPosition64(&position) == kResultSuccess;
-}
-
-} // namespace
 
 gCResourceObject::~gCResourceObject() = default;
 
@@ -38,7 +27,7 @@ int32_t gCResourceObject::SeekResourceByName(uint32_t type, const gCString& name
 int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCString* wantedName, gCStream* file)
 {
     if (!file) file = gGetResourceFallbackFile(kResourceFallbackApplication);
-    if (!file || !HasOpenData(file)) return kResultInvalidFile;
+    if (!file || !gResChunkWalk::HasOpenData(file)) return kResultInvalidFile;
     const int64_t length = file->GetLength();
     int32_t start = 0;
     if (int32_t rc = file->GetPosition32(&start)) return rc;
@@ -59,14 +48,11 @@ int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCS
             wrapped = true;
             continue;
         }
-        uint32_t chunkType = 0;
-        int32_t size = 0;
-        if (int32_t rc = file->ReadUInt32(&chunkType)) return rc;
-        if (int32_t rc = file->ReadInt32(&size)) return rc;
-        const int64_t recordStart = position + kResChunkHeaderSize;
-        if (!gResChunkFits(chunkType, size, recordStart, length)) return kResultInvalidFile;
-        const int64_t next = recordStart + size;
-        if (chunkType == type) {
+        gResChunkWalk::Header header;
+        if (int32_t rc = gResChunkWalk::ReadHeader(file, position, &header)) return rc;
+        if (!gResChunkFits(header.type, header.size, header.recordStart, length)) return kResultInvalidFile;
+        const int64_t next = header.recordStart + header.size;
+        if (header.type == type) {
             int32_t id = 0;
             if (int32_t rc = file->ReadInt32(&id)) return rc;
             if (!wantedId || id == *wantedId) {

@@ -14,6 +14,15 @@ int32_t WriteHeader(gCStream* stream, uint32_t type, int64_t size)
     return stream->WriteInt64(size);
 }
 
+// A chunk: its header for a payload of size bytes, then writePayload() for the payload.
+template <class WritePayload>
+int32_t WriteChunk(gCStream* stream, uint32_t type, int64_t size, WritePayload writePayload)
+{
+    if (!stream) return kResultBadParameter;
+    if (int32_t rc = WriteHeader(stream, type, size)) return rc;
+    return writePayload();
+}
+
 // Reads chunks from the position up to end (an absolute position), checking each size against what
 // remains before end.
 int32_t ReadUpTo(gCStream& stream, int64_t end, const gChunkHandler& handler)
@@ -44,54 +53,45 @@ int32_t ReadUpTo(gCStream& stream, int64_t end, const gChunkHandler& handler)
 
 int32_t gWriteChunkFloat(gCStream* stream, uint32_t type, float value)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 4)) return rc;
-    return stream->WriteFloat(value);
+    return WriteChunk(stream, type, 4, [&] { return stream->WriteFloat(value); });
 }
 
 int32_t gWriteChunkInt(gCStream* stream, uint32_t type, int32_t value)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 4)) return rc;
-    return stream->WriteInt32(value);
+    return WriteChunk(stream, type, 4, [&] { return stream->WriteInt32(value); });
 }
 
 int32_t gWriteChunkUInt(gCStream* stream, uint32_t type, uint32_t value)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 4)) return rc;
-    return stream->WriteUInt32(value);
+    return WriteChunk(stream, type, 4, [&] { return stream->WriteUInt32(value); });
 }
 
 int32_t gWriteChunkInt64(gCStream* stream, uint32_t type, uint64_t value)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 8)) return rc;
-    return stream->WriteUInt64(value);
+    return WriteChunk(stream, type, 8, [&] { return stream->WriteUInt64(value); });
 }
 
 int32_t gWriteChunkPoint(gCStream* stream, uint32_t type, const gCPoint& point)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 8)) return rc;
-    if (int32_t rc = stream->WriteInt32(point.x)) return rc;
-    return stream->WriteInt32(point.y);
+    return WriteChunk(stream, type, 8, [&] {
+        if (int32_t rc = stream->WriteInt32(point.x)) return rc;
+        return stream->WriteInt32(point.y);
+    });
 }
 
 int32_t gWriteChunkFPoint(gCStream* stream, uint32_t type, const gCFPoint& point)
 {
-    if (!stream) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, 8)) return rc;
-    if (int32_t rc = stream->WriteFloat(point.x)) return rc;
-    return stream->WriteFloat(point.y);
+    return WriteChunk(stream, type, 8, [&] {
+        if (int32_t rc = stream->WriteFloat(point.x)) return rc;
+        return stream->WriteFloat(point.y);
+    });
 }
 
 int32_t gWriteChunkBytes(gCStream* stream, uint32_t type, const void* data, int32_t n)
 {
     // A chunk without payload would stop every reader of the file.
-    if (!stream || !data || n <= 0) return kResultBadParameter;
-    if (int32_t rc = WriteHeader(stream, type, n)) return rc;
-    return stream->WriteBytes(data, uint32_t(n));
+    if (!data || n <= 0) return kResultBadParameter;
+    return WriteChunk(stream, type, n, [&] { return stream->WriteBytes(data, uint32_t(n)); });
 }
 
 int32_t gWriteChunkString(gCStream* stream, uint32_t type, const gCString& text)

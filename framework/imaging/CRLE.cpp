@@ -9,18 +9,47 @@
 
 namespace {
 
-constexpr int32_t kMaxPacket8 = 126;
-constexpr uint32_t kLiteral32 = 0x80000000u;
+// How each plane lays out its packets.
+template <class T>
+struct Packing;
+
+template <>
+struct Packing<unsigned char> {
+    static constexpr int32_t kMaxPacket = 126;
+    static constexpr int64_t kTablePerRow = 4; // a row offset is four bytes, low byte first
+    static bool Same(uint8_t a, uint8_t b) { return a == b; }
+    static unsigned char Header(int32_t n, bool literal) { return uint8_t(literal ? n | 0x80 : n); }
+    static void PutOffset(unsigned char* block, int32_t y, uint32_t offset)
+    {
+        unsigned char* t = block + 4 * int64_t(y);
+        t[0] = uint8_t(offset);
+        t[1] = uint8_t(offset >> 8);
+        t[2] = uint8_t(offset >> 16);
+        t[3] = uint8_t(offset >> 24);
+    }
+    static uint32_t OffsetAt(const unsigned char* block, int32_t y)
+    {
+        const unsigned char* t = block + 4 * int64_t(y);
+        return uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
+    }
+};
+
+template <>
+struct Packing<CPixel> {
+    static constexpr int32_t kMaxPacket = 0; // no limit
+    static constexpr int64_t kTablePerRow = 1;
+    // Two pixels share a run when they are equal or both fully transparent.
+    static bool Same(CPixel a, CPixel b) { return a == b || ((a | b) & 0xFF000000u) == 0; }
+    static CPixel Header(int32_t n, bool literal) { return CPixel(n) | (literal ? 0x80000000u : 0u); }
+    static void PutOffset(CPixel* block, int32_t y, uint32_t offset) { block[y] = offset; }
+    static uint32_t OffsetAt(const CPixel* block, int32_t y) { return block[y]; }
+};
 
 // Encoding pays only below 80 % of the raw size.
 int64_t EncodeThreshold(int32_t w, int32_t h)
 {
     return int64_t(std::nearbyint(float(int64_t(w) * h) * 0.8f));
 }
-
-inline bool Same8(uint8_t a, uint8_t b) { return a == b; }
-// Two pixels share a run when they are equal or both fully transparent.
-inline bool Same32(CPixel a, CPixel b) { return a == b || ((a | b) & 0xFF000000u) == 0; }
 
 // Splits one row into packets: emit(isRun, first, count). maxN limits a packet (0: no limit).
 template <class T, class Same, class Emit>
@@ -49,6 +78,15 @@ inline void PlanRow(const T* v, int32_t w, int32_t maxN, Same same, Emit emit)
     }
 }
 
+template <class T>
+int64_t RowCost(const T* v, int32_t w)
+{
+    int64_t s = 0;
+    PlanRow(v, w, Packing<T>::kMaxPacket, Packing<T>::Same,
+            [&](bool run, int32_t, int32_t n) { s += run ? 2 : int64_t(n) + 1; });
+    return s;
+}
+
 // A row buffer from the allocation hooks, for the channel forms.
 struct RowScratch {
     explicit RowScratch(int32_t n) : data(static_cast<uint8_t*>(gAlloc(size_t(n > 0 ? n : 1)))) {}
@@ -68,18 +106,123 @@ void ExtractChannel(const CImNav& nav, int32_t y, bool alpha, uint8_t* out)
     for (int32_t x = 0; x < nav.width; ++x) out[x] = uint8_t(row[x] >> shift);
 }
 
-// Shared estimate: P when a side is 8 or less or encoding does not pay, else S + 1.
-template <class RowAt, class Cost>
-int64_t EstimatePlane(int32_t w, int32_t h, int64_t table, RowAt rowAt, Cost cost)
+// The rows of one channel of a 32-bit image, each extracted into the scratch row when asked for.
+auto ChannelRows(const CImNav& nav, bool alpha, RowScratch& scratch)
+{
+    return [&nav, alpha, &scratch](int32_t y) {
+        ExtractChannel(nav, y, alpha, scratch.data);
+        return static_cast<const uint8_t*>(scratch.data);
+    };
+}
+
+// Shared estimate: P when a side is 8 or less or encoding does not pay, else S + 1 (S counts the
+// row table and the packets).
+template <class T, class RowAt>
+int64_t EstimatePlane(int32_t w, int32_t h, RowAt rowAt)
 {
     const int64_t p = int64_t(w) * h;
     if (w <= 8 || h <= 8) return p;
-    int64_t s = table;
+    int64_t s = Packing<T>::kTablePerRow * int64_t(h);
     for (int32_t y = 0; y < h; ++y) {
-        s += cost(rowAt(y));
+        s += RowCost<T>(rowAt(y), w);
         if (s >= p - 10) return p;
     }
     return s + 1;
+}
+
+// Writes the row table and the packets of w x h values into a block of size elements.
+template <class T, class RowAt>
+int32_t EncodePacketsInto(T* block, int64_t size, int32_t w, int32_t h, RowAt rowAt)
+{
+    using P = Packing<T>;
+    int64_t at = P::kTablePerRow * int64_t(h);
+    if (at > size) return kResultBadParameter;
+    for (int32_t y = 0; y < h; ++y) {
+        const T* v = rowAt(y);
+        P::PutOffset(block, y, uint32_t(at));
+        bool fits = true;
+        PlanRow(v, w, P::kMaxPacket, P::Same, [&](bool run, int32_t first, int32_t n) {
+            if (!fits) return;
+            const int64_t need = run ? 2 : int64_t(n) + 1;
+            if (at + need > size) {
+                fits = false;
+                return;
+            }
+            block[at] = P::Header(n, !run);
+            if (run)
+                block[at + 1] = v[first];
+            else
+                std::memcpy(block + at + 1, v + first, size_t(n) * sizeof(T));
+            at += need;
+        });
+        if (!fits) return kResultBadParameter;
+    }
+    return kResultSuccess;
+}
+
+// Sizes the plane for w x h raw values, cleared, with the cursor reset.
+template <class Plane>
+int32_t SetRawSizeOf(Plane& p, int32_t w, int32_t h)
+{
+    if (w < 0 || h < 0) return kResultBadParameter;
+    const int64_t n = int64_t(w) * h;
+    if (n > INT32_MAX || !p.SetSize(int32_t(n), true)) return kResultNoMemory;
+    p.width = w;
+    p.height = h;
+    p.compressed = 0;
+    p.cursor = nullptr;
+    p.literal = 0;
+    p.remaining = 0;
+    return kResultSuccess;
+}
+
+// Encodes w x h values whose estimate is e when that pays, else keeps them raw: copyRow(y, out)
+// fills one raw row, encodePackets() writes the packets into a block of e elements.
+template <class Plane, class CopyRow, class EncodePackets>
+int32_t EncodeOrKeepRaw(Plane& p, int32_t w, int32_t h, int64_t e, CopyRow copyRow, EncodePackets encodePackets)
+{
+    p.cursor = nullptr;
+    p.literal = 0;
+    p.remaining = 0;
+    if (e >= EncodeThreshold(w, h)) {
+        if (int32_t result = SetRawSizeOf(p, w, h)) return result;
+        for (int32_t y = 0; y < h; ++y) copyRow(y, p.data + int64_t(y) * w);
+        return kResultSuccess;
+    }
+    if (e > INT32_MAX || !p.SetSize(int32_t(e), true)) return kResultNoMemory;
+    p.width = w;
+    p.height = h;
+    p.compressed = 0;
+    if (int32_t result = encodePackets()) return result;
+    p.compressed = 1;
+    return kResultSuccess;
+}
+
+// Copies one row of a navigator as it is.
+template <class Nav>
+auto CopyNavRow(const Nav& nav)
+{
+    return [&nav](int32_t y, auto* out) { std::memcpy(out, nav.Row(y), size_t(nav.width) * sizeof(*out)); };
+}
+
+// Runs use(nav) over a navigator of the whole image: 6 without an image, 5 when it cannot be locked.
+template <class Nav, class Use>
+int32_t WithImageNav(CImageBase* image, Use use)
+{
+    if (!image) return kResultBadParameter;
+    Nav nav(image, nullptr);
+    if (!nav.locked) return kResultNoMemory;
+    return use(nav);
+}
+
+// The estimate of a whole image: 0 without an image, width x height when it cannot be locked.
+template <class Nav, class Plane>
+int64_t EstimateImage(const Plane& plane, CImageBase* image)
+{
+    if (!image) return 0;
+    Nav nav(image, nullptr);
+    if (!nav.locked) return int64_t(image->width) * image->height;
+    return plane.EstimateNav(nav);
 }
 
 } // namespace
@@ -87,35 +230,11 @@ int64_t EstimatePlane(int32_t w, int32_t h, int64_t table, RowAt rowAt, Cost cos
 // ---------------------------------------------------------------------------------------------
 // CRLE8
 
-int32_t CRLE8::SetRawSize(int32_t w, int32_t h)
-{
-    if (w < 0 || h < 0) return kResultBadParameter;
-    const int64_t n = int64_t(w) * h;
-    if (n > INT32_MAX || !SetSize(int32_t(n), true)) return kResultNoMemory;
-    width = w;
-    height = h;
-    compressed = 0;
-    cursor = nullptr;
-    literal = 0;
-    remaining = 0;
-    return kResultSuccess;
-}
-
-namespace {
-int64_t RowCost8(const uint8_t* v, int32_t w)
-{
-    int64_t s = 0;
-    PlanRow(v, w, kMaxPacket8, Same8, [&](bool run, int32_t, int32_t n) { s += run ? 2 : n + 1; });
-    return s;
-}
-} // namespace
+int32_t CRLE8::SetRawSize(int32_t w, int32_t h) { return SetRawSizeOf(*this, w, h); }
 
 int64_t CRLE8::EstimateNav(const CImNav8& nav) const
 {
-    const int32_t w = nav.width;
-    return EstimatePlane(
-        w, nav.height, 4 * int64_t(nav.height), [&](int32_t y) { return nav.Row(y); },
-        [&](const uint8_t* row) { return RowCost8(row, w); });
+    return EstimatePlane<unsigned char>(nav.width, nav.height, [&](int32_t y) { return nav.Row(y); });
 }
 
 int64_t CRLE8::EstimateNavChannel(const CImNav& nav, bool alpha) const
@@ -124,133 +243,77 @@ int64_t CRLE8::EstimateNavChannel(const CImNav& nav, bool alpha) const
     if (w <= 8 || nav.height <= 8) return int64_t(w) * nav.height;
     RowScratch scratch(w);
     if (!scratch.data) return int64_t(w) * nav.height;
-    return EstimatePlane(
-        w, nav.height, 4 * int64_t(nav.height),
-        [&](int32_t y) {
-            ExtractChannel(nav, y, alpha, scratch.data);
-            return static_cast<const uint8_t*>(scratch.data);
-        },
-        [&](const uint8_t* row) { return RowCost8(row, w); });
+    return EstimatePlane<unsigned char>(w, nav.height, ChannelRows(nav, alpha, scratch));
 }
 
-int64_t CRLE8::Estimate(CImageBase* image8) const
-{
-    if (!image8) return 0;
-    CImNav8 nav(image8, nullptr);
-    if (!nav.locked) return int64_t(image8->width) * image8->height;
-    return EstimateNav(nav);
-}
-
-template <class RowAt>
-static int32_t EncodePackets8(CRLE8& plane, int32_t w, int32_t h, RowAt rowAt)
-{
-    unsigned char* block = plane.data;
-    const int64_t size = plane.count;
-    int64_t at = 4 * int64_t(h);
-    if (at > size) return kResultBadParameter;
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* v = rowAt(y);
-        const uint32_t offset = uint32_t(at);
-        block[4 * y + 0] = uint8_t(offset);
-        block[4 * y + 1] = uint8_t(offset >> 8);
-        block[4 * y + 2] = uint8_t(offset >> 16);
-        block[4 * y + 3] = uint8_t(offset >> 24);
-        bool fits = true;
-        PlanRow(v, w, kMaxPacket8, Same8, [&](bool run, int32_t first, int32_t n) {
-            if (!fits) return;
-            const int64_t need = run ? 2 : int64_t(n) + 1;
-            if (at + need > size) {
-                fits = false;
-                return;
-            }
-            if (run) {
-                block[at] = uint8_t(n);
-                block[at + 1] = v[first];
-            } else {
-                block[at] = uint8_t(n | 0x80);
-                std::memcpy(block + at + 1, v + first, size_t(n));
-            }
-            at += need;
-        });
-        if (!fits) return kResultBadParameter;
-    }
-    return kResultSuccess;
-}
+int64_t CRLE8::Estimate(CImageBase* image8) const { return EstimateImage<CImNav8>(*this, image8); }
 
 int32_t CRLE8::EncodePackets(const CImNav8& nav)
 {
-    return EncodePackets8(*this, nav.width, nav.height, [&](int32_t y) { return nav.Row(y); });
+    return EncodePacketsInto(data, count, nav.width, nav.height, [&](int32_t y) { return nav.Row(y); });
 }
 
 int32_t CRLE8::EncodePacketsChannel(const CImNav& nav, bool alpha)
 {
     RowScratch scratch(nav.width);
     if (!scratch.data) return kResultNoMemory;
-    return EncodePackets8(*this, nav.width, nav.height, [&](int32_t y) {
-        ExtractChannel(nav, y, alpha, scratch.data);
-        return static_cast<const uint8_t*>(scratch.data);
-    });
+    return EncodePacketsInto(data, count, nav.width, nav.height, ChannelRows(nav, alpha, scratch));
 }
 
 int32_t CRLE8::EncodeNav(const CImNav8& nav)
 {
-    const int32_t w = nav.width;
-    const int32_t h = nav.height;
-    const int64_t e = EstimateNav(nav);
-    cursor = nullptr;
-    if (e >= EncodeThreshold(w, h)) {
-        const int32_t result = SetRawSize(w, h);
-        if (result != kResultSuccess) return result;
-        for (int32_t y = 0; y < h; ++y) std::memcpy(data + int64_t(y) * w, nav.Row(y), size_t(w));
-        return kResultSuccess;
-    }
-    if (e > INT32_MAX || !SetSize(int32_t(e), true)) return kResultNoMemory;
-    width = w;
-    height = h;
-    compressed = 0;
-    const int32_t result = EncodePackets(nav);
-    if (result != kResultSuccess) return result;
-    compressed = 1;
-    return kResultSuccess;
+    return EncodeOrKeepRaw(*this, nav.width, nav.height, EstimateNav(nav), CopyNavRow(nav),
+                           [&] { return EncodePackets(nav); });
 }
 
 int32_t CRLE8::EncodeNavChannel(const CImNav& nav, bool alpha)
 {
-    const int32_t w = nav.width;
-    const int32_t h = nav.height;
-    const int64_t e = EstimateNavChannel(nav, alpha);
-    cursor = nullptr;
-    if (e >= EncodeThreshold(w, h)) {
-        const int32_t result = SetRawSize(w, h);
-        if (result != kResultSuccess) return result;
-        for (int32_t y = 0; y < h; ++y) ExtractChannel(nav, y, alpha, data + int64_t(y) * w);
-        return kResultSuccess;
-    }
-    if (e > INT32_MAX || !SetSize(int32_t(e), true)) return kResultNoMemory;
-    width = w;
-    height = h;
-    compressed = 0;
-    const int32_t result = EncodePacketsChannel(nav, alpha);
-    if (result != kResultSuccess) return result;
-    compressed = 1;
-    return kResultSuccess;
+    return EncodeOrKeepRaw(
+        *this, nav.width, nav.height, EstimateNavChannel(nav, alpha),
+        [&](int32_t y, unsigned char* out) { ExtractChannel(nav, y, alpha, out); },
+        [&] { return EncodePacketsChannel(nav, alpha); });
 }
 
 int32_t CRLE8::Encode(CImageBase* image8)
 {
-    if (!image8) return kResultBadParameter;
-    CImNav8 nav(image8, nullptr);
-    if (!nav.locked) return kResultNoMemory;
-    return EncodeNav(nav);
+    return WithImageNav<CImNav8>(image8, [&](const CImNav8& nav) { return EncodeNav(nav); });
 }
 
 int32_t CRLE8::EncodeChannel(CImageBase* image32, bool alpha)
 {
-    if (!image32) return kResultBadParameter;
-    CImNav nav(image32, nullptr);
-    if (!nav.locked) return kResultNoMemory;
-    return EncodeNavChannel(nav, alpha);
+    return WithImageNav<CImNav>(image32, [&](const CImNav& nav) { return EncodeNavChannel(nav, alpha); });
 }
+
+// ---------------------------------------------------------------------------------------------
+// CRLE
+
+int64_t CRLE::EstimateNav(const CImNav& nav) const
+{
+    return EstimatePlane<CPixel>(nav.width, nav.height,
+                                 [&](int32_t y) { return static_cast<const CPixel*>(nav.Row(y)); });
+}
+
+int64_t CRLE::Estimate(CImageBase* image) const { return EstimateImage<CImNav>(*this, image); }
+
+int32_t CRLE::EncodePackets(const CImNav& nav)
+{
+    return EncodePacketsInto(data, count, nav.width, nav.height,
+                             [&](int32_t y) { return static_cast<const CPixel*>(nav.Row(y)); });
+}
+
+int32_t CRLE::EncodeNav(const CImNav& nav)
+{
+    return EncodeOrKeepRaw(*this, nav.width, nav.height, EstimateNav(nav), CopyNavRow(nav),
+                           [&] { return EncodePackets(nav); });
+}
+
+int32_t CRLE::Encode(CImageBase* image)
+{
+    return WithImageNav<CImNav>(image, [&](const CImNav& nav) { return EncodeNav(nav); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
 
 namespace {
 // Loads the packet header at the cursor; past the block's end the reader stays empty.
@@ -270,7 +333,7 @@ inline void LoadHeader(Plane& p, const T* end)
 }
 
 template <class Plane, class T>
-inline void SeekIn(Plane& p, const T* block, int64_t count, int32_t x, int32_t y, uint32_t rowOffset)
+inline void SeekIn(Plane& p, const T* block, int64_t count, int32_t x, uint32_t rowOffset)
 {
     const T* end = block + count;
     p.literal = 0;
@@ -303,30 +366,30 @@ inline void SeekIn(Plane& p, const T* block, int64_t count, int32_t x, int32_t y
 }
 } // namespace
 
-void CRLE8::Seek(int32_t x, int32_t y)
+template <class T>
+void CRLEPlaneT<T>::Seek(int32_t x, int32_t y)
 {
+    const T* block = this->data;
     literal = 0;
     remaining = 0;
-    if (!data || y < 0 || y >= height) {
-        cursor = data ? data + count : nullptr;
+    if (!block || y < 0 || y >= height) {
+        cursor = block ? block + this->count : nullptr;
         return;
     }
     if (x < 0) x = 0;
     if (!compressed) {
-        const int64_t at = int64_t(y) * width + (x < width ? x : width);
-        cursor = data + at;
+        cursor = block + int64_t(y) * width + (x < width ? x : width);
         return;
     }
-    const unsigned char* t = data + 4 * int64_t(y);
-    const uint32_t offset = uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
-    SeekIn(*this, static_cast<const unsigned char*>(data), count, x, y, offset);
+    SeekIn(*this, block, this->count, x, Packing<T>::OffsetAt(block, y));
 }
 
-uint8_t CRLE8::Read()
+template <class T>
+T CRLEPlaneT<T>::Read()
 {
-    const unsigned char* end = data + count;
+    const T* end = this->data + this->count;
     if (!cursor || cursor >= end) return 0;
-    const uint8_t v = *cursor;
+    const T v = *cursor;
     if (!compressed) {
         ++cursor;
         return v;
@@ -341,136 +404,8 @@ uint8_t CRLE8::Read()
     return v;
 }
 
-// ---------------------------------------------------------------------------------------------
-// CRLE
-
-namespace {
-int64_t RowCost32(const CPixel* v, int32_t w)
-{
-    int64_t s = 0;
-    PlanRow(v, w, 0, Same32, [&](bool run, int32_t, int32_t n) { s += run ? 2 : int64_t(n) + 1; });
-    return s;
-}
-} // namespace
-
-int64_t CRLE::EstimateNav(const CImNav& nav) const
-{
-    const int32_t w = nav.width;
-    return EstimatePlane(
-        w, nav.height, int64_t(nav.height), [&](int32_t y) { return static_cast<const CPixel*>(nav.Row(y)); },
-        [&](const CPixel* row) { return RowCost32(row, w); });
-}
-
-int64_t CRLE::Estimate(CImageBase* image) const
-{
-    if (!image) return 0;
-    CImNav nav(image, nullptr);
-    if (!nav.locked) return int64_t(image->width) * image->height;
-    return EstimateNav(nav);
-}
-
-int32_t CRLE::EncodePackets(const CImNav& nav)
-{
-    const int32_t w = nav.width;
-    const int32_t h = nav.height;
-    const int64_t size = count;
-    int64_t at = h;
-    if (at > size) return kResultBadParameter;
-    for (int32_t y = 0; y < h; ++y) {
-        const CPixel* v = nav.Row(y);
-        data[y] = CPixel(at);
-        bool fits = true;
-        PlanRow(v, w, 0, Same32, [&](bool run, int32_t first, int32_t n) {
-            if (!fits) return;
-            const int64_t need = run ? 2 : int64_t(n) + 1;
-            if (at + need > size) {
-                fits = false;
-                return;
-            }
-            if (run) {
-                data[at] = CPixel(n);
-                data[at + 1] = v[first];
-            } else {
-                data[at] = CPixel(n) | kLiteral32;
-                std::memcpy(data + at + 1, v + first, size_t(n) * sizeof(CPixel));
-            }
-            at += need;
-        });
-        if (!fits) return kResultBadParameter;
-    }
-    return kResultSuccess;
-}
-
-int32_t CRLE::EncodeNav(const CImNav& nav)
-{
-    const int32_t w = nav.width;
-    const int32_t h = nav.height;
-    const int64_t e = EstimateNav(nav);
-    cursor = nullptr;
-    literal = 0;
-    remaining = 0;
-    if (e >= EncodeThreshold(w, h)) {
-        const int64_t n = int64_t(w) * h;
-        if (n > INT32_MAX || !SetSize(int32_t(n), true)) return kResultNoMemory;
-        width = w;
-        height = h;
-        compressed = 0;
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(data + int64_t(y) * w, nav.Row(y), size_t(w) * sizeof(CPixel));
-        return kResultSuccess;
-    }
-    if (e > INT32_MAX || !SetSize(int32_t(e), true)) return kResultNoMemory;
-    width = w;
-    height = h;
-    compressed = 0;
-    const int32_t result = EncodePackets(nav);
-    if (result != kResultSuccess) return result;
-    compressed = 1;
-    return kResultSuccess;
-}
-
-int32_t CRLE::Encode(CImageBase* image)
-{
-    if (!image) return kResultBadParameter;
-    CImNav nav(image, nullptr);
-    if (!nav.locked) return kResultNoMemory;
-    return EncodeNav(nav);
-}
-
-void CRLE::Seek(int32_t x, int32_t y)
-{
-    literal = 0;
-    remaining = 0;
-    if (!data || y < 0 || y >= height) {
-        cursor = data ? data + count : nullptr;
-        return;
-    }
-    if (x < 0) x = 0;
-    if (!compressed) {
-        cursor = data + int64_t(y) * width + (x < width ? x : width);
-        return;
-    }
-    SeekIn(*this, static_cast<const CPixel*>(data), count, x, y, data[y]);
-}
-
-CPixel CRLE::Read()
-{
-    const CPixel* end = data + count;
-    if (!cursor || cursor >= end) return 0;
-    const CPixel v = *cursor;
-    if (!compressed) {
-        ++cursor;
-        return v;
-    }
-    if (literal) {
-        ++cursor;
-        if (--remaining == 0) LoadHeader(*this, end);
-    } else if (--remaining == 0) {
-        ++cursor;
-        LoadHeader(*this, end);
-    }
-    return v;
-}
+template class CRLEPlaneT<unsigned char>;
+template class CRLEPlaneT<CPixel>;
 
 // ---------------------------------------------------------------------------------------------
 // Samplers
@@ -535,23 +470,21 @@ inline void Advance(Sampler& s, Plane& p, int32_t x)
 }
 } // namespace
 
-void CRLE8Sampler::Position(int32_t x, int32_t y0, int32_t y1)
+template <class Plane, class T>
+void CRLESamplerT<Plane, T>::Position(int32_t x, int32_t y0, int32_t y1)
 {
     if (!plane) return;
     PositionRows(*this, *plane, x, y0, y1);
 }
+
+template struct CRLESamplerT<CRLE8, uint8_t>;
+template struct CRLESamplerT<CRLE, CPixel>;
 
 uint8_t CRLE8Sampler::Sample(int32_t x, int32_t fx, int32_t fy)
 {
     if (!plane) return 0;
     Advance(*this, *plane, x);
     return uint8_t(Bilinear8(l0, r0, l1, r1, fx, fy));
-}
-
-void CRLESampler::Position(int32_t x, int32_t y0, int32_t y1)
-{
-    if (!plane) return;
-    PositionRows(*this, *plane, x, y0, y1);
 }
 
 CPixel CRLESampler::Sample(int32_t x, int32_t fx, int32_t fy)

@@ -11,7 +11,30 @@
 
 class CImageBase;
 
-class CRLE8 : public CMemBlockT<unsigned char> {
+// What both planes share over their element type T: the shape of the plane and the read cursor.
+template <class T>
+class CRLEPlaneT : public CMemBlockT<T> {
+public:
+    void Seek(int32_t x, int32_t y);
+    // Returns the value at the cursor and moves on (flows from one row into the next).
+    T Read();
+    void ReadRow(T* out, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i) out[i] = Read();
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t compressed = 0;
+    const T* cursor = nullptr;
+    int32_t literal = 0;
+    int32_t remaining = 0;
+};
+
+extern template class CRLEPlaneT<unsigned char>;
+extern template class CRLEPlaneT<CPixel>;
+
+class CRLE8 : public CRLEPlaneT<unsigned char> {
 public:
     CRLE8() = default;
 
@@ -29,32 +52,9 @@ public:
     // Packet writers: expect a block of the estimated size; 6 when a packet would not fit.
     [[nodiscard]] int32_t EncodePackets(const CImNav8& nav);
     [[nodiscard]] int32_t EncodePacketsChannel(const CImNav& nav, bool alpha);
-
-    void Seek(int32_t x, int32_t y);
-    // Returns the value at the cursor and moves on (flows from one row into the next).
-    uint8_t Read();
-    void ReadRow(uint8_t* out, int32_t n)
-    {
-        for (int32_t i = 0; i < n; ++i) out[i] = Read();
-    }
-
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t compressed = 0;
-    const unsigned char* cursor = nullptr;
-    int32_t literal = 0;
-    int32_t remaining = 0;
-
-private:
-    template <class Get>
-    int64_t EstimateRows(int32_t w, int32_t h, Get get) const;
-    template <class Get>
-    int32_t EncodeRows(int32_t w, int32_t h, Get get);
-    template <class Get>
-    int32_t EncodeWith(int32_t w, int32_t h, Get get);
 };
 
-class CRLE : public CMemBlockT<CPixel> {
+class CRLE : public CRLEPlaneT<CPixel> {
 public:
     CRLE() = default;
 
@@ -64,58 +64,38 @@ public:
     [[nodiscard]] int32_t EncodeNav(const CImNav& nav);
     [[nodiscard]] int32_t Encode(CImageBase* image);
     [[nodiscard]] int32_t EncodePackets(const CImNav& nav);
-
-    void Seek(int32_t x, int32_t y);
-    CPixel Read();
-    void ReadRow(CPixel* out, int32_t n)
-    {
-        for (int32_t i = 0; i < n; ++i) out[i] = Read();
-    }
-
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t compressed = 0;
-    const CPixel* cursor = nullptr;
-    int32_t literal = 0;
-    int32_t remaining = 0;
 };
 
 // Bilinear readers of a plane for the scaling routines: they keep the cursor state of two rows and
 // advance one column at a time without seeking.
-struct CRLE8Sampler {
-    explicit CRLE8Sampler(CRLE8* p) : plane(p) {}
+template <class Plane, class T>
+struct CRLESamplerT {
+    explicit CRLESamplerT(Plane* p) : plane(p) {}
     void Position(int32_t x, int32_t y0, int32_t y1);
-    uint8_t Sample(int32_t x, int32_t fx, int32_t fy);
 
     struct RowState {
-        const unsigned char* cursor = nullptr;
+        const T* cursor = nullptr;
         int32_t literal = 0;
         int32_t remaining = 0;
     };
-    CRLE8* plane = nullptr;
+    Plane* plane = nullptr;
     int32_t column = 0;
     int32_t row0 = 0;
     int32_t row1 = 0;
     RowState state0{};
     RowState state1{};
-    uint8_t l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+    T l0 = 0, r0 = 0, l1 = 0, r1 = 0;
 };
 
-struct CRLESampler {
-    explicit CRLESampler(CRLE* p) : plane(p) {}
-    void Position(int32_t x, int32_t y0, int32_t y1);
-    CPixel Sample(int32_t x, int32_t fx, int32_t fy);
+extern template struct CRLESamplerT<CRLE8, uint8_t>;
+extern template struct CRLESamplerT<CRLE, CPixel>;
 
-    struct RowState {
-        const CPixel* cursor = nullptr;
-        int32_t literal = 0;
-        int32_t remaining = 0;
-    };
-    CRLE* plane = nullptr;
-    int32_t column = 0;
-    int32_t row0 = 0;
-    int32_t row1 = 0;
-    RowState state0{};
-    RowState state1{};
-    CPixel l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+struct CRLE8Sampler : CRLESamplerT<CRLE8, uint8_t> {
+    using CRLESamplerT::CRLESamplerT;
+    uint8_t Sample(int32_t x, int32_t fx, int32_t fy);
+};
+
+struct CRLESampler : CRLESamplerT<CRLE, CPixel> {
+    using CRLESamplerT::CRLESamplerT;
+    CPixel Sample(int32_t x, int32_t fx, int32_t fy);
 };

@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -316,6 +318,9 @@ struct ReadTextCase {
     std::vector<int64_t> positions;    // position after each
     bool swappedAfter;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadTextCase& c, std::ostream* os) { *os << c.name; }
 
 class gCMemFileReadText : public testing::TestWithParam<ReadTextCase> {};
 
