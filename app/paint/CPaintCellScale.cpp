@@ -1,0 +1,396 @@
+// Resampling into a rectangle of paint cells: CPaintCellNav::ScaleFrom (cells into cells) and
+// CPaintCellNav::ScaleImage (a 32-bit image into cells). Both average whole areas when the source
+// is at least twice the destination in either direction, and otherwise interpolate four samples,
+// giving transparent samples the colour of an opaque neighbour so no dark fringe appears.
+//
+// All positions are 16.16 fixed point in 64 bits: source size x 65536 leaves 32 bits once a side
+// reaches 32768 cells, and the area sums outgrow 32 bits long before that.
+#include <algorithm>
+
+#include "app/paint/CPaintCellNav.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
+
+namespace {
+
+constexpr int64_t kAreaThreshold = 0x1FFFF; // factors above it: the source is at least twice as large
+constexpr uint32_t kAlphaMask = 0xFF000000u;
+
+int64_t ScaleFactor(int32_t sourceSize, int32_t destinationSize)
+{
+    return (int64_t(sourceSize) << 16) / destinationSize;
+}
+
+// The source block [lo, hi) that destination index k averages (never empty).
+struct AreaSpan {
+    int32_t lo = 0;
+    int32_t hi = 0;
+};
+
+AreaSpan AreaSpanOf(int64_t factor, int32_t k, int32_t sourceSize)
+{
+    AreaSpan s;
+    s.lo = int32_t(std::min<int64_t>((factor * k) >> 16, sourceSize - 1));
+    s.hi = int32_t(std::min<int64_t>(std::max<int64_t>((factor * (int64_t(k) + 1)) >> 16, s.lo + 1), sourceSize));
+    return s;
+}
+
+// The two source indices that destination index k interpolates between, and the 16-bit fraction.
+// For a factor of at least 0x8000 the position is (k + 1) x factor - 0x10000 (equal sizes map one to
+// one); for stronger magnification k x factor - 0x8000. A position before the first index uses
+// index 0 twice; the last index pairs with itself.
+struct InterpolationSpan {
+    int32_t lo = 0;
+    int32_t hi = 0;
+    uint32_t fraction = 0;
+};
+
+[[gnu::always_inline]] inline InterpolationSpan InterpolationSpanOf(int64_t factor, int32_t k, int32_t sourceSize)
+{
+    const int64_t offset = 0x8000 - std::max<int64_t>(factor - 0x8000, 0);
+    const int64_t p = factor * k - offset;
+    InterpolationSpan s;
+    s.fraction = uint32_t(p & 0xFFFF);
+    if (p < 0) return s; // (0, 0)
+    const int64_t index = p >> 16;
+    if (index < sourceSize - 1) {
+        s.lo = int32_t(index);
+        s.hi = s.lo + 1;
+    } else {
+        s.lo = s.hi = sourceSize - 1;
+    }
+    return s;
+}
+
+uint32_t LinearWeight(uint32_t f)
+{
+    return f >> 8;
+}
+
+// Smoothstep 3t^2 - 2t^3 of the fraction, to 8 bits; fits unsigned 32-bit arithmetic for every
+// 16-bit fraction.
+uint32_t SmoothWeight(uint32_t f)
+{
+    return ((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16) >> 8;
+}
+
+// a + floor((b - a) x w / 256).
+int32_t Lerp(int32_t a, int32_t b, int32_t w)
+{
+    return a + (((b - a) * w) >> 8);
+}
+
+int32_t Bilinear(int32_t tl, int32_t tr, int32_t bl, int32_t br, int32_t wx, int32_t wy)
+{
+    return Lerp(Lerp(tl, tr, wx), Lerp(bl, br, wx), wy);
+}
+
+uint32_t Channel(uint32_t c, int32_t shift)
+{
+    return (c >> shift) & 0xFFu;
+}
+
+uint32_t WithColourOf(uint32_t c, uint32_t from)
+{
+    return (c & kAlphaMask) | (from & ~kAlphaMask);
+}
+
+uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx, int32_t wy)
+{
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const int32_t v = Bilinear(int32_t(Channel(tl, shift)), int32_t(Channel(tr, shift)),
+                                   int32_t(Channel(bl, shift)), int32_t(Channel(br, shift)), wx, wy);
+        out |= uint32_t(v) << shift;
+    }
+    return out;
+}
+
+// Four-sample colour: transparent samples first borrow the red, green and blue of an opaque
+// neighbour (keeping alpha 0), so the colour fades out without darkening.
+[[gnu::always_inline]] inline uint32_t InterpolateColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx,
+                                                         int32_t wy)
+{
+    const bool tlClear = (tl >> 24) == 0;
+    const bool trClear = (tr >> 24) == 0;
+    const bool blClear = (bl >> 24) == 0;
+    const bool brClear = (br >> 24) == 0;
+    if (tlClear && trClear && blClear && brClear) return 0;
+    if (tlClear || trClear || blClear || brClear) {
+        if (tlClear)
+            tl = WithColourOf(tl, tr);
+        else if (trClear)
+            tr = WithColourOf(tr, tl);
+        if (blClear)
+            bl = WithColourOf(bl, br);
+        else if (brClear)
+            br = WithColourOf(br, bl);
+        if (tlClear && trClear) {
+            tl = WithColourOf(tl, bl);
+            tr = WithColourOf(tr, br);
+        }
+        if (blClear && brClear) {
+            bl = WithColourOf(bl, tl);
+            br = WithColourOf(br, tr);
+        }
+    }
+    return BilinearColour(tl, tr, bl, br, wx, wy);
+}
+
+// Vertical-only colour of an image column: a transparent pixel borrows the other's colour.
+uint32_t InterpolateColumn(uint32_t g, uint32_t h, int32_t wy)
+{
+    if ((g >> 24) == 0)
+        g = WithColourOf(g, h);
+    else if ((h >> 24) == 0)
+        h = WithColourOf(h, g);
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        out |= uint32_t(Lerp(int32_t(Channel(g, shift)), int32_t(Channel(h, shift)), wy)) << shift;
+    return out;
+}
+
+CPaintCell InterpolateCells(const CPaintCell& tl, const CPaintCell& tr, const CPaintCell& bl, const CPaintCell& br,
+                            int32_t wx, int32_t wy)
+{
+    CPaintCell out;
+    if (tl.IsBlank() && tr.IsBlank() && bl.IsBlank() && br.IsBlank()) return out;
+    out.colour = InterpolateColour(tl.colour, tr.colour, bl.colour, br.colour, wx, wy);
+    out.thickness = uint16_t(Bilinear(tl.thickness, tr.thickness, bl.thickness, br.thickness, wx, wy));
+    out.wetness = uint16_t(Bilinear(tl.wetness, tr.wetness, bl.wetness, br.wetness, wx, wy));
+    out.shine = uint8_t(Bilinear(tl.shine, tr.shine, bl.shine, br.shine, wx, wy));
+    out.colourValue = uint8_t(Bilinear(tl.colourValue, tr.colourValue, bl.colourValue, br.colourValue, wx, wy));
+    return out;
+}
+
+// Coverage-weighted sums of one averaged block.
+struct AreaSums {
+    uint64_t a = 0, r = 0, g = 0, b = 0;
+    uint64_t thickness = 0, wetness = 0, shine = 0, colourValue = 0;
+
+    void AddColour(uint32_t c)
+    {
+        const uint64_t alpha = c >> 24;
+        a += alpha;
+        r += Channel(c, 16) * alpha;
+        g += Channel(c, 8) * alpha;
+        b += Channel(c, 0) * alpha;
+    }
+    void AddCell(const CPaintCell& cell)
+    {
+        AddColour(cell.colour);
+        thickness += cell.thickness;
+        wetness += cell.wetness;
+        shine += cell.shine;
+        colourValue += cell.colourValue;
+    }
+    // Blocks of up to 65536 cells keep every sum within 32 bits, where division is much cheaper.
+    template <typename T>
+    uint32_t ColourAs(T area) const
+    {
+        if (a == 0) return 0;
+        const T sa = T(a);
+        return (uint32_t((T(a) / area) & 0xFF) << 24) | (uint32_t((T(r) / sa) & 0xFF) << 16) |
+               (uint32_t((T(g) / sa) & 0xFF) << 8) | uint32_t((T(b) / sa) & 0xFF);
+    }
+    template <typename T>
+    CPaintCell CellAs(T area) const
+    {
+        CPaintCell out;
+        out.colour = ColourAs<T>(area);
+        out.thickness = uint16_t(T(thickness) / area);
+        out.wetness = uint16_t(T(wetness) / area);
+        out.shine = uint8_t(T(shine) / area);
+        out.colourValue = uint8_t(T(colourValue) / area);
+        return out;
+    }
+    uint32_t Colour(uint64_t area) const
+    {
+        return area <= kSmallArea ? ColourAs<uint32_t>(uint32_t(area)) : ColourAs<uint64_t>(area);
+    }
+    CPaintCell Cell(uint64_t area) const
+    {
+        return area <= kSmallArea ? CellAs<uint32_t>(uint32_t(area)) : CellAs<uint64_t>(area);
+    }
+    static constexpr uint64_t kSmallArea = 65536;
+};
+
+// Reads the cells of one source row at non-decreasing columns through a navigator, remembering the
+// last two so that neighbouring destination cells sharing a sample do not step back.
+class RowReader {
+public:
+    explicit RowReader(CPaintCellNav& n) : nav(n) {}
+
+    void Start(int32_t r)
+    {
+        row = r;
+        nav.SeekRow(r);
+        next = 0;
+        cachedCol[0] = cachedCol[1] = -1;
+    }
+
+    CPaintCell At(int32_t col)
+    {
+        if (col == cachedCol[1]) return cached[1];
+        if (col == cachedCol[0]) return cached[0];
+        if (col < next || col - next > kSeekDistance) {
+            nav.Seek(col, row);
+            next = col;
+        }
+        while (next < col) {
+            (void)nav.NextCell();
+            ++next;
+        }
+        const CPaintCell* c = nav.NextCell();
+        ++next;
+        cachedCol[0] = cachedCol[1];
+        cached[0] = cached[1];
+        cachedCol[1] = col;
+        cached[1] = c ? *c : CPaintCell{};
+        return cached[1];
+    }
+
+private:
+    static constexpr int32_t kSeekDistance = 32;
+    CPaintCellNav& nav;
+    int32_t row = 0;
+    int32_t next = 0;
+    int32_t cachedCol[2] = {-1, -1};
+    CPaintCell cached[2];
+};
+
+[[gnu::always_inline]] inline void WriteCell(CPaintCellNav& dst, const CPaintCell& value)
+{
+    if (CPaintCell* cell = dst.NextCellForWrite(value.CarriesPaint())) *cell = value;
+}
+
+constexpr int32_t kAreaGroup = 64;
+
+// Adds source row r to the sums of a group of destination columns. The column blocks follow each
+// other without gaps; when magnifying across they are one column wide and may repeat a column.
+void AddSourceRow(CPaintCellNav& src, int32_t r, const AreaSpan* cols, AreaSums* sums, int32_t n)
+{
+    int32_t next = cols[0].lo;
+    src.Seek(next, r);
+    const CPaintCell* last = nullptr;
+    int32_t lastCol = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        for (int32_t c = cols[k].lo; c < cols[k].hi; ++c) {
+            if (c != lastCol) {
+                while (next < c) {
+                    (void)src.NextCell();
+                    ++next;
+                }
+                last = src.NextCell();
+                ++next;
+                lastCol = c;
+            }
+            if (last) sums[k].AddCell(*last);
+        }
+    }
+}
+
+} // namespace
+
+int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
+{
+    const int32_t sw = src.width;
+    const int32_t sh = src.height;
+    if (sw <= 0 || sh <= 0 || width <= 0 || height <= 0) return kResultSuccess;
+    const int64_t sx = ScaleFactor(sw, width);
+    const int64_t sy = ScaleFactor(sh, height);
+
+    if (sx > kAreaThreshold || sy > kAreaThreshold) {
+        // Destination columns go in groups, so each source row of a group is walked once.
+        AreaSpan cols[kAreaGroup];
+        AreaSums sums[kAreaGroup];
+        for (int32_t i = 0; i < height; ++i) {
+            const AreaSpan rows = AreaSpanOf(sy, i, sh);
+            SeekRow(i);
+            for (int32_t j0 = 0; j0 < width; j0 += kAreaGroup) {
+                const int32_t n = std::min(kAreaGroup, width - j0);
+                for (int32_t k = 0; k < n; ++k) {
+                    cols[k] = AreaSpanOf(sx, j0 + k, sw);
+                    sums[k] = AreaSums{};
+                }
+                for (int32_t r = rows.lo; r < rows.hi; ++r) AddSourceRow(src, r, cols, sums, n);
+                for (int32_t k = 0; k < n; ++k)
+                    WriteCell(*this, sums[k].Cell(uint64_t(rows.hi - rows.lo) * uint64_t(cols[k].hi - cols[k].lo)));
+            }
+        }
+    } else {
+        // A second navigator over the same source walks the lower sample row.
+        CPaintCellNav lowerNav(src.map, &src.rect);
+        RowReader upper(src);
+        RowReader lower(lowerNav);
+        for (int32_t i = 0; i < height; ++i) {
+            const InterpolationSpan rows = InterpolationSpanOf(sy, i, sh);
+            const uint32_t wy = linear ? LinearWeight(rows.fraction) : SmoothWeight(rows.fraction);
+            const bool twoRows = rows.hi != rows.lo;
+            upper.Start(rows.lo);
+            if (twoRows) lower.Start(rows.hi);
+            SeekRow(i);
+            for (int32_t j = 0; j < width; ++j) {
+                const InterpolationSpan cols = InterpolationSpanOf(sx, j, sw);
+                const uint32_t wx = linear ? LinearWeight(cols.fraction) : SmoothWeight(cols.fraction);
+                const CPaintCell tl = upper.At(cols.lo);
+                const CPaintCell tr = upper.At(cols.hi);
+                const CPaintCell bl = twoRows ? lower.At(cols.lo) : tl;
+                const CPaintCell br = twoRows ? lower.At(cols.hi) : tr;
+                WriteCell(*this, InterpolateCells(tl, tr, bl, br, int32_t(wx), int32_t(wy)));
+            }
+        }
+        lowerNav.Unlock();
+    }
+    src.Unlock();
+    Unlock();
+    return kResultSuccess;
+}
+
+int32_t CPaintCellNav::ScaleImage(CImNav& image)
+{
+    const int32_t sw = image.width;
+    const int32_t sh = image.height;
+    if (!image.pixels || sw <= 0 || sh <= 0 || width <= 0 || height <= 0) return kResultSuccess;
+    const int64_t sx = ScaleFactor(sw, width);
+    const int64_t sy = ScaleFactor(sh, height);
+
+    if (sx > kAreaThreshold || sy > kAreaThreshold) {
+        for (int32_t i = 0; i < height; ++i) {
+            const AreaSpan rows = AreaSpanOf(sy, i, sh);
+            SeekRow(i);
+            for (int32_t j = 0; j < width; ++j) {
+                const AreaSpan cols = AreaSpanOf(sx, j, sw);
+                AreaSums sums;
+                for (int32_t r = rows.lo; r < rows.hi; ++r) {
+                    const uint32_t* pixels = image.Row(r);
+                    for (int32_t c = cols.lo; c < cols.hi; ++c) sums.AddColour(pixels[c]);
+                }
+                CPaintCell value;
+                value.colour = sums.Colour(uint64_t(rows.hi - rows.lo) * uint64_t(cols.hi - cols.lo));
+                WriteCell(*this, value);
+            }
+        }
+    } else {
+        for (int32_t i = 0; i < height; ++i) {
+            const InterpolationSpan rows = InterpolationSpanOf(sy, i, sh);
+            const int32_t wy = int32_t(LinearWeight(rows.fraction));
+            const uint32_t* upper = image.Row(rows.lo);
+            const uint32_t* lower = image.Row(rows.hi);
+            SeekRow(i);
+            for (int32_t j = 0; j < width; ++j) {
+                const InterpolationSpan cols = InterpolationSpanOf(sx, j, sw);
+                const int32_t wx = int32_t(LinearWeight(cols.fraction));
+                CPaintCell value;
+                if (cols.lo == cols.hi)
+                    value.colour = InterpolateColumn(upper[cols.lo], lower[cols.lo], wy);
+                else
+                    value.colour =
+                        InterpolateColour(upper[cols.lo], upper[cols.hi], lower[cols.lo], lower[cols.hi], wx, wy);
+                WriteCell(*this, value);
+            }
+        }
+    }
+    Unlock();
+    return kResultSuccess;
+}
