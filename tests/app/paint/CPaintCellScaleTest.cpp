@@ -4,20 +4,11 @@
 #include "app/paint/CPaintCellNav.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
+#include "tests/support/PaintCells.h"
 
 namespace {
 
-CPaintCell MakeCell(uint32_t colour, uint16_t thickness = 0, uint16_t wetness = 0, uint8_t shine = 0,
-                    uint8_t colourValue = 0)
-{
-    CPaintCell c;
-    c.colour = colour;
-    c.thickness = thickness;
-    c.wetness = wetness;
-    c.shine = shine;
-    c.colourValue = colourValue;
-    return c;
-}
+using testsupport::MakeCell;
 
 uint32_t Colour(const CPaintCell& c)
 {
