@@ -25,6 +25,9 @@
 // painting's name) to write. Answer: 0 when the painting was saved, else the writer's result code.
 constexpr uint32_t kMsgSaveDocument = 0xFF000003;
 
+// Document target, command: the document was changed (marks it modified). Value: 0. Answer: 0.
+constexpr uint32_t kMsgMarkModified = 0xFF00000D;
+
 // Document target. Value: pointer to an int32. Query: the int receives 1 when the document has unsaved
 // changes, else 0. Command: the document's modified flag becomes the int. Answer: 0.
 constexpr uint32_t kMsgDocumentModified = 0xFF00000E;
@@ -42,12 +45,134 @@ constexpr uint32_t kMsgSaveFirst = 0xFF00001C;
 // are on. Answer: 0.
 constexpr uint32_t kMsgPlayInterfaceSound = 0xFF000021;
 
+// Document target (answered by the layer stack), command: replaces the cells of the current paint
+// layer by an image. Value: CImage*. Answer: 0, 6 when the current entry is a group marker, 5 when
+// the image cannot be locked, else the code of the cell operation.
+constexpr uint32_t kMsgImportImageIntoLayer = 0xFF000037;
+
 // ---- 0xFF0010xx: notifications and queries -----------------------------------------------------
 
+// Layer messages. The layer panels, the canvas and the layers send them to the document target,
+// which hands what it does not handle to the canvas, which hands it to its layer stack
+// (CLayerManager::OnMessage), so the stack answers them for the whole program. Records named below
+// are declared in app/paint/CLayerManager.h (and CLayerBase.h / CLayer.h); a record pointer may be
+// null, which the receiver ignores. An index is clamped into the list, never refused.
+
+// Document target, any form: a full redraw of the canvas and of the layer panel after a change.
+// Value: 1 after a structural change, 0 after a change of cells or properties. The layer stack
+// clears gLayerAppearanceChanged on it. Answer: 0.
+constexpr uint32_t kMsgRedrawAll = 0xFF001001;
+// Layer stack, any form. Value: int32* that receives the number of entries. Answer: 0.
+constexpr uint32_t kMsgGetLayerCount = 0xFF001002;
+// Layer stack, any form. Value: LayerCountQuery* whose count is filled. Answer: 0.
+constexpr uint32_t kMsgCountLayers = 0xFF001003;
+// Layer stack. Value: int32*. Command: the index becomes the current layer (0xFF00108A first, then
+// 0xFF001005 to the user-interface target unless it was current already). Query: the int receives
+// the stored current index (not clamped). Answer: 0.
+constexpr uint32_t kMsgCurrentLayer = 0xFF001004;
+// User-interface target, command, sent by the layer stack after the current layer changed. Value:
+// the new current index. The layer panel refreshes its list. Answer: 0.
+constexpr uint32_t kMsgCurrentLayerChanged = 0xFF001005;
+// A paint layer. Value: CCanvasInfo*. Command: the layer takes the paper of the record; query: the
+// record receives the layer's paper. Answer: 0 or a result code.
+constexpr uint32_t kMsgExchangePaper = 0xFF001006;
+// Layer stack, any form: dries (0xFF001008) or wets (0xFF001009) the cells of the paint layer at
+// index value, or of every paint layer for value -1. Answer: the first non-zero code of the layers.
+constexpr uint32_t kMsgDryLayer = 0xFF001008;
+constexpr uint32_t kMsgWetLayer = 0xFF001009;
+// Layer stack, query. Value: LayerTextureQuery* (index, negative for the current layer); its texture
+// receives the paint layer's grain image (left alone for a group marker). Answer: 0.
+constexpr uint32_t kMsgGetPaperTexture = 0xFF00100A;
+// Layer stack, query. Value: LayerGroupStateQuery* whose state receives the entry's group state.
+// Answer: 0.
+constexpr uint32_t kMsgGetLayerGroupState = 0xFF00100B;
+// Layer stack. Value: LayerValueRecord* (float). Query: value = the entry's opacity. Command: sets the
+// opacity (properties undo record first). Answer: 0 or the redraw's code.
+constexpr uint32_t kMsgLayerOpacity = 0xFF00100C;
+// Layer stack. Value: LayerValueRecord* (float). Query: value = 1.0 when the entry is visible, else
+// 0.0. Command: shows (value not 0.0) or hides the entry; exactly -1.0 hides every other entry, or
+// shows them again when all of them are hidden (held visibility undo record). Answer: 0 or the
+// redraw's code.
+constexpr uint32_t kMsgLayerVisibility = 0xFF00100D;
+// Layer stack, command from the layer panel. Value 0: adds a paint layer above the current one and
+// makes it current (undo recorded, document marked modified); value 2: the panel's scroll echo,
+// nothing happens. Answer: 0, or the code of the failed insertion (the panel shows it).
+constexpr uint32_t kMsgAddLayer = 0xFF00100E;
+// Layer stack, any form: the user deletes the entry at index value (a group start marker deletes its
+// group). Nothing happens when no other paint layer would remain. Answer: 0 or a result code.
+constexpr uint32_t kMsgDeleteLayer = 0xFF00100F;
+// Layer stack, any form: clears the cells of the paint layer at index value (paint undo step).
+// Answer: 0, 6 for a group marker.
+constexpr uint32_t kMsgClearLayer = 0xFF001010;
+// Layer stack, command from the layer panel. Value: int32* to the pair {L, L - 1}: merges the paint
+// layer L down into L - 1 (undo recorded once the merge succeeded). Answer: 0, 1 for a run that
+// cannot be merged, 6 when either entry is not a paint layer, 5 without memory.
+constexpr uint32_t kMsgMergeLayerDown = 0xFF001011;
+// Layer stack, command from the layer panel. Value: int32* to the pair {from, to}: moves an entry, or
+// a whole group when from names its start marker, so that it ends at index to. Answer: 0, 6 for a
+// destination outside the list or an end marker.
+constexpr uint32_t kMsgMoveLayer = 0xFF001012;
+// Layer stack, command from the layer panel. Value: int32* to the pair {L, L + 1}: moves entry L
+// (or its group) one place up. Answer as kMsgMoveLayer.
+constexpr uint32_t kMsgMoveLayerUp = 0xFF001013;
+// Layer stack, command from the layer panel: flattens every entry into one paint layer. Value: 0.
+// Answer: 0 or the merge's code.
+constexpr uint32_t kMsgFlattenLayers = 0xFF001014;
+// Layer stack, command from the layer panel: merges the group whose start marker is at index value
+// into one paint layer. Answer: 0 or the merge's code.
+constexpr uint32_t kMsgMergeGroup = 0xFF001015;
+// Layer stack. Value: LayerValueRecord* (int32). Query: value = the text id of the entry's blend
+// mode (3000000210 + mode, 3000000369 for pass-through). Command: value is the chosen menu item's
+// text id, which sets that mode (properties undo record first). Answer: 0, 6 for an id that names no
+// mode or a mode the entry cannot take.
+constexpr uint32_t kMsgLayerBlendMode = 0xFF001019;
+// Layer stack. Value: LayerValueRecord* (int32). Query: value = the text id of the entry's relief
+// combine setting (3000000371 + setting). Command: value is the chosen text id, which sets the
+// setting (properties undo record first). Answer: 0, 6 for an id that names no setting.
+constexpr uint32_t kMsgLayerReliefCombine = 0xFF00101A;
+// Layer stack. Value: LayerNameRecord*. Query: the record's string receives the entry's name.
+// Command: renames the entry (properties undo record first). Answer: 0.
+constexpr uint32_t kMsgLayerName = 0xFF00101B;
+// Layer stack, any form: copy the layer at index value to the clipboard (Ctrl+C) / paste (Ctrl+V;
+// value 0). Hooks that do nothing. Answer: 0.
+constexpr uint32_t kMsgCopyLayer = 0xFF00101C;
+constexpr uint32_t kMsgPasteLayer = 0xFF00101D;
+// Layer stack. Value: LayerValueRecord* (int32), for a group start marker only. Command: value 1
+// opens the group in the layer list, any other value closes it. Query: value = 1 open, 2 closed.
+// Answer: 0.
+constexpr uint32_t kMsgLayerGroupOpen = 0xFF001020;
+// Layer stack, any form. Value: int32* that receives 1 when the clipboard offers a layer or an
+// image, else 0. Answer: 0.
+constexpr uint32_t kMsgLayerClipboardAvailable = 0xFF001021;
+// Layer stack, any form. Value: LayerValueRecord* (int32); value = 1 when removing the entry would
+// leave a paint layer, else 0. Answer: 0.
+constexpr uint32_t kMsgHasOtherPaintLayer = 0xFF001022;
+// Layer stack, command: opens every closed group that encloses the entry at index value. Answer: 0.
+constexpr uint32_t kMsgRevealLayer = 0xFF001023;
+// Document target (answered by the layer stack), any form: a paint layer hands an unpooled grain
+// image to the stack's texture pool. Value: gCResourceObject*. Answer: 0.
+constexpr uint32_t kMsgAdoptPaperTexture = 0xFF001024;
+// Layer stack, any form. Value: TexturePoolQuery*; pooled = 1 when the image is in the texture pool,
+// else 0. Answer: 0.
+constexpr uint32_t kMsgIsTexturePooled = 0xFF001025;
+// Layer stack. Value: ThumbnailSize*. Command: every paint layer's thumbnail takes the size, which
+// also applies to layers sized later. Query: the record receives the size in force. Answer: 0 or a
+// resize's code.
+constexpr uint32_t kMsgLayerThumbnailSize = 0xFF001033;
+// Layer stack, any form. Value: LayerThumbnailUpdate* (layer index -1: the current layer); renders
+// what changed of the layer's thumbnail into the record's widget. Answer: 0 or a result code.
+constexpr uint32_t kMsgUpdateLayerThumbnail = 0xFF001034;
+// Layer stack, any form. Value: LayerThumbnailQuery*; its thumbnail receives the paint layer's
+// thumbnail image, or null. Answer: 0.
+constexpr uint32_t kMsgGetLayerThumbnail = 0xFF001035;
 // Document or user-interface target. Value: pointer to an int32 (may be null: nothing happens).
 // Command: the Tablet PC ink flag becomes the int (1 when a tablet object exists and ink is in use).
 // Query: the int receives the flag. Answer: 0.
 constexpr uint32_t kMsgTabletInk = 0xFF001055;
+
+// User-interface target, command, sent before the layer list or a layer's cells change: the stencil
+// manager merges pending working-layer paint into the current layer first. Value: 0. Answer: 0.
+constexpr uint32_t kMsgCommitStencilWork = 0xFF00108A;
 
 // ---- 0xFF0F00xx: network events ----------------------------------------------------------------
 

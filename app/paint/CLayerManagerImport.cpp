@@ -1,0 +1,250 @@
+// Images into the current layer: replacing its cells by an image, and laying the tracing image over
+// its paint as wet paint with one of five placements.
+#include "app/paint/CGammaTable.h"
+#include "app/paint/CLayerBlend.h"
+#include "app/paint/CLayerManager.h"
+#include "app/paint/CLayerRowMath.h"
+#include "app/paint/CLayerStackOwner.h"
+#include "app/paint/CPaintCellNav.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+
+namespace {
+
+// Placements of the tracing image.
+enum eImagePlacement : int32_t {
+    kPlaceStretch = 0,
+    kPlaceFit = 1,
+    kPlaceFill = 2,
+    kPlaceCentred = 3,
+    kPlaceTiled = 4,
+};
+
+constexpr int32_t kImportBaseRelief = 60;
+
+// The packed two-lane mix of p0 toward p1 by f / 256 (no transparent cases).
+inline uint32_t LaneMix(uint32_t p0, uint32_t p1, uint32_t f)
+{
+    const uint32_t rb = ((((p1 & 0x00FF00FFu) - (p0 & 0x00FF00FFu)) * f) >> 8) + (p0 & 0x00FF00FFu);
+    const uint32_t ag = ((((p1 & 0xFF00FF00u) >> 8) - ((p0 & 0xFF00FF00u) >> 8)) * f) + (p0 & 0xFF00FF00u);
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// The two-pixel mix: a transparent end contributes coverage only.
+inline uint32_t Mix(uint32_t p0, uint32_t p1, uint32_t f)
+{
+    const uint32_t a0 = p0 >> 24;
+    const uint32_t a1 = p1 >> 24;
+    if (a0 == 0 && a1 == 0) return p0;
+    if (a0 == 0) return (p1 & 0x00FFFFFFu) | (((a1 * f) >> 8) << 24);
+    if (a1 == 0) return (p0 & 0x00FFFFFFu) | (((a0 * (256 - f)) >> 8) << 24);
+    return LaneMix(p0, p1, f);
+}
+
+// Bilinear of four pixels; transparent pixels first take a neighbour's colour so that no dark fringe
+// creeps in from their (meaningless) colour bytes.
+uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const bool t00 = (p00 >> 24) == 0;
+    const bool t01 = (p01 >> 24) == 0;
+    const bool t10 = (p10 >> 24) == 0;
+    const bool t11 = (p11 >> 24) == 0;
+    if (t00 && t01 && t10 && t11) return 0;
+    if (t00 || t01 || t10 || t11) {
+        if (t00) p00 = p01 & 0x00FFFFFFu;
+        else if (t01) p01 = p00 & 0x00FFFFFFu;
+        if (t10) p10 = p11 & 0x00FFFFFFu;
+        else if (t11) p11 = p10 & 0x00FFFFFFu;
+        if (t00 && t01) {
+            p00 = p10 & 0x00FFFFFFu;
+            p01 = p11 & 0x00FFFFFFu;
+        }
+        if (t10 && t11) {
+            p10 = p00 & 0x00FFFFFFu;
+            p11 = p01 & 0x00FFFFFFu;
+        }
+    }
+    return LaneMix(LaneMix(p00, p01, fx), LaneMix(p10, p11, fx), fy);
+}
+
+} // namespace
+
+int32_t CLayerManager::ImportImageIntoLayer(CImage* image)
+{
+    CLayerBase* entry = GetLayer(currentIndex);
+    if (!entry) return kResultSuccess;
+    CLayer* layer = AsPaintLayer(entry);
+    if (!layer) return kResultBadParameter;
+    CPaintCellMap* cells = layer->GetPaintCells();
+    if (!image || !cells->valid || cells->TileCount() == 0) return kResultSuccess;
+    {
+        CImNav pixels(image, nullptr);
+        if (!pixels.pixels) return kResultNoMemory;
+        CPaintCellNav nav(cells, nullptr);
+        SendCommitStencilWork();
+        int32_t rc = kResultSuccess;
+        if (image->width == cells->Width() && image->height == cells->Height()) {
+            rc = nav.CopyImage(pixels);
+        } else {
+            nav.Fill(nullptr);
+            rc = nav.ScaleImage(pixels);
+        }
+        if (rc != kResultSuccess) return rc;
+    }
+    if (int32_t rc = layer->ApplyBaseRelief(kImportBaseRelief)) return rc;
+    cells->FreeEmptyTiles();
+    layer->SetVisible(1);
+    layer->AddDirtyRect(gCRect{0, 0, layer->GetWidth(), layer->GetHeight()});
+    UpdateGroupStates();
+    return kResultSuccess;
+}
+
+int32_t CLayerManager::ApplyImageToLayer(CImage* image, int32_t placement, float scaleSetting, const int32_t offset[2])
+{
+    CLayerBase* entry = GetLayer(currentIndex);
+    if (!entry) return kResultSuccess;
+    CLayer* layer = AsPaintLayer(entry);
+    if (!layer) return kResultBadParameter;
+    CPaintCellMap* cells = layer->GetPaintCells();
+    if (!image || !cells->valid || cells->TileCount() == 0) return kResultSuccess;
+    if (placement < kPlaceStretch || placement > kPlaceTiled) return kResultBadParameter;
+
+    const int64_t iw = image->width;
+    const int64_t ih = image->height;
+    const int64_t wl = layer->GetWidth();
+    const int64_t hl = layer->GetHeight();
+    if (iw <= 0 || ih <= 0 || wl <= 0 || hl <= 0) return kResultSuccess;
+    const int64_t offsetX = offset ? offset[0] : 0;
+    const int64_t offsetY = offset ? offset[1] : 0;
+
+    int32_t rc = kResultSuccess;
+    {
+        CImNav pixels(image, nullptr);
+        if (!pixels.pixels) return kResultNoMemory;
+
+        // Scale factor k from 0.5 to 4; one cell advances 1 / k image pixels.
+        const float d = scaleSetting * scaleSetting;
+        const float k = d < 0.25f ? 2.0f * d + 0.5f : (d - 0.25f) / 0.75f * 3.0f + 1.0f;
+        const int64_t step = gLayerRound(65536.0f / k);
+
+        // Positions are 16.16 fixed point in 64 bits, so large images and canvases cannot overflow.
+        const int64_t spanX = iw * 65536;
+        const int64_t spanY = ih * 65536;
+        int64_t stepX = 0;
+        int64_t stepY = 0;
+        int64_t startX = 0;
+        int64_t startY = 0;
+        const bool tiled = placement == kPlaceTiled;
+        switch (placement) {
+        case kPlaceStretch:
+            stepX = (iw << 16) / wl;
+            stepY = (ih << 16) / hl;
+            break;
+        case kPlaceFit:
+        case kPlaceFill: {
+            const int64_t a = (iw << 16) / wl;
+            const int64_t b = (ih << 16) / hl;
+            stepX = stepY = placement == kPlaceFit ? (a > b ? a : b) : (a < b ? a : b);
+            startX = (spanX - wl * stepX) / 2;
+            startY = (spanY - hl * stepY) / 2;
+            break;
+        }
+        default:
+            stepX = stepY = step;
+            startX = (spanX - wl * step) / 2 - offsetX * step;
+            startY = (spanY - hl * step) / 2 - offsetY * step;
+            if (tiled) {
+                startX %= spanX;
+                if (startX < 0) startX += spanX;
+                startY %= spanY;
+                if (startY < 0) startY += spanY;
+            }
+            break;
+        }
+
+        if (owner) {
+            const gCRect all{0, 0, OwnerWidth(), OwnerHeight()};
+            owner->BeginPaintUndo(currentIndex);
+            owner->SaveUndoBlocks(cells, &all);
+            owner->CommitPaintUndo();
+        }
+
+        auto pixel = [&pixels](int64_t x, int64_t y) -> uint32_t { return pixels.Row(int32_t(y))[x]; };
+        const gCRect whole{0, 0, int32_t(wl), int32_t(hl)};
+        CPaintCellNav nav(cells, &whole);
+        for (int64_t y = 0; y < hl; ++y) {
+            int64_t sy = startY + y * stepY;
+            if (tiled) sy %= spanY;
+            const int64_t y0 = sy >> 16;
+            int64_t y1 = y0 + 1;
+            const uint32_t fy = uint32_t((sy >> 8) & 255);
+            if (tiled && y1 == ih) y1 = 0;
+            enum { kTop, kBottom, kMiddle } rowKind;
+            if (tiled) rowKind = kMiddle;
+            else if (y1 == 0) rowKind = kTop;
+            else if (y1 == ih) rowKind = kBottom;
+            else if (y1 > 0 && y1 < ih) rowKind = kMiddle;
+            else continue; // the row lies outside the image: untouched
+
+            nav.SeekRow(int32_t(y));
+            for (int64_t x = 0; x < wl; ++x) {
+                int64_t sx = startX + x * stepX;
+                if (tiled) sx %= spanX;
+                int64_t x0 = sx >> 16;
+                int64_t x1 = x0 + 1;
+                const uint32_t fx = uint32_t((sx >> 8) & 255);
+                if (tiled && x1 == iw) x1 = 0;
+
+                uint32_t c = 0;
+                bool sampled = true;
+                if (tiled) {
+                    if (x1 == 0) x0 = iw - 1;
+                    c = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
+                } else if (x1 == 0 || x1 == iw || (x1 > 0 && x1 < iw)) {
+                    const bool left = x1 == 0;
+                    const bool right = x1 == iw;
+                    switch (rowKind) {
+                    case kTop:
+                        if (left) c = gScaleAlphaBy(pixel(0, 0), (((fy + 1) * fx) >> 8) + 1);
+                        else if (right) c = gScaleAlphaBy(pixel(x0, 0), (((256 - fx) * fy) >> 8) + 1);
+                        else c = gScaleAlphaBy(Mix(pixel(x0, 0), pixel(x1, 0), fx), fy + 1);
+                        break;
+                    case kBottom:
+                        if (left) c = gScaleAlphaBy(pixel(0, y0), (((256 - fy) * fx) >> 8) + 1);
+                        else if (right) c = gScaleAlphaBy(pixel(x0, y0), (((256 - fx) * (255 - fy)) >> 8) + 1);
+                        else c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x1, y0), fx), 256 - fy);
+                        break;
+                    case kMiddle:
+                        if (left) c = gScaleAlphaBy(Mix(pixel(0, y0), pixel(0, y1), fy), fx + 1);
+                        else if (right) c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x0, y1), fy), 256 - fx);
+                        else c = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
+                        break;
+                    }
+                } else {
+                    sampled = false;
+                }
+
+                if (!sampled) {
+                    (void)nav.NextCell(); // the cell stays as it is
+                    continue;
+                }
+                const uint32_t a = c >> 24;
+                CPaintCell* cell = nav.NextCellForWrite(a != 0);
+                if (!cell) continue;
+                cell->colour = CompositeOver(cell->colour, c, &gGammaTable);
+                cell->thickness = uint16_t(((256 - a) * cell->thickness) >> 8);
+                cell->shine = uint8_t(((256 - a) * cell->shine) >> 8);
+                cell->colourValue = uint8_t(((256 - a) * cell->colourValue) >> 8);
+                cell->wetness = 65535;
+            }
+        }
+    }
+    rc = layer->ApplyBaseRelief(kImportBaseRelief);
+    if (rc != kResultSuccess) return rc;
+    layer->SetVisible(1);
+    layer->AddDirtyRect(gCRect{0, 0, layer->GetWidth(), layer->GetHeight()});
+    UpdateGroupStates();
+    return kResultSuccess;
+}

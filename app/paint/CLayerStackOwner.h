@@ -1,0 +1,72 @@
+#pragma once
+// CLayerStackOwner: what the layer stack needs of the canvas that embeds it (and, through the
+// canvas, of the application): the canvas size, the paint undo step of whole-layer changes, the
+// redraw of one layer's area, the working-layer state, the undo history, texts, resource grain and
+// the clipboard test. The document canvas and the preview canvas implement it; the defaults describe
+// a canvas without history, texts, resources or clipboard.
+#include <cstdint>
+
+#include "framework/core/gCRect.h"
+#include "framework/core/gCString.h"
+
+class CImage8;
+class CLayer;
+class CLayerUndoRecorder;
+class CPaintCellMap;
+
+class CLayerStackOwner {
+public:
+    virtual ~CLayerStackOwner() = default;
+
+    virtual int32_t GetCanvasWidth() const = 0;
+    virtual int32_t GetCanvasHeight() const = 0;
+    // 1 for a preview canvas: its layers neither pool nor delete the grain they are given.
+    virtual int32_t IsPreview() const { return 0; }
+
+    // A paint undo step around a change of many cells of the layer at layerIndex: open it, save the
+    // old cells of rect (read from cells) into it, close it.
+    virtual void BeginPaintUndo(int32_t layerIndex) { (void)layerIndex; }
+    virtual void SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect)
+    {
+        (void)cells;
+        (void)rect;
+    }
+    virtual void CommitPaintUndo() {}
+
+    // Redraws what a layer covers (a full redraw when its paper shows). 0 or a result code.
+    virtual int32_t RedrawLayerArea(CLayer* layer)
+    {
+        (void)layer;
+        return 0;
+    }
+
+    // Non-zero while strokes paint through the working layer under the stencil mask.
+    virtual int32_t IsWorkingLayerOn() const { return 0; }
+    // The 8-bit stencil mask (one byte per canvas pixel), or null.
+    virtual CImage8* GetStencilMask() { return nullptr; }
+
+    // The document's undo history, or null when nothing is recorded.
+    virtual CLayerUndoRecorder* GetLayerUndo() { return nullptr; }
+
+    // The language text of a text id (progress titles, the group name base).
+    virtual gCString GetText(int64_t textId)
+    {
+        (void)textId;
+        return gCString();
+    }
+
+    // The cached 8-bit image resource id of the application (80 is the built-in grain), or null.
+    // The image stays the cache's.
+    virtual CImage8* GetImage8Resource(int32_t id);
+    // Loads a file relative to the program folder ("Canvases:name") into image; 0 or a result code.
+    virtual int32_t LoadRelativeImage(const gCString& relativePath, CImage8* image);
+
+    // The clipboard: the id of the registered layer format (0 when not registered) and whether the
+    // clipboard offers a format.
+    virtual uint32_t GetLayerClipboardFormat() const { return 0; }
+    virtual int32_t IsClipboardFormatAvailable(uint32_t format) const
+    {
+        (void)format;
+        return 0;
+    }
+};

@@ -1,0 +1,372 @@
+// Row compositing of layers and group markers, and the merge of a run of entries into one layer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "app/paint/CGammaTable.h"
+#include "app/paint/CLayerBlend.h"
+#include "app/paint/CLayerManager.h"
+#include "app/paint/CLayerMerge.h"
+#include "tests/support/LayerStackDoubles.h"
+#include "tests/support/PaintCells.h"
+
+using testsupport::CellAt;
+using testsupport::LayerStackRig;
+using testsupport::MakeCell;
+using testsupport::PutCell;
+
+namespace {
+
+constexpr int32_t P = kLayerKindPaint;
+constexpr int32_t S1 = kLayerKindGroupOpen;
+constexpr int32_t E = kLayerKindGroupEnd;
+constexpr int32_t W = 8;
+
+void Build(LayerStackRig& rig, std::initializer_list<int32_t> kinds)
+{
+    for (int32_t kind : kinds) ASSERT_EQ(rig.stack.InsertLayer(rig.stack.GetCount(), kind), 0);
+    rig.stack.UpdateGroupStates();
+    rig.log.events.clear();
+}
+
+class LayerMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override { gInitGammaTable(); }
+    CLayer* Paint(int32_t i) { return CLayerManager::AsPaintLayer(rig.stack.GetLayer(i)); }
+    // A paint layer that shows only its paint (no paper).
+    CLayer* Bare(int32_t i)
+    {
+        CLayer* layer = Paint(i);
+        layer->SetPaperOpacity(0.0f);
+        return layer;
+    }
+    // Composites row 0 of the whole stack bottom-up into a transparent row, as the merge and the
+    // renderer walk it.
+    void CompositeStack(CPixel* row)
+    {
+        for (int32_t x = 0; x < W; ++x) row[x] = 0;
+        CPixel* current = row;
+        float opacity = 1.0f;
+        for (int32_t i = 0; i < rig.stack.GetCount(); ++i) {
+            CLayerBase* e = rig.stack.GetLayer(i);
+            if (CLayer* layer = CLayerManager::AsPaintLayer(e)) (void)layer->CompositeRow(i, 0, current, opacity);
+            else e->Composite(&rig.stack.layers, i, 0, &current, &opacity);
+        }
+        EXPECT_EQ(current, row);
+    }
+    LayerStackRig rig{W, 1};
+};
+
+TEST_F(LayerMergeTest, CompositeRowSkipsInvisibleLayers)
+{
+    Build(rig, {P, E, P, S1});
+    CLayer* layer = Paint(0);
+    CPixel row[W] = {};
+    struct Case {
+        float opacity;
+        int32_t visible;
+        float groupOpacity;
+    } cases[] = {{0.001f, 1, 1.0f}, {1.0f, 0, 1.0f}};
+    for (const Case& c : cases) {
+        layer->SetOpacity(c.opacity);
+        layer->SetVisible(c.visible);
+        rig.stack.UpdateGroupStates();
+        EXPECT_EQ(layer->CompositeRow(0, 0, row, 1.0f), 0);
+        EXPECT_EQ(row[0], 0u);
+    }
+    CLayer* member = Paint(2);
+    rig.stack.GetLayer(3)->SetOpacity(0.0f);
+    rig.stack.UpdateGroupStates();
+    (void)member->CompositeRow(2, 0, row, 1.0f);
+    EXPECT_EQ(row[3], 0u);
+    member->SetPaperOpacity(0.0f);
+    rig.stack.GetLayer(3)->SetOpacity(1.0f);
+    rig.stack.UpdateGroupStates();
+    (void)member->CompositeRow(2, 0, row, 1.0f); // no cells, no paper: nothing
+    EXPECT_EQ(row[3], 0u);
+}
+
+TEST_F(LayerMergeTest, CompositeRowLaysTheOpaquePaperUnderAbsentCells)
+{
+    Build(rig, {P});
+    CPixel row[W] = {};
+    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f);
+    for (CPixel p : row) EXPECT_EQ(p, 0xFFFFFFFAu);
+    ASSERT_TRUE(PutCell(Paint(0)->cells, 2, 0, MakeCell(0xFF204060u)));
+    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f);
+    EXPECT_EQ(row[2], 0xFF204060u);
+}
+
+TEST_F(LayerMergeTest, GroupEndPointingAtAPaintLayerDoesNothing)
+{
+    Build(rig, {P, E, P});
+    rig.stack.GetLayer(1)->groupStart = 0;
+    CPixel row[W] = {};
+    CPixel* current = row;
+    float opacity = 1.0f;
+    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity);
+    EXPECT_EQ(current, row);
+    EXPECT_EQ(opacity, 1.0f);
+}
+
+TEST_F(LayerMergeTest, PassThroughGroupScalesTheRunningOpacityAndRestoresIt)
+{
+    Build(rig, {P, E, P, S1});
+    CLayerBase* start = rig.stack.GetLayer(3);
+    start->SetOpacity(0.5f);
+    rig.stack.UpdateGroupStates();
+    CPixel row[W] = {};
+    CPixel* current = row;
+    float opacity = 0.8f;
+    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity);
+    EXPECT_FLOAT_EQ(opacity, 0.4f);
+    EXPECT_EQ(current, row);
+    start->Composite(&rig.stack.layers, 3, 0, &current, &opacity);
+    EXPECT_FLOAT_EQ(opacity, 0.8f);
+}
+
+TEST_F(LayerMergeTest, HiddenGroupDropsItsMembersButRestoresTheRow)
+{
+    Build(rig, {P, E, P, S1});
+    CLayerBase* start = rig.stack.GetLayer(3);
+    start->SetBlendMode(kLayerBlendNormal);
+    start->SetVisible(0);
+    Bare(0);
+    ASSERT_TRUE(PutCell(Bare(2)->cells, 1, 0, MakeCell(0xFFFF0000u)));
+    rig.stack.UpdateGroupStates();
+    CPixel row[W] = {};
+    CompositeStack(row);
+    EXPECT_EQ(row[1], 0u);
+    start->SetVisible(1);
+    rig.stack.UpdateGroupStates();
+    CompositeStack(row);
+    EXPECT_EQ(row[1], 0xFFFF0000u);
+}
+
+TEST_F(LayerMergeTest, TwoLayersOfOneModeKeepIt)
+{
+    Build(rig, {P, P, P});
+    ASSERT_TRUE(PutCell(Paint(0)->cells, 0, 0, MakeCell(0xFF0000FFu)));
+    CLayer* lower = Bare(1);
+    CLayer* upper = Bare(2);
+    lower->SetBlendMode(kLayerBlendMultiply);
+    upper->SetBlendMode(kLayerBlendMultiply);
+    ASSERT_TRUE(PutCell(lower->cells, 0, 0, MakeCell(0xFF808080u)));
+    ASSERT_TRUE(PutCell(upper->cells, 0, 0, MakeCell(0xFFFFFFFFu)));
+    CLayerMerge merge;
+    ASSERT_EQ(merge.Prepare(upper, rig.stack.layers, 2, 1), 0);
+    ASSERT_TRUE(merge.IsReady());
+    EXPECT_EQ(merge.GetScopeStart(), 1); // the layers below are not the backdrop
+    ASSERT_EQ(merge.Run(nullptr), 0);
+    merge.Commit();
+    EXPECT_EQ(upper->GetBlendMode(), kLayerBlendMultiply);
+    // White multiplied over grey, without the blue bottom layer: still grey (linear-light rounding).
+    const uint32_t grey = CellAt(upper->cells, 0, 0).colour;
+    EXPECT_EQ(grey >> 24, 0xFFu);
+    for (int32_t shift : {0, 8, 16}) EXPECT_NEAR(int32_t((grey >> shift) & 255), 0x80, 1);
+    EXPECT_TRUE(rig.log.Has("backdrop:FF00108A"));
+
+    upper->SetBlendMode(kLayerBlendScreen);
+    CLayerMerge mixed;
+    ASSERT_EQ(mixed.Prepare(upper, rig.stack.layers, 1, 2), 0);
+    EXPECT_EQ(mixed.GetResultMode(), kLayerBlendNormal);
+    EXPECT_EQ(mixed.GetScopeStart(), 0);
+}
+
+TEST_F(LayerMergeTest, OneGroupTakesTheGroupModeAndBadStructuresAreRefused)
+{
+    Build(rig, {P, E, P, S1});
+    CLayerMerge pass;
+    ASSERT_EQ(pass.Prepare(Paint(2), rig.stack.layers, 1, 3), 0);
+    EXPECT_EQ(pass.GetResultMode(), kLayerBlendNormal); // pass-through gives 0
+    rig.stack.GetLayer(3)->SetBlendMode(kLayerBlendScreen);
+    CLayerMerge screen;
+    ASSERT_EQ(screen.Prepare(Paint(2), rig.stack.layers, 1, 3), 0);
+    EXPECT_EQ(screen.GetResultMode(), kLayerBlendScreen);
+
+    rig.stack.GetLayer(2)->groupStart = 2; // names a start at the run's top index
+    CLayerMerge bad;
+    EXPECT_EQ(bad.Prepare(Paint(2), rig.stack.layers, 1, 2), 1);
+    rig.stack.GetLayer(2)->groupStart = 3;
+    rig.stack.GetLayer(3)->SetBlendMode(kLayerBlendNormal);
+    rig.stack.GetLayer(3)->groupStart = 0; // an enclosing start below the run
+    CLayerMerge chain;
+    EXPECT_EQ(chain.Prepare(Paint(2), rig.stack.layers, 1, 2), 1);
+}
+
+TEST_F(LayerMergeTest, FlattenKeepsTheBottomPaperWhenNothingCoversIt)
+{
+    Build(rig, {P, P});
+    CLayer* bottom = Paint(0);
+    CImage8* grain = new CImage8(2, 2);
+    ASSERT_EQ(rig.stack.texturePool.Add(grain), 0);
+    bottom->SetPaperTexture(grain);
+    bottom->SetPaperColour(0xFFE0D0C0u);
+    ASSERT_TRUE(PutCell(bottom->cells, 4, 0, MakeCell(0x80FF0000u)));
+    CLayer* top = Bare(1);
+    ASSERT_TRUE(PutCell(top->cells, 5, 0, MakeCell(0xFF00FF00u)));
+
+    ASSERT_EQ(rig.stack.FlattenAll(1), 0);
+    CLayer* flat = Paint(0);
+    EXPECT_EQ(flat->GetPaperTexture(), grain);
+    EXPECT_EQ(flat->GetPaperColour(), 0xFFE0D0C0u);
+    EXPECT_EQ(flat->GetPaperOpacity(), 1.0f);
+    EXPECT_EQ(CellAt(flat->cells, 4, 0).colour, 0x80FF0000u); // the paper is not baked in
+    EXPECT_EQ(CellAt(flat->cells, 5, 0).colour, 0xFF00FF00u);
+    EXPECT_EQ(CellAt(flat->cells, 0, 0).colour, 0u);
+}
+
+TEST_F(LayerMergeTest, FlattenBakesThePaperWhenALayerCoversIt)
+{
+    Build(rig, {P, P});
+    Paint(0)->SetPaperColour(0xFF102030u);
+    CLayer* top = Paint(1);
+    top->SetPaperOpacity(0.5f);
+    ASSERT_EQ(rig.stack.FlattenAll(0), 0);
+    CLayer* flat = Paint(0);
+    EXPECT_EQ(flat->GetPaperOpacity(), 0.0f);
+    EXPECT_EQ(CellAt(flat->cells, 0, 0).colour >> 24, 0xFFu);
+}
+
+TEST_F(LayerMergeTest, MergePreservesTheCompositeWithinRounding)
+{
+    Build(rig, {P, P, P});
+    Paint(0)->SetPaperColour(0xFFF0E8D0u);
+    const uint32_t colours[W] = {0x40FF0000u, 0xFF00FF00u, 0x800000FFu, 0x00000000u,
+                                 0xC0808080u, 0x20FFFFFFu, 0xFF102030u, 0x60ABCDEFu};
+    for (int32_t x = 0; x < W; ++x) (void)PutCell(Paint(0)->cells, x, 0, MakeCell(colours[x]));
+    CLayer* middle = Bare(1);
+    CLayer* top = Bare(2);
+    middle->SetOpacity(0.75f);
+    for (int32_t x = 0; x < W; x += 2) (void)PutCell(middle->cells, x, 0, MakeCell(colours[W - 1 - x]));
+    for (int32_t x = 1; x < W; x += 3) (void)PutCell(top->cells, x, 0, MakeCell(colours[(x * 3) % W]));
+    rig.stack.UpdateGroupStates();
+    CPixel before[W];
+    CompositeStack(before);
+
+    int32_t pair[2] = {1, 2};
+    ASSERT_EQ(rig.stack.MergeRange(pair, 0), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 2);
+    CPixel after[W];
+    CompositeStack(after);
+    for (int32_t x = 0; x < W; ++x)
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int32_t((before[x] >> shift) & 255) - int32_t((after[x] >> shift) & 255)), 3)
+                << "x " << x << " shift " << shift << std::hex << " " << before[x] << " " << after[x];
+}
+
+TEST_F(LayerMergeTest, MergingAGroupPreservesTheComposite)
+{
+    Build(rig, {P, E, P, P, S1});
+    Paint(0)->SetPaperColour(0xFF203040u);
+    CLayer* a = Bare(2);
+    CLayer* b = Bare(3);
+    CLayerBase* group = rig.stack.GetLayer(4);
+    group->SetBlendMode(kLayerBlendNormal);
+    group->SetOpacity(0.6f);
+    for (int32_t x = 0; x < W; ++x) {
+        ASSERT_TRUE(PutCell(a->cells, x, 0, MakeCell(0xFF000000u | uint32_t(x * 30) << 16, 5)));
+        if (x % 2) {
+            ASSERT_TRUE(PutCell(b->cells, x, 0, MakeCell(0x9000FF00u | uint32_t(x * 20), 9)));
+        }
+    }
+    rig.stack.UpdateGroupStates();
+    CPixel before[W];
+    CompositeStack(before);
+    ASSERT_EQ(rig.stack.MergeGroup(4, 1), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 2);
+    EXPECT_EQ(rig.stack.GetLayer(1), a);
+    EXPECT_FLOAT_EQ(a->GetOpacity(), 0.6f);
+    CPixel after[W];
+    CompositeStack(after);
+    for (int32_t x = 0; x < W; ++x)
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int32_t((before[x] >> shift) & 255) - int32_t((after[x] >> shift) & 255)), 3)
+                << "x " << x << " shift " << shift << std::hex << " " << before[x] << " " << after[x];
+}
+
+TEST_F(LayerMergeTest, MaterialsCombineByOpacityAndReliefSetting)
+{
+    Build(rig, {P, P, P});
+    CLayer* lower = Bare(1);
+    CLayer* upper = Bare(2);
+    ASSERT_TRUE(PutCell(lower->cells, 0, 0, MakeCell(0xFF000000u, 1000, 100, 0, 0)));
+    ASSERT_TRUE(PutCell(upper->cells, 0, 0, MakeCell(0xFF000000u, 400, 900, 200, 50)));
+    struct Case {
+        float opacity;
+        int32_t relief;
+        uint16_t thickness;
+        uint16_t wetness;
+    } cases[] = {
+        {1.0f, kChannelOpMax, 1000, 900},
+        {1.0f, kChannelOpLerp, 403, 900}, // 1000 + ((400 + 1 - 1000) x 255 >> 8)
+        {1.0f, kChannelOpAdd, 1400, 900},
+        {0.4f, kChannelOpAdd, 1159, 100}, // op 102: wetness kept
+        {0.6f, kChannelOpAdd, 1240, 900}, // op 154: wetness replaced
+        {0.001f, kChannelOpAdd, 1000, 100},
+    };
+    for (const Case& c : cases) {
+        upper->SetOpacity(c.opacity);
+        upper->SetReliefCombine(c.relief);
+        rig.stack.UpdateGroupStates();
+        CLayer target;
+        ASSERT_EQ(target.SetSize(W, 1), 0);
+        ASSERT_EQ(CLayerMerge::Merge(&target, rig.stack.layers, 1, 2, nullptr), 0);
+        const CPaintCell m = CellAt(target.cells, 0, 0);
+        EXPECT_EQ(m.thickness, c.thickness) << c.opacity << " " << c.relief;
+        EXPECT_EQ(m.wetness, c.wetness) << c.opacity << " " << c.relief;
+        if (c.opacity == 0.001f) {
+            EXPECT_EQ(m.shine, 0);
+        }
+    }
+}
+
+TEST_F(LayerMergeTest, PaperGrainBecomesRelief)
+{
+    Build(rig, {P, P});
+    Bare(0);
+    CLayer* papered = Paint(1); // paper opacity 1, grain strength 0.5, scale 0.5 (one grain pixel a cell)
+    CImage8* grain = new CImage8(2, 1);
+    ASSERT_EQ(rig.stack.texturePool.Add(grain), 0);
+    grain->pixels[0] = 0;
+    grain->pixels[1] = 255;
+    papered->SetPaperTexture(grain);
+    rig.stack.UpdateGroupStates();
+    CLayer target;
+    ASSERT_EQ(target.SetSize(W, 1), 0);
+    ASSERT_EQ(CLayerMerge::Merge(&target, rig.stack.layers, 0, 1, nullptr), 0);
+    for (int32_t x = 0; x < W; ++x) {
+        const CPaintCell m = CellAt(target.cells, x, 0);
+        EXPECT_EQ(m.thickness, x % 2 ? 255 : 0) << x; // ((255 - 0) x 256 >> 8) x 256 >> 8 on odd cells
+        EXPECT_EQ(m.shine, 50) << x;                  // round(0.2 x 255) moved by 255 / 256
+        EXPECT_EQ(m.colour, 0xFFFFFFFAu) << x;
+    }
+    EXPECT_EQ(target.GetPaperOpacity(), 0.0f); // the paper is in the colours now
+}
+
+TEST_F(LayerMergeTest, MergedLayersHoldNoBlankTiles)
+{
+    LayerStackRig wide(300, 2);
+    for (int32_t i = 0; i < 2; ++i) ASSERT_EQ(wide.stack.InsertLayer(i, P), 0);
+    wide.stack.UpdateGroupStates();
+    CLayer* lower = CLayerManager::AsPaintLayer(wide.stack.GetLayer(0));
+    CLayer* upper = CLayerManager::AsPaintLayer(wide.stack.GetLayer(1));
+    lower->SetPaperOpacity(0.0f);
+    upper->SetPaperOpacity(0.0f);
+    // The upper layer's second tile turns blank, its third holds a wetness-only cell.
+    ASSERT_TRUE(PutCell(upper->cells, 130, 0, MakeCell(0xFF000000u, 1)));
+    ASSERT_TRUE(PutCell(upper->cells, 130, 0, MakeCell(0)));
+    ASSERT_TRUE(PutCell(upper->cells, 260, 1, MakeCell(0xFF000000u, 1)));
+    ASSERT_TRUE(PutCell(upper->cells, 260, 1, MakeCell(0x00000000u, 0, 500)));
+    ASSERT_TRUE(PutCell(lower->cells, 5, 0, MakeCell(0xFF000000u, 3)));
+    int32_t pair[2] = {0, 1};
+    ASSERT_EQ(wide.stack.MergeRange(pair, 0), 0);
+    CLayer* merged = CLayerManager::AsPaintLayer(wide.stack.GetLayer(0));
+    EXPECT_EQ(merged, upper);
+    EXPECT_EQ(testsupport::PresentTiles(merged->cells), 2); // the blank tile is gone
+    EXPECT_EQ(CellAt(merged->cells, 260, 1).wetness, 500);
+    EXPECT_EQ(CellAt(merged->cells, 5, 0).colour, 0xFF000000u);
+}
+
+} // namespace

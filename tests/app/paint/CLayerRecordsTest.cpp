@@ -1,0 +1,362 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/paint/CLayer.h"
+#include "app/paint/CLayerBase.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gChunks.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/gImageFile.h"
+#include "tests/app/paint/LayerTestDoubles.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PaintCells.h"
+
+using testsupport::CellAt;
+using testsupport::MakeCell;
+using testsupport::MakeGrain;
+using testsupport::PaintRandom;
+using testsupport::PutCell;
+using testsupport::RecordingDocument;
+using testsupport::SameCell;
+
+namespace {
+
+// The PNG codec tables are built for every test.
+class LayerRecords : public imagefiles::ImageFiles {};
+
+std::vector<uint8_t> Bytes(gCMemFile& f) { return std::vector<uint8_t>(f.block->data, f.block->data + f.size); }
+
+// Whether the planes keep the colour of a transparent cell depends on their coding; it never counts.
+CPaintCell AsKept(CPaintCell c)
+{
+    if (c.Alpha() == 0) c.colour = 0;
+    return c;
+}
+
+void ExpectSameCells(CPaintCellMap& a, CPaintCellMap& b)
+{
+    ASSERT_EQ(a.rect, b.rect);
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t x = 0; x < a.Width(); ++x)
+            ASSERT_TRUE(SameCell(AsKept(CellAt(a, x, y)), AsKept(CellAt(b, x, y))))
+                << x << "," << y << " " << testsupport::Describe(CellAt(a, x, y)) << " vs "
+                << testsupport::Describe(CellAt(b, x, y));
+}
+
+// Bytes assembled by hand.
+struct Builder {
+    std::vector<uint8_t> bytes;
+    Builder& U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Builder& U64(uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Builder& F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return U32(v);
+    }
+    Builder& Chunk(uint32_t id, uint32_t v) { return U32(id).U64(4).U32(v); }
+    Builder& Raw(const std::vector<uint8_t>& more)
+    {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return *this;
+    }
+};
+
+int32_t ReadAll(CLayerBase& layer, const std::vector<uint8_t>& bytes)
+{
+    gCMemFile in;
+    if (in.WriteBytes(bytes.data(), uint32_t(bytes.size()))) return -1;
+    (void)in.Rewind();
+    return layer.Read(&in, UINT64_MAX, nullptr);
+}
+
+std::unique_ptr<CLayer> PaintedLayer(int32_t w, int32_t h, uint32_t seed)
+{
+    auto layer = std::make_unique<CLayer>();
+    EXPECT_EQ(layer->SetSize(w, h), kResultSuccess);
+    std::mt19937 rng(seed);
+    PaintRandom(layer->cells, rng, false);
+    layer->SetName(u"Layer one");
+    layer->SetOpacity(0.625f);
+    layer->SetBlendMode(7);
+    layer->SetReliefCombine(1);
+    layer->SetPaperColour(0xFF8090A0u);
+    layer->SetPaperOpacity(0.25f);
+    layer->SetGrainStrength(-0.3f);
+    layer->SetGrainScale(0.75f);
+    layer->SetPaperShine(0.4f);
+    layer->SetPaperColourValue(0.1f);
+    layer->SetPaperReserved(0.05f);
+    layer->SetPaperInThumbnail(0);
+    return layer;
+}
+
+} // namespace
+
+TEST_F(LayerRecords, FullRoundTripInMemoryIsByteExact)
+{
+    RecordingDocument doc(true);
+    auto layer = PaintedLayer(300, 140, 7);
+    layer->SetPaperTexture(MakeGrain(5, 3, [](int x, int y) { return 40 * x + y; }));
+    gCMemFile out;
+    ASSERT_EQ(layer->Write(&out, 0, nullptr), kResultSuccess);
+    const std::vector<uint8_t> first = Bytes(out);
+
+    CLayer back;
+    ASSERT_EQ(ReadAll(back, first), kResultSuccess);
+    EXPECT_EQ(back.GetName().View(), u"Layer one");
+    EXPECT_EQ(back.GetOpacity(), 0.625f);
+    EXPECT_EQ(back.GetBlendMode(), 7);
+    EXPECT_EQ(back.GetReliefCombine(), 1);
+    EXPECT_EQ(back.GetPaperColour(), 0xFF8090A0u);
+    EXPECT_EQ(back.GetPaperOpacity(), 0.25f);
+    EXPECT_EQ(back.GetGrainStrength(), -0.3f); // written as 0.3 plus the inverted-grain chunk
+    EXPECT_EQ(back.GetGrainScale(), 0.75f);
+    EXPECT_EQ(back.GetPaperInThumbnail(), 0);
+    ASSERT_NE(back.GetPaperTexture(), nullptr);
+    EXPECT_EQ(back.GetPaperTexture()->width, 5);
+    EXPECT_EQ(back.GetPaperTexture()->pixels[5 + 4], 161);
+    ExpectSameCells(layer->cells, back.cells);
+
+    gCMemFile again;
+    ASSERT_EQ(back.Write(&again, 0, nullptr), kResultSuccess);
+    EXPECT_EQ(Bytes(again), first);
+}
+
+TEST_F(LayerRecords, FullRoundTripThroughAFile)
+{
+    auto layer = PaintedLayer(130, 129, 3);
+    const std::string path = std::string(TINTORA_BINARY_DIR) + "/h14_layer_record.bin";
+    {
+        gCFile file;
+        gCFRef ref(gCString::FromUtf8(path));
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+        ASSERT_EQ(layer->Write(&file, 0, nullptr), kResultSuccess);
+        ASSERT_EQ(file.Close(), kResultSuccess);
+    }
+    CLayer back;
+    {
+        gCFile file;
+        gCFRef ref(gCString::FromUtf8(path));
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+        // The name chunk in a file has no terminator: the property payload is 2n + 16 + 80.
+        ASSERT_EQ(back.Read(&file, UINT64_MAX, nullptr), kResultSuccess);
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(back.GetName().View(), u"Layer one");
+    EXPECT_EQ(back.GetGrainStrength(), -0.3f);
+    ExpectSameCells(layer->cells, back.cells);
+}
+
+TEST_F(LayerRecords, ShortRecords)
+{
+    RecordingDocument doc(true);
+    CImage8* grain = MakeGrain(2, 2, [](int, int) { return 3; });
+    auto layer = PaintedLayer(20, 20, 1);
+    layer->SetPaperTexture(grain); // pooled by the document
+    gCMemFile out;
+    ASSERT_EQ(layer->WriteShort(&out), kResultSuccess);
+    // Paper 12 + 40, grain reference 12 + 8, properties 12 + 610.
+    EXPECT_EQ(out.size, 52 + 20 + 622);
+    float strength;
+    std::memcpy(&strength, out.block->data + 12 + 8, 4);
+    EXPECT_EQ(strength, -0.3f); // signed in the short form
+
+    CLayer back;
+    ASSERT_EQ(back.SetSize(20, 20), kResultSuccess);
+    ASSERT_EQ(ReadAll(back, Bytes(out)), kResultSuccess);
+    EXPECT_EQ(back.GetPaperTexture(), grain); // the pool vouches for the address
+    EXPECT_EQ(back.GetGrainStrength(), -0.3f);
+    EXPECT_EQ(back.GetName().View(), u"Layer one");
+
+    // Group markers: a fixed size whatever the name, also for the longest name.
+    for (const int32_t n : {0, 17, 250, 300}) {
+        CLayerBase marker;
+        marker.SetKind(kLayerKindGroupClosed);
+        marker.SetName(std::u16string(size_t(n), u'x').c_str());
+        gCMemFile m;
+        ASSERT_EQ(marker.WriteShort(&m), kResultSuccess);
+        EXPECT_EQ(m.size, 12 + 610) << n;
+        CLayerBase readBack;
+        ASSERT_EQ(ReadAll(readBack, Bytes(m)), kResultSuccess) << n;
+        EXPECT_EQ(readBack.GetName().Length(), n > 250 ? 250 : n);
+        EXPECT_EQ(readBack.GetKind(), kLayerKindGroupClosed);
+    }
+}
+
+TEST_F(LayerRecords, AddressNoPoolHoldsLeavesTheGrain)
+{
+    RecordingDocument doc(true);
+    CImage8* mine = MakeGrain(1, 1, [](int, int) { return 1; });
+    CLayer layer;
+    layer.SetPaperTexture(mine);
+    CImage8 stranger(1, 1);
+    for (const uint64_t address : {uint64_t(0), uint64_t(reinterpret_cast<uintptr_t>(&stranger))}) {
+        Builder b;
+        b.U32(kChunkLayerGrainRef).U64(8).U64(address);
+        ASSERT_EQ(ReadAll(layer, b.bytes), kResultSuccess);
+        EXPECT_EQ(layer.GetPaperTexture(), mine);
+    }
+}
+
+TEST_F(LayerRecords, NameIsCutTo250)
+{
+    CLayer layer;
+    ASSERT_EQ(layer.SetSize(40, 40), kResultSuccess);
+    layer.SetName(std::u16string(300, u'n').c_str());
+    gCMemFile out;
+    ASSERT_EQ(layer.Write(&out, 0, nullptr), kResultSuccess);
+    EXPECT_EQ(layer.GetName().Length(), 250);
+    CLayer back;
+    ASSERT_EQ(ReadAll(back, Bytes(out)), kResultSuccess);
+    EXPECT_EQ(back.GetName().Length(), 250);
+}
+
+TEST_F(LayerRecords, ReadClampsValues)
+{
+    struct Case {
+        uint32_t id;
+        uint32_t raw;
+        int32_t blend, relief, visible;
+        float opacity;
+    };
+    auto bits = [](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return v;
+    };
+    const Case cases[] = {
+        {kChunkLayerBlendMode, 40, 26, 0, 1, 1.0f},
+        {kChunkLayerBlendMode, uint32_t(-3), 0, 0, 1, 1.0f},
+        {kChunkLayerReliefCombine, 7, 0, 2, 1, 1.0f},
+        {kChunkLayerReliefCombine, uint32_t(-1), 0, 0, 1, 1.0f},
+        {kChunkLayerOpacity, bits(1.7f), 0, 0, 1, 1.0f},
+        {kChunkLayerOpacity, bits(-0.2f), 0, 0, 1, 0.0f},
+        {kChunkLayerOpacity, bits(NAN), 0, 0, 1, 0.0f},
+        {kChunkLayerVisible, 5, 0, 0, 1, 1.0f},
+        {kChunkLayerVisible, 0, 0, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        CLayerBase marker;
+        marker.SetBlendMode(12); // a record without a blend mode chunk gives mode 0
+        Builder b;
+        b.Chunk(c.id, c.raw);
+        ASSERT_EQ(ReadAll(marker, b.bytes), kResultSuccess);
+        EXPECT_EQ(marker.GetBlendMode(), c.blend) << std::hex << c.id;
+        EXPECT_EQ(marker.GetReliefCombine(), c.relief) << std::hex << c.id;
+        EXPECT_EQ(marker.IsVisible(), c.visible) << std::hex << c.id;
+        EXPECT_EQ(marker.GetOpacity(), c.opacity) << std::hex << c.id;
+    }
+}
+
+TEST_F(LayerRecords, KindMustMatchTheClass)
+{
+    for (const int32_t k : {1, 2, 3, -1, 9}) {
+        CLayer paint;
+        Builder b;
+        b.Chunk(kChunkLayerKind, uint32_t(k));
+        EXPECT_EQ(ReadAll(paint, b.bytes), kResultReadWriteFailed) << k;
+        EXPECT_EQ(paint.GetKind(), kLayerKindPaint);
+    }
+    CLayerBase marker;
+    marker.SetKind(kLayerKindGroupOpen);
+    Builder zero;
+    zero.Chunk(kChunkLayerKind, 0);
+    EXPECT_EQ(ReadAll(marker, zero.bytes), kResultReadWriteFailed);
+    EXPECT_EQ(marker.GetKind(), kLayerKindGroupOpen);
+    Builder end;
+    end.Chunk(kChunkLayerKind, 3);
+    EXPECT_EQ(ReadAll(marker, end.bytes), kResultSuccess);
+    EXPECT_EQ(marker.GetKind(), kLayerKindGroupEnd);
+}
+
+TEST_F(LayerRecords, MalformedInput)
+{
+    CLayer layer;
+    // Chunk length below 1 or beyond the stream.
+    Builder zero;
+    zero.U32(kChunkLayerBlendMode).U64(0).U32(1);
+    EXPECT_EQ(ReadAll(layer, zero.bytes), kResultInvalidFile);
+    Builder huge;
+    huge.U32(kChunkLayerBlendMode).U64(1000).U32(1);
+    EXPECT_EQ(ReadAll(layer, huge.bytes), kResultInvalidFile);
+    // More planes than a cell has fields.
+    Builder planes;
+    planes.Chunk(kChunkLayerPlaneCount, 6);
+    EXPECT_EQ(ReadAll(layer, planes.bytes), kResultReadWriteFailed);
+    Builder negative;
+    negative.Chunk(kChunkLayerPlaneCount, uint32_t(-1));
+    EXPECT_EQ(ReadAll(layer, negative.bytes), kResultReadWriteFailed);
+    // A plane whose length is absurd.
+    Builder plane;
+    plane.Chunk(kChunkLayerPlaneCount, 1).U32(kChunkLayerPlane).U64(uint64_t(1) << 40);
+    EXPECT_EQ(ReadAll(layer, plane.bytes), kResultInvalidFile);
+}
+
+TEST_F(LayerRecords, GrainPngIsCheckedBeforeDecoding)
+{
+    RecordingDocument doc(true);
+    CImage8* keep = MakeGrain(1, 1, [](int, int) { return 77; });
+    CLayer layer;
+    layer.SetPaperTexture(keep);
+    auto pngOf = [](int32_t w, int32_t h) {
+        // Signature and an IHDR that names the size; the rest is never reached.
+        Builder b;
+        b.bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        for (int32_t v : {w, h})
+            for (int s = 24; s >= 0; s -= 8) b.bytes.push_back(uint8_t(uint32_t(v) >> s));
+        b.bytes.insert(b.bytes.end(), {8, 0, 0, 0, 0, 0, 0, 0, 0});
+        return b.bytes;
+    };
+    for (const auto& size : {std::pair{0, 0}, std::pair{9000, 4}, std::pair{4, 100000}}) {
+        const std::vector<uint8_t> png = pngOf(size.first, size.second);
+        Builder b;
+        b.U32(kChunkLayerGrainPng).U64(png.size()).Raw(png);
+        ASSERT_EQ(ReadAll(layer, b.bytes), kResultSuccess);
+        EXPECT_EQ(layer.GetPaperTexture(), keep);
+    }
+    Builder garbage;
+    garbage.U32(kChunkLayerGrainPng).U64(5).Raw({1, 2, 3, 4, 5});
+    ASSERT_EQ(ReadAll(layer, garbage.bytes), kResultSuccess);
+    EXPECT_EQ(layer.GetPaperTexture(), keep);
+}
+
+TEST_F(LayerRecords, LimitStopsAtTheContainer)
+{
+    auto layer = PaintedLayer(40, 40, 9);
+    gCMemFile out;
+    ASSERT_EQ(layer->Write(&out, 0, nullptr), kResultSuccess);
+    const std::vector<uint8_t> bytes = Bytes(out);
+    uint64_t dataLength = 0;
+    std::memcpy(&dataLength, bytes.data() + 4, 8);
+
+    CLayer paperOnly;
+    paperOnly.SetName(u"untouched");
+    gCMemFile in;
+    ASSERT_EQ(in.WriteBytes(bytes.data(), uint32_t(bytes.size())), kResultSuccess);
+    ASSERT_EQ(in.Rewind(), kResultSuccess);
+    ASSERT_EQ(paperOnly.Read(&in, dataLength + 12, nullptr), kResultSuccess);
+    EXPECT_EQ(paperOnly.GetName().View(), u"untouched");
+    EXPECT_EQ(paperOnly.GetPaperColour(), 0xFF8090A0u);
+    ExpectSameCells(layer->cells, paperOnly.cells);
+
+    CLayer both;
+    ASSERT_EQ(ReadAll(both, bytes), kResultSuccess);
+    EXPECT_EQ(both.GetName().View(), u"Layer one");
+}
