@@ -10,10 +10,19 @@ scripts/install-deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
   -DTINTORA_SANITIZE=ON -DTINTORA_TESTS=OFF -DTINTORA_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
+failed=()
 for f in build/fuzz/fuzz/fuzz_*; do
   name="$(basename "$f")"; name="${name#fuzz_}"
   [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
   mkdir -p "build/fuzz/corpus/$name"
   echo "== $name"
-  "$f" -max_total_time="$seconds" "build/fuzz/corpus/$name" "fuzz/corpus/$name"
+  # Decoders may legitimately allocate a large image (up to their pixel cap) under ASan's overhead.
+  if ! "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="build/fuzz/$name-" \
+      "build/fuzz/corpus/$name" "fuzz/corpus/$name"; then
+    failed+=("$name")
+  fi
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that found a problem: ${failed[*]}" >&2
+  exit 1
+fi
