@@ -32,26 +32,6 @@ float* MakeReliefNormal(float out[3], const double* gx, const double* gy)
     return out;
 }
 
-gCPoint* gDividePoint(gCPoint* out, const gCPoint& point, int32_t d)
-{
-    // INT32_MIN / -1 does not fit: it saturates.
-    auto divide = [d](int32_t v) -> int32_t {
-        if (d == -1 && v == INT32_MIN) return INT32_MAX;
-        return d == 0 ? 0 : v / d;
-    };
-    out->x = divide(point.x);
-    out->y = divide(point.y);
-    return out;
-}
-
-gCRect* gUnionRect(gCRect* out, const gCRect& a, const gCRect& b)
-{
-    const gCRect r{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                   a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
-    *out = r;
-    return out;
-}
-
 void gExtendDirtyColumns(int32_t* minColumn, int32_t* maxColumn, int32_t width, int32_t x0, int32_t x1)
 {
     const int32_t oldMin = *minColumn;

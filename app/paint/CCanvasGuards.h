@@ -8,18 +8,12 @@
 
 #include "framework/core/gCBaseObject.h"
 #include "framework/core/gCPoint.h"
-#include "framework/core/gCRect.h"
 
 class CLayerStackOwner;
 
 // The surface normal of the paint relief from its two gradients: (0, 0, -1) when both are exactly 0,
 // else (gx, gy, -112680) normalised in double precision, stored as floats. Returns out.
 float* MakeReliefNormal(float out[3], const double* gx, const double* gy);
-
-// out = (x / d, y / d), truncating toward zero. Returns out.
-gCPoint* gDividePoint(gCPoint* out, const gCPoint& point, int32_t d);
-// out = {min left, min top, max right, max bottom}; an empty rectangle is not treated specially.
-gCRect* gUnionRect(gCRect* out, const gCRect& a, const gCRect& b);
 
 // Widens the dirty column range of a canvas width columns wide: the minimum becomes x0 clamped into
 // 0 .. old minimum, the maximum x1 clamped into old maximum .. width - 1.

@@ -4,7 +4,7 @@
 
 #include "app/paint/CLayerBase.h"
 #include "framework/core/gCBasePath.h"
-#include "framework/core/gCFile.h"
+#include "framework/core/gCSafeSaveFile.h"
 #include "framework/core/gChunks.h"
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
@@ -134,11 +134,11 @@ int32_t CCanvasInfo::SaveToFile(gCFRef path)
     // Asking the user for a path belongs to the file dialogs, which this layer cannot reach: an
     // unset path is refused.
     if (!path.IsSet()) return kResultBadParameter;
-    gCFile file;
-    if (int32_t rc = file.Open(&path, gCFile::kAccessWrite)) return rc;
-    const int32_t rc = Write(&file);
-    const int32_t closed = file.Close();
-    return rc ? rc : closed;
+    // Written beside the old file and renamed over it, so a failed save keeps the old paper.
+    gCSafeSaveFile file;
+    if (int32_t rc = file.Open(&path)) return rc;
+    if (int32_t rc = Write(&file)) return rc;
+    return file.Commit();
 }
 
 CImage* CCanvasInfo::CreatePreviewImage() const

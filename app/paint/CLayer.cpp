@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/paint/CCanvasInfo.h"
+#include "app/paint/CLayerMerge.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -250,4 +251,14 @@ int32_t CLayer::GrainStep() const
 uint32_t CLayer::PaperColourAsDrawn() const
 {
     return gScalePaperAlpha(paperColour, paperOpacity);
+}
+
+int32_t CLayer::MergeLayers(const CLayerList& layers, int32_t first, int32_t last, gCProgress* progress)
+{
+    CLayerMerge merge;
+    if (int32_t rc = merge.Prepare(this, layers, first, last)) return rc;
+    if (!merge.IsReady()) return kResultSuccess;
+    if (int32_t rc = merge.Run(progress)) return rc;
+    merge.Commit();
+    return kResultSuccess;
 }

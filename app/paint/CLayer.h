@@ -116,6 +116,13 @@ public:
 
     // One row of this layer composited into rowBuffer (defined with the row compositing of the stack).
     [[nodiscard]] virtual int32_t CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale);
+    // Merges the entries first..last (either order, clamped) of the layer list into this layer, which
+    // is a new layer of the canvas size or an entry of the run: 0 (also when there is nothing to
+    // merge), 1 when the run's group structure cannot be merged, 5 without memory. The entries are
+    // unchanged unless it succeeds. The stack's own merges use CLayerMerge's steps directly, to record
+    // undo between compositing and committing.
+    [[nodiscard]] virtual int32_t MergeLayers(const CLayerList& layers, int32_t first, int32_t last,
+                                              gCProgress* progress);
 
     // Thumbnail (CLayerThumbnail.cpp).
     [[nodiscard]] virtual int32_t UpdateThumbnail(LayerThumbnailUpdate* record, const gCFPoint* size);

@@ -34,16 +34,6 @@ inline int32_t MoveToward(int32_t a, int32_t b, int32_t w)
 
 } // namespace
 
-int32_t CLayerMerge::Merge(CLayer* target, const CLayerList& layers, int32_t first, int32_t last, gCProgress* progress)
-{
-    CLayerMerge merge;
-    if (int32_t rc = merge.Prepare(target, layers, first, last)) return rc;
-    if (!merge.IsReady()) return kResultSuccess;
-    if (int32_t rc = merge.Run(progress)) return rc;
-    merge.Commit();
-    return kResultSuccess;
-}
-
 int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int32_t runFirst, int32_t runLast)
 {
     ready = false;

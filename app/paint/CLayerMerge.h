@@ -7,8 +7,8 @@
 // The work is split so that a merge either happens whole or not at all: Prepare validates the run
 // and acquires every buffer and lock, Run composites every row into a scratch cell map (the entries,
 // the target among them, stay untouched), and Commit moves the result into the target and finishes
-// it. Between Run and Commit the caller may record the entries for undo as they were. Uses the
-// process-wide blend globals: UI thread only.
+// it. Between Run and Commit the caller may record the entries for undo as they were;
+// CLayer::MergeLayers is the three in one call. Uses the process-wide blend globals: UI thread only.
 #include <cstdint>
 
 #include "app/paint/CLayerBase.h"
@@ -41,10 +41,6 @@ public:
     // Moves the merged cells into the target and gives it the run's paper, name and mode, full
     // opacity and visibility, and a new thumbnail. Only after a successful Run.
     void Commit();
-
-    // Prepare, Run and Commit in one.
-    [[nodiscard]] static int32_t Merge(CLayer* target, const CLayerList& layers, int32_t first, int32_t last,
-                                       gCProgress* progress);
 
     int32_t GetResultMode() const { return resultMode; }
     int32_t GetOpaqueBottom() const { return opaqueBottom; }

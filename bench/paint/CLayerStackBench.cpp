@@ -8,7 +8,6 @@
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerBlend.h"
-#include "app/paint/CLayerMerge.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/CMemBlockT.h"
 
@@ -90,7 +89,7 @@ void BM_MergeTwoDenseLayers(benchmark::State& state)
             state.SkipWithError("no memory");
             break;
         }
-        if (CLayerMerge::Merge(&target, list, 0, 1, nullptr) != 0) {
+        if (target.MergeLayers(list, 0, 1, nullptr) != 0) {
             state.SkipWithError("merge failed");
             break;
         }

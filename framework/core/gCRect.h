@@ -1,7 +1,7 @@
 #pragma once
 // Integer and float rectangles {left, top, right, bottom}. Width is right - left and height
 // bottom - top: right and bottom lie just outside. Plain records (value-initialise to zero them);
-// every operation returns a new value.
+// every operation returns a new value or writes it to an out argument, leaving the rectangle alone.
 #include <cmath>
 #include <cstdint>
 
@@ -45,6 +45,18 @@ struct gCRect {
         return {r.left > left ? r.left : left, r.top > top ? r.top : top,
                 r.right < right ? r.right : right, r.bottom < bottom ? r.bottom : bottom};
     }
+    // out = {min left, min top, max right, max bottom} of the two; an empty rectangle is not treated
+    // specially. out may be either operand. Returns out.
+    gCRect* Union(gCRect* out, const gCRect& other) const
+    {
+        const gCRect r{other.left < left ? other.left : left, other.top < top ? other.top : top,
+                       other.right > right ? other.right : right, other.bottom > bottom ? other.bottom : bottom};
+        *out = r;
+        return out;
+    }
+    // The bounding box of the rectangle rotated by angle (radians) about its centre, with the shared
+    // sine table (filled here when the application has not filled it yet). A null out is ignored.
+    void GetRotatedBounds(gCRect* out, float angle) const;
 
     bool operator==(const gCRect&) const = default;
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "framework/core/gResult.h"
-#include "framework/core/gSinCosTable.h"
 #include "framework/imaging/gPixelProc.h"
 
 int32_t gMultiplyNavs(CImNav* dst, CImNav* factor, CImNav* base)
@@ -64,32 +63,6 @@ int32_t gSubtractRect(const gCRect& a, const gCRect& b, gCRect out[4])
     if (b.left > a.left) out[n++] = gCRect{a.left, a.top + top, b.left, a.bottom - bottom};
     if (a.right > b.right) out[n++] = gCRect{b.right, a.top + top, a.right, a.bottom - bottom};
     return n;
-}
-
-void gGetRotatedBounds(const gCRect& r, gCRect* out, float angle)
-{
-    if (!out) return;
-    // The table is filled at start-up; code that runs without the application fills it here.
-    if (gSinCosTable[0].cosine != 1.0f) gInitSinCosTable();
-    const gCPoint c = r.Centre();
-    constexpr float kTwoPi = 6.2831855f;
-    float a = std::fmod(angle, kTwoPi);
-    if (a < 0.0f) a += kTwoPi;
-    const gSinCosEntry sc = gSinCosLookup(a);
-    const float xs[4] = {float(r.left - c.x), float(r.right - c.x), float(r.right - c.x), float(r.left - c.x)};
-    const float ys[4] = {float(r.top - c.y), float(r.top - c.y), float(r.bottom - c.y), float(r.bottom - c.y)};
-    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        const float rx = xs[i] * sc.cosine - ys[i] * sc.sine;
-        const float ry = ys[i] * sc.cosine + xs[i] * sc.sine;
-        const int32_t ix = int32_t(std::nearbyint(rx));
-        const int32_t iy = int32_t(std::nearbyint(ry));
-        if (ix < minX) minX = ix;
-        if (ix > maxX) maxX = ix;
-        if (iy < minY) minY = iy;
-        if (iy > maxY) maxY = iy;
-    }
-    *out = gCRect{c.x + minX, c.y + minY, c.x + maxX, c.y + maxY};
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared rectangle and pixel routines of the drawing code: a per-pixel multiply of images,
-// rectangle subtraction for dirty regions, the bounds of a rotated rectangle and an anti-aliased
-// line. The pixel procedures themselves are in gPixelProc.h.
+// rectangle subtraction for dirty regions and an anti-aliased line. The pixel procedures themselves
+// are in gPixelProc.h; the bounds of a rotated rectangle are gCRect::GetRotatedBounds.
 #include <cstdint>
 
 #include "framework/core/gCRect.h"
@@ -14,9 +14,6 @@
 // The parts of a outside b (top, bottom, left, right strips, only the non-empty ones); returns
 // their number (0 when b covers a).
 int32_t gSubtractRect(const gCRect& a, const gCRect& b, gCRect out[4]);
-
-// The bounding box of r rotated by angle (radians) about its centre, with the shared sine table.
-void gGetRotatedBounds(const gCRect& r, gCRect* out, float angle);
 
 // An anti-aliased line (8-bit coverage, mix rule: the pixel keeps its alpha, full coverage stores
 // the colour word) in the navigator's pixel coordinates. Pixels outside the navigator are skipped.

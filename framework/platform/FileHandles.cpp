@@ -1,9 +1,15 @@
 #include "framework/platform/FileHandles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace platform {
 
@@ -29,6 +35,96 @@ bool FileSeek(std::FILE* file, int64_t position)
     if (!file || position < 0) return false;
     static_assert(sizeof(off_t) == 8, "64-bit file offsets");
     return fseeko(file, off_t(position), SEEK_SET) == 0;
+}
+
+namespace {
+
+// Folder part (up to and including the last '/') and name part of a path.
+void SplitFolder(const std::string& path, std::string* folder, std::string* name)
+{
+    const size_t slash = path.rfind('/');
+    *folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first bytes of name, at most limit, never ending inside a UTF-8 sequence.
+std::string Shortened(const std::string& name, size_t limit)
+{
+    if (name.size() <= limit) return name;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+} // namespace
+
+std::string SaveTargetOf(const std::string& target)
+{
+    struct stat info {};
+    if (target.empty() || lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (!resolved) return target; // a dangling link: the save replaces the link
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+std::string CreateFileBeside(const std::string& target)
+{
+    std::string folder, name;
+    SplitFolder(target, &folder, &name);
+    if (name.empty()) return std::string();
+    mode_t mode = 0666; // narrowed by the process's mask, as for any new file
+    struct stat info {};
+    const bool exists = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (exists) mode = info.st_mode & 07777;
+
+    // Hidden, and short enough for the longest file name even with a long target name.
+    static std::atomic<uint32_t> counter{0};
+    const std::string stem = "." + Shortened(name, 200) + ".";
+    const unsigned long process = static_cast<unsigned long>(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t serial = counter.fetch_add(1, std::memory_order_relaxed);
+        const unsigned long salt = static_cast<unsigned long>(std::time(nullptr)) & 0xFFFFu;
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "%lx-%x-%lx.tmp", process, serial, salt);
+        const std::string path = folder + stem + suffix;
+        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        // The old file's rights exactly, not narrowed by the mask; the file is private until then.
+        if (exists) (void)fchmod(descriptor, mode);
+        if (close(descriptor) != 0) {
+            (void)unlink(path.c_str());
+            return std::string();
+        }
+        return path;
+    }
+    return std::string();
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& target)
+{
+    if (from.empty() || target.empty()) return false;
+    const int descriptor = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = fsync(descriptor) == 0;
+    (void)close(descriptor);
+    // Renaming data that may not be on the disk could swap a good file for a damaged one.
+    if (!synced) return false;
+    if (std::rename(from.c_str(), target.c_str()) != 0) return false;
+    // The rename itself lasts once the folder is on the disk; the save has happened either way.
+    std::string folder, name;
+    SplitFolder(target, &folder, &name);
+    if (folder.empty()) folder = ".";
+    const int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+        (void)fsync(folderDescriptor);
+        (void)close(folderDescriptor);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
-// 64-bit length and position of C library file streams, which the standard library alone cannot give.
+// File services the standard library alone cannot give: 64-bit length and position of C library file
+// streams, and the steps of a save that replaces a file whole (a new file beside the old one, then a
+// rename over it), so that a failed save never leaves a damaged file behind.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -11,5 +14,16 @@ int64_t FileLength(std::FILE* file);
 int64_t FileTell(std::FILE* file);
 // Moves a stream to an absolute position (clearing its end-of-file indicator); false on failure.
 bool FileSeek(std::FILE* file, int64_t position);
+
+// The file a save to target replaces: for a symbolic link the file it leads to, so the link survives
+// the save; otherwise target itself.
+std::string SaveTargetOf(const std::string& target);
+// Creates a new empty file with a name no other file has, in the folder of target, with the access
+// rights of target when it exists. Its path, or the empty text when none can be made.
+std::string CreateFileBeside(const std::string& target);
+// Forces the data of the closed file at from onto the disk and renames it over target in one step:
+// readers see the old file or the new one, never a part. false on failure; the two files are then as
+// they were.
+bool ReplaceFileWith(const std::string& from, const std::string& target);
 
 } // namespace platform

@@ -36,13 +36,6 @@ TEST(CanvasGuards, ReliefNormal)
 
 TEST(CanvasGuards, GeometryHelpers)
 {
-    gCPoint p{};
-    gDividePoint(&p, {-7, 7}, 2);
-    EXPECT_EQ(p.x, -3);
-    EXPECT_EQ(p.y, 3);
-    gCRect r{};
-    gUnionRect(&r, {0, 0, 10, 10}, {5, -5, 20, 8});
-    EXPECT_EQ(r, (gCRect{0, -5, 20, 10}));
     int32_t lo = 10, hi = 20;
     gExtendDirtyColumns(&lo, &hi, 1000, -4, 5000);
     EXPECT_EQ(lo, 0);

@@ -174,12 +174,18 @@ TEST(CCanvasInfo, ReadFailuresAndSkips)
 
 TEST(CCanvasInfo, MissingHeaderTextWritesNothing)
 {
-    gSetPaperTextLookup([](int64_t) { return gCString(u"%%String Table Error"); });
+    const std::string path = TempPath("h17_kept.paper");
     CCanvasInfo info;
+    ASSERT_EQ(info.SaveToFile(gCFRef(gCString::FromUtf8(path))), kResultSuccess);
+    gSetPaperTextLookup([](int64_t) { return gCString(u"%%String Table Error"); });
     gCMemFile out;
     EXPECT_EQ(info.Write(&out), kResultCreateFailed);
     EXPECT_EQ(out.size, 0);
+    // A failed save leaves the paper file that was there.
+    EXPECT_EQ(info.SaveToFile(gCFRef(gCString::FromUtf8(path))), kResultCreateFailed);
+    EXPECT_EQ(FileBytes(path), DefaultPaperFile());
     gSetPaperTextLookup(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST(CCanvasInfo, HeldGrainImageGivesPreviewAndCopy)

@@ -174,6 +174,22 @@ TEST_F(LayerMergeTest, TwoLayersOfOneModeKeepIt)
     EXPECT_EQ(mixed.GetScopeStart(), 0);
 }
 
+TEST_F(LayerMergeTest, MergeLayersMergesIntoAnEntryOfTheRun)
+{
+    Build(rig, {P, P});
+    CLayer* lower = Bare(0);
+    CLayer* upper = Bare(1);
+    ASSERT_TRUE(PutCell(lower->cells, 1, 0, MakeCell(0xFFFF0000u)));
+    ASSERT_TRUE(PutCell(upper->cells, 2, 0, MakeCell(0xFF0000FFu)));
+    EXPECT_EQ(upper->MergeLayers(rig.stack.layers, 1, 1, nullptr), 0); // a run of one: nothing to do
+    EXPECT_EQ(CellAt(upper->cells, 1, 0).colour, 0u);
+    ASSERT_EQ(upper->MergeLayers(rig.stack.layers, 1, 0, nullptr), 0);
+    EXPECT_EQ(CellAt(upper->cells, 1, 0).colour, 0xFFFF0000u);
+    EXPECT_EQ(CellAt(upper->cells, 2, 0).colour, 0xFF0000FFu);
+    EXPECT_EQ(CellAt(lower->cells, 1, 0).colour, 0xFFFF0000u); // the other entries stay the caller's
+    EXPECT_EQ(rig.stack.GetCount(), 2);
+}
+
 TEST_F(LayerMergeTest, OneGroupTakesTheGroupModeAndBadStructuresAreRefused)
 {
     Build(rig, {P, E, P, S1});
@@ -312,7 +328,7 @@ TEST_F(LayerMergeTest, MaterialsCombineByOpacityAndReliefSetting)
         rig.stack.UpdateGroupStates();
         CLayer target;
         ASSERT_EQ(target.SetSize(W, 1), 0);
-        ASSERT_EQ(CLayerMerge::Merge(&target, rig.stack.layers, 1, 2, nullptr), 0);
+        ASSERT_EQ(target.MergeLayers(rig.stack.layers, 1, 2, nullptr), 0);
         const CPaintCell m = CellAt(target.cells, 0, 0);
         EXPECT_EQ(m.thickness, c.thickness) << c.opacity << " " << c.relief;
         EXPECT_EQ(m.wetness, c.wetness) << c.opacity << " " << c.relief;
@@ -335,7 +351,7 @@ TEST_F(LayerMergeTest, PaperGrainBecomesRelief)
     rig.stack.UpdateGroupStates();
     CLayer target;
     ASSERT_EQ(target.SetSize(W, 1), 0);
-    ASSERT_EQ(CLayerMerge::Merge(&target, rig.stack.layers, 0, 1, nullptr), 0);
+    ASSERT_EQ(target.MergeLayers(rig.stack.layers, 0, 1, nullptr), 0);
     for (int32_t x = 0; x < W; ++x) {
         const CPaintCell m = CellAt(target.cells, x, 0);
         EXPECT_EQ(m.thickness, x % 2 ? 255 : 0) << x; // ((255 - 0) x 256 >> 8) x 256 >> 8 on odd cells

@@ -46,6 +46,35 @@ TEST(gCRect, IntersectionOfDisjointRectanglesIsInverted)
     EXPECT_EQ((gCRect{0, 0, 10, 10} & gCRect{5, -5, 15, 5}), (gCRect{5, 0, 10, 5}));
 }
 
+TEST(gCRect, UnionAndPointDivide)
+{
+    gCRect r{};
+    EXPECT_EQ((gCRect{0, 0, 10, 10}).Union(&r, {5, -5, 20, 8}), &r);
+    EXPECT_EQ(r, (gCRect{0, -5, 20, 10}));
+    r.Union(&r, {0, 0, 0, 0}); // an empty rectangle still takes part; out may be an operand
+    EXPECT_EQ(r, (gCRect{0, -5, 20, 10}));
+
+    gCPoint p{};
+    EXPECT_EQ((gCPoint{-7, 7}).Divide(&p, 2), &p);
+    EXPECT_EQ(p, (gCPoint{-3, 3}));
+    (gCPoint{INT32_MIN, 9}).Divide(&p, -1); // the quotient that does not fit saturates
+    EXPECT_EQ(p, (gCPoint{INT32_MAX, -9}));
+    (gCPoint{5, -5}).Divide(&p, 0);
+    EXPECT_EQ(p, (gCPoint{0, 0}));
+}
+
+TEST(gCRect, RotatedBoundsIdentityAndQuarterTurn)
+{
+    gCRect out;
+    const gCRect r{0, 0, 20, 10};
+    r.GetRotatedBounds(&out, 0.0f);
+    EXPECT_EQ(out, r);
+    r.GetRotatedBounds(&out, 1.5707964f);
+    EXPECT_EQ(out, (gCRect{5, -5, 15, 15}));
+    r.GetRotatedBounds(&out, -4.712389f); // the same quarter turn
+    EXPECT_EQ(out, (gCRect{5, -5, 15, 15}));
+}
+
 TEST(gCFRectAndPoints, Arithmetic)
 {
     const gCFRect r{1.0f, 2.0f, 4.0f, 7.0f};

@@ -83,17 +83,6 @@ TEST(gSubtractRect, Strips)
     EXPECT_EQ(out[0], (gCRect{0, 0, 10, 3}));
 }
 
-TEST(gGetRotatedBounds, IdentityAndQuarterTurn)
-{
-    gCRect out;
-    gGetRotatedBounds({0, 0, 20, 10}, &out, 0.0f);
-    EXPECT_EQ(out, (gCRect{0, 0, 20, 10}));
-    gGetRotatedBounds({0, 0, 20, 10}, &out, 1.5707964f);
-    EXPECT_EQ(out, (gCRect{5, -5, 15, 15}));
-    gGetRotatedBounds({0, 0, 20, 10}, &out, -4.712389f); // the same quarter turn
-    EXPECT_EQ(out, (gCRect{5, -5, 15, 15}));
-}
-
 namespace {
 std::vector<uint32_t> DrawLine(int w, int h, const gCRect* view, float x0, float y0, float x1, float y1)
 {

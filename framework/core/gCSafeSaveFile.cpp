@@ -1,0 +1,48 @@
+#include "framework/core/gCSafeSaveFile.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gNativePath.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/FileHandles.h"
+
+gCSafeSaveFile::~gCSafeSaveFile() { Discard(); }
+
+int32_t gCSafeSaveFile::Open(const gCFPath* target)
+{
+    Discard();
+    if (!target || !target->IsSet()) return kResultBadParameter;
+    const std::string resolved = platform::SaveTargetOf(gNativePath(target->FullPath()));
+    std::string temp = platform::CreateFileBeside(resolved);
+    if (temp.empty()) return kResultOpenFailed;
+    tempPath_ = std::move(temp);
+    targetPath_ = resolved;
+    const gCFRef tempRef(gCString::FromUtf8(tempPath_));
+    if (int32_t rc = gCFile::Open(&tempRef, kAccessReadWrite)) {
+        Discard();
+        return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t gCSafeSaveFile::Commit()
+{
+    if (tempPath_.empty()) return kResultReadWriteFailed;
+    if (Close() != kResultSuccess || !platform::ReplaceFileWith(tempPath_, targetPath_)) {
+        Discard();
+        return kResultReadWriteFailed;
+    }
+    tempPath_.clear();
+    targetPath_.clear();
+    return kResultSuccess;
+}
+
+void gCSafeSaveFile::Discard()
+{
+    (void)Close();
+    if (!tempPath_.empty()) (void)std::remove(tempPath_.c_str());
+    tempPath_.clear();
+    targetPath_.clear();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// gCSafeSaveFile: the file a save writes. The data goes to a new temporary file in the folder of the
+// target, and only Commit renames it over the target, so a save that fails part-way (a full disk, a
+// write error, an abandoned save) leaves the previous file as it was. A save that is never committed
+// removes its temporary file. Saving to a symbolic link replaces the file the link leads to.
+#include <cstdint>
+#include <string>
+
+#include "framework/core/gCFile.h"
+
+class gCSafeSaveFile : public gCFile {
+public:
+    gCSafeSaveFile() = default;
+    ~gCSafeSaveFile() override;
+    gCSafeSaveFile(const gCSafeSaveFile&) = delete;
+    gCSafeSaveFile& operator=(const gCSafeSaveFile&) = delete;
+
+    // Opens a new temporary file beside target for reading and writing: 6 for an unset path, 14 when
+    // it cannot be made. A save still open is abandoned first.
+    [[nodiscard]] int32_t Open(const gCFPath* target);
+    // Closes the temporary file and puts it in the target's place: 0, or 16 when there is no open save
+    // or closing, flushing or renaming fails; the target then keeps its old contents and the temporary
+    // file is removed.
+    [[nodiscard]] int32_t Commit();
+
+private:
+    // Closes and removes the temporary file, if any.
+    void Discard();
+
+    std::string tempPath_;   // the temporary file; empty when no save is open
+    std::string targetPath_; // the file it replaces
+};

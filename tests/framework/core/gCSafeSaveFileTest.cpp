@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCSafeSaveFile.h"
+#include "framework/core/gResult.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::path(TINTORA_BINARY_DIR) / ("safe-save-" + test);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string PathOf(const char* name) const { return (folder / name).string(); }
+    static gCFRef Ref(const std::string& path) { return gCFRef(gCString::FromUtf8(path)); }
+    static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string Get(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    }
+    static int32_t Write(gCSafeSaveFile& file, const std::string& text)
+    {
+        return file.WriteBytes(text.data(), uint32_t(text.size()));
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(SafeSaveTest, CommitReplacesTheFileAndKeepsItsRights)
+{
+    const std::string target = PathOf("picture.paper");
+    Put(target, "old contents");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const gCFRef ref = Ref(target);
+    gCSafeSaveFile file;
+    ASSERT_EQ(file.Open(&ref), kResultSuccess);
+    ASSERT_EQ(Write(file, "new"), kResultSuccess);
+    EXPECT_EQ(Get(target), "old contents"); // untouched until the commit
+    EXPECT_EQ(Names().size(), 2u);
+    ASSERT_EQ(file.Commit(), kResultSuccess);
+    EXPECT_EQ(Get(target), "new");
+    EXPECT_EQ(Names(), (std::set<std::string>{"picture.paper"}));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed); // nothing open any more
+
+    // A new file; then a save through a symbolic link replaces the file and keeps the link.
+    const std::string fresh = PathOf("fresh.paper");
+    const gCFRef freshRef = Ref(fresh);
+    ASSERT_EQ(file.Open(&freshRef), kResultSuccess);
+    ASSERT_EQ(Write(file, "first"), kResultSuccess);
+    ASSERT_EQ(file.Commit(), kResultSuccess);
+    EXPECT_EQ(Get(fresh), "first");
+    fs::create_symlink("fresh.paper", folder / "link.paper");
+    const gCFRef linkRef = Ref(PathOf("link.paper"));
+    ASSERT_EQ(file.Open(&linkRef), kResultSuccess);
+    ASSERT_EQ(Write(file, "second"), kResultSuccess);
+    ASSERT_EQ(file.Commit(), kResultSuccess);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.paper"));
+    EXPECT_EQ(Get(fresh), "second");
+}
+
+TEST_F(SafeSaveTest, AbandonedSaveLeavesTheOldFileAndNoTemporary)
+{
+    const std::string target = PathOf("picture.paper");
+    Put(target, "old contents");
+    const gCFRef ref = Ref(target);
+    {
+        gCSafeSaveFile file;
+        ASSERT_EQ(file.Open(&ref), kResultSuccess);
+        ASSERT_EQ(Write(file, "half"), kResultSuccess);
+        ASSERT_EQ(file.Open(&ref), kResultSuccess); // a second open drops the first save
+        EXPECT_EQ(Names().size(), 2u);
+        ASSERT_EQ(Write(file, "half again"), kResultSuccess);
+    }
+    EXPECT_EQ(Get(target), "old contents");
+    EXPECT_EQ(Names(), (std::set<std::string>{"picture.paper"}));
+
+    gCSafeSaveFile file;
+    const gCFRef unset;
+    EXPECT_EQ(file.Open(&unset), kResultBadParameter);
+    const gCFRef nowhere = Ref(PathOf("missing-folder/picture.paper"));
+    EXPECT_EQ(file.Open(&nowhere), kResultOpenFailed);
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
+}
+
+TEST_F(SafeSaveTest, FailedRenameKeepsTheOldFile)
+{
+    // A folder in the target's place cannot be replaced by a file.
+    fs::create_directories(folder / "album" / "inside");
+    const gCFRef album = Ref(PathOf("album"));
+    gCSafeSaveFile file;
+    ASSERT_EQ(file.Open(&album), kResultSuccess);
+    ASSERT_EQ(Write(file, "data"), kResultSuccess);
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
+    EXPECT_TRUE(fs::is_directory(folder / "album" / "inside"));
+    EXPECT_EQ(Names(), (std::set<std::string>{"album"}));
+
+    // The temporary file vanished before the commit.
+    const std::string target = PathOf("picture.paper");
+    Put(target, "old contents");
+    const gCFRef ref = Ref(target);
+    ASSERT_EQ(file.Open(&ref), kResultSuccess);
+    ASSERT_EQ(Write(file, "new"), kResultSuccess);
+    for (const std::string& name : Names())
+        if (name != "album" && name != "picture.paper") fs::remove(folder / name);
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
+    EXPECT_EQ(Get(target), "old contents");
+    EXPECT_EQ(Names(), (std::set<std::string>{"album", "picture.paper"}));
+}
