@@ -28,3 +28,11 @@ void gInitGammaTable()
 {
     gGammaTable.Build(CGammaTable::kDefaultGamma);
 }
+
+namespace {
+
+// Built while the program initialises its statics, before any window or tool exists, so every reader
+// finds the finished table.
+[[maybe_unused]] const bool kGammaTableBuilt = (gInitGammaTable(), true);
+
+} // namespace

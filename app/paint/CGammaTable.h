@@ -1,7 +1,7 @@
 #pragma once
 // The linear-light lookup tables through which the painting core mixes colours: an 8-bit channel
 // value goes to 12-bit linear light (0..4095) and back. One process-wide instance, built once at
-// start-up by gInitGammaTable and read-only afterwards.
+// static initialisation (gInitGammaTable) and read-only afterwards.
 #include <cstdint>
 
 struct CGammaTable {
@@ -19,9 +19,9 @@ struct CGammaTable {
     void Build(double gamma);
 };
 
-// The one table of the process (gamma 1.7). Empty (all zero) until gInitGammaTable runs.
+// The one table of the process (gamma 1.7), built during static initialisation.
 extern CGammaTable gGammaTable;
 
-// Builds gGammaTable with gamma 1.7. Called once at start-up, before any window exists; calling it
-// again rebuilds the same values.
+// Builds gGammaTable with gamma 1.7. Runs once during static initialisation; calling it again
+// rebuilds the same values.
 void gInitGammaTable();

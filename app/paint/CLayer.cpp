@@ -169,17 +169,7 @@ void CLayer::SetPaperTexture(CImage8* image)
         (void)SendToBackbone(kMsgAdoptPaperTexture, this, gMessageValue(static_cast<gCResourceObject*>(image)));
 }
 
-void CLayer::AddTilesToRegion(CLayerRegion* region)
-{
-    if (!region || !cells.tiles.data) return;
-    const int32_t columns = cells.GridColumns();
-    for (int32_t i = 0; i < cells.tiles.count; ++i) {
-        if (!cells.tiles.data[i]) continue;
-        const int32_t x = (i % columns) * CPaintCellMap::kTileSize;
-        const int32_t y = (i / columns) * CPaintCellMap::kTileSize;
-        region->AddRect({x, y, x + CPaintCellMap::kTileSize, y + CPaintCellMap::kTileSize});
-    }
-}
+void CLayer::AddTilesToRegion(CLayerRegion* region) { cells.AddTilesToRegion(region); }
 
 void CLayer::AddDirtyRect(const gCRect& rect)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/paint/CLayerBase.h"
+#include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellMap.h"
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
@@ -46,14 +47,6 @@ struct LayerThumbnailUpdate {
     int32_t copyOnly = 0;               // 1: copy the stored thumbnail without rendering
     CLayer* working = nullptr;          // the canvas's working layer, or null
     CImage8* mask = nullptr;            // the canvas's 8-bit stencil mask, or null
-};
-
-// A set of rectangles that the present tiles of a layer are added to (the canvas's redraw region).
-class CLayerRegion {
-public:
-    virtual ~CLayerRegion() = default;
-    // An empty rectangle is ignored.
-    virtual void AddRect(const gCRect& rect) = 0;
 };
 
 // Checkerboard behind thumbnails: squares of this many thumbnail pixels.

@@ -240,13 +240,11 @@ int32_t CLayerManager::SelectLayer(int32_t index)
 {
     if (index == currentIndex) return kMessageHandled;
     SendCommitStencilWork();
-    if (layers.Count() == 0) {
-        currentIndex = index;
-        return kMessageHandled;
-    }
-    currentIndex = ClampIndex(index);
-    if (CLayer* layer = AsPaintLayer(layers[currentIndex]))
-        layer->AddDirtyRect(gCRect{0, 0, layer->GetWidth(), layer->GetHeight()});
+    // An empty list has nothing to clamp to: the index is stored as given, and still announced.
+    currentIndex = layers.Count() == 0 ? index : ClampIndex(index);
+    if (layers.Count() > 0)
+        if (CLayer* layer = AsPaintLayer(layers[currentIndex]))
+            layer->AddDirtyRect(gCRect{0, 0, layer->GetWidth(), layer->GetHeight()});
     (void)SendToBackdrop(kMsgCurrentLayerChanged, this, currentIndex);
     return kMessageHandled;
 }

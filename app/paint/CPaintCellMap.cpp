@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/paint/CImLocker.h"
+#include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/gResult.h"
 
@@ -179,6 +180,18 @@ int32_t CPaintCellMap::CopyFrom(const CPaintCellMap& src)
         if (lockedD) (void)to->UnlockAll();
     }
     return kResultSuccess;
+}
+
+void CPaintCellMap::AddTilesToRegion(CLayerRegion* region) const
+{
+    if (!region || !tiles.data) return;
+    const int32_t columns = GridColumns();
+    for (int32_t i = 0; i < tiles.count; ++i) {
+        if (!tiles.data[i]) continue;
+        const int32_t x = (i % columns) * kTileSize;
+        const int32_t y = (i / columns) * kTileSize;
+        region->AddRect({x, y, x + kTileSize, y + kTileSize});
+    }
 }
 
 int32_t CPaintCellMap::CopyTile(int32_t tileIndex, CPaintCellTile* src)

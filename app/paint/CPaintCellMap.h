@@ -14,6 +14,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImageBase.h"
 
+class CLayerRegion;
 class CPaintCellNav;
 class gCStream;
 class gCMemFile;
@@ -112,6 +113,8 @@ public:
     [[nodiscard]] int32_t CopyFrom(const CPaintCellMap& src);
     // Copies a whole tile into slot tileIndex (created when missing). 6 for an index outside the grid.
     [[nodiscard]] int32_t CopyTile(int32_t tileIndex, CPaintCellTile* src);
+    // Adds the 128 x 128 square of every present tile to region: the area the map occupies.
+    void AddTilesToRegion(CLayerRegion* region) const;
 
     // New size by resampling or by placing the old cells at an offset. 6 for a negative size, 5 when
     // memory runs out (this map unchanged unless its own new grid fails).

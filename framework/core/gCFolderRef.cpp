@@ -93,7 +93,9 @@ gCString gCFolderRef::GetName() const
     std::u16string_view view = full.View();
     if (!view.empty() && gIsPathSeparator(view.back())) view.remove_suffix(1);
     const size_t last = view.find_last_of(u"\\/");
-    if (last == std::u16string_view::npos) return gCString();
+    // A backslash at the very start bounds no name (a drive-less \Docs\ has none, like C:\); a '/'
+    // root does (/home/ names home).
+    if (last == std::u16string_view::npos || (last == 0 && view[0] == u'\\')) return gCString();
     gCString name;
     (void)name.SetUnits(view.data() + last + 1, int32_t(view.size() - last - 1));
     return name;

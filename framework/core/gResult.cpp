@@ -1,8 +1,6 @@
 #include "framework/core/gResult.h"
 
-namespace {
-
-constexpr const char* kResultTexts[kResultCodeCount] = {
+const char* const gResultTexts[kResultCodeCount] = {
     "Success!",
     "Generic Failure.",
     "Handled result.",
@@ -37,10 +35,8 @@ constexpr const char* kResultTexts[kResultCodeCount] = {
     "An action that required a valid key to be found failed due to no key of that value being present in the dictionary.",
 };
 
-} // namespace
-
 const char* gResultText(int32_t code)
 {
     if (code < 0 || code >= kResultCodeCount) code = kResultGenericFailure;
-    return kResultTexts[code];
+    return gResultTexts[code];
 }

@@ -40,5 +40,8 @@ enum gResult : int32_t {
 
 constexpr int32_t kResultCodeCount = 32;
 
+// The fixed 8-bit texts (ANSI code page), indexed by result code.
+extern const char* const gResultTexts[kResultCodeCount];
+
 // The fixed 8-bit text of a code; codes outside 0..31 give the text of code 1.
 const char* gResultText(int32_t code);

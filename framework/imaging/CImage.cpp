@@ -36,7 +36,7 @@ void CImage::Free()
     CImageBase::Free();
 }
 
-// Resource loading needs the resource index and the image decoders, which are not there yet.
+// Both loads read the "imag" chunk's byte count and decode the image file that follows.
 int32_t CImage::LoadByName(const gCString& name, gCStream* file, gCResIndex* index)
 {
     return gLoadImageResource(this, nullptr, &name, file, index, false);

@@ -27,5 +27,6 @@ public:
     CRLE* rle = nullptr; // owned run-length copy; null when there is none
 };
 
-// Cached resource loads through the application's image pool (not available yet: null).
+// Resource loads by id. The application's image pool that would cache them is not there yet, so
+// every call loads a new image (null when it cannot be loaded).
 CImage* gGetImageResource(int32_t id, gCStream* file, gCResIndex* index);

@@ -37,7 +37,7 @@ int32_t CImage8::Allocate(int32_t w, int32_t h)
     return CImageBase::Allocate(w, h);
 }
 
-// Resource loading needs the resource index and the image decoders, which are not there yet.
+// Both loads read the "imag" chunk's byte count and decode the image file that follows.
 int32_t CImage8::LoadByName(const gCString& name, gCStream* file, gCResIndex* index)
 {
     return gLoadImageResource(this, nullptr, &name, file, index, true);

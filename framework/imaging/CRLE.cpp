@@ -205,23 +205,26 @@ auto CopyNavRow(const Nav& nav)
     return [&nav](int32_t y, auto* out) { std::memcpy(out, nav.Row(y), size_t(nav.width) * sizeof(*out)); };
 }
 
-// Runs use(nav) over a navigator of the whole image: 6 without an image, 5 when it cannot be locked.
+// Runs use(nav) over a navigator of the whole image: 6 without an image or with pixels of another
+// size than bytes (the rows would be read past their end), 5 when it cannot be locked.
 template <class Nav, class Use>
-int32_t WithImageNav(CImageBase* image, Use use)
+int32_t WithImageNav(CImageBase* image, int32_t bytes, Use use)
 {
     if (!image) return kResultBadParameter;
     Nav nav(image, nullptr);
     if (!nav.locked) return kResultNoMemory;
+    if (nav.bytesPerPixel != bytes) return kResultBadParameter;
     return use(nav);
 }
 
-// The estimate of a whole image: 0 without an image, width x height when it cannot be locked.
+// The estimate of a whole image: 0 without an image, width x height when it cannot be locked (or
+// its pixels are not of the plane's size).
 template <class Nav, class Plane>
-int64_t EstimateImage(const Plane& plane, CImageBase* image)
+int64_t EstimateImage(const Plane& plane, CImageBase* image, int32_t bytes)
 {
     if (!image) return 0;
     Nav nav(image, nullptr);
-    if (!nav.locked) return int64_t(image->width) * image->height;
+    if (!nav.locked || nav.bytesPerPixel != bytes) return int64_t(image->width) * image->height;
     return plane.EstimateNav(nav);
 }
 
@@ -246,7 +249,7 @@ int64_t CRLE8::EstimateNavChannel(const CImNav& nav, bool alpha) const
     return EstimatePlane<unsigned char>(w, nav.height, ChannelRows(nav, alpha, scratch));
 }
 
-int64_t CRLE8::Estimate(CImageBase* image8) const { return EstimateImage<CImNav8>(*this, image8); }
+int64_t CRLE8::Estimate(CImageBase* image8) const { return EstimateImage<CImNav8>(*this, image8, 1); }
 
 int32_t CRLE8::EncodePackets(const CImNav8& nav)
 {
@@ -276,12 +279,12 @@ int32_t CRLE8::EncodeNavChannel(const CImNav& nav, bool alpha)
 
 int32_t CRLE8::Encode(CImageBase* image8)
 {
-    return WithImageNav<CImNav8>(image8, [&](const CImNav8& nav) { return EncodeNav(nav); });
+    return WithImageNav<CImNav8>(image8, 1, [&](const CImNav8& nav) { return EncodeNav(nav); });
 }
 
 int32_t CRLE8::EncodeChannel(CImageBase* image32, bool alpha)
 {
-    return WithImageNav<CImNav>(image32, [&](const CImNav& nav) { return EncodeNavChannel(nav, alpha); });
+    return WithImageNav<CImNav>(image32, 4, [&](const CImNav& nav) { return EncodeNavChannel(nav, alpha); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,7 +296,7 @@ int64_t CRLE::EstimateNav(const CImNav& nav) const
                                  [&](int32_t y) { return static_cast<const CPixel*>(nav.Row(y)); });
 }
 
-int64_t CRLE::Estimate(CImageBase* image) const { return EstimateImage<CImNav>(*this, image); }
+int64_t CRLE::Estimate(CImageBase* image) const { return EstimateImage<CImNav>(*this, image, 4); }
 
 int32_t CRLE::EncodePackets(const CImNav& nav)
 {
@@ -309,7 +312,7 @@ int32_t CRLE::EncodeNav(const CImNav& nav)
 
 int32_t CRLE::Encode(CImageBase* image)
 {
-    return WithImageNav<CImNav>(image, [&](const CImNav& nav) { return EncodeNav(nav); });
+    return WithImageNav<CImNav>(image, 4, [&](const CImNav& nav) { return EncodeNav(nav); });
 }
 
 // ---------------------------------------------------------------------------------------------

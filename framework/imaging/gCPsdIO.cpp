@@ -95,17 +95,20 @@ int32_t ReadBE32(gCStream* s, uint32_t* v)
     return kResultSuccess;
 }
 
-// Moves forward n bytes; a target beyond the end of the data is damaged data (never growth).
+// Moves forward n bytes. A target beyond the end of the data is a read past the end (16), never
+// growth of the stream.
 int32_t Skip(gCStream* s, int64_t n)
 {
     const int64_t target = s->GetPosition() + n;
-    if (n < 0 || target > s->GetLength()) return kResultInvalidFile;
+    if (n < 0) return kResultInvalidFile;
+    if (target > s->GetLength()) return kResultReadWriteFailed;
     return s->Seek(target);
 }
 
 int32_t SeekWithin(gCStream* s, int64_t target)
 {
-    if (target < 0 || target > s->GetLength()) return kResultInvalidFile;
+    if (target < 0) return kResultInvalidFile;
+    if (target > s->GetLength()) return kResultReadWriteFailed;
     return s->Seek(target);
 }
 
@@ -162,7 +165,7 @@ int32_t ReadLayerRecords(gCStream* s, bool* transparent)
         if (int32_t rc = ReadBE32(s, &extra)) return rc;
         const int64_t extraStart = s->GetPosition();
         const int64_t extraEnd = extraStart + extra;
-        if (extraEnd > length) return kResultInvalidFile;
+        if (extraEnd > length) return kResultReadWriteFailed;
         // Mask data and blending ranges: length-prefixed blocks; the name: a length byte and the
         // characters, padded to a multiple of 4; then tagged blocks, each skipped by its length.
         for (int block = 0; block < 2; ++block) {
@@ -519,7 +522,7 @@ int32_t gPsdUnpackRow(gCStream* stream, CMemBlock* row, int32_t sampleBytes, int
 {
     (void)sampleBytes; // packets count bytes as the format defines; samples are only whole rows of them
     if (!stream || !row || !row->data) return kResultBadParameter;
-    if (packedLength <= 0) return kResultInvalidFile;
+    if (packedLength <= 0) return kResultNoMemory; // the reader's code for an empty packed row
     CMemBlock packed;
     if (!packed.SetSize(packedLength, false)) return kResultNoMemory;
     if (int32_t rc = ReadExact(stream, packed.data, uint32_t(packedLength))) return rc;
@@ -531,13 +534,13 @@ int32_t gPsdUnpackRow(gCStream* stream, CMemBlock* row, int32_t sampleBytes, int
         const int32_t header = int8_t(in[i++]);
         if (header >= 0) {
             const int32_t n = header + 1;
-            if (i + n > packedLength || o + n > capacity) return kResultInvalidFile;
+            if (i + n > packedLength || o + n > capacity) return kResultReadWriteFailed;
             std::memcpy(out + o, in + i, size_t(n));
             i += n;
             o += n;
         } else if (header != -128) {
             const int32_t n = 1 - header;
-            if (i >= packedLength || o + n > capacity) return kResultInvalidFile;
+            if (i >= packedLength || o + n > capacity) return kResultReadWriteFailed;
             std::memset(out + o, in[i++], size_t(n));
             o += n;
         }

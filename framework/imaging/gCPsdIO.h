@@ -47,6 +47,6 @@ uint16_t gPackBitsSizeChannel(const uint32_t* row, int32_t n, int32_t shift);
 int32_t gPackBitsEncodeChannel(const uint32_t* row, int32_t n, int32_t shift, uint8_t* out, int32_t capacity);
 
 // Reads packedLength bytes and unpacks them into row (row->count bytes: width x sampleBytes). Packets
-// count bytes, whatever the sample size. 17 for an empty row, a packet that runs past the packed bytes
-// or past the row; 16 when the stream ends early; 5 without memory.
+// count bytes, whatever the sample size. 5 for an empty packed row or without memory; 16 for a packet
+// that runs past the row or past the packed bytes, and when the stream ends early.
 [[nodiscard]] int32_t gPsdUnpackRow(gCStream* stream, CMemBlock* row, int32_t sampleBytes, int32_t packedLength);

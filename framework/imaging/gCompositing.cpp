@@ -91,7 +91,7 @@ void WuLine(float a0, float b0, float a1, float b1, int32_t majorLimit, bool yMa
     const int64_t lastColumn = FloorToInt(a1);
 
     if (firstColumn == lastColumn) {
-        const int64_t c = yMajor ? Nearest(double(db) * 255.0) : Nearest(double(da) * 256.0);
+        const int64_t c = yMajor ? Nearest(double(da) * 255.0) : Nearest(double(da) * 256.0);
         const int64_t e = (bs >> 8) & 0xFF;
         plot(firstColumn, bs >> 16, ((255 - e) * c) >> 8);
         if (e * c > 255) plot(firstColumn, (bs >> 16) + 1, (e * c) >> 8);

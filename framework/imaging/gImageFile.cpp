@@ -163,7 +163,8 @@ int32_t gEncodeImage(gCStream* stream, CImageBase* image, const gCFileType& type
 {
     if (!stream || !image || !params) return kResultBadParameter;
     if (type.id == kFileTypePsd) {
-        const gPsdResolutionInfo info{params[1] * 65536, 1, 5, params[2] * 65536, 1, 5};
+        // 16.16 fixed point; wrap-around rather than overflow for resolutions beyond 32767.
+        const gPsdResolutionInfo info{int32_t(uint32_t(params[1]) << 16), 1, 5, int32_t(uint32_t(params[2]) << 16), 1, 5};
         gCPsdIO psd;
         return psd.Write(stream, image, &info);
     }

@@ -108,31 +108,27 @@ int32_t gCopyNav(CImNavBase* dst, CImNavBase* src)
     return gCopyNavRows(dst, src);
 }
 
-int32_t gGreyNavToARGB(CImNav* dst, CImNav8* src)
+namespace {
+// Pixel by pixel between equal-sized rectangles; each side's pixel size decides how it is read and
+// written (a navigator's class does not fix the depth of its image).
+int32_t ConvertNav(CImNavBase* dst, CImNavBase* src)
 {
     if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
     if (Empty(dst)) return kResultSuccess;
     if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
+    const int32_t sb = src->bytesPerPixel, db = dst->bytesPerPixel;
     for (int32_t y = 0; y < dst->height; ++y) {
-        uint32_t* d = dst->Row(y);
-        const uint8_t* s = src->Row(y);
-        for (int32_t x = 0; x < dst->width; ++x) d[x] = gGreyToPixel(s[x]);
+        const uint8_t* s = src->RowBytes(y);
+        uint8_t* d = dst->RowBytes(y);
+        for (int32_t x = 0; x < dst->width; ++x) PutARGB(db, d, x, GetARGB(sb, s, x));
     }
     return kResultSuccess;
 }
+} // namespace
 
-int32_t gARGBNavToGrey(CImNav8* dst, CImNav* src)
-{
-    if (!Usable(dst) || !Usable(src)) return kResultBadParameter;
-    if (Empty(dst)) return kResultSuccess;
-    if (dst->width != src->width || dst->height != src->height) return kResultBadParameter;
-    for (int32_t y = 0; y < dst->height; ++y) {
-        uint8_t* d = dst->Row(y);
-        const uint32_t* s = src->Row(y);
-        for (int32_t x = 0; x < dst->width; ++x) d[x] = gPixelToGrey(s[x]);
-    }
-    return kResultSuccess;
-}
+int32_t gGreyNavToARGB(CImNav* dst, CImNav8* src) { return ConvertNav(dst, src); }
+
+int32_t gARGBNavToGrey(CImNav8* dst, CImNav* src) { return ConvertNav(dst, src); }
 
 int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
 {

@@ -117,8 +117,10 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
             masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
         } else if (bpp == 32) {
             masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-            // A plain 32-bit bitmap has no alpha unless its header says so.
-            if (compression == kRgb && !(headerSize >= 56)) masks[3] = 0;
+            // A plain 32-bit bitmap has no alpha unless its header says so; a 32-bit icon always
+            // carries its alpha in the top byte (its AND mask is not applied).
+            if (icon) masks[3] = 0xFF000000u;
+            else if (compression == kRgb && !(headerSize >= 56)) masks[3] = 0;
         }
     }
     if (pixelOffset >= 0) at = pixelOffset;
@@ -186,10 +188,17 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
         }
         if (icon) {
             // The AND mask follows the colour rows; a set bit makes the pixel transparent. A 32-bit icon
-            // carries its own alpha.
+            // carries its own alpha, unless every alpha byte is 0: then it is opaque and masked.
+            bool masked = bpp < 32;
+            if (!masked) {
+                masked = true;
+                for (int64_t i = 0; i < w * h && masked; ++i) masked = (pixels[i] >> 24) == 0;
+                if (masked)
+                    for (int64_t i = 0; i < w * h; ++i) pixels[i] |= 0xFF000000u;
+            }
             const int64_t maskStride = ((w + 31) / 32) * 4;
             const int64_t maskAt = stride * h;
-            if (bpp < 32 && maskAt + maskStride * h <= left) {
+            if (masked && maskAt + maskStride * h <= left) {
                 for (int64_t fy = 0; fy < h; ++fy) {
                     const uint8_t* row = src + maskAt + fy * maskStride;
                     uint32_t* d = dstRow(fy);

@@ -23,8 +23,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr const char* kOrganisationFolder = "Quillmoor Labs";
-constexpr const char* kApplicationFolder = "Tintora 2";
 // How long an opener (xdg-open) may take to hand the target over before we stop waiting for its
 // verdict; it keeps running and is reaped later.
 constexpr int kOpenerWaitMilliseconds = 5000;
@@ -133,14 +131,16 @@ std::string LinuxShell::HomeFolder()
 bool LinuxShell::AppDataFolder(std::string* out)
 {
     // $XDG_DATA_HOME when it is absolute (the rule of the base-directory convention), else
-    // ~/.local/share; made on demand, as the preference folder always is.
+    // ~/.local/share. This is the folder every program keeps its data below: callers add the
+    // maker's and the product's folders themselves, so the program's own data ends up in
+    // ~/.local/share/Quillmoor Labs/Tintora 2/. Made on demand, as the data home always is.
     std::string base = Environment("XDG_DATA_HOME");
     if (base.empty() || base[0] != '/') {
         const std::string home = HomeFolder();
         if (home.empty()) return false;
         base = home + "/.local/share";
     }
-    const std::string folder = WithSlash(base) + kOrganisationFolder + "/" + kApplicationFolder + "/";
+    const std::string folder = WithSlash(base);
     if (!MakeFolderPath(folder)) return false;
     *out = folder;
     return true;

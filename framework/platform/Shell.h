@@ -37,8 +37,9 @@ public:
 
     // The folder of the program file, ending with '/'.
     virtual std::string ExecutableFolder() = 0;
-    // The user's application-data folder for this program and the documents folder, ending with '/';
-    // false when there is none.
+    // The user's application-data folder (the data home that programs keep their folders in, not
+    // this program's own folder below it) and the documents folder, ending with '/'; false when
+    // there is none.
     virtual bool AppDataFolder(std::string* out) = 0;
     virtual bool DocumentsFolder(std::string* out) = 0;
 

@@ -4,6 +4,14 @@
 
 namespace {
 
+// Runs first in this file: the table is ready before anything asks for it.
+TEST(GammaTableStatic, BuiltBeforeMain)
+{
+    EXPECT_EQ(gGammaTable.toLinear[128], 1269);
+    EXPECT_EQ(gGammaTable.toLinear[255], 4095);
+    EXPECT_EQ(gGammaTable.toGamma[2048], 170);
+}
+
 class GammaTableTest : public ::testing::Test {
 protected:
     void SetUp() override { gInitGammaTable(); }

@@ -166,7 +166,9 @@ TEST_F(ImageImportTest, TiledRepeatsWithoutSeam)
             const uint32_t c = CellAt(Layer()->cells, x, y).colour;
             EXPECT_EQ(c >> 24, 0xFFu) << x << "," << y;
             EXPECT_TRUE(c == 0xFFFF0000u || c == 0xFF0000FFu) << std::hex << c;
-            if (x > 0) EXPECT_NE(c, CellAt(Layer()->cells, x - 1, y).colour);
+            if (x > 0) {
+                EXPECT_NE(c, CellAt(Layer()->cells, x - 1, y).colour);
+            }
         }
 }
 

@@ -60,6 +60,13 @@ TEST_F(LayerMessagesTest, SelectingTheCurrentLayerSendsNothing)
     int32_t stored = 0;
     EXPECT_EQ(Query(kMsgCurrentLayer, &stored), 0);
     EXPECT_EQ(stored, 40); // as stored, not clamped
+
+    // An empty stack stores the index as given and still announces the change.
+    LayerStackRig empty{16, 8};
+    index = 3;
+    EXPECT_EQ(empty.stack.OnMessage(kMsgCurrentLayer, nullptr, gMessageValue(&index), kMessageCommand), 0);
+    EXPECT_EQ(empty.stack.currentIndex, 3);
+    EXPECT_EQ(empty.log.Joined(), "backdrop:FF00108A backdrop:FF001005");
 }
 
 TEST_F(LayerMessagesTest, NullRecordsAreIgnored)

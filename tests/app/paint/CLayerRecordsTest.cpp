@@ -139,6 +139,69 @@ TEST_F(LayerRecords, FullRoundTripInMemoryIsByteExact)
     EXPECT_EQ(Bytes(again), first);
 }
 
+// The records byte for byte, assembled from the layout: an 8 x 8 paint layer (raw planes) and a
+// group marker, both written to a memory stream (names end with a zero unit there).
+TEST_F(LayerRecords, FullRecordsMatchTheLayoutByteForByte)
+{
+    CLayer layer;
+    ASSERT_EQ(layer.SetSize(8, 8), kResultSuccess);
+    const CPaintCell cell = MakeCell(0xFF112233u, 0x0102, 0x0304, 5, 6);
+    ASSERT_TRUE(PutCell(layer.cells, 1, 0, cell));
+    layer.SetName(u"ab");
+    layer.SetOpacity(0.5f);
+    layer.SetVisible(1);
+    layer.SetBlendMode(7);
+    layer.SetReliefCombine(2);
+    layer.SetPaperColour(0xFF8090A0u);
+    layer.SetPaperShine(0.25f);
+    layer.SetGrainStrength(0.5f);
+    layer.SetPaperColourValue(0.125f);
+    layer.SetGrainScale(2.0f);
+    layer.SetPaperReserved(0.0f);
+    layer.SetPaperOpacity(1.0f);
+    layer.SetPaperInThumbnail(1);
+    gCMemFile out;
+    ASSERT_EQ(layer.Write(&out, 0, nullptr), kResultSuccess);
+
+    const int32_t bpc[5] = {4, 2, 2, 1, 1};
+    const uint32_t field[5] = {cell.colour, cell.thickness, cell.wetness, cell.shine, cell.colourValue};
+    Builder want;
+    // Paper 12 + 40, count 12 + 4, planes 12 + 16 + 64 x bpc each.
+    want.U32(0xFF003086).U64(52 + 16 + (5 * 28 + 64 * 10));
+    want.U32(0xFF003087).U64(40).U32(0xFF8090A0u).F32(0.25f).F32(0.5f).F32(0.125f).F32(2.0f).F32(0.0f);
+    want.F32(0.5f).F32(1.0f).U32(1).U32(1);
+    want.Chunk(0xFF003089, 5);
+    for (int32_t ch = 0; ch < 5; ++ch) {
+        want.U32(0xFF00308A).U64(16 + 64 * uint64_t(bpc[ch])).U32(8).U32(8).U32(uint32_t(ch)).U32(0);
+        for (int32_t i = 0; i < 64; ++i) {
+            const uint32_t v = i == 1 ? field[ch] : 0;
+            for (int32_t b = 0; b < bpc[ch]; ++b) want.bytes.push_back(uint8_t(v >> (8 * b)));
+        }
+    }
+    // Properties: name 2 x (2 + 2) + 2, then five 4-byte chunks.
+    want.U32(0xFF003302).U64(2 * 2 + 16 + 2 + 80);
+    want.U32(0xFF003300).U64(10);
+    for (const char16_t c : {u'a', u'b', u'\r', u'\n', u'\0'}) want.bytes.insert(want.bytes.end(), {uint8_t(c), 0});
+    want.Chunk(0xFF003201, 7).Chunk(0xFF003304, 2).Chunk(0xFF003307, 1).U32(0xFF003308).U64(4).F32(0.5f);
+    want.Chunk(0xFF003303, 0);
+    EXPECT_EQ(Bytes(out), want.bytes);
+
+    CLayerBase marker;
+    marker.SetKind(kLayerKindGroupOpen);
+    marker.SetName(u"G");
+    marker.SetBlendMode(26);
+    marker.SetOpacity(1.0f);
+    marker.SetVisible(0);
+    gCMemFile m;
+    ASSERT_EQ(marker.Write(&m, 0, nullptr), kResultSuccess);
+    Builder group;
+    group.U32(0xFF003301).U64(2 * 1 + 16 + 2 + 80).U32(0xFF003300).U64(8);
+    for (const char16_t c : {u'G', u'\r', u'\n', u'\0'}) group.bytes.insert(group.bytes.end(), {uint8_t(c), 0});
+    group.Chunk(0xFF003201, 26).Chunk(0xFF003304, 0).Chunk(0xFF003307, 0).U32(0xFF003308).U64(4).F32(1.0f);
+    group.Chunk(0xFF003303, 1);
+    EXPECT_EQ(Bytes(m), group.bytes);
+}
+
 TEST_F(LayerRecords, FullRoundTripThroughAFile)
 {
     auto layer = PaintedLayer(130, 129, 3);

@@ -88,6 +88,7 @@ TEST_F(FolderRefTest, NamesParentsAndFiles)
     EXPECT_EQ(U8(Folder("/home").GetName()), "home");
     EXPECT_EQ(U8(Folder("C:\\").GetName()), "");
     EXPECT_EQ(U8(Folder("Docs\\").GetName()), "");
+    EXPECT_EQ(U8(Folder("\\Docs\\").GetName()), ""); // only a '/' root starts a name
     EXPECT_EQ(U8(gCFolderRef().GetName()), "");
 
     const struct {

@@ -216,10 +216,10 @@ TEST(SpecialFolders, ComeFromTheShellWithATrailingSeparator)
     EXPECT_EQ(gGetDocumentsFolder(&out), kResultCreateFailed);
     EXPECT_EQ(U8(out.PathText()), "/unchanged/");
 
-    shell.appDataFolder = "/home/ann/.local/share/Quillmoor Labs/Tintora 2";
+    shell.appDataFolder = "/home/ann/.local/share";
     shell.documentsFolder = "/home/ann/Documents/";
     EXPECT_EQ(gGetUserDataFolder(&out), kResultSuccess);
-    EXPECT_EQ(U8(out.PathText()), "/home/ann/.local/share/Quillmoor Labs/Tintora 2/");
+    EXPECT_EQ(U8(out.PathText()), "/home/ann/.local/share/");
     EXPECT_EQ(gGetDocumentsFolder(&out), kResultSuccess);
     EXPECT_EQ(U8(out.PathText()), "/home/ann/Documents/");
 }

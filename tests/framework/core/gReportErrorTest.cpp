@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
 #include "framework/platform/MessageBoxes.h"
 
 namespace {
@@ -61,6 +62,9 @@ TEST_F(ReportErrorTest, CodesOutsideTheTableShowGenericFailure)
     for (int32_t code : {1, 32, 40, -1, -3, INT32_MIN, INT32_MAX}) gReportError(code, nullptr);
     ASSERT_EQ(boxes.shown.size(), 7u);
     for (const auto& box : boxes.shown) EXPECT_EQ(box.text, "Generic Failure.");
+    EXPECT_EQ(gResultText(-1), gResultTexts[1]);
+    EXPECT_STREQ(gResultTexts[31], "An action that required a valid key to be found failed due to no key of that value being "
+                                   "present in the dictionary.");
 }
 
 TEST_F(ReportErrorTest, DetailFollowsOnANewLine)

@@ -178,6 +178,11 @@ TEST(CImNav, ClipsRectanglesShiftedByTheOrigin)
         const gCRect r{-5, -3, 4, 2};
         CImNav nav(&image, &r);
         EXPECT_EQ(nav.clip, (gCRect{0, 0, 4, 2}));
+        EXPECT_EQ(nav.pixels, image.pixels);
+        const gCRect below{-5, 3, 4, 9};
+        CImNav cut(&image, &below);
+        EXPECT_EQ(cut.clip, (gCRect{0, 3, 4, 9}));
+        EXPECT_EQ(cut.pixels, image.pixels + 3 * 400);
         image.origin = gCPoint{7, 7};
         CImNav whole(&image, nullptr);
         EXPECT_EQ(whole.clip, (gCRect{0, 0, 100, 50}));

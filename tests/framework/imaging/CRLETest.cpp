@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
@@ -82,6 +83,14 @@ TEST(CRLE8, EstimateThresholdAndRawPlanes)
     ASSERT_EQ(plane.Encode(&thin), 0);
     EXPECT_EQ(plane.compressed, 0);
     EXPECT_EQ(plane.count, 800);
+
+    // An image of the other depth is refused, never read past its rows.
+    CRLE wide;
+    EXPECT_EQ(wide.Estimate(&nine), 81);
+    EXPECT_EQ(wide.Encode(&nine), kResultBadParameter);
+    EXPECT_EQ(plane.EncodeChannel(&nine, true), kResultBadParameter);
+    CImage colour(9, 9);
+    EXPECT_EQ(plane.Encode(&colour), kResultBadParameter);
 
     // Alpha and green channels of a 32-bit image.
     CImage argb(20, 20);
@@ -181,8 +190,12 @@ TEST(CRLE, RandomRoundTripsAndEstimates)
         ASSERT_EQ(plane.Encode(&image), 0);
         CRLE8 plane8;
         ASSERT_EQ(plane8.Encode(&image8), 0);
-        if (plane.compressed) EXPECT_EQ(plane.Estimate(&image), plane.count);
-        if (plane8.compressed) EXPECT_EQ(plane8.Estimate(&image8), plane8.count);
+        if (plane.compressed) {
+            EXPECT_EQ(plane.Estimate(&image), plane.count);
+        }
+        if (plane8.compressed) {
+            EXPECT_EQ(plane8.Estimate(&image8), plane8.count);
+        }
         for (int y = 0; y < h; ++y) {
             const int sx = int(rng() % uint32_t(w));
             plane.Seek(sx, y);

@@ -82,11 +82,12 @@ TEST(PackBits, UnpackingIsBoundedByTheRowAndThePackedBytes)
     EXPECT_EQ(Unpack({1, 0x12, 0x34, 0xFD, 0xAB}, row, 2), 0);
     EXPECT_EQ(row, (Row{0x12, 0x34, 0xAB, 0xAB, 0xAB, 0xAB}));
 
-    EXPECT_EQ(Unpack({0xF9, 1}, row), kResultInvalidFile);       // a run of 8 in a row of 6
-    EXPECT_EQ(Unpack({6, 1, 2, 3, 4, 5, 6, 7}, row), kResultInvalidFile); // a literal of 7
-    EXPECT_EQ(Unpack({3, 1, 2}, row), kResultInvalidFile);       // a literal past the packed bytes
-    EXPECT_EQ(Unpack({0xFE}, row), kResultInvalidFile);          // a run without its byte
-    EXPECT_EQ(Unpack({}, row), kResultInvalidFile);              // an empty packed row
+    // A packet overflowing its row, or reaching past the packed bytes, is 16; an empty packed row 5.
+    EXPECT_EQ(Unpack({0xF9, 1}, row), kResultReadWriteFailed);       // a run of 8 in a row of 6
+    EXPECT_EQ(Unpack({6, 1, 2, 3, 4, 5, 6, 7}, row), kResultReadWriteFailed); // a literal of 7
+    EXPECT_EQ(Unpack({3, 1, 2}, row), kResultReadWriteFailed);       // a literal past the packed bytes
+    EXPECT_EQ(Unpack({0xFE}, row), kResultReadWriteFailed);          // a run without its byte
+    EXPECT_EQ(Unpack({}, row), kResultNoMemory);                     // an empty packed row
 }
 
 // A PSD file assembled by hand: header, empty colour data and resources, a layer section and the
@@ -131,8 +132,13 @@ TEST(PsdRead, RejectsWhatDoesNotFit)
     badSignature[0] = 'X';
     Row badVersion = Psd(1, 1, 3, 8, 1, {}, raw);
     badVersion[5] = 2;
-    // A layer count of -1 asks for one more plane than the file's three channels hold.
-    const Row layers = {0, 0, 0, 2, 0xFF, 0xFF};
+    Row shortResources = Psd(1, 1, 3, 8, 1, {}, raw);
+    shortResources[32] = 1; // 256 bytes of resources that the file does not hold
+    // A layer count of -1 asks for one more plane than the file's three channels hold. The one layer
+    // record ends the walk at its blend signature.
+    Row layers = {0, 0, 0, 24, 0xFF, 0xFF};
+    layers.resize(layers.size() + 18, 0); // bounds and a channel count of 0
+    layers.insert(layers.end(), {'X', 'X', 'X', 'X'});
     const Case cases[] = {
         {"signature", badSignature, kResultInvalidFile},
         {"version", badVersion, kResultInvalidFile},
@@ -147,7 +153,9 @@ TEST(PsdRead, RejectsWhatDoesNotFit)
          kResultInvalidFile},
         {"no channels", Psd(0, 1, 3, 8, 1, {}, raw), kResultInvalidFile},
         {"truncated rows", Psd(1, 2, 3, 8, 1, {}, raw), kResultReadWriteFailed},
-        {"packed row longer than the row", Psd(1, 1, 2, 8, 1, {}, {0, 1, 0, 4, 3, 1, 2, 3, 4}), kResultInvalidFile},
+        {"resources beyond the end", shortResources, kResultReadWriteFailed},
+        {"packed row longer than the row", Psd(1, 1, 2, 8, 1, {}, {0, 1, 0, 4, 3, 1, 2, 3, 4}), kResultReadWriteFailed},
+        {"packed row of length 0", Psd(1, 1, 2, 8, 1, {}, {0, 1, 0, 0}), kResultNoMemory},
         {"packed table cut short", Psd(1, 2, 2, 8, 1, {}, {0, 1, 0}), kResultReadWriteFailed},
     };
     for (const Case& c : cases) {
@@ -264,6 +272,28 @@ TEST_F(PsdFiles, TransparencyIsWrittenAsABackgroundLayer)
     const size_t m = 34 + BE32(f, 30);
     EXPECT_EQ(BE16(f, m + 8), 0xFFFFu);
     EXPECT_EQ(BE32(f, m + 4) + 4, BE32(f, m) - 4); // N ends where the global mask length starts
+    // The layer record: bounds, four channels (alpha, red, green, blue), blending, extra data, name.
+    const Row bounds = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 31, 0, 4};
+    EXPECT_EQ(Row(f.begin() + long(m) + 10, f.begin() + long(m) + 28), bounds);
+    const int16_t ids[4] = {-1, 0, 1, 2};
+    size_t data = m + 88;
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(BE16(f, m + 28 + 6 * c), uint16_t(ids[c])) << c;
+        const uint32_t length = BE32(f, m + 30 + 6 * c);
+        // Each channel's data length covers its compression, its length table and its rows.
+        const uint32_t compression = BE16(f, data);
+        uint32_t rows = 0;
+        for (int y = 0; y < 9; ++y) rows += BE16(f, data + 2 + 2 * y);
+        EXPECT_EQ(length, compression == 1 ? 2 + 18 + rows : 2 + 31 * 9u) << c;
+        data += length;
+    }
+    const Row blending = {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 8, 0, 0, 0, 0, 20,
+                          0, 0, 0, 0, 0, 0, 0, 0, 11, 'B', 'a', 'c', 'k', 'g', 'r', 'o', 'u', 'n', 'd', ' '};
+    EXPECT_EQ(Row(f.begin() + long(m) + 52, f.begin() + long(m) + 88), blending);
+    EXPECT_EQ(BE32(f, data), 0u);                 // global layer mask info
+    EXPECT_EQ(m + 8 + BE32(f, m + 4), data);      // N: count, record and channel data
+    EXPECT_EQ(m + 4 + BE32(f, m), data + 4);      // M: the whole section
+    EXPECT_LE(BE16(f, data + 4), 1u);             // the merged data's compression follows
     CImage back;
     ASSERT_EQ(ReadPsd(f, back), 0);
     EXPECT_EQ(Pixels(back), Pixels(image));

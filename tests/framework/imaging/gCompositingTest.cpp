@@ -128,6 +128,12 @@ TEST(gDrawLineAA, HorizontalLineAndClipping)
                 else ASSERT_EQ(clipped[i], 0xFF000000u) << l.x0 << " at " << x << "," << y;
             }
     }
+    // A vertical line shorter than one pixel covers one row pair with dy x 255 (here 153), split by
+    // the column fraction: 153 x 127 >> 8 = 75 and 153 x 128 >> 8 = 76.
+    const std::vector<uint32_t> shortLine = DrawLine(8, 8, nullptr, 3.5f, 2.2f, 3.5f, 2.8f);
+    EXPECT_EQ(shortLine[2 * 8 + 3], 0xFF4B4B4Bu);
+    EXPECT_EQ(shortLine[2 * 8 + 4], 0xFF4C4C4Cu);
+
     // Far-off and non-finite coordinates draw nothing and do not hang.
     const std::vector<uint32_t> none = DrawLine(8, 8, nullptr, -1e30f, 0.0f, 1e30f, 3.0f);
     for (uint32_t p : none) ASSERT_EQ(p, 0xFF000000u);

@@ -58,6 +58,12 @@ TEST_F(ImageResources, LoadsByIdAndByName)
     const gCString name(u"brush tip");
     ASSERT_EQ(gLoadImageResource(&grey, nullptr, &name, &file, nullptr, true), 0);
     EXPECT_EQ(grey.width, 6);
+
+    // A missing resource passes the seek's code on and shows nothing.
+    const int32_t missing = 8;
+    CImage none;
+    EXPECT_EQ(gLoadImageResource(&none, &missing, nullptr, &file, nullptr, false), kResultResourceNotFound);
+    EXPECT_EQ(none.allocated, 0);
     EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -123,6 +123,17 @@ TEST(gScaleNav, GreyPixelsAndErrors)
     EXPECT_EQ(o8.Row(1)[1], 20);
     ASSERT_EQ(gGreyNavToARGB(&part, &o8), 0);
     EXPECT_EQ(part.Row(0)[0], 0xFF141414u);
+
+    // The navigator's class does not fix its image's depth: each side is read by its pixel size,
+    // never past the end of its rows.
+    CImage8 bytes(2, 2);
+    CImNav asArgb(&bytes, nullptr);
+    ASSERT_EQ(gGreyNavToARGB(&asArgb, &o8), 0);
+    EXPECT_EQ(bytes.pixels[3], 20);
+    bytes.pixels[3] = 0x33;
+    CImNav8 asGrey(&dst, &r);
+    ASSERT_EQ(gARGBNavToGrey(&asGrey, &asArgb), 0);
+    EXPECT_EQ(part.Row(1)[1], 0xFF333333u);
 }
 
 TEST(gScaleNav, SampledFromTheRunLengthCopyEqualsDecompressed)

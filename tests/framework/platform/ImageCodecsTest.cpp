@@ -319,6 +319,31 @@ TEST(ImageCodecs, IconTakesItsLargestEntryAndMask)
     EXPECT_EQ(px[1], 0xFFFFFFFFu);
     EXPECT_EQ(px[2], 0xFF0000FFu);
     EXPECT_EQ(px[3], 0xFF00FF00u);
+
+    // A 32-bit entry keeps the alpha of its pixels.
+    std::vector<uint8_t> deep = {0, 0, 1, 0, 1, 0, 2, 1, 0, 0, 1, 0, 32, 0};
+    const uint32_t deepBytes = 40 + 8 + 4;
+    for (int b = 0; b < 4; ++b) deep.push_back(uint8_t(deepBytes >> (8 * b)));
+    for (int b = 0; b < 4; ++b) deep.push_back(uint8_t(offset >> (8 * b)));
+    const uint8_t deepDib[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0};
+    deep.insert(deep.end(), deepDib, deepDib + 40);
+    deep.insert(deep.end(), {0, 0, 255, 0x80, 255, 0, 0, 0}); // half-covered red, transparent blue
+    deep.insert(deep.end(), {0, 0, 0, 0});
+    const CodecImage translucent = Decode(deep);
+    ASSERT_EQ(translucent.width, 2);
+    ASSERT_EQ(translucent.height, 1);
+    std::memcpy(px, translucent.pixels.data(), 8);
+    EXPECT_EQ(px[0], 0x80FF0000u);
+    EXPECT_EQ(px[1], 0x000000FFu);
+    // Without any alpha the entry is opaque and its AND mask applies.
+    const size_t pixelAt = deep.size() - 12;
+    deep[pixelAt + 3] = 0;
+    deep[deep.size() - 4] = 0x40; // hides the right pixel
+    const CodecImage masked = Decode(deep);
+    ASSERT_EQ(masked.width, 2);
+    std::memcpy(px, masked.pixels.data(), 8);
+    EXPECT_EQ(px[0], 0xFFFF0000u);
+    EXPECT_EQ(px[1], 0u);
 }
 
 } // namespace

@@ -251,14 +251,16 @@ TEST(ShellFolders, ApplicationDataFollowsTheDataHomeConvention)
     shell.variables["HOME"] = (dir / "home").string();
     std::string out;
 
+    // The data home itself: callers add "Quillmoor Labs" and the product's folder below it.
     shell.variables["XDG_DATA_HOME"] = (dir / "data").string();
     ASSERT_TRUE(shell.AppDataFolder(&out));
-    EXPECT_EQ(out, (dir / "data").string() + "/Quillmoor Labs/Tintora 2/");
+    EXPECT_EQ(out, (dir / "data").string() + "/");
     EXPECT_TRUE(fs::is_directory(out));
+    EXPECT_FALSE(fs::exists(dir / "data" / "Quillmoor Labs"));
 
     shell.variables["XDG_DATA_HOME"] = "relative/is/ignored";
     ASSERT_TRUE(shell.AppDataFolder(&out));
-    EXPECT_EQ(out, (dir / "home").string() + "/.local/share/Quillmoor Labs/Tintora 2/");
+    EXPECT_EQ(out, (dir / "home").string() + "/.local/share/");
     EXPECT_TRUE(fs::is_directory(out));
 
     shell.variables.clear();
