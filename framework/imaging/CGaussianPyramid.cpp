@@ -28,6 +28,25 @@ struct Taps {
     }
 };
 
+// The three weight sets {centre, near, far} of one direction in 1/scale for far-tap factor b; the
+// centre takes what the other taps leave, so each set sums to scale.
+void DirectionWeights(float b, int32_t scale, int32_t* interior, int32_t* edge, int32_t* evenEnd)
+{
+    const float s = float(scale);
+    const int32_t farTap = Round(b * s);
+    interior[0] = scale - 2 * 64 - 2 * farTap;
+    interior[1] = 64;
+    interior[2] = farTap;
+    const float e = (b + 1.25f) * s;
+    edge[1] = Round(e / 4.0f);
+    edge[2] = Round(b * e);
+    edge[0] = scale - edge[1] - edge[2];
+    const float m = (b + 1.0f) * s;
+    evenEnd[1] = Round(m / 4.0f);
+    evenEnd[2] = Round(b * m);
+    evenEnd[0] = scale - 2 * evenEnd[1] - evenEnd[2];
+}
+
 inline Taps TapsFor(int32_t n, int32_t j, const int32_t* in, const int32_t* edge, const int32_t* evenEnd)
 {
     Taps t;
@@ -66,30 +85,8 @@ void CGaussianPyramid::SetKernel(float k)
 {
     kernel = k;
     const float b = 0.25f - k / 2.0f;
-    const int32_t rowFar = Round(b * 257.0f);
-    rowWeights[0] = 129 - 2 * rowFar;
-    rowWeights[1] = 64;
-    rowWeights[2] = rowFar;
-    const float f = (b + 1.25f) * 257.0f;
-    rowEdgeWeights[1] = Round(f / 4.0f);
-    rowEdgeWeights[2] = Round(b * f);
-    rowEdgeWeights[0] = 257 - rowEdgeWeights[1] - rowEdgeWeights[2];
-    const float c = (b + 1.0f) * 257.0f;
-    rowEvenEndWeights[1] = Round(c / 4.0f);
-    rowEvenEndWeights[2] = Round(b * c);
-    rowEvenEndWeights[0] = 257 - 2 * rowEvenEndWeights[1] - rowEvenEndWeights[2];
-    const int32_t columnFar = Round(b * 256.0f);
-    columnWeights[0] = 128 - 2 * columnFar;
-    columnWeights[1] = 64;
-    columnWeights[2] = columnFar;
-    const float t = (b + 1.25f) * 256.0f;
-    columnEdgeWeights[1] = Round(t / 4.0f);
-    columnEdgeWeights[2] = Round(b * t);
-    columnEdgeWeights[0] = 256 - columnEdgeWeights[1] - columnEdgeWeights[2];
-    const float m = (b + 1.0f) * 256.0f;
-    columnEvenEndWeights[1] = Round(m / 4.0f);
-    columnEvenEndWeights[2] = Round(b * m);
-    columnEvenEndWeights[0] = 256 - 2 * columnEvenEndWeights[1] - columnEvenEndWeights[2];
+    DirectionWeights(b, 257, rowWeights, rowEdgeWeights, rowEvenEndWeights);
+    DirectionWeights(b, 256, columnWeights, columnEdgeWeights, columnEvenEndWeights);
 }
 
 void CGaussianPyramid::FreeLevels()

@@ -1,38 +1,14 @@
 #include "framework/imaging/CImage.h"
 
-#include <cmath>
-
-#include "framework/core/gResult.h"
 #include "framework/imaging/gImageResource.h"
-#include "framework/imaging/CImNav.h"
-#include "framework/imaging/CRLE.h"
 
-namespace {
-// Compression keeps only images that shrink below 80 % of their pixel count.
-int64_t CompressThreshold(int32_t w, int32_t h)
-{
-    return int64_t(std::nearbyint(float(int64_t(w) * h) * 0.8f));
-}
-} // namespace
+CImage::CImage(eImageBuffer buffer) : CRLEImageT(buffer, 32) {}
 
-CImage::CImage(eImageBuffer buffer) : CImageBase(buffer) { bitsPerPixel = 32; }
-
-CImage::CImage(int32_t w, int32_t h, eImageBuffer buffer) : CImageBase(buffer)
-{
-    bitsPerPixel = 32;
-    (void)Allocate(w, h);
-}
-
-CImage::~CImage()
-{
-    delete rle;
-    rle = nullptr;
-}
+CImage::CImage(int32_t w, int32_t h, eImageBuffer buffer) : CRLEImageT(buffer, 32) { (void)Allocate(w, h); }
 
 void CImage::Free()
 {
-    delete rle;
-    rle = nullptr;
+    DropRunLengthCopy();
     CImageBase::Free();
 }
 
@@ -49,72 +25,15 @@ int32_t CImage::LoadById(int32_t id, gCStream* file, gCResIndex* index)
 
 CImage* CImage::CreateByID(int32_t id, gCStream* file, gCResIndex* index)
 {
-    CImage* image = new CImage(kImageHeap);
-    if (!image) return nullptr;
-    if (image->LoadById(id, file, index) != kResultSuccess) {
-        delete image;
-        return nullptr;
-    }
-    return image;
+    return LoadedOrNull(new CImage(kImageHeap), [&](CImage& image) { return image.LoadById(id, file, index); });
 }
 
 CImage* CImage::CreateByName(const gCString& name, gCStream* file, gCResIndex* index)
 {
-    CImage* image = new CImage(kImageHeap);
-    if (!image) return nullptr;
-    if (image->LoadByName(name, file, index) != kResultSuccess) {
-        delete image;
-        return nullptr;
-    }
-    return image;
+    return LoadedOrNull(new CImage(kImageHeap), [&](CImage& image) { return image.LoadByName(name, file, index); });
 }
 
 CImage* gGetImageResource(int32_t id, gCStream* file, gCResIndex* index)
 {
     return CImage::CreateByID(id, file, index);
-}
-
-int32_t CImage::IsCompressed() const { return rle && rle->compressed ? 1 : 0; }
-
-int32_t CImage::Compress()
-{
-    if (dib || IsCompressed()) return kResultSuccess;
-    delete rle;
-    rle = new CRLE;
-    if (!rle) return kResultNoMemory;
-    const int64_t estimate = rle->Estimate(this);
-    if (estimate < CompressThreshold(width, height)) {
-        const int32_t result = rle->Encode(this);
-        if (result != kResultSuccess) {
-            delete rle;
-            rle = nullptr;
-            return result;
-        }
-        CImageBase::Free(); // the base version: the override would drop the copy
-        allocated = 1;
-        return kResultSuccess;
-    }
-    delete rle;
-    rle = nullptr;
-    return kResultSuccess;
-}
-
-int32_t CImage::Decompress()
-{
-    if (dib || !IsCompressed()) return kResultSuccess;
-    CImageBase::Free();
-    const int32_t result = AllocateBuffer(width, height);
-    if (result != kResultSuccess) {
-        allocated = 1; // the copy still holds the content
-        return kResultNoMemory;
-    }
-    ComputeStrides();
-    for (int32_t y = 0; y < height; ++y) {
-        rle->Seek(0, y);
-        rle->ReadRow(reinterpret_cast<CPixel*>(pixels + int64_t(y) * strideBytes), width);
-    }
-    delete rle;
-    rle = nullptr;
-    allocated = 1;
-    return kResultSuccess;
 }

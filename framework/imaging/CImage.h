@@ -1,30 +1,23 @@
 #pragma once
 // CImage: 32-bit ARGB image (CPixel 0xAARRGGBB). A heap image can trade its pixels for a run-length
 // copy (CRLE) while it is not drawn.
-#include "framework/imaging/CImageBase.h"
 #include "framework/imaging/CPixel.h"
+#include "framework/imaging/CRLEImageT.h"
 
-class CRLE;
-
-class CImage : public CImageBase {
+class CImage : public CRLEImageT<CRLE> {
 public:
     explicit CImage(eImageBuffer buffer = kImageHeap);
     // Allocates; the result is not returned (callers test allocated).
     CImage(int32_t w, int32_t h, eImageBuffer buffer = kImageHeap);
-    ~CImage() override;
 
+    // Drops the run-length copy as well.
     void Free() override;
     [[nodiscard]] int32_t LoadByName(const gCString& name, gCStream* file, gCResIndex* index) override;
     [[nodiscard]] int32_t LoadById(int32_t id, gCStream* file, gCResIndex* index) override;
-    [[nodiscard]] int32_t Compress() override;
-    int32_t IsCompressed() const override;
-    [[nodiscard]] int32_t Decompress() override;
 
     // Empty heap image loaded from a resource; null on failure.
     static CImage* CreateByID(int32_t id, gCStream* file, gCResIndex* index);
     static CImage* CreateByName(const gCString& name, gCStream* file, gCResIndex* index);
-
-    CRLE* rle = nullptr; // owned run-length copy; null when there is none
 };
 
 // Resource loads by id. The application's image pool that would cache them is not there yet, so

@@ -21,3 +21,15 @@ constexpr uint8_t gPixelToGrey(CPixel p)
 {
     return uint8_t((gPixelRed(p) + gPixelGreen(p) + gPixelBlue(p)) / 3);
 }
+
+// Pixel x of a row of 32-bit pixels (bytesPerPixel 4) or of grey bytes (any other), converted as above.
+inline CPixel gGetARGB(int32_t bytesPerPixel, const uint8_t* row, int64_t x)
+{
+    return bytesPerPixel == 4 ? reinterpret_cast<const CPixel*>(row)[x] : gGreyToPixel(row[x]);
+}
+
+inline void gPutARGB(int32_t bytesPerPixel, uint8_t* row, int64_t x, CPixel v)
+{
+    if (bytesPerPixel == 4) reinterpret_cast<CPixel*>(row)[x] = v;
+    else row[x] = gPixelToGrey(v);
+}

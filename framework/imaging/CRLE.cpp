@@ -7,6 +7,11 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
 
+int64_t gRLEEncodeThreshold(int32_t w, int32_t h)
+{
+    return int64_t(std::nearbyint(float(int64_t(w) * h) * 0.8f));
+}
+
 namespace {
 
 // How each plane lays out its packets.
@@ -44,12 +49,6 @@ struct Packing<CPixel> {
     static void PutOffset(CPixel* block, int32_t y, uint32_t offset) { block[y] = offset; }
     static uint32_t OffsetAt(const CPixel* block, int32_t y) { return block[y]; }
 };
-
-// Encoding pays only below 80 % of the raw size.
-int64_t EncodeThreshold(int32_t w, int32_t h)
-{
-    return int64_t(std::nearbyint(float(int64_t(w) * h) * 0.8f));
-}
 
 // Splits one row into packets: emit(isRun, first, count). maxN limits a packet (0: no limit).
 template <class T, class Same, class Emit>
@@ -184,7 +183,7 @@ int32_t EncodeOrKeepRaw(Plane& p, int32_t w, int32_t h, int64_t e, CopyRow copyR
     p.cursor = nullptr;
     p.literal = 0;
     p.remaining = 0;
-    if (e >= EncodeThreshold(w, h)) {
+    if (e >= gRLEEncodeThreshold(w, h)) {
         if (int32_t result = SetRawSizeOf(p, w, h)) return result;
         for (int32_t y = 0; y < h; ++y) copyRow(y, p.data + int64_t(y) * w);
         return kResultSuccess;

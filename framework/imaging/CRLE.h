@@ -11,6 +11,9 @@
 
 class CImageBase;
 
+// Encoding pays only below this many elements: 80 % of w x h, rounded to even.
+int64_t gRLEEncodeThreshold(int32_t w, int32_t h);
+
 // What both planes share over their element type T: the shape of the plane and the read cursor.
 template <class T>
 class CRLEPlaneT : public CMemBlockT<T> {

@@ -1,11 +1,13 @@
 #include "framework/imaging/gScaleNav.h"
 
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/imaging/CPixel.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/CScratch.h"
 
@@ -13,17 +15,6 @@ namespace {
 
 inline bool Usable(const CImNavBase* n) { return n && n->locked && n->pixels; }
 inline bool Empty(const CImNavBase* n) { return n->width <= 0 || n->height <= 0; }
-
-inline uint32_t GetARGB(int32_t bpp, const uint8_t* row, int64_t x)
-{
-    return bpp == 4 ? reinterpret_cast<const uint32_t*>(row)[x] : gGreyToPixel(row[x]);
-}
-
-inline void PutARGB(int32_t bpp, uint8_t* row, int64_t x, uint32_t v)
-{
-    if (bpp == 4) reinterpret_cast<uint32_t*>(row)[x] = v;
-    else row[x] = gPixelToGrey(v);
-}
 
 // a + (b - a) x f / 256, rounded towards minus infinity (arithmetic shift).
 inline int32_t Lerp(int32_t a, int32_t b, int32_t f) { return a + (((b - a) * f) >> 8); }
@@ -72,7 +63,31 @@ inline Texels PickTexels(int64_t p, int32_t extent)
 }
 
 // Whether a compressed image's pixels live in its run-length copy.
-CRLE* PlaneOf(CImage* image) { return image && image->IsCompressed() ? image->rle : nullptr; }
+template <class Plane>
+Plane* PlaneOf(CRLEImageT<Plane>* image)
+{
+    return image && image->IsCompressed() ? image->rle : nullptr;
+}
+
+// Copies what the run-length copy holds into dst, whose pixels must be of the copy's size: a larger
+// destination keeps its other pixels.
+template <class Plane>
+int32_t CopyPlaneToNav(CImNavBase* dst, CRLEImageT<Plane>* src)
+{
+    if (!Usable(dst) || !src || !src->allocated) return kResultBadParameter;
+    Plane* plane = PlaneOf(src);
+    if (!plane) return kResultBadParameter;
+    if (Empty(dst)) return kResultSuccess;
+    using Element = std::remove_pointer_t<decltype(plane->data)>;
+    if (dst->bytesPerPixel != int32_t(sizeof(Element))) return kResultBadParameter;
+    const int32_t w = dst->width < plane->width ? dst->width : plane->width;
+    const int32_t h = dst->height < plane->height ? dst->height : plane->height;
+    for (int32_t y = 0; y < h; ++y) {
+        plane->Seek(0, y);
+        plane->ReadRow(reinterpret_cast<Element*>(dst->RowBytes(y)), w);
+    }
+    return kResultSuccess;
+}
 
 } // namespace
 
@@ -120,7 +135,7 @@ int32_t ConvertNav(CImNavBase* dst, CImNavBase* src)
     for (int32_t y = 0; y < dst->height; ++y) {
         const uint8_t* s = src->RowBytes(y);
         uint8_t* d = dst->RowBytes(y);
-        for (int32_t x = 0; x < dst->width; ++x) PutARGB(db, d, x, GetARGB(sb, s, x));
+        for (int32_t x = 0; x < dst->width; ++x) gPutARGB(db, d, x, gGetARGB(sb, s, x));
     }
     return kResultSuccess;
 }
@@ -183,7 +198,7 @@ int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
                     const int32_t q = r1[xa[k]];
                     v = uint8_t(p + (((q - p + 1) * fy) >> 8));
                 }
-                PutARGB(db, out, k, gGreyToPixel(v));
+                gPutARGB(db, out, k, gGreyToPixel(v));
             }
         }
     }
@@ -237,7 +252,7 @@ int32_t BoxScale(CImNav* dst, int32_t W, int32_t H, bool grey, RowSource rowSour
             if (count == 0) continue;
             const uint64_t b = acc[4 * k], g = acc[4 * k + 1], r = acc[4 * k + 2], a = acc[4 * k + 3];
             if (grey) {
-                PutARGB(db, out, k, gGreyToPixel(uint8_t(b / count)));
+                gPutARGB(db, out, k, gGreyToPixel(uint8_t(b / count)));
             } else if (db == 4) {
                 reinterpret_cast<uint32_t*>(out)[k] = gMakePixel(uint32_t(a / count), uint32_t(r / count),
                                                                  uint32_t(g / count), uint32_t(b / count));
@@ -425,46 +440,13 @@ int32_t gScaleNavFromImage(CImNav* dst, CImage* src, bool boxWhenHalving)
         uint8_t* out = dst->RowBytes(row);
         for (int32_t k = 0; k < w; ++k) {
             const int64_t x = startX + int64_t(k) * stepX;
-            PutARGB(db, out, k, sampler.Sample(int32_t(x >> 16), int32_t((x >> 8) & 0xFF), fy));
+            gPutARGB(db, out, k, sampler.Sample(int32_t(x >> 16), int32_t((x >> 8) & 0xFF), fy));
         }
     }
     return kResultSuccess;
 }
 
-int32_t gCopyRLEToNav(CImNavBase* dst, CImage* src)
-{
-    if (!Usable(dst) || !src || !src->allocated) return kResultBadParameter;
-    CRLE* plane = PlaneOf(src);
-    if (!plane) return kResultBadParameter;
-    if (Empty(dst)) return kResultSuccess;
-    if (dst->bytesPerPixel != 4) return kResultBadParameter; // the copy holds 32-bit values
-    // Only what the plane holds: a larger destination keeps its other pixels.
-    const int32_t w = dst->width < plane->width ? dst->width : plane->width;
-    const int32_t h = dst->height < plane->height ? dst->height : plane->height;
-    for (int32_t y = 0; y < h; ++y) {
-        plane->Seek(0, y);
-        plane->ReadRow(reinterpret_cast<CPixel*>(dst->RowBytes(y)), w);
-    }
-    return kResultSuccess;
-}
-
-namespace {
-// The same for the byte plane of a compressed 8-bit image.
-int32_t CopyRLE8ToNav(CImNavBase* dst, CImage8* src)
-{
-    if (!Usable(dst) || !src || !src->allocated || !src->IsCompressed()) return kResultBadParameter;
-    CRLE8* plane = src->rle;
-    if (Empty(dst)) return kResultSuccess;
-    if (dst->bytesPerPixel != 1) return kResultBadParameter;
-    const int32_t w = dst->width < plane->width ? dst->width : plane->width;
-    const int32_t h = dst->height < plane->height ? dst->height : plane->height;
-    for (int32_t y = 0; y < h; ++y) {
-        plane->Seek(0, y);
-        plane->ReadRow(dst->RowBytes(y), w);
-    }
-    return kResultSuccess;
-}
-} // namespace
+int32_t gCopyRLEToNav(CImNavBase* dst, CImage* src) { return CopyPlaneToNav(dst, src); }
 
 int32_t gTileNav(CImNavBase* dst, CImNavBase* src, int32_t anchor)
 {
@@ -505,7 +487,7 @@ int32_t gTileNav(CImNavBase* dst, CImNavBase* src, int32_t anchor)
             }
         } else {
             for (int32_t x = 0; x < w; ++x) {
-                PutARGB(db, d, x, GetARGB(sb, s, rx));
+                gPutARGB(db, d, x, gGetARGB(sb, s, rx));
                 if (++rx == W) rx = 0;
             }
         }
@@ -530,7 +512,7 @@ int32_t gCopyImage(CImageBase* dst, CImageBase* src)
         if (!dn.locked) return kResultNoMemory;
         if (src->IsCompressed()) {
             if (CImage* s32 = dynamic_cast<CImage*>(src)) result = gCopyRLEToNav(&dn, s32);
-            else if (CImage8* s8 = dynamic_cast<CImage8*>(src)) result = CopyRLE8ToNav(&dn, s8);
+            else if (CImage8* s8 = dynamic_cast<CImage8*>(src)) result = CopyPlaneToNav(&dn, s8);
             else result = kResultBadParameter;
         } else {
             CImNavBase sn(src, &area);

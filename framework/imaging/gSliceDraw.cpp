@@ -4,23 +4,13 @@
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
+#include "framework/imaging/CPixel.h"
 #include "framework/imaging/gPixelProc.h"
 #include "framework/imaging/gScaleNav.h"
 
 namespace {
 
 inline int32_t Min(int32_t a, int32_t b) { return b < a ? b : a; }
-
-inline uint32_t GetARGB(int32_t bpp, const uint8_t* row, int64_t x)
-{
-    return bpp == 4 ? reinterpret_cast<const uint32_t*>(row)[x] : gGreyToPixel(row[x]);
-}
-
-inline void PutARGB(int32_t bpp, uint8_t* row, int64_t x, uint32_t v)
-{
-    if (bpp == 4) reinterpret_cast<uint32_t*>(row)[x] = v;
-    else row[x] = gPixelToGrey(v);
-}
 
 // Copies a region when both sides have one pixel size; otherwise the 1:1 scale converts exactly.
 int32_t CopyRegion(CImageBase* dst, const gCRect& to, CImageBase* src, const gCRect& from)
@@ -163,7 +153,7 @@ int32_t gDrawImageTransformed(CImageBase* dst, CImageBase* src, float angle, flo
     // A texel outside the source counts as transparent black.
     auto texel = [&](int64_t col, int64_t row) -> uint32_t {
         if (col < 0 || row < 0 || col >= W || row >= H) return 0;
-        return GetARGB(sb, s.RowBytes(int32_t(row)), col);
+        return gGetARGB(sb, s.RowBytes(int32_t(row)), col);
     };
     for (int32_t y = 0; y < d.height; ++y) {
         int64_t u = rowU, v = rowV;
@@ -177,13 +167,13 @@ int32_t gDrawImageTransformed(CImageBase* dst, CImageBase* src, float angle, flo
                                          fx, fy);
             }
             if (!blend) {
-                PutARGB(db, out, x, sample);
+                gPutARGB(db, out, x, sample);
             } else if (db == 4) {
                 gOverPixel(reinterpret_cast<uint32_t*>(out) + x, sample);
             } else {
-                uint32_t p = GetARGB(db, out, x);
+                uint32_t p = gGetARGB(db, out, x);
                 gOverPixel(&p, sample);
-                PutARGB(db, out, x, p);
+                gPutARGB(db, out, x, p);
             }
         }
         rowU += duY;

@@ -138,6 +138,27 @@ TEST(CImageBase, CompressionKeepsPixelsAndSkipsDibAndSmallImages)
     EXPECT_EQ(mask.pixels[80 * 80 - 1], 0);
 }
 
+TEST(CImageBase, FreeDropsTheRunLengthCopyOfARGBImagesOnly)
+{
+    CImage argb(40, 40);
+    CImNav(&argb, nullptr).Fill(0xFF112233);
+    ASSERT_EQ(argb.Compress(), 0);
+    ASSERT_EQ(argb.IsCompressed(), 1);
+    argb.Free();
+    EXPECT_EQ(argb.rle, nullptr);
+    EXPECT_EQ(argb.IsCompressed(), 0);
+    EXPECT_EQ(argb.allocated, 0);
+
+    // The 8-bit copy stays until destruction (the sanitizer sees it released then).
+    CImage8 mask(40, 40);
+    CImNav8(&mask, nullptr).Fill(5);
+    ASSERT_EQ(mask.Compress(), 0);
+    mask.Free();
+    EXPECT_NE(mask.rle, nullptr);
+    EXPECT_EQ(mask.IsCompressed(), 1);
+    EXPECT_EQ(mask.allocated, 0);
+}
+
 TEST(CImageBase, ResourceLoadsAreNotAvailableYet)
 {
     EXPECT_EQ(CImage::CreateByID(1, nullptr, nullptr), nullptr);

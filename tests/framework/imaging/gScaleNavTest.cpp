@@ -231,3 +231,24 @@ TEST(gCopyNav, OverlapsTilingAndImageCopies)
     EXPECT_EQ(px[49], 0xFF00FF00u);
     EXPECT_EQ(px[50], 0u);
 }
+
+TEST(gCopyImage, CompressedGreySourceIsDecodedIntoItsOwnDepthOnly)
+{
+    CImage8 mask(50, 50);
+    CImNav8(&mask, nullptr).Fill(7);
+    mask.pixels[2 * 50 + 3] = 9;
+    ASSERT_EQ(mask.Compress(), 0);
+    ASSERT_EQ(mask.IsCompressed(), 1);
+
+    CImage8 target(60, 10);
+    CImNav8(&target, nullptr).Fill(1);
+    ASSERT_EQ(gCopyImage(&target, &mask), 0);
+    EXPECT_EQ(target.pixels[0], 7);
+    EXPECT_EQ(target.pixels[2 * 60 + 3], 9);
+    EXPECT_EQ(target.pixels[49], 7);
+    EXPECT_EQ(target.pixels[50], 1); // beyond the source: kept
+
+    CImage argb(10, 10);
+    EXPECT_EQ(gCopyImage(&argb, &mask), kResultBadParameter);
+    EXPECT_EQ(mask.IsCompressed(), 1);
+}
