@@ -276,7 +276,7 @@ TEST(DumpTest, BrokenFilesAreShownWithTheirOffset)
 
     Bytes cut;
     tztest::PutStringRecord(cut, 1, u"", u"whole");
-    cut.resize(cut.size() - 2);
+    cut.erase(cut.end() - 2, cut.end());
     EXPECT_FALSE(tzres::DumpStringBytes(cut).ok);
 }
 

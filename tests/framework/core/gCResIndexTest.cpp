@@ -111,7 +111,7 @@ TEST_F(ResFileTest, BadAndTruncatedSizesEndEveryWalk)
     tztest::PutU32(idAndName, 5);
     tztest::PutLine(idAndName, u"name");
     Bytes truncated = withBad(kImag, 100, idAndName);
-    truncated.resize(truncated.size() - 14); // the last chunk lost, the bad one runs past the end
+    truncated.erase(truncated.end() - 14, truncated.end()); // the last chunk lost, the bad one runs past the end
     Bytes loneWordAfterBad = withBad(kImag, -1, {});
     const Case cases[] = {
         {"size -8 points back at the same header", withBad(kImag, -8, idAndName), 23, 17},
