@@ -35,6 +35,6 @@ std::string gNativePath(const gCString& path)
         out += parts[i];
     }
     if (trailing && !parts.empty()) out += '/';
-    if (out.empty()) out = ".";
+    if (out.empty()) out.push_back('.');
     return out;
 }

@@ -26,7 +26,9 @@ Bytes Png() { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0,
 Bytes Wave(uint16_t blockAlign = 1)
 {
     Bytes w;
-    auto put = [&w](const char* s) { w.insert(w.end(), s, s + 4); };
+    auto put = [&w](const char* s) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(s[i]));
+    };
     auto u32 = [&w](uint32_t v) { tzres::PutU32(w, v); };
     auto u16 = [&w](uint16_t v) {
         w.push_back(uint8_t(v));
