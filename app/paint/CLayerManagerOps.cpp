@@ -523,7 +523,8 @@ int32_t CLayerManager::ResetForCanvas(int32_t width, int32_t height, const CCanv
         }
     }
     if (grain && owner && owner->IsPreview()) {
-        // A preview's layer neither pools nor deletes the grain it is given.
+        // A preview is not offered to the pool: the layer takes the grain while it is marked shared,
+        // then the mark goes back, so the preview layer owns the grain and deletes it with itself.
         const int32_t shared = grain->GetShared();
         grain->SetShared(kResourceShared);
         layer->SetPaperTexture(grain);

@@ -32,12 +32,35 @@ inline int32_t MoveToward(int32_t a, int32_t b, int32_t w)
     return a + (((b - a) * w) >> 8);
 }
 
+// A private copy of an 8-bit image, or null when memory runs out.
+CImage8* CopyGrain(CImage8* source)
+{
+    CImNav8 from(source, nullptr);
+    if (!from.pixels || from.width <= 0 || from.height <= 0) return nullptr;
+    CImage8* copy = new CImage8(from.width, from.height);
+    if (!copy) return nullptr;
+    CImNav8 to(copy, nullptr);
+    if (!copy->pixels || !to.pixels) {
+        delete copy;
+        return nullptr;
+    }
+    for (int32_t y = 0; y < from.height; ++y) std::memcpy(to.Row(y), from.Row(y), size_t(from.width));
+    return copy;
+}
+
 } // namespace
+
+CLayerMerge::~CLayerMerge()
+{
+    delete grainCopy;
+}
 
 int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int32_t runFirst, int32_t runLast)
 {
     ready = false;
     merged = false;
+    delete grainCopy;
+    grainCopy = nullptr;
     const int32_t count = layers.Count();
     if (!mergeTarget || count < 2) return kResultSuccess;
     if (runFirst > runLast) std::swap(runFirst, runLast);
@@ -113,6 +136,14 @@ int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int3
 
     if (!background.SetSize(w, true) || !runRow.SetSize(w, true) || !material.SetSize(w, true))
         return kResultNoMemory;
+    if (bottomOpaque) {
+        CLayer* bottom = PaintLayerOf(layers[runFirst]);
+        CImage8* grain = bottom && bottom != mergeTarget ? bottom->GetPaperTexture() : nullptr;
+        if (grain && grain->GetShared() == kResourceOwned) {
+            grainCopy = CopyGrain(grain);
+            if (!grainCopy) return kResultNoMemory;
+        }
+    }
 
     int32_t mode = kLayerBlendNormal;
     CLayer* lowerPaint = PaintLayerOf(layers[runFirst]);
@@ -406,7 +437,9 @@ void CLayerMerge::Commit()
         target->SetPaperReserved(bottom->GetPaperReserved());
         target->SetPaperOpacity(bottom->GetPaperOpacity());
         target->SetPaperInThumbnail(bottom->GetPaperInThumbnail());
-        target->SetPaperTexture(bottom->GetPaperTexture());
+        CImage8* grain = grainCopy ? grainCopy : bottom->GetPaperTexture();
+        grainCopy = nullptr; // the target's now
+        target->SetPaperTexture(grain);
     }
 
     CLayerBase* top = layers[last];

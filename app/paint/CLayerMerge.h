@@ -18,13 +18,14 @@
 #include "framework/core/gCBaseObject.h"
 #include "framework/imaging/CPixel.h"
 
+class CImage8;
 class CLayer;
 class gCProgress;
 
 class CLayerMerge : public gCBaseObject {
 public:
     CLayerMerge() = default;
-    virtual ~CLayerMerge() = default;
+    virtual ~CLayerMerge();
     CLayerMerge(const CLayerMerge&) = delete;
     CLayerMerge& operator=(const CLayerMerge&) = delete;
 
@@ -71,4 +72,7 @@ private:
     CPixel* runPtr = nullptr;        // may be redirected into a group row by markers of the run
     float runningOpacity = 1.0f;
     CPaintCellMap result; // the merged cells until Commit
+    // The target's copy of a grain that the bottom layer owns alone (no pool holds it): sharing that
+    // image would give it two owners. Made by Prepare, handed to the target by Commit.
+    CImage8* grainCopy = nullptr;
 };

@@ -172,6 +172,64 @@ TEST_F(ImageImportTest, TiledRepeatsWithoutSeam)
         }
 }
 
+// Exact samples of the placements at the image border, with fractions and offsets: each expected
+// colour is worked out by hand from the sampling table (alpha weights and two-lane mixes).
+TEST_F(ImageImportTest, PlacementSamplesAtTheBorders)
+{
+    const int32_t none[2] = {0, 0};
+    struct Expect {
+        int32_t x, y;
+        uint32_t colour;
+    };
+
+    // Stretch 2 x 1 over 3 x 2: steps 43690 and 32768, both rows below the image's last row.
+    Rig(3, 2);
+    CImage pair(2, 1);
+    Fill(pair, {0xFFFF0000u, 0xFF0000FFu});
+    EXPECT_EQ(rig->stack.ApplyImageToLayer(&pair, 0, 0.5f, none), 0);
+    for (const Expect& e : {Expect{0, 0, 0xFFFF0000u}, Expect{1, 0, 0xFF5500A9u}, Expect{2, 0, 0xAA0000FFu},
+                            Expect{0, 1, 0x7FFF0000u}, Expect{1, 1, 0x7F5500A9u}, Expect{2, 1, 0x540000FFu}})
+        EXPECT_EQ(CellAt(Layer()->cells, e.x, e.y).colour, e.colour) << e.x << "," << e.y;
+
+    // Centred 2 x 2 on 4 x 4 at one pixel a cell, offset (1, -1): the image moves one cell right and
+    // one up; the faded border samples have alpha 0 and create nothing.
+    Rig(4, 4);
+    CImage quad(2, 2);
+    Fill(quad, {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu});
+    const int32_t shifted[2] = {1, -1};
+    EXPECT_EQ(rig->stack.ApplyImageToLayer(&quad, 3, 0.5f, shifted), 0);
+    for (const Expect& e : {Expect{2, 0, 0xFF112233u}, Expect{3, 0, 0xFF445566u}, Expect{2, 1, 0xFF778899u},
+                            Expect{3, 1, 0xFFAABBCCu}, Expect{1, 0, 0u}, Expect{1, 1, 0u}, Expect{2, 2, 0u}})
+        EXPECT_EQ(CellAt(Layer()->cells, e.x, e.y).colour, e.colour) << e.x << "," << e.y;
+    EXPECT_EQ(CellAt(Layer()->cells, 1, 0).wetness, 0); // a zero-alpha sample makes no tile
+
+    // Tiled 3 x 1 on 4 x 1, offset (1, 0): the start wraps to 1.5 pixels, every cell mixes two
+    // neighbours half and half, the last pixel with the first.
+    Rig(4, 1);
+    CImage three(3, 1);
+    Fill(three, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu});
+    const int32_t right[2] = {1, 0};
+    EXPECT_EQ(rig->stack.ApplyImageToLayer(&three, 4, 0.5f, right), 0);
+    for (const Expect& e : {Expect{0, 0, 0xFF007F7Fu}, Expect{1, 0, 0xFF7F007Fu}, Expect{2, 0, 0xFF7F7F00u},
+                            Expect{3, 0, 0xFF007F7Fu}})
+        EXPECT_EQ(CellAt(Layer()->cells, e.x, e.y).colour, e.colour) << e.x;
+}
+
+TEST_F(ImageImportTest, WideLayersDoNotOverflowThePlacement)
+{
+    // Half size (two image pixels a cell) on a layer 20000 cells wide: Wl x step exceeds 32 bits.
+    // The image's last column lands on cell 10000, in the faded top row of its half-pixel start.
+    Rig(20000, 1);
+    CImage pair(2, 1);
+    Fill(pair, {0xFFFF0000u, 0xFF0000FFu});
+    const int32_t none[2] = {0, 0};
+    EXPECT_EQ(rig->stack.ApplyImageToLayer(&pair, 3, 0.0f, none), 0);
+    EXPECT_EQ(CellAt(Layer()->cells, 10000, 0).colour, 0x800000FFu); // alpha: top byte of 0xFF0000 x 129
+    EXPECT_EQ(CellAt(Layer()->cells, 9999, 0).colour, 0u);
+    EXPECT_EQ(CellAt(Layer()->cells, 10001, 0).colour, 0u);
+    EXPECT_EQ(PresentTiles(Layer()->cells), 1);
+}
+
 TEST_F(ImageImportTest, AFullyTransparentImageOnlyWetsExistingPaint)
 {
     Rig(200, 4);

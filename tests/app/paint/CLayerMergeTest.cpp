@@ -8,6 +8,7 @@
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CLayerMerge.h"
+#include "framework/imaging/CImNav.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
 
@@ -359,6 +360,70 @@ TEST_F(LayerMergeTest, PaperGrainBecomesRelief)
         EXPECT_EQ(m.colour, 0xFFFFFFFAu) << x;
     }
     EXPECT_EQ(target.GetPaperOpacity(), 0.0f); // the paper is in the colours now
+}
+
+TEST_F(LayerMergeTest, TallLayersDoNotOverflowTheGrainRows)
+{
+    // Grain scale 0 steps two grain rows a cell: (y + 1) x step exceeds 32 bits past row 16383. A
+    // grain one pixel wide and three high gives row y the grain value of row 2 (y + 1) mod 3.
+    constexpr int32_t kTall = 20000;
+    CLayer bare;
+    CLayer papered;
+    ASSERT_EQ(bare.SetSize(1, kTall), 0);
+    ASSERT_EQ(papered.SetSize(1, kTall), 0);
+    bare.SetPaperOpacity(0.0f);
+    CImage8* grain = new CImage8(1, 3);
+    {
+        CImNav8 nav(grain, nullptr);
+        ASSERT_NE(nav.pixels, nullptr);
+        for (int32_t y = 0; y < 3; ++y) nav.Row(y)[0] = uint8_t(100 * y);
+    }
+    papered.SetPaperTexture(grain); // the layer's own
+    papered.SetGrainScale(0.0f);
+    CLayerList list;
+    ASSERT_EQ(list.Add(&bare), 0);
+    ASSERT_EQ(list.Add(&papered), 0);
+    CLayer target;
+    ASSERT_EQ(target.SetSize(1, kTall), 0);
+    ASSERT_EQ(target.MergeLayers(list, 0, 1, nullptr), 0);
+    const uint8_t values[3] = {0, 100, 200};
+    for (int32_t y : {0, 1, 2, 16383, 16384, 19997, 19998, kTall - 1})
+        EXPECT_EQ(CellAt(target.cells, 0, y).thickness, values[(2 * (y + 1)) % 3]) << y;
+}
+
+TEST(LayerMergeGrain, AnOwnGrainOfTheBottomLayerGetsNoSecondOwner)
+{
+    // Without a pool (no document target here) the bottom layer's grain is its own: the merged layer
+    // keeping the bottom paper must not hold that same image, or removing the merged entries frees
+    // it under the result.
+    gInitGammaTable();
+    auto bottom = std::make_unique<CLayer>();
+    CLayer top;
+    CLayer target;
+    ASSERT_EQ(bottom->SetSize(W, 1), 0);
+    ASSERT_EQ(top.SetSize(W, 1), 0);
+    ASSERT_EQ(target.SetSize(W, 1), 0);
+    CImage8* grain = new CImage8(2, 2);
+    {
+        CImNav8 nav(grain, nullptr);
+        ASSERT_NE(nav.pixels, nullptr);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x) nav.Row(y)[x] = uint8_t(7 + x + 2 * y);
+    }
+    bottom->SetPaperTexture(grain);
+    ASSERT_EQ(grain->GetShared(), kResourceOwned);
+    top.SetPaperOpacity(0.0f);
+    CLayerList list;
+    ASSERT_EQ(list.Add(bottom.get()), 0);
+    ASSERT_EQ(list.Add(&top), 0);
+    ASSERT_EQ(target.MergeLayers(list, 0, 1, nullptr), 0);
+    EXPECT_EQ(target.GetPaperOpacity(), 1.0f); // the bottom paper stays a paper
+    ASSERT_NE(target.GetPaperTexture(), nullptr);
+    EXPECT_NE(target.GetPaperTexture(), grain);
+    bottom.reset(); // the caller removes the merged entries
+    CImNav8 kept(target.GetPaperTexture(), nullptr);
+    ASSERT_NE(kept.pixels, nullptr);
+    EXPECT_EQ(kept.Row(1)[1], 10);
 }
 
 TEST_F(LayerMergeTest, MergedLayersHoldNoBlankTiles)

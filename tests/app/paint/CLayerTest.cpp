@@ -98,6 +98,51 @@ TEST(CLayerBase, CopyPropertiesKindRules)
     EXPECT_EQ(start->GetOpacity(), 0.5f);
 }
 
+TEST(CLayer, CopyPropertiesTakesPaperSettingsAndCellsButNoNames)
+{
+    RecordingDocument doc(true);
+    CLayer source;
+    ASSERT_EQ(source.SetSize(20, 10), kResultSuccess);
+    source.SetPaperColour(0xFF123456u);
+    source.SetPaperShine(0.9f);
+    source.SetGrainStrength(-0.3f);
+    source.SetPaperColourValue(0.4f);
+    source.SetGrainScale(0.8f);
+    source.SetPaperReserved(2.5f);
+    source.SetOpacity(0.25f);
+    source.SetPaperOpacity(0.6f);
+    source.SetVisible(0);
+    source.SetPaperInThumbnail(0);
+    source.SetBlendMode(7);
+    source.SetReliefCombine(2);
+    source.SetName(u"source");
+    source.SetPaperName(gCString(u"rough.png"));
+    ASSERT_TRUE(PutCell(source.cells, 3, 4, MakeCell(0xFF00FF00u, 77)));
+
+    CLayer copy;
+    copy.SetName(u"mine");
+    copy.SetPaperName(gCString(u"fine.png"));
+    ASSERT_EQ(copy.CopyProperties(source), kResultSuccess);
+    EXPECT_EQ(copy.GetWidth(), 20);
+    EXPECT_EQ(copy.GetHeight(), 10);
+    EXPECT_EQ(copy.GetPaperColour(), 0xFF123456u);
+    EXPECT_EQ(copy.GetPaperShine(), 0.9f);
+    EXPECT_EQ(copy.GetGrainStrength(), -0.3f);
+    EXPECT_EQ(copy.GetPaperColourValue(), 0.4f);
+    EXPECT_EQ(copy.GetGrainScale(), 0.8f);
+    EXPECT_EQ(copy.GetPaperReserved(), 2.5f);
+    EXPECT_EQ(copy.GetOpacity(), 0.25f);
+    EXPECT_EQ(copy.GetPaperOpacity(), 0.6f);
+    EXPECT_EQ(copy.IsVisible(), 0);
+    EXPECT_EQ(copy.GetPaperInThumbnail(), 0);
+    EXPECT_EQ(copy.GetBlendMode(), 7);
+    EXPECT_EQ(copy.GetReliefCombine(), 2);
+    EXPECT_EQ(copy.GetName().View(), u"mine");
+    EXPECT_EQ(copy.GetPaperName().View(), u"fine.png");
+    EXPECT_EQ(testsupport::CellAt(copy.cells, 3, 4).thickness, 77);
+    EXPECT_EQ(copy.dirtyRect, (gCRect{0, 0, 20, 10}));
+}
+
 TEST(CLayer, Defaults)
 {
     CLayer layer;
