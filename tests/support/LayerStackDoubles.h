@@ -5,8 +5,11 @@
 // every message on to the stack, as the document controller and the canvas do.
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CLayerStackOwner.h"
@@ -212,5 +215,14 @@ struct LayerStackRig {
     LayerStackRig(const LayerStackRig&) = delete;
     LayerStackRig& operator=(const LayerStackRig&) = delete;
 };
+
+// Builds the list bottom first from layer kinds and runs the group-state pass; the log starts empty
+// afterwards.
+inline void Build(LayerStackRig& rig, std::initializer_list<int32_t> kinds)
+{
+    for (int32_t kind : kinds) ASSERT_EQ(rig.stack.InsertLayer(rig.stack.GetCount(), kind), 0);
+    rig.stack.UpdateGroupStates();
+    rig.log.events.clear();
+}
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
 
+using testsupport::Build;
 using testsupport::LayerStackRig;
 using testsupport::MakeCell;
 using testsupport::PutCell;
@@ -19,13 +20,6 @@ constexpr int32_t P = kLayerKindPaint;
 constexpr int32_t S1 = kLayerKindGroupOpen;
 constexpr int32_t S2 = kLayerKindGroupClosed;
 constexpr int32_t E = kLayerKindGroupEnd;
-
-void Build(LayerStackRig& rig, std::initializer_list<int32_t> kinds)
-{
-    for (int32_t kind : kinds) ASSERT_EQ(rig.stack.InsertLayer(rig.stack.GetCount(), kind), 0);
-    rig.stack.UpdateGroupStates();
-    rig.log.events.clear();
-}
 
 class LayerMessagesTest : public ::testing::Test {
 protected:

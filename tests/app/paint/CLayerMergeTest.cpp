@@ -13,6 +13,7 @@
 #include "tests/support/PaintCells.h"
 
 using testsupport::CellAt;
+using testsupport::Build;
 using testsupport::LayerStackRig;
 using testsupport::MakeCell;
 using testsupport::PutCell;
@@ -23,13 +24,6 @@ constexpr int32_t P = kLayerKindPaint;
 constexpr int32_t S1 = kLayerKindGroupOpen;
 constexpr int32_t E = kLayerKindGroupEnd;
 constexpr int32_t W = 8;
-
-void Build(LayerStackRig& rig, std::initializer_list<int32_t> kinds)
-{
-    for (int32_t kind : kinds) ASSERT_EQ(rig.stack.InsertLayer(rig.stack.GetCount(), kind), 0);
-    rig.stack.UpdateGroupStates();
-    rig.log.events.clear();
-}
 
 class LayerMergeTest : public ::testing::Test {
 protected:
