@@ -1,5 +1,6 @@
 // Images into the current layer: replacing its cells by an image, and laying the tracing image over
 // its paint as wet paint with one of five placements.
+#include "app/paint/gCornerColours.h"
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerManager.h"
@@ -47,25 +48,7 @@ inline uint32_t Mix(uint32_t p0, uint32_t p1, uint32_t f)
 // creeps in from their (meaningless) colour bytes.
 uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy)
 {
-    const bool t00 = (p00 >> 24) == 0;
-    const bool t01 = (p01 >> 24) == 0;
-    const bool t10 = (p10 >> 24) == 0;
-    const bool t11 = (p11 >> 24) == 0;
-    if (t00 && t01 && t10 && t11) return 0;
-    if (t00 || t01 || t10 || t11) {
-        if (t00) p00 = p01 & 0x00FFFFFFu;
-        else if (t01) p01 = p00 & 0x00FFFFFFu;
-        if (t10) p10 = p11 & 0x00FFFFFFu;
-        else if (t11) p11 = p10 & 0x00FFFFFFu;
-        if (t00 && t01) {
-            p00 = p10 & 0x00FFFFFFu;
-            p01 = p11 & 0x00FFFFFFu;
-        }
-        if (t10 && t11) {
-            p10 = p00 & 0x00FFFFFFu;
-            p11 = p01 & 0x00FFFFFFu;
-        }
-    }
+    if (gBorrowTransparentCorners(p00, p01, p10, p11)) return 0;
     return LaneMix(LaneMix(p00, p01, fx), LaneMix(p10, p11, fx), fy);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/paint/gCornerColours.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/CMemBlockT.h"
@@ -68,22 +69,7 @@ inline uint32_t MergeWorking(uint32_t e, uint32_t f, int32_t m)
 // Bilinear colour of four corners whose transparent corners borrow their neighbours' colours.
 inline uint32_t InterpolateCorners(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t tx, int32_t ty)
 {
-    const bool t00 = (c00 >> 24) == 0, t10 = (c10 >> 24) == 0, t01 = (c01 >> 24) == 0, t11 = (c11 >> 24) == 0;
-    if (t00 && t10 && t01 && t11) return 0;
-    if (t00 || t10 || t01 || t11) {
-        if (t00) c00 = c10 & 0x00FFFFFFu;
-        else if (t10) c10 = c00 & 0x00FFFFFFu;
-        if (t01) c01 = c11 & 0x00FFFFFFu;
-        else if (t11) c11 = c01 & 0x00FFFFFFu;
-        if (t00 && t10) {
-            c00 = c01 & 0x00FFFFFFu;
-            c10 = c11 & 0x00FFFFFFu;
-        }
-        if (t01 && t11) {
-            c01 = c00 & 0x00FFFFFFu;
-            c11 = c10 & 0x00FFFFFFu;
-        }
-    }
+    if (gBorrowTransparentCorners(c00, c10, c01, c11)) return 0;
     return LerpPixel(LerpPixel(c00, c10, tx), LerpPixel(c01, c11, tx), ty);
 }
 
