@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers and scope guards of the canvas side of the layer stack: the relief normal of the
-// renderer's lighting, the renderer's view state, the dirty-column bookkeeping, and the guards that a
+// renderer's lighting, the dirty-column bookkeeping, and the guards that a
 // pen-down on the canvas opens (paint undo step, mouse capture, the system's press-and-hold gesture).
 // Each guard releases what it holds in its destructor, so every exit of the pen-down loop restores
 // the state.
@@ -18,29 +18,6 @@ float* MakeReliefNormal(float out[3], const double* gx, const double* gy);
 // Widens the dirty column range of a canvas width columns wide: the minimum becomes x0 clamped into
 // 0 .. old minimum, the maximum x1 clamped into old maximum .. width - 1.
 void gExtendDirtyColumns(int32_t* minColumn, int32_t* maxColumn, int32_t width, int32_t x0, int32_t x1);
-
-// The renderer's view state: six 32-bit words.
-struct TransformState {
-    int32_t mode = 0;
-    float scale = 1.0f;
-    float x = 0.0f;
-    float y = 0.0f;
-    int32_t flags = 0;
-    int32_t reserved = 0;
-
-    TransformState& Assign(const TransformState& other)
-    {
-        *this = other;
-        return *this;
-    }
-    // The view point (x, y). Returns out.
-    gCFPoint* GetViewPoint(gCFPoint* out) const
-    {
-        out->x = x;
-        out->y = y;
-        return out;
-    }
-};
 
 // Closes the paint undo step that the canvas opened at pen-down.
 class CCanvasUndoScope : public gCBaseObject {

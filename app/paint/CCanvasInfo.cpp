@@ -1,11 +1,13 @@
 #include "app/paint/CCanvasInfo.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/paint/CLayerBase.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCSafeSaveFile.h"
 #include "framework/core/gChunks.h"
+#include "framework/core/gPlainFileName.h"
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -32,14 +34,6 @@ void StripLineEnd(gCString* text)
     if (len != text->Length()) *text = text->Left(len);
 }
 
-// The file-name part (name and extension) of a path written with '/' or '\\'.
-gCString FileNamePart(const gCString& path)
-{
-    int32_t at = path.Length();
-    while (at > 0 && path.At(at - 1) != u'/' && path.At(at - 1) != u'\\' && path.At(at - 1) != u':') --at;
-    return path.Mid(at, path.Length() - at);
-}
-
 bool WithinGrainLimits(const CImageBase* image)
 {
     return image && image->pixels && image->width >= 1 && image->height >= 1 && image->width <= kMaxGrainSide &&
@@ -47,6 +41,18 @@ bool WithinGrainLimits(const CImageBase* image)
 }
 
 } // namespace
+
+float gClampPaperUnit(float value, float fallback)
+{
+    if (std::isnan(value)) return fallback;
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+float gClampGrainStrength(float value, float fallback)
+{
+    if (std::isnan(value)) return fallback;
+    return value < -kMaxGrainStrength ? -kMaxGrainStrength : (value > kMaxGrainStrength ? kMaxGrainStrength : value);
+}
 
 void gSetPaperTextLookup(gPaperTextLookup lookup) { gTextLookup = lookup; }
 
@@ -70,6 +76,7 @@ CCanvasInfo& CCanvasInfo::Assign(const CCanvasInfo& other)
     grainImage = other.grainImage;
     version = other.version;
     grainShared = other.grainShared;
+    grainNameIsUserPath = other.grainNameIsUserPath;
     return *this;
 }
 
@@ -104,10 +111,21 @@ int32_t CCanvasInfo::Read(gCStream* stream)
         case kPaperChunkSecondMaterial: rc = stream->ReadFloat(&secondMaterial); break;
         default: break;
         }
+        ClampValues(); // also when a later chunk fails: what was read stays usable
         if (rc) return rc;
         if (int32_t seek = stream->Seek(at + kChunkHeaderSize + size)) return seek;
     }
     return kResultSuccess;
+}
+
+void CCanvasInfo::ClampValues()
+{
+    const CCanvasInfo defaults;
+    opacity = opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity);
+    grainScale = gClampPaperUnit(grainScale, defaults.grainScale);
+    grainAmount = gClampGrainStrength(grainAmount, defaults.grainAmount);
+    shine = gClampPaperUnit(shine, defaults.shine);
+    secondMaterial = gClampPaperUnit(secondMaterial, defaults.secondMaterial);
 }
 
 int32_t CCanvasInfo::Write(gCStream* stream)
@@ -165,10 +183,11 @@ CImage* CCanvasInfo::CreatePreviewImage() const
     if (!image) return nullptr;
     int32_t rc = kResultFileNotFound;
     const gCFRef direct(grainName);
-    if (direct.Exists()) {
+    gCString plain;
+    if (grainNameIsUserPath && direct.Exists()) {
         rc = gLoadImageFromFile(direct, image, nullptr);
-    } else {
-        const gCFRelative inFolder(gPaperText(kTextPaperImageFolder) + FileNamePart(grainName), kPathBaseProgram);
+    } else if (gPlainFileName(grainName, &plain) == kResultSuccess) {
+        const gCFRelative inFolder(gPaperText(kTextPaperImageFolder) + plain, kPathBaseProgram);
         if (inFolder.Exists()) rc = gLoadImageFromRelativeFile(inFolder, image, nullptr);
     }
     if (rc != kResultSuccess || !image->pixels) {

@@ -49,8 +49,8 @@ public:
     CCanvasInfo(const CCanvasInfo&) = delete;
     CCanvasInfo& operator=(const CCanvasInfo&) = delete;
 
-    // Copies both strings and the ten values colour .. grainShared; the grain image is shared by
-    // reference, never copied.
+    // Copies both strings, the ten values colour .. grainShared and where the grain name came from;
+    // the grain image is shared by reference, never copied.
     CCanvasInfo& Assign(const CCanvasInfo& other);
 
     // The paper file. Read: 6 for a null stream or a foreign header line (record unchanged), 17 for
@@ -89,7 +89,22 @@ public:
     CImage8* grainImage = nullptr; // owned elsewhere (a layer's texture); never freed here
     int32_t version = 1;          // always written as 1
     int32_t grainShared = 0;      // the layer keeps the grain image to itself (no hand-over to the pool)
+    // Set only by a pane for a grain file the user chose: such a name is opened as the path it is.
+    // Every other name (from a paper file, a painting or a list) is only looked up as a plain file
+    // name inside the paper-image folder, so that a file cannot make the program open another file.
+    int32_t grainNameIsUserPath = 0;
+
+private:
+    // Brings the values read from a file into range.
+    void ClampValues();
 };
 
 // Largest grain image side a paper accepts from a file; larger images are refused.
 constexpr int32_t kMaxGrainSide = 8192;
+
+// Paper values from files (paper files, layer records) are brought into range before any arithmetic
+// sees them: unit values (opacities, shine, colour value, grain scale) into 0..1, the grain strength
+// into +-kMaxGrainStrength; NaN gives the fallback.
+constexpr float kMaxGrainStrength = 16.0f;
+float gClampPaperUnit(float value, float fallback);
+float gClampGrainStrength(float value, float fallback);

@@ -5,6 +5,7 @@
 
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayerMerge.h"
+#include "app/paint/CLayerRowMath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -170,6 +171,14 @@ void CLayer::SetPaperTexture(CImage8* image)
 }
 
 void CLayer::AddTilesToRegion(CLayerRegion* region) { cells.AddTilesToRegion(region); }
+
+void CLayer::SetPaperStrength(float value)
+{
+    SetPaperOpacity(value);
+    (void)SendToBackbone(kMsgMarkModified, this, 0);
+}
+
+int32_t CLayer::PaperFactor() const { return gLayerRound(grainStrength * 512.0f); }
 
 void CLayer::AddDirtyRect(const gCRect& rect)
 {

@@ -49,6 +49,14 @@ struct LayerThumbnailUpdate {
     CImage8* mask = nullptr;            // the canvas's 8-bit stencil mask, or null
 };
 
+// Paper values of a new layer.
+inline constexpr uint32_t kDefaultPaperColour = 0xFFFFFFFAu;
+inline constexpr float kDefaultPaperShine = 0.2f;
+inline constexpr float kDefaultGrainStrength = 0.5f;
+inline constexpr float kDefaultPaperColourValue = 0.0f;
+inline constexpr float kDefaultGrainScale = 0.5f;
+inline constexpr float kDefaultPaperOpacity = 1.0f;
+
 // Checkerboard behind thumbnails: squares of this many thumbnail pixels.
 extern int32_t gThumbnailCheckerSize;
 
@@ -107,13 +115,15 @@ public:
     virtual CImage8* CreateCoverageMask(int32_t margin, gCPoint* origin);
     [[nodiscard]] virtual int32_t CompactCells(int32_t unused0, int32_t unused1);
 
-    // One row of this layer composited into rowBuffer (defined with the row compositing of the stack).
-    [[nodiscard]] virtual int32_t CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale);
+    // One row of this layer composited into rowBuffer, rowWidth pixels long (defined with the row
+    // compositing of the stack). A row that is not as wide as the layer is left alone (6).
+    [[nodiscard]] virtual int32_t CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale,
+                                               int32_t rowWidth);
     // Merges the entries first..last (either order, clamped) of the layer list into this layer, which
     // is a new layer of the canvas size or an entry of the run: 0 (also when there is nothing to
-    // merge), 1 when the run's group structure cannot be merged, 5 without memory. The entries are
-    // unchanged unless it succeeds. The stack's own merges use CLayerMerge's steps directly, to record
-    // undo between compositing and committing.
+    // merge), 1 when the run's group structure cannot be merged, 6 when its entries are not as wide as
+    // this layer, 5 without memory. The entries are unchanged unless it succeeds. The stack's own
+    // merges use CLayerMerge's steps directly, to record undo between compositing and committing.
     [[nodiscard]] virtual int32_t MergeLayers(const CLayerList& layers, int32_t first, int32_t last,
                                               gCProgress* progress);
 
@@ -129,7 +139,19 @@ public:
                                                   CLayer* working);
     [[nodiscard]] virtual int32_t ExchangePaper(CCanvasInfo* record, int32_t apply);
 
+    // The names the canvas uses for some of the above.
+    CPaintCellMap* GetCells() { return &cells; }
+    void AddOccupiedTiles(CLayerRegion& region) { AddTilesToRegion(&region); }
+    float GetGrainDepth() const { return GetGrainStrength(); }
+    float GetPaperStrength() const { return GetPaperOpacity(); }
+    // Also marks the document modified.
+    void SetPaperStrength(float value);
+    float GetPaperMaterial2() const { return GetPaperColourValue(); }
+    void UnionChangedRect(const gCRect& rect) { AddDirtyRect(rect); }
+
     // Derived paper values, as the renderer, the merge and the cell operations use them.
+    // The grain depth as an integer factor on a 0..255 grain value: round(grainStrength x 512).
+    int32_t PaperFactor() const;
     // 16.16 step of one cell through the grain: round(65536 / f(grainScale^2)).
     int32_t GrainStep() const;
     // The paper colour with its alpha scaled by paperOpacity.
@@ -138,14 +160,14 @@ public:
     gCFPoint SizeAsFloats() const { return {float(GetWidth()), float(GetHeight())}; }
 
     CPaintCellMap cells;
-    uint32_t paperColour = 0xFFFFFFFAu;
-    float paperShine = 0.2f;
-    float grainStrength = 0.5f;
-    float paperColourValue = 0.0f;
-    float grainScale = 0.5f;
+    uint32_t paperColour = kDefaultPaperColour;
+    float paperShine = kDefaultPaperShine;
+    float grainStrength = kDefaultGrainStrength;
+    float paperColourValue = kDefaultPaperColourValue;
+    float grainScale = kDefaultGrainScale;
     float paperReserved = 0.0f;
     CImage8* paperTexture = nullptr;
-    float paperOpacity = 1.0f;
+    float paperOpacity = kDefaultPaperOpacity;
     int32_t paperInThumbnail = 1;
     gCString paperName;
     CImage thumbnail;

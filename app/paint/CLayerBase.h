@@ -128,9 +128,20 @@ public:
     virtual void SetSavedRow(CPixel* row) { savedRow = row; }
     virtual CPixel* GetSavedRow() const { return savedRow; }
     virtual CPixel* GetGroupRow() const { return groupRow.data; }
-    // The group-marker step of row compositing (defined with the row compositing of the stack).
+    // The names the canvas's renderer uses for the relief combine setting and a start marker's two
+    // saved fields of its walk.
+    int32_t GetReliefMode() const { return GetReliefCombine(); }
+    void SetPassFactor(float value) { SetSavedOpacity(value); }
+    float GetPassFactor() const { return GetSavedOpacity(); }
+    void SetSavedTarget(uint32_t* row) { SetSavedRow(row); }
+    uint32_t* GetSavedTarget() const { return GetSavedRow(); }
+    // The group-marker step of row compositing (defined with the row compositing of the stack);
+    // the rows are rowWidth pixels long, and a marker of another width leaves them alone.
     virtual void Composite(const CLayerList* layers, int32_t layerIndex, int32_t row, CPixel** rowBuffer,
-                           float* opacityInOut);
+                           float* opacityInOut, int32_t rowWidth);
+    // What a pass-through group passes on to its members: its opacity, or nothing while it is hidden
+    // (its members, nested groups too, are hidden with it).
+    float PassThroughFactor() const { return visible ? opacity : 0.0f; }
     // One chunk of the entry's record whose header has been read; may enlarge *length to cover
     // data it consumed beyond the chunk.
     [[nodiscard]] virtual int32_t ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCProgress* progress);

@@ -8,10 +8,14 @@
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
+#include "framework/core/gResult.h"
 
-int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale)
+int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale,
+                             int32_t rowWidth)
 {
     if (GetKind() != kLayerKindPaint || !rowBuffer) return 0;
+    // The layer writes its own width of pixels: a row of another width is not this layer's to fill.
+    if (rowWidth != GetWidth()) return kResultBadParameter;
     const int32_t a = gLayerRound(opacity * 256.0f * opacityScale);
     if (a <= 0 || visible == 0) return 0;
     if (effectiveVisible == 0 || effectiveOpacity == 0.0f) return 0;
@@ -37,9 +41,11 @@ int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer,
 }
 
 void CLayerBase::Composite(const CLayerList* layers, int32_t layerIndex, int32_t row, CPixel** rowBuffer,
-                           float* opacityInOut)
+                           float* opacityInOut, int32_t rowWidth)
 {
     if (!layers || !rowBuffer || !opacityInOut) return;
+    // Markers write their own width of pixels into the row and into their group row.
+    if (rowWidth != GetWidth()) return;
     const int32_t k = GetKind();
     if (k == kLayerKindGroupEnd) {
         const int32_t s = groupStart;
@@ -48,9 +54,10 @@ void CLayerBase::Composite(const CLayerList* layers, int32_t layerIndex, int32_t
         if (!start) return;
         const int32_t startKind = start->GetKind();
         if (startKind != kLayerKindGroupOpen && startKind != kLayerKindGroupClosed) return;
+        if (start->GetWidth() != rowWidth) return;
         if (start->GetBlendMode() == kLayerBlendPassThrough) {
             start->SetSavedOpacity(*opacityInOut);
-            *opacityInOut = start->GetOpacity() * *opacityInOut;
+            *opacityInOut = start->PassThroughFactor() * *opacityInOut;
             return;
         }
         CPixel* groupPixels = start->GetGroupRow();

@@ -2,6 +2,8 @@
 // counts.
 #include "app/paint/CLayerManager.h"
 
+#include <vector>
+
 #include "app/paint/CLayerStackOwner.h"
 #include "app/paint/CLayerUndoRecorder.h"
 #include "framework/core/gMessages.h"
@@ -60,9 +62,16 @@ CLayer* CLayerManager::FindPaintLayer(int32_t index)
         if (AsPaintLayer(layers[i])) found = i;
     if (found < 0) return nullptr;
     CLayer* layer = AsPaintLayer(layers[found]);
-    // The selection comes back to this stack as a command through the document target.
-    (void)SendToBackbone(kMsgCurrentLayer, this, gMessageValue(&found));
+    SelectLayer(found);
     return layer;
+}
+
+void CLayerManager::SelectLayer(int32_t index)
+{
+    if (layers.Count() == 0) return;
+    int32_t clamped = ClampIndex(index);
+    // The selection comes back to this stack as a command through the document target.
+    (void)SendToBackbone(kMsgCurrentLayer, this, gMessageValue(&clamped));
 }
 
 int32_t CLayerManager::FindGroupEnd(int32_t start) const
@@ -170,6 +179,39 @@ void CLayerManager::UpdateGroupStates()
         }
     }
     (void)FindPaintLayer(currentIndex);
+}
+
+int32_t CLayerManager::DropOrphanMarkers()
+{
+    const int32_t count = layers.Count();
+    if (count == 0) return 0;
+    // Pair the markers from the top down: an end marker closes the nearest open start above it.
+    std::vector<uint8_t> orphan(size_t(count), 0);
+    std::vector<int32_t> open;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        CLayerBase* e = layers[i];
+        if (!e) continue;
+        const int32_t kind = e->GetKind();
+        if (kind == kLayerKindGroupOpen || kind == kLayerKindGroupClosed) {
+            open.push_back(i);
+        } else if (kind == kLayerKindGroupEnd) {
+            if (open.empty()) orphan[size_t(i)] = 1;
+            else open.pop_back();
+        }
+    }
+    for (int32_t start : open) orphan[size_t(start)] = 1;
+    int32_t dropped = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (!orphan[size_t(i)]) continue;
+        delete TakeEntry(i);
+        if (currentIndex > i) --currentIndex;
+        ++dropped;
+    }
+    if (layers.Count() > 0) {
+        (void)GetCurrentIndex();
+        UpdateGroupStates();
+    }
+    return dropped;
 }
 
 // Shared helpers of the operation and message files.

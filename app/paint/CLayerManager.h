@@ -23,6 +23,7 @@ class CImage;
 class CImage8;
 class CLayerStackOwner;
 class CLayerUndoRecorder;
+struct CProjectInfo;
 class gCProgress;
 class gCResourceObject;
 
@@ -112,11 +113,18 @@ public:
     // The paint layer at the clamped index, else the nearest paint layer below it, else above it; a
     // layer found elsewhere is made current through kMsgCurrentLayer to the document target.
     CLayer* FindPaintLayer(int32_t index);
+    // Clamps index and asks the application to select that entry: kMsgCurrentLayer through the
+    // document target, which hands it back to this stack. Nothing with an empty list.
+    void SelectLayer(int32_t index);
     // Whether removing the entry at index (a whole group for a start marker) leaves a paint layer.
     int32_t HasOtherPaintLayer(int32_t index) const;
     void CountLayers(LayerCountQuery* query) const;
     // Recomputes every entry's group state from the top of the list down.
     void UpdateGroupStates();
+    // Once the entries have been read from a painting file: deletes every end marker that closes no
+    // group and every start marker whose group is never closed (an orphan end marker would hide
+    // everything below it), then runs the group-state pass. Returns the number of entries dropped.
+    int32_t DropOrphanMarkers();
     // index clamped into 0 .. count - 1 (the list must not be empty).
     int32_t ClampIndex(int32_t index) const;
     // The entry as a paint layer, or null (a marker, or no entry).
@@ -142,12 +150,16 @@ public:
     [[nodiscard]] int32_t FlattenAll(int32_t record);
     [[nodiscard]] int32_t SetWorkingLayerSize(int32_t width, int32_t height);
     [[nodiscard]] int32_t ResizeAll(const CellResizeParams* params);
+    // The canvas's form: its size record {width, height}; the cells keep their place at the top left.
+    [[nodiscard]] int32_t ResizeAll(const int32_t* size);
     // A new painting: one paint layer of the size on the paper (null: the default paper).
     [[nodiscard]] int32_t ResetForCanvas(int32_t width, int32_t height, const CCanvasInfo* paper);
+    // The canvas's form: the document record's size and paper. 6 for a null record.
+    [[nodiscard]] int32_t ResetForCanvas(const CProjectInfo* project);
     void RecordLayerProperties(int32_t index);
 
-    // "Canvases:" followed by a paper name from a file, its folder steps reduced to plain names
-    // (no "..", "." or empty steps), so that the name cannot leave the paper folder.
+    // "Canvases:" followed by a paper name from a file reduced to a plain file name, so that the name
+    // cannot leave the paper folder; empty when the name holds no acceptable file name.
     static gCString PaperFilePath(const gCString& paperName);
 
     // Images into the current layer (CLayerManagerImport.cpp).
@@ -187,7 +199,8 @@ private:
     void SendRedraw(int32_t structural);
 
     // Message handlers (CLayerManagerMessages.cpp).
-    int32_t SelectLayer(int32_t index);
+    // The selection itself (0xff001004 as a command).
+    int32_t MakeCurrent(int32_t index);
     int32_t SetLayerOpacity(LayerValueRecord* record);
     int32_t SetLayerVisibility(LayerValueRecord* record);
     int32_t SetLayerBlendMode(LayerValueRecord* record);
@@ -197,6 +210,8 @@ private:
     void RevealLayer(int32_t index);
     int32_t SetThumbnailSizes(const ThumbnailSize* size);
     int32_t UpdateLayerThumbnail(LayerThumbnailUpdate* record);
+    // Marks the document modified after a merge or flatten that changed the list; returns result.
+    int32_t MarkModifiedIfMerged(int32_t result, int32_t countBefore);
     // Redraw after a property change: the layer's area for a paint layer, else a full redraw.
     int32_t RedrawEntry(CLayerBase* entry);
 };

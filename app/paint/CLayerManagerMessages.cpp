@@ -55,7 +55,7 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
             *index = currentIndex;
             return kMessageHandled;
         }
-        return SelectLayer(*index);
+        return MakeCurrent(*index);
     }
 
     case kMsgDryLayer:
@@ -113,8 +113,7 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
     case kMsgMergeLayerDown: {
         int32_t* pair = gMessagePointer<int32_t>(value);
         if (!pair || !command) return kMessageHandled;
-        (void)SendToBackbone(kMsgMarkModified, this, 0);
-        return MergeRange(pair, 1);
+        return MarkModifiedIfMerged(MergeRange(pair, 1), count);
     }
 
     case kMsgMoveLayer:
@@ -129,13 +128,11 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
     case kMsgFlattenLayers:
         if (!command) return kMessageHandled;
         if (count < 2) return kMessageHandled;
-        (void)SendToBackbone(kMsgMarkModified, this, 0);
-        return FlattenAll(1);
+        return MarkModifiedIfMerged(FlattenAll(1), count);
 
     case kMsgMergeGroup:
         if (!command || count < 2) return kMessageHandled;
-        (void)SendToBackbone(kMsgMarkModified, this, 0);
-        return MergeGroup(int32_t(value), 1);
+        return MarkModifiedIfMerged(MergeGroup(int32_t(value), 1), count);
 
     case kMsgLayerBlendMode: {
         LayerValueRecord* record = gMessagePointer<LayerValueRecord>(value);
@@ -207,7 +204,11 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
 
     case kMsgIsTexturePooled: {
         TexturePoolQuery* query = gMessagePointer<TexturePoolQuery>(value);
-        if (query && query->image) query->pooled = texturePool.Contains(query->image) ? 1 : 0;
+        if (query && query->image)
+            query->pooled = texturePool.Contains(query->image) ||
+                                    (owner && owner->HoldsApplicationImage(query->image))
+                                ? 1
+                                : 0;
         return kMessageHandled;
     }
 
@@ -236,7 +237,7 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
     }
 }
 
-int32_t CLayerManager::SelectLayer(int32_t index)
+int32_t CLayerManager::MakeCurrent(int32_t index)
 {
     if (index == currentIndex) return kMessageHandled;
     SendCommitStencilWork();
@@ -416,4 +417,11 @@ int32_t CLayerManager::IsClipboardLayerAvailable() const
     if (format != 0 && owner->IsClipboardFormatAvailable(format)) return 1;
     if (owner->IsClipboardFormatAvailable(kClipboardTiff) || owner->IsClipboardFormatAvailable(kClipboardDibV5)) return 1;
     return 0;
+}
+
+int32_t CLayerManager::MarkModifiedIfMerged(int32_t result, int32_t countBefore)
+{
+    // Every merge that happened leaves fewer entries; a refused or failed one leaves the list as it was.
+    if (result == kResultSuccess && layers.Count() < countBefore) (void)SendToBackbone(kMsgMarkModified, this, 0);
+    return result;
 }

@@ -7,7 +7,9 @@
 #include "app/paint/CLayerMerge.h"
 #include "app/paint/CLayerStackOwner.h"
 #include "app/paint/CLayerUndoRecorder.h"
+#include "app/paint/CProjectInfo.h"
 #include "framework/core/gCProgress.h"
+#include "framework/core/gPlainFileName.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
@@ -456,16 +458,27 @@ int32_t CLayerManager::ResizeAll(const CellResizeParams* params)
     return SetWorkingLayerSize(params->width, params->height);
 }
 
+int32_t CLayerManager::ResizeAll(const int32_t* size)
+{
+    if (!size) return kResultBadParameter;
+    CellResizeParams params;
+    params.width = size[0];
+    params.height = size[1];
+    return ResizeAll(&params);
+}
+
+int32_t CLayerManager::ResetForCanvas(const CProjectInfo* project)
+{
+    if (!project) return kResultBadParameter;
+    return ResetForCanvas(project->width, project->height, project->paper);
+}
+
 gCString CLayerManager::PaperFilePath(const gCString& paperName)
 {
-    gCString path(u"Canvases");
-    gCArray<gCString> steps;
-    if (paperName.TokenizeAny(steps, gCString(u"/\\:")) < 0) return gCString();
-    for (const gCString& step : steps) {
-        const gCString plain = step.Trimmed(BlankSet());
-        if (plain.IsEmpty() || plain.View() == u"." || plain.View() == u"..") continue;
-        if (path.Append(gCString(u":")) != kResultSuccess || path.Append(step) != kResultSuccess) return gCString();
-    }
+    gCString plain;
+    if (gPlainFileName(paperName, &plain) != kResultSuccess) return gCString();
+    gCString path(u"Canvases:");
+    if (path.Append(plain) != kResultSuccess) return gCString();
     return path;
 }
 

@@ -98,9 +98,9 @@ int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int3
     const int32_t w = mergeTarget->GetWidth();
     const int32_t h = mergeTarget->GetHeight();
     if (w <= 0 || h <= 0) return kResultSuccess;
-    // Rows of every entry are written into buffers of the target's width.
+    // Rows of every entry are written into buffers of the target's width: another width is refused.
     for (int32_t i = scope; i <= runLast; ++i)
-        if (layers[i] && layers[i]->GetWidth() != w) return kResultGenericFailure;
+        if (layers[i] && layers[i]->GetWidth() != w) return kResultBadParameter;
 
     // Smallest grain value of every paper texture of the run (0 for none, or for all-white grain).
     const int32_t runCount = runLast - runFirst + 1;
@@ -245,8 +245,8 @@ void CLayerMerge::CompositeRowOf(int32_t y)
         const int32_t kind = e->GetKind();
 
         if (a < first) {
-            if (CLayer* layer = PaintLayerOf(e)) (void)layer->CompositeRow(a, y, backgroundPtr, runningOpacity);
-            else e->Composite(&layers, a, y, &backgroundPtr, &runningOpacity);
+            if (CLayer* layer = PaintLayerOf(e)) (void)layer->CompositeRow(a, y, backgroundPtr, runningOpacity, width);
+            else e->Composite(&layers, a, y, &backgroundPtr, &runningOpacity, width);
             continue;
         }
         if (kind == kLayerKindPaint) {
@@ -263,7 +263,7 @@ void CLayerMerge::CompositeRowOf(int32_t y)
             if (!IsGroupStart(start)) continue;
             if (start->GetBlendMode() == kLayerBlendPassThrough) {
                 start->SetSavedOpacity(runningOpacity);
-                runningOpacity *= start->GetOpacity();
+                runningOpacity *= start->PassThroughFactor();
             } else if (CPixel* groupPixels = start->GetGroupRow()) {
                 start->SetSavedRow(runPtr);
                 runPtr = groupPixels;
@@ -325,7 +325,7 @@ void CLayerMerge::MaterialStep(CLayer* layer, int32_t index, int32_t y, int32_t 
     const int32_t po255 = gLayerRound(paperOpacity * 255.0f);
     const int32_t po256 = gLayerRound(paperOpacity * 256.0f);
     const int32_t step = layer->GrainStep();
-    const int32_t depth = gLayerRound(layer->GetGrainStrength() * 512.0f);
+    const int32_t depth = layer->PaperFactor();
     const uint32_t pairHigh = uint32_t(gLayerRound(layer->GetPaperShine() * float(po255)));
     const uint32_t pairLow = uint32_t(gLayerRound(layer->GetPaperColourValue() * float(po255)));
     const uint32_t paperPair = (pairHigh << 16) | pairLow;
@@ -419,10 +419,7 @@ void CLayerMerge::Commit()
 
     // The merged cells replace the target's; its old tiles leave with the scratch map.
     CPaintCellMap& cells = target->cells;
-    std::swap(cells.tiles.data, result.tiles.data);
-    std::swap(cells.tiles.count, result.tiles.count);
-    std::swap(cells.valid, result.valid);
-    std::swap(cells.rect, result.rect);
+    cells.SwapCells(result);
     result.FreeTiles();
 
     CLayer* bottom = PaintLayerOf(layers[first]);

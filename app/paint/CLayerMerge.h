@@ -32,7 +32,7 @@ public:
     // The run is first..last in either order (clamped); target is a new layer of the canvas size or
     // an entry of the run. Sends kMsgCommitStencilWork through the target once the run is more than
     // one entry. 0 (IsReady() tells whether there is anything to do), 1 for a run whose group
-    // structure cannot be merged or whose entries are not all as wide as the target, 5 without
+    // structure cannot be merged, 6 when its entries are not all as wide as the target, 5 without
     // memory or when a paper texture cannot be read.
     [[nodiscard]] int32_t Prepare(CLayer* target, const CLayerList& layers, int32_t first, int32_t last);
     bool IsReady() const { return ready; }

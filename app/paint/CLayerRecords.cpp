@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CLayerManager.h"
@@ -156,6 +157,8 @@ int32_t CLayer::WritePaperRecord(gCStream* stream, int32_t absoluteStrength)
 int32_t CLayer::Write(gCStream* stream, int32_t unused, gCProgress* progress)
 {
     if (!stream) return kResultBadParameter;
+    // A plane narrower or lower than its minimum could not be read back: refuse before any byte.
+    if (GetWidth() < CPaintCellMap::kMinPlaneSide || GetHeight() < CPaintCellMap::kMinPlaneSide) return kResultBadParameter;
     gCMemFile paper;
     if (int32_t rc = WritePaperRecord(&paper, 1)) return rc;
     gCMemFile grain;
@@ -289,6 +292,13 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
         if (int32_t rc = stream->ReadFloat(&paperOpacity)) return rc;
         if (int32_t rc = stream->ReadInt32(&visible)) return rc;
         if (int32_t rc = stream->ReadInt32(&paperInThumbnail)) return rc;
+        // Values from files feed integer arithmetic per cell: out-of-range ones are brought back.
+        paperShine = gClampPaperUnit(paperShine, kDefaultPaperShine);
+        grainStrength = gClampGrainStrength(grainStrength, kDefaultGrainStrength);
+        paperColourValue = gClampPaperUnit(paperColourValue, kDefaultPaperColourValue);
+        grainScale = gClampPaperUnit(grainScale, kDefaultGrainScale);
+        opacity = ClampUnit(opacity);
+        paperOpacity = gClampPaperUnit(paperOpacity, kDefaultPaperOpacity);
         dirtyRect = cells.rect;
         return kResultSuccess;
     }
@@ -316,8 +326,10 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
             if (int32_t rc = stream->ReadInt64(&planeLength)) return rc;
             if (planeLength < 0 || planeLength > streamLength) return kResultInvalidFile;
             const int64_t planeStart = stream->GetPosition();
-            // The first plane gives the size; the others must match it.
-            if (int32_t rc = cells.LoadChannel(stream, i, i == 0)) return rc;
+            // Only a layer made for the read (undo replay) takes its size from the first plane; a
+            // sized layer keeps matching the canvas and refuses a plane of another size.
+            const bool takeSize = i == 0 && !cells.HasSize();
+            if (int32_t rc = cells.LoadChannel(stream, i, takeSize)) return rc;
             if (int32_t rc = stream->Seek(planeStart + planeLength)) return rc;
             if (progress && streamLength > 0)
                 (void)progress->SetFraction(float(stream->GetPosition()) / float(streamLength));

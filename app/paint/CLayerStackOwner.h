@@ -55,9 +55,21 @@ public:
         return gCString();
     }
 
+    // Ownership of the images the owner hands out: an image whose shared flag (gCResourceObject) is
+    // set belongs to the application's image cache or pool, which outlives the stack; no layer, no
+    // texture pool and no stack operation ever deletes it. An image whose flag is clear is the
+    // caller's: it deletes it, or hands it to a layer (which passes it to the stack's pool).
+
     // The cached 8-bit image resource id of the application (80 is the built-in grain), or null.
-    // The image stays the cache's.
+    // The cache's images carry the shared flag.
     virtual CImage8* GetImage8Resource(int32_t id);
+    // Whether the application's image pool holds an image at this address. The address comes from
+    // an undo record and is only compared, never followed.
+    virtual int32_t HoldsApplicationImage(const void* address) const
+    {
+        (void)address;
+        return 0;
+    }
     // Loads a file relative to the program folder ("Canvases:name") into image; 0 or a result code.
     virtual int32_t LoadRelativeImage(const gCString& relativePath, CImage8* image);
 

@@ -12,6 +12,9 @@ int32_t CLayerTexturePool::Add(gCResourceObject* resource)
 {
     if (!resource) return kResultBadParameter;
     if (Contains(resource)) return kResultSuccess;
+    // A shared image already has an owner (the application's cache or pool): adopting it would make
+    // two owners that both delete it.
+    if (resource->GetShared() != kResourceOwned) return kResultSuccess;
     if (int32_t rc = items.Add(resource)) return rc;
     resource->SetShared(kResourceShared);
     return kResultSuccess;

@@ -16,8 +16,9 @@ public:
     CLayerTexturePool(const CLayerTexturePool&) = delete;
     CLayerTexturePool& operator=(const CLayerTexturePool&) = delete;
 
-    // Appends the resource and marks it shared; an image already pooled here is not added twice.
-    // 0, 6 for null, 5 when the list cannot grow (the resource is then left unmarked).
+    // Appends the resource and marks it shared; an image already pooled here is not added twice, and
+    // one already shared (another pool's or the application cache's) is left to its owner. 0, 6 for
+    // null, 5 when the list cannot grow (the resource is then left unmarked).
     [[nodiscard]] int32_t Add(gCResourceObject* resource);
     // The index-th resource, or null outside the pool.
     gCResourceObject* GetAt(int32_t index) const;

@@ -117,8 +117,10 @@ public:
     void AddTilesToRegion(CLayerRegion* region) const;
 
     // New size by resampling or by placing the old cells at an offset. 6 for a negative size, 5 when
-    // memory runs out (this map unchanged unless its own new grid fails).
+    // memory runs out (this map unchanged).
     [[nodiscard]] int32_t Resize(const CellResizeParams* p);
+    // Exchanges the whole contents (tiles, size, validity) with other.
+    void SwapCells(CPaintCellMap& other);
 
     // Plane format (one field of every cell).
     // The exact size of the plane of a channel; *runLength = 1 when it will be run-length coded.
@@ -134,9 +136,14 @@ public:
     int32_t CountRepeat(CPaintCellNav* nav, int32_t x, int32_t width, int32_t channel);
     int32_t CountLiteral(CPaintCellNav* nav, int32_t x, int32_t width, int32_t channel);
 
-    // Largest side of a plane that LoadChannel accepts: twice the largest canvas, so that a damaged
-    // size cannot ask for giant grids or band buffers.
-    static constexpr int32_t kMaxPlaneSide = 65536;
+    // Largest side of a plane that LoadChannel accepts, so that a damaged size cannot ask for giant
+    // grids or band buffers.
+    static constexpr int32_t kMaxPlaneSide = 32000;
+    // Smallest side of a plane: a map narrower or lower than this cannot be saved as planes.
+    static constexpr int32_t kMinPlaneSide = 8;
+
+    // Whether a size has been given (a map made for reading takes the size of its first plane).
+    bool HasSize() const { return valid != 0 && rect.right > 0 && rect.bottom > 0; }
 
     CMemBlockT<CPaintCellTile*> tiles; // one owned tile per grid slot, null when absent
     int32_t valid = 0;                 // 1 once a size is set

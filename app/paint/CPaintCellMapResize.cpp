@@ -1,7 +1,8 @@
 // CPaintCellMap::Resize: a new size by resampling or by placing the old cells at an offset. The cells
-// are built in a second map and its tiles are then handed over, so a failure half way leaves this map
-// as it was.
+// are built in a second, complete map that then takes this map's place, so a failure at any step
+// leaves this map as it was.
 #include <algorithm>
+#include <utility>
 
 #include "app/paint/CPaintCellMap.h"
 #include "app/paint/CPaintCellNav.h"
@@ -59,13 +60,15 @@ int32_t CPaintCellMap::Resize(const CellResizeParams* p)
         }
     }
 
-    if (SetSize(p->width, p->height) != kResultSuccess) return kResultNoMemory;
-    // Same size, same grid: every slot moves over.
-    const int32_t n = std::min(tiles.count, fresh.map->tiles.count);
-    for (int32_t i = 0; i < n; ++i) {
-        tiles.data[i] = fresh.map->tiles.data[i];
-        fresh.map->tiles.data[i] = nullptr;
-    }
-    (void)fresh.map->tiles.SetSize(0, false);
+    // The new map is complete: it takes this map's place, and the old tiles leave with the helper.
+    SwapCells(*fresh.map);
     return kResultSuccess;
+}
+
+void CPaintCellMap::SwapCells(CPaintCellMap& other)
+{
+    std::swap(tiles.data, other.tiles.data);
+    std::swap(tiles.count, other.tiles.count);
+    std::swap(valid, other.valid);
+    std::swap(rect, other.rect);
 }

@@ -116,7 +116,15 @@ int32_t CPaintCellNav::CopyFrom(CPaintCellNav& src)
         for (int32_t col = 0; col < w; ++col) {
             const CPaintCell* s = src.NextCell();
             const CPaintCell v = s ? *s : CPaintCell{};
-            if (CPaintCell* d = NextCellForWrite(v.CarriesPaint())) *d = v;
+            CPaintCell* d = NextCellForWrite(v.CarriesPaint());
+            if (d) {
+                *d = v;
+            } else if (v.CarriesPaint()) {
+                // The tile for this paint could not be made: the copy is incomplete.
+                src.Unlock();
+                Unlock();
+                return kResultNoMemory;
+            }
         }
     }
     src.Unlock();

@@ -89,6 +89,7 @@ public:
     // Writes value (null: the empty cell) into every cell.
     void Fill(const CPaintCell* value);
     // Copies the common top-left part of src's rectangle onto this one; absent source cells are empty.
+    // 5 when a tile for paint cannot be made (the copy is then incomplete).
     [[nodiscard]] int32_t CopyFrom(CPaintCellNav& src);
     // Writes image pixels one to one as cells (colour = pixel, other fields 0).
     [[nodiscard]] int32_t CopyImage(CImNav& image);

@@ -55,7 +55,7 @@ void BM_CompositeRowDenseLayer(benchmark::State& state)
     for (auto _ : state) {
         for (int32_t y = 0; y < kSide; ++y) {
             for (int32_t x = 0; x < kSide; ++x) row.data[x] = 0xFF808080u;
-            (void)layer.CompositeRow(0, y, row.data, 1.0f);
+            (void)layer.CompositeRow(0, y, row.data, 1.0f, layer.GetWidth());
         }
         benchmark::DoNotOptimize(row.data[kSide / 2]);
     }

@@ -16,6 +16,7 @@
 #include "app/paint/CLayerUndoRecorder.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/imaging/CImage8.h"
+#include "tests/support/PaintCells.h"
 
 namespace testsupport {
 
@@ -68,9 +69,44 @@ public:
     gCCmdTarget* forwardTo = nullptr; // the document target hands messages on to the stack
 };
 
+// What an undo record holds of one entry: its kind, opacity and visibility, and for a paint layer
+// every cell, copied when the record is written.
+struct EntrySnapshot {
+    const CLayerBase* entry = nullptr;
+    int32_t kind = 0;
+    float opacity = 0.0f;
+    int32_t visible = 0;
+    int32_t width = 0;
+    std::vector<CPaintCell> cells; // row by row
+    CPaintCell At(int32_t x, int32_t y) const { return cells[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+inline EntrySnapshot Snapshot(CLayerBase* entry)
+{
+    EntrySnapshot shot;
+    shot.entry = entry;
+    if (!entry) return shot;
+    shot.kind = entry->GetKind();
+    shot.opacity = entry->GetOpacity();
+    shot.visible = entry->IsVisible();
+    if (CLayer* layer = CLayerManager::AsPaintLayer(entry)) {
+        shot.width = layer->GetWidth();
+        for (int32_t y = 0; y < layer->GetHeight(); ++y)
+            for (int32_t x = 0; x < shot.width; ++x) shot.cells.push_back(CellAt(layer->cells, x, y));
+    }
+    return shot;
+}
+
 class RecordingUndo : public CLayerUndoRecorder {
 public:
     explicit RecordingUndo(LayerEventLog* eventLog) : log(eventLog) {}
+    // The entries of the last merge, group merge or flatten record, as they were when it was written.
+    std::vector<EntrySnapshot> recorded;
+    void SnapshotRange(const CLayerList& layers, int32_t from, int32_t to)
+    {
+        recorded.clear();
+        for (int32_t i = from; i <= to && i < layers.Count(); ++i) recorded.push_back(Snapshot(layers[i]));
+    }
     void RecordLayerAdded(int32_t index, int32_t kind) override
     {
         log->Add("undo:added:" + std::to_string(index) + ":" + std::to_string(kind));
@@ -89,14 +125,17 @@ public:
         log->Add("undo:merged:" + std::to_string(pair[0]) + ":" + std::to_string(pair[1]));
         lastLayer = first;
         secondLayer = second;
+        recorded = {Snapshot(first), Snapshot(second)};
     }
     void WriteUndoType7(const CLayerList& layers, gCProgress*) override
     {
         log->Add("undo:flatten:" + std::to_string(layers.Count()));
+        SnapshotRange(layers, 0, layers.Count() - 1);
     }
     void WriteUndoType9(int32_t pair[2], const CLayerList& layers, gCProgress*) override
     {
         log->Add("undo:groupmerge:" + std::to_string(pair[0]) + ":" + std::to_string(pair[1]));
+        SnapshotRange(layers, pair[1], pair[0]);
         // What the record would hold of the group's start marker.
         if (pair[0] >= 0 && pair[0] < layers.Count() && layers[pair[0]]) {
             recordedVisible = layers[pair[0]]->IsVisible();
@@ -160,6 +199,8 @@ public:
         }
         return grain;
     }
+    // The application's image pool holds the cached grain.
+    int32_t HoldsApplicationImage(const void* address) const override { return grain && address == grain ? 1 : 0; }
     int32_t LoadRelativeImage(const gCString& relativePath, CImage8* image) override
     {
         loadedPaths.push_back(relativePath.ToUtf8());

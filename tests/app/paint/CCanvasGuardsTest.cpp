@@ -43,14 +43,6 @@ TEST(CanvasGuards, GeometryHelpers)
     gExtendDirtyColumns(&lo, &hi, 1000, 15, 17);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 999);
-    TransformState a, b;
-    a.x = 3.5f;
-    a.y = -2.0f;
-    b.Assign(a);
-    gCFPoint v{};
-    b.GetViewPoint(&v);
-    EXPECT_EQ(v.x, 3.5f);
-    EXPECT_EQ(v.y, -2.0f);
 }
 
 TEST(CanvasGuards, ScopesReleaseOnce)

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -215,6 +216,18 @@ TEST(CCanvasInfo, HeldGrainImageGivesPreviewAndCopy)
 
 namespace {
 class CanvasInfoFiles : public imagefiles::ImageFiles {};
+
+// A PNG file of w x h pixels, pixel i (row by row) from f(i).
+template <class F>
+void WritePng(const std::string& path, int32_t w, int32_t h, F&& f)
+{
+    CImage picture(w, h);
+    for (int i = 0; i < w * h; ++i) reinterpret_cast<uint32_t*>(picture.pixels)[i] = f(i);
+    gCFile file;
+    gCFRef ref(gCString::FromUtf8(path));
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+    ASSERT_EQ(gSaveImage(&file, &picture, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
+}
 } // namespace
 
 TEST_F(CanvasInfoFiles, GrainFromThePaperImageFolder)
@@ -222,14 +235,7 @@ TEST_F(CanvasInfoFiles, GrainFromThePaperImageFolder)
     const std::string base = std::string(TINTORA_BINARY_DIR) + "/h14_program/";
     const std::string folder = base + "Canvases";
     std::filesystem::create_directories(folder);
-    {
-        CImage picture(4, 2);
-        for (int i = 0; i < 8; ++i) reinterpret_cast<uint32_t*>(picture.pixels)[i] = 0xFF000000u | uint32_t(i * 30) << 16;
-        gCFile file;
-        gCFRef ref(gCString::FromUtf8(folder + "/grainy.png"));
-        ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
-        ASSERT_EQ(gSaveImage(&file, &picture, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
-    }
+    WritePng(folder + "/grainy.png", 4, 2, [](int i) { return 0xFF000000u | uint32_t(i * 30) << 16; });
     gCPathBases::SetProgramFolder(gCString::FromUtf8(base));
     CCanvasInfo info;
     info.grainName = u"/no/such/folder/grainy.png";
@@ -241,4 +247,72 @@ TEST_F(CanvasInfoFiles, GrainFromThePaperImageFolder)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(grain->width, 4);
     EXPECT_EQ(grain->pixels[3], 90 / 3); // (R + G + B) / 3
+}
+
+// Values from a paper file feed per-cell integer arithmetic: each is brought into its range, and NaN
+// gives the default.
+TEST(CCanvasInfo, HostilePaperFileValuesAreClamped)
+{
+    auto bits = [](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return v;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        uint32_t type;
+        uint32_t raw;
+        float CCanvasInfo::* field; // null: the opacity
+        float expect;
+    } cases[] = {
+        {4, 1000, nullptr, 255}, {4, uint32_t(-7), nullptr, 0},
+        {5, bits(1e10f), &CCanvasInfo::grainScale, 1.0f}, {5, bits(-3.0f), &CCanvasInfo::grainScale, 0.0f},
+        {5, bits(nan), &CCanvasInfo::grainScale, 0.5f},
+        {7, bits(1e10f), &CCanvasInfo::grainAmount, kMaxGrainStrength},
+        {7, bits(-inf), &CCanvasInfo::grainAmount, -kMaxGrainStrength},
+        {7, bits(nan), &CCanvasInfo::grainAmount, 0.5f}, {7, bits(-0.3f), &CCanvasInfo::grainAmount, -0.3f},
+        {8, bits(inf), &CCanvasInfo::shine, 1.0f}, {8, bits(nan), &CCanvasInfo::shine, 0.3f},
+        {9, bits(-1e10f), &CCanvasInfo::secondMaterial, 0.0f}, {9, bits(0.25f), &CCanvasInfo::secondMaterial, 0.25f},
+    };
+    const std::string path = TempPath("h14_hostile.paper");
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = DefaultPaperFile();
+        Put32(file, c.type); // a later chunk of a type overrides the earlier one
+        Put64(file, 4);
+        Put32(file, c.raw);
+        WriteFileBytes(path, file);
+        CCanvasInfo info;
+        ASSERT_EQ(ReadFile(info, path), kResultSuccess);
+        if (c.field) EXPECT_EQ(info.*c.field, c.expect) << c.type << " " << std::hex << c.raw;
+        else EXPECT_EQ(info.opacity, int32_t(c.expect)) << c.raw;
+    }
+    std::remove(path.c_str());
+}
+
+// A grain name from a file is only a file name inside the paper-image folder: an absolute path or a
+// way out of the folder opens nothing there. Only a path the user chose is opened as it is.
+TEST_F(CanvasInfoFiles, GrainNamesFromFilesDoNotLeaveThePaperFolder)
+{
+    const std::string base = std::string(TINTORA_BINARY_DIR) + "/h14_program2/";
+    const std::string elsewhere = std::string(TINTORA_BINARY_DIR) + "/h14_elsewhere/";
+    std::filesystem::create_directories(base + "Canvases");
+    std::filesystem::create_directories(elsewhere);
+    WritePng(elsewhere + "secret.png", 3, 3, [](int) { return 0xFF808080u; });
+    gCPathBases::SetProgramFolder(gCString::FromUtf8(base));
+    CCanvasInfo info;
+    info.grainName = gCString::FromUtf8(elsewhere + "secret.png");
+    std::unique_ptr<CImage8> fromFile(info.LoadGrain());
+    info.grainName = gCString::FromUtf8("Canvases/../../h14_elsewhere/secret.png");
+    std::unique_ptr<CImage> climbing(info.CreatePreviewImage());
+    info.grainName = gCString::FromUtf8(elsewhere + "secret.png");
+    info.grainNameIsUserPath = 1;
+    std::unique_ptr<CImage8> chosen(info.LoadGrain());
+    gCPathBases::Reset();
+    std::filesystem::remove_all(base);
+    std::filesystem::remove_all(elsewhere);
+    EXPECT_EQ(fromFile, nullptr);
+    EXPECT_EQ(climbing, nullptr);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->width, 3);
 }

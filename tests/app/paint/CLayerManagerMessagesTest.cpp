@@ -5,6 +5,7 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerManager.h"
+#include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
@@ -228,7 +229,7 @@ TEST_F(LayerMessagesTest, PanelMergesDownMovesAndFlattens)
     ASSERT_EQ(rig.stack.GetCount(), 2);
     EXPECT_EQ(rig.stack.GetLayer(1), top);
     EXPECT_TRUE(rig.log.Has("undo:merged:1:2"));
-    EXPECT_EQ(rig.log.events.front(), "backbone:FF00000D");
+    EXPECT_EQ(rig.log.events.back(), "backbone:FF00000D"); // modified once the merge has happened
     EXPECT_EQ(testsupport::CellAt(top->cells, 2, 2).colour, 0xFFFF0000u);
     EXPECT_EQ(rig.canvas.texts, std::vector<int64_t>{kTextMergeLayers}); // the progress title
 
@@ -243,6 +244,22 @@ TEST_F(LayerMessagesTest, PanelMergesDownMovesAndFlattens)
     EXPECT_EQ(Command(kMsgFlattenLayers, int64_t(0)), 0);
     EXPECT_EQ(rig.stack.GetCount(), 1);
     EXPECT_TRUE(rig.log.Has("undo:flatten:2"));
+    EXPECT_EQ(rig.log.events.back(), "backbone:FF00000D");
+}
+
+// A merge or flatten that is refused or fails changes nothing, so the document is not modified.
+TEST_F(LayerMessagesTest, RefusedOrFailedMergesDoNotModifyTheDocument)
+{
+    Build(rig, {P, E, P, S1, P});
+    int32_t notPaint[2] = {1, 2}; // an end marker and a paint layer
+    EXPECT_EQ(Command(kMsgMergeLayerDown, notPaint), 6);
+    int32_t same[2] = {4, 4};
+    EXPECT_EQ(Command(kMsgMergeLayerDown, same), 0);
+    EXPECT_EQ(Command(kMsgMergeGroup, int64_t(4)), 6); // not a group start
+    ASSERT_EQ(rig.stack.GetLayer(0)->SetSize(3, 3), 0); // a layer that no longer matches the canvas
+    EXPECT_EQ(Command(kMsgFlattenLayers, int64_t(0)), 6);
+    EXPECT_EQ(rig.stack.GetCount(), 5);
+    EXPECT_FALSE(rig.log.Has("backbone:FF00000D")) << rig.log.Joined();
 }
 
 TEST_F(LayerMessagesTest, PanelMergesAGroup)
@@ -251,6 +268,39 @@ TEST_F(LayerMessagesTest, PanelMergesAGroup)
     EXPECT_EQ(Command(kMsgMergeGroup, int64_t(3)), 0);
     EXPECT_EQ(rig.stack.GetCount(), 2);
     EXPECT_TRUE(rig.log.Has("undo:groupmerge:3:1"));
+}
+
+// An image of the application's pool counts as pooled, so an undo record may name it; the stack
+// never adopts or deletes it (the fake canvas deletes its cached grain itself, so a second delete
+// would show).
+TEST_F(LayerMessagesTest, ApplicationImagesArePooledButNeverTheStacks)
+{
+    Build(rig, {P});
+    CImage8* cached = rig.canvas.GetImage8Resource(kBuiltInGrainResource);
+    ASSERT_EQ(cached->GetShared(), kResourceShared);
+    TexturePoolQuery query{cached, 0};
+    EXPECT_EQ(Query(kMsgIsTexturePooled, &query), 0);
+    EXPECT_EQ(query.pooled, 1);
+    CImage8 stranger(2, 2);
+    TexturePoolQuery unknown{&stranger, 1};
+    EXPECT_EQ(Query(kMsgIsTexturePooled, &unknown), 0);
+    EXPECT_EQ(unknown.pooled, 0);
+
+    EXPECT_EQ(Command(kMsgAdoptPaperTexture, cached), 0); // already the cache's: not adopted
+    EXPECT_EQ(rig.stack.texturePool.Count(), 0);
+
+    // A short record naming the cached grain gives it to a layer; the layer leaves it to the cache.
+    CLayer* layer = CLayerManager::AsPaintLayer(rig.stack.GetLayer(0));
+    layer->SetPaperTexture(cached);
+    gCMemFile record;
+    ASSERT_EQ(layer->WriteShort(&record), 0);
+    layer->SetPaperTexture(nullptr);
+    ASSERT_EQ(record.Rewind(), 0);
+    ASSERT_EQ(layer->Read(&record, UINT64_MAX, nullptr), 0);
+    EXPECT_EQ(layer->GetPaperTexture(), cached);
+    rig.stack.DeleteLayer(0);
+    rig.stack.texturePool.DeleteAll();
+    EXPECT_EQ(cached->GetShared(), kResourceShared); // still alive (ASan would report a freed read)
 }
 
 TEST_F(LayerMessagesTest, ThumbnailQueriesAndTexturePool)

@@ -6,6 +6,7 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerManager.h"
+#include "app/paint/CProjectInfo.h"
 #include "framework/core/gMessages.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
@@ -307,7 +308,7 @@ TEST_F(LayerStackTest, FailedMergeLeavesNoUndoAndNoChange)
     ASSERT_EQ(lower->SetSize(8, 8), 0); // not as wide as the canvas: the run cannot be merged
     ASSERT_TRUE(PutCell(lower->cells, 1, 1, MakeCell(0xFF0000FFu)));
     int32_t pair[2] = {0, 1};
-    EXPECT_EQ(rig.stack.MergeRange(pair, 1), 1);
+    EXPECT_EQ(rig.stack.MergeRange(pair, 1), 6); // a width mismatch is a bad parameter
     EXPECT_EQ(rig.stack.GetCount(), 2);
     EXPECT_FALSE(rig.log.Has("undo:merged:0:1"));
     EXPECT_TRUE(rig.log.Has("backbone:FF001001"));
@@ -321,7 +322,7 @@ TEST_F(LayerStackTest, MergeGroupRestoresTheMarkerWhenTheMergeFails)
     group->SetOpacity(0.25f);
     CLayer* member = CLayerManager::AsPaintLayer(rig.stack.GetLayer(2));
     ASSERT_EQ(member->SetSize(4, 8), 0);
-    EXPECT_EQ(rig.stack.MergeGroup(3, 1), 1);
+    EXPECT_EQ(rig.stack.MergeGroup(3, 1), 6);
     EXPECT_EQ(group->IsVisible(), 0);
     EXPECT_EQ(group->GetOpacity(), 0.25f);
     EXPECT_FALSE(rig.log.Has("undo:groupmerge:3:1"));
@@ -421,10 +422,12 @@ TEST_F(LayerStackTest, PaperNamesFromFilesStayInThePaperFolder)
         const char* path;
     } cases[] = {
         {u"Rough.png", "Canvases:Rough.png"},
-        {u"../../etc/passwd", "Canvases:etc:passwd"},
-        {u"a\\..\\..\\b.png", "Canvases:a:b.png"},
-        {u"/abs/x.png", "Canvases:abs:x.png"},
-        {u"Sub:./c.png", "Canvases:Sub:c.png"},
+        {u"../../etc/passwd", "Canvases:passwd"},
+        {u"a\\..\\..\\b.png", "Canvases:b.png"},
+        {u"/abs/x.png", "Canvases:x.png"},
+        {u"Sub:./c.png", "Canvases:c.png"},
+        {u"..", ""},       // no file name at all: nothing is loaded
+        {u"dir/.hidden", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CLayerManager::PaperFilePath(gCString(c.name)).ToUtf8(), c.path);
 
@@ -461,3 +464,57 @@ TEST_F(LayerStackTest, RecordLayerPropertiesClampsButKeepsAll)
 }
 
 } // namespace
+
+// A painting file with unbalanced group markers: an end marker that closes no group would hide every
+// entry below it, a start marker never closed would swallow them; both are dropped.
+TEST_F(LayerStackTest, OrphanGroupMarkersFromAFileAreDropped)
+{
+    Build(rig, {P, E, P, S1, E, P});
+    CLayerBase* kept[] = {rig.stack.GetLayer(0), rig.stack.GetLayer(1), rig.stack.GetLayer(2),
+                          rig.stack.GetLayer(3), rig.stack.GetLayer(5)};
+    rig.stack.currentIndex = 5;
+    EXPECT_EQ(rig.stack.DropOrphanMarkers(), 1);
+    ASSERT_EQ(rig.stack.GetCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(rig.stack.GetLayer(i), kept[i]) << i;
+    EXPECT_EQ(rig.stack.currentIndex, 4);
+    EXPECT_EQ(rig.stack.GetLayer(0)->GetEffectiveVisible(), 1);
+    EXPECT_EQ(rig.stack.GetLayer(0)->GetEffectiveOpacity(), 1.0f);
+    EXPECT_EQ(rig.stack.GetLayer(2)->GetGroupStart(), 3);
+    EXPECT_EQ(rig.stack.DropOrphanMarkers(), 0); // balanced now
+
+    LayerStackRig open{16, 8};
+    Build(open, {P, S1, P, S2});
+    EXPECT_EQ(open.stack.DropOrphanMarkers(), 2);
+    ASSERT_EQ(open.stack.GetCount(), 2);
+    EXPECT_EQ(open.stack.GetLayer(0)->GetGroupStart(), -1);
+    EXPECT_EQ(open.stack.GetLayer(1)->GetKind(), kLayerKindPaint);
+}
+
+// The canvas's forms: selection through the application, resize by its size record, a new painting
+// from its document record.
+TEST_F(LayerStackTest, CanvasFormsOfSelectResizeAndReset)
+{
+    Build(rig, {P, P, P});
+    rig.backbone.logValues = false;
+    rig.stack.SelectLayer(9); // clamped to 2, and selected through the document target
+    EXPECT_EQ(rig.log.events.front(), "backbone:FF001004");
+    EXPECT_EQ(rig.stack.currentIndex, 2);
+    rig.stack.SelectLayer(-3);
+    EXPECT_EQ(rig.stack.currentIndex, 0);
+
+    const int32_t size[2] = {24, 10};
+    ASSERT_EQ(rig.stack.ResizeAll(size), 0);
+    EXPECT_EQ(rig.stack.GetLayer(2)->GetWidth(), 24);
+    EXPECT_EQ(rig.stack.workingLayer->GetHeight(), 10);
+    EXPECT_EQ(rig.stack.ResizeAll(static_cast<const int32_t*>(nullptr)), 6);
+
+    CCanvasInfo paper;
+    paper.colour = int32_t(0xFF112233u);
+    CProjectInfo project(40, 30, gCString(u"Untitled"), gCString(), 0);
+    project.paper = &paper;
+    ASSERT_EQ(rig.stack.ResetForCanvas(&project), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 1);
+    EXPECT_EQ(rig.stack.GetLayer(0)->GetWidth(), 40);
+    EXPECT_EQ(CLayerManager::AsPaintLayer(rig.stack.GetLayer(0))->GetPaperColour(), 0xFF112233u);
+    EXPECT_EQ(rig.stack.ResetForCanvas(static_cast<const CProjectInfo*>(nullptr)), 6);
+}

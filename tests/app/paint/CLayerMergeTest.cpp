@@ -3,11 +3,15 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CLayerMerge.h"
+#include "framework/core/gAlloc.h"
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
@@ -45,10 +49,18 @@ protected:
         float opacity = 1.0f;
         for (int32_t i = 0; i < rig.stack.GetCount(); ++i) {
             CLayerBase* e = rig.stack.GetLayer(i);
-            if (CLayer* layer = CLayerManager::AsPaintLayer(e)) (void)layer->CompositeRow(i, 0, current, opacity);
-            else e->Composite(&rig.stack.layers, i, 0, &current, &opacity);
+            if (CLayer* layer = CLayerManager::AsPaintLayer(e)) (void)layer->CompositeRow(i, 0, current, opacity, W);
+            else e->Composite(&rig.stack.layers, i, 0, &current, &opacity, W);
         }
         EXPECT_EQ(current, row);
+    }
+    // A merge keeps what the stack showed, within the rounding of compositing twice.
+    static void ExpectRowsAgree(const CPixel* before, const CPixel* after)
+    {
+        for (int32_t x = 0; x < W; ++x)
+            for (int32_t shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int32_t((before[x] >> shift) & 255) - int32_t((after[x] >> shift) & 255)), 3)
+                    << "x " << x << " shift " << shift << std::hex << " " << before[x] << " " << after[x];
     }
     LayerStackRig rig{W, 1};
 };
@@ -67,18 +79,18 @@ TEST_F(LayerMergeTest, CompositeRowSkipsInvisibleLayers)
         layer->SetOpacity(c.opacity);
         layer->SetVisible(c.visible);
         rig.stack.UpdateGroupStates();
-        EXPECT_EQ(layer->CompositeRow(0, 0, row, 1.0f), 0);
+        EXPECT_EQ(layer->CompositeRow(0, 0, row, 1.0f, W), 0);
         EXPECT_EQ(row[0], 0u);
     }
     CLayer* member = Paint(2);
     rig.stack.GetLayer(3)->SetOpacity(0.0f);
     rig.stack.UpdateGroupStates();
-    (void)member->CompositeRow(2, 0, row, 1.0f);
+    (void)member->CompositeRow(2, 0, row, 1.0f, W);
     EXPECT_EQ(row[3], 0u);
     member->SetPaperOpacity(0.0f);
     rig.stack.GetLayer(3)->SetOpacity(1.0f);
     rig.stack.UpdateGroupStates();
-    (void)member->CompositeRow(2, 0, row, 1.0f); // no cells, no paper: nothing
+    (void)member->CompositeRow(2, 0, row, 1.0f, W); // no cells, no paper: nothing
     EXPECT_EQ(row[3], 0u);
 }
 
@@ -86,10 +98,10 @@ TEST_F(LayerMergeTest, CompositeRowLaysTheOpaquePaperUnderAbsentCells)
 {
     Build(rig, {P});
     CPixel row[W] = {};
-    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f);
+    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f, W);
     for (CPixel p : row) EXPECT_EQ(p, 0xFFFFFFFAu);
     ASSERT_TRUE(PutCell(Paint(0)->cells, 2, 0, MakeCell(0xFF204060u)));
-    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f);
+    (void)Paint(0)->CompositeRow(0, 0, row, 1.0f, W);
     EXPECT_EQ(row[2], 0xFF204060u);
 }
 
@@ -100,7 +112,7 @@ TEST_F(LayerMergeTest, GroupEndPointingAtAPaintLayerDoesNothing)
     CPixel row[W] = {};
     CPixel* current = row;
     float opacity = 1.0f;
-    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity);
+    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity, W);
     EXPECT_EQ(current, row);
     EXPECT_EQ(opacity, 1.0f);
 }
@@ -114,10 +126,10 @@ TEST_F(LayerMergeTest, PassThroughGroupScalesTheRunningOpacityAndRestoresIt)
     CPixel row[W] = {};
     CPixel* current = row;
     float opacity = 0.8f;
-    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity);
+    rig.stack.GetLayer(1)->Composite(&rig.stack.layers, 1, 0, &current, &opacity, W);
     EXPECT_FLOAT_EQ(opacity, 0.4f);
     EXPECT_EQ(current, row);
-    start->Composite(&rig.stack.layers, 3, 0, &current, &opacity);
+    start->Composite(&rig.stack.layers, 3, 0, &current, &opacity, W);
     EXPECT_FLOAT_EQ(opacity, 0.8f);
 }
 
@@ -206,6 +218,29 @@ TEST_F(LayerMergeTest, OneGroupTakesTheGroupModeAndBadStructuresAreRefused)
     EXPECT_EQ(chain.Prepare(Paint(2), rig.stack.layers, 1, 2), 1);
 }
 
+// Rows are as wide as the target: an entry of another width is refused as a bad parameter, and a row
+// compositor handed a row of another width writes nothing.
+TEST_F(LayerMergeTest, WidthMismatchIsRefused)
+{
+    Build(rig, {P, P});
+    ASSERT_EQ(Paint(0)->SetSize(W + 4, 1), 0);
+    CLayerMerge merge;
+    EXPECT_EQ(merge.Prepare(Paint(1), rig.stack.layers, 0, 1), kResultBadParameter);
+    EXPECT_FALSE(merge.IsReady());
+
+    CPixel row[W + 4] = {};
+    EXPECT_EQ(Paint(0)->CompositeRow(0, 0, row, 1.0f, W), kResultBadParameter);
+    for (CPixel p : row) EXPECT_EQ(p, 0u);
+    LayerStackRig groups{W, 1};
+    Build(groups, {E, P, S1});
+    ASSERT_EQ(groups.stack.GetLayer(2)->SetSize(W + 4, 1), 0); // the start marker's group row is wider
+    CPixel* current = row;
+    float opacity = 1.0f;
+    groups.stack.GetLayer(2)->SetBlendMode(kLayerBlendNormal);
+    groups.stack.GetLayer(0)->Composite(&groups.stack.layers, 0, 0, &current, &opacity, W);
+    EXPECT_EQ(current, row); // not redirected into a row of another width
+}
+
 TEST_F(LayerMergeTest, FlattenKeepsTheBottomPaperWhenNothingCoversIt)
 {
     Build(rig, {P, P});
@@ -261,10 +296,7 @@ TEST_F(LayerMergeTest, MergePreservesTheCompositeWithinRounding)
     ASSERT_EQ(rig.stack.GetCount(), 2);
     CPixel after[W];
     CompositeStack(after);
-    for (int32_t x = 0; x < W; ++x)
-        for (int32_t shift = 0; shift < 32; shift += 8)
-            EXPECT_LE(std::abs(int32_t((before[x] >> shift) & 255) - int32_t((after[x] >> shift) & 255)), 3)
-                << "x " << x << " shift " << shift << std::hex << " " << before[x] << " " << after[x];
+    ExpectRowsAgree(before, after);
 }
 
 TEST_F(LayerMergeTest, MergingAGroupPreservesTheComposite)
@@ -291,10 +323,44 @@ TEST_F(LayerMergeTest, MergingAGroupPreservesTheComposite)
     EXPECT_FLOAT_EQ(a->GetOpacity(), 0.6f);
     CPixel after[W];
     CompositeStack(after);
-    for (int32_t x = 0; x < W; ++x)
-        for (int32_t shift = 0; shift < 32; shift += 8)
-            EXPECT_LE(std::abs(int32_t((before[x] >> shift) & 255) - int32_t((after[x] >> shift) & 255)), 3)
-                << "x " << x << " shift " << shift << std::hex << " " << before[x] << " " << after[x];
+    ExpectRowsAgree(before, after);
+}
+
+// A hidden pass-through group shows nothing, nor do the groups nested in it; merging and flattening
+// must not bring their paint back.
+TEST_F(LayerMergeTest, HiddenPassThroughGroupsStayHiddenInMergesAndFlattens)
+{
+    // 0 paint, 1 end of outer, 2 paint, 3 end of inner, 4 paint, 5 inner start (normal), 6 outer start
+    // (pass-through, hidden), 7 paint.
+    Build(rig, {P, E, P, E, P, S1, S1, P});
+    Paint(0)->SetPaperColour(0xFF203040u);
+    ASSERT_TRUE(PutCell(Bare(2)->cells, 1, 0, MakeCell(0xFFFF0000u, 9)));
+    ASSERT_TRUE(PutCell(Bare(4)->cells, 2, 0, MakeCell(0xFF00FF00u, 7)));
+    ASSERT_TRUE(PutCell(Bare(7)->cells, 3, 0, MakeCell(0x800000FFu, 3)));
+    rig.stack.GetLayer(5)->SetBlendMode(kLayerBlendNormal);
+    ASSERT_EQ(rig.stack.GetLayer(6)->GetBlendMode(), kLayerBlendPassThrough);
+    rig.stack.GetLayer(6)->SetVisible(0);
+    rig.stack.UpdateGroupStates();
+
+    // A merge of the run from the outer end marker to the top layer into a new layer.
+    CLayer target;
+    ASSERT_EQ(target.SetSize(W, 1), 0);
+    ASSERT_EQ(target.MergeLayers(rig.stack.layers, 1, 7, nullptr), 0);
+    EXPECT_EQ(CellAt(target.cells, 1, 0).Alpha(), 0u);
+    EXPECT_EQ(CellAt(target.cells, 2, 0).Alpha(), 0u);
+    EXPECT_EQ(CellAt(target.cells, 2, 0).thickness, 0);
+    EXPECT_EQ(CellAt(target.cells, 3, 0).colour, 0x800000FFu);
+
+    // Flattening the whole stack agrees with the composite.
+    CPixel before[W];
+    CompositeStack(before);
+    EXPECT_EQ(rig.stack.FlattenAll(0), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 1);
+    CPixel after[W];
+    CompositeStack(after);
+    ExpectRowsAgree(before, after);
+    EXPECT_EQ(CellAt(Paint(0)->cells, 1, 0).thickness, 0); // no material of the hidden members either
+    EXPECT_EQ(CellAt(Paint(0)->cells, 2, 0).thickness, 0);
 }
 
 TEST_F(LayerMergeTest, MaterialsCombineByOpacityAndReliefSetting)
@@ -445,3 +511,118 @@ TEST_F(LayerMergeTest, MergedLayersHoldNoBlankTiles)
 }
 
 } // namespace
+
+namespace {
+
+// Tile buffers fail once the budget of tile-sized allocations is spent.
+int32_t gTileBudget = 0;
+void* TileBudgetAlloc(size_t bytes)
+{
+    if (bytes == size_t(CPaintCellMap::kTileBytes) && gTileBudget-- <= 0) return nullptr;
+    return gDefaultAlloc(bytes);
+}
+
+} // namespace
+
+// Undo records hold the entries as they were before the change: the cells and properties of every
+// merged entry are those from before the merge, not the merged result.
+TEST_F(LayerMergeTest, UndoRecordsHoldTheEntriesAsTheyWereBefore)
+{
+    enum Op { kMergeDown, kMergeGroup, kFlatten };
+    for (const Op op : {kMergeDown, kMergeGroup, kFlatten}) {
+        LayerStackRig r{W, 1};
+        // 0 paint, 1 end, 2 paint, 3 paint, 4 start (normal blend, opacity 0.5).
+        Build(r, {P, E, P, P, S1});
+        auto paint = [&r](int32_t i) { return CLayerManager::AsPaintLayer(r.stack.GetLayer(i)); };
+        paint(0)->SetPaperColour(0xFF405060u);
+        paint(2)->SetPaperOpacity(0.0f);
+        paint(3)->SetPaperOpacity(0.0f);
+        ASSERT_TRUE(PutCell(paint(2)->cells, 1, 0, MakeCell(0xFFFF0000u, 40)));
+        ASSERT_TRUE(PutCell(paint(3)->cells, 5, 0, MakeCell(0xFF00FF00u, 20)));
+        paint(3)->SetOpacity(0.5f);
+        r.stack.GetLayer(4)->SetBlendMode(kLayerBlendNormal);
+        r.stack.GetLayer(4)->SetOpacity(0.5f);
+        r.stack.UpdateGroupStates();
+        std::vector<testsupport::EntrySnapshot> before;
+        for (int32_t i = 0; i < r.stack.GetCount(); ++i) before.push_back(testsupport::Snapshot(r.stack.GetLayer(i)));
+
+        int32_t first = 0, last = 0, rc = -1;
+        if (op == kMergeDown) {
+            int32_t pair[2] = {3, 2};
+            rc = r.stack.MergeRange(pair, 1);
+            first = 2, last = 3; // recorded as {upper, lower}
+        } else if (op == kMergeGroup) {
+            rc = r.stack.MergeGroup(4, 1);
+            first = 1, last = 4;
+        } else {
+            rc = r.stack.FlattenAll(1);
+            first = 0, last = 4;
+        }
+        ASSERT_EQ(rc, 0) << op;
+        std::vector<const testsupport::EntrySnapshot*> expected;
+        if (op == kMergeDown) expected = {&before[3], &before[2]};
+        else
+            for (int32_t i = first; i <= last; ++i) expected.push_back(&before[size_t(i)]);
+        ASSERT_EQ(r.undo.recorded.size(), expected.size()) << op;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const testsupport::EntrySnapshot& got = r.undo.recorded[k];
+            const testsupport::EntrySnapshot& want = *expected[k];
+            EXPECT_EQ(got.entry, want.entry) << op << " " << k;
+            EXPECT_EQ(got.opacity, want.opacity) << op << " " << k;
+            EXPECT_EQ(got.visible, want.visible) << op << " " << k;
+            ASSERT_EQ(got.cells.size(), want.cells.size()) << op << " " << k;
+            for (int32_t x = 0; x < want.width; ++x)
+                EXPECT_TRUE(testsupport::SameCell(got.At(x, 0), want.At(x, 0))) << op << " entry " << k << " x " << x;
+        }
+    }
+}
+
+// A tile that cannot be allocated half way through a merge leaves the list, every layer and the
+// undo log as they were.
+TEST(LayerMergeFailure, FailedTileLeavesEverythingUnchanged)
+{
+    gInitGammaTable();
+    for (const bool flatten : {false, true}) {
+        bool merged = false;
+        for (int32_t budget = 0; budget < 16 && !merged; ++budget) {
+            LayerStackRig r{300, 2};
+            Build(r, {P, P});
+            CLayer* lower = CLayerManager::AsPaintLayer(r.stack.GetLayer(0));
+            CLayer* upper = CLayerManager::AsPaintLayer(r.stack.GetLayer(1));
+            for (int32_t x : {5, 140, 290}) {
+                ASSERT_TRUE(PutCell(lower->cells, x, 1, MakeCell(0xFFFF0000u, 30)));
+                ASSERT_TRUE(PutCell(upper->cells, x + 1, 0, MakeCell(0x8000FF00u, 10)));
+            }
+            upper->SetOpacity(0.5f);
+            r.stack.UpdateGroupStates();
+            const testsupport::EntrySnapshot lowerBefore = testsupport::Snapshot(lower);
+            const testsupport::EntrySnapshot upperBefore = testsupport::Snapshot(upper);
+            int32_t rc = 0;
+            {
+                gTileBudget = budget;
+                gCScopedAllocHooks hooks(TileBudgetAlloc, gDefaultRealloc, gDefaultFree);
+                int32_t pair[2] = {0, 1};
+                rc = flatten ? r.stack.FlattenAll(1) : r.stack.MergeRange(pair, 1);
+            }
+            if (rc == kResultSuccess) {
+                merged = true; // enough tiles: the merge went through
+                EXPECT_GT(budget, 0);
+                continue;
+            }
+            EXPECT_EQ(rc, kResultNoMemory) << budget << " " << flatten;
+            ASSERT_EQ(r.stack.GetCount(), 2);
+            EXPECT_EQ(r.stack.GetLayer(0), lower);
+            EXPECT_EQ(r.stack.GetLayer(1), upper);
+            EXPECT_EQ(upper->GetOpacity(), 0.5f);
+            const testsupport::EntrySnapshot lowerAfter = testsupport::Snapshot(lower);
+            const testsupport::EntrySnapshot upperAfter = testsupport::Snapshot(upper);
+            for (size_t i = 0; i < lowerBefore.cells.size(); ++i) {
+                EXPECT_TRUE(testsupport::SameCell(lowerBefore.cells[i], lowerAfter.cells[i])) << i;
+                EXPECT_TRUE(testsupport::SameCell(upperBefore.cells[i], upperAfter.cells[i])) << i;
+            }
+            EXPECT_TRUE(r.undo.recorded.empty());
+            for (const std::string& e : r.log.events) EXPECT_EQ(e.rfind("undo:", 0), std::string::npos) << e;
+        }
+        EXPECT_TRUE(merged) << flatten;
+    }
+}

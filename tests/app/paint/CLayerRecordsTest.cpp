@@ -1,12 +1,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerBase.h"
 #include "framework/core/gCBasePath.h"
@@ -422,4 +425,92 @@ TEST_F(LayerRecords, LimitStopsAtTheContainer)
     CLayer both;
     ASSERT_EQ(ReadAll(both, bytes), kResultSuccess);
     EXPECT_EQ(both.GetName().View(), u"Layer one");
+}
+
+// A sized layer keeps its size: a plane of another size is refused and changes nothing, so a record
+// cannot grow a layer away from the canvas. Only a layer made for the read takes the plane's size,
+// up to the largest side a plane may have.
+TEST_F(LayerRecords, PlanesDoNotResizeASizedLayer)
+{
+    CLayer wide;
+    ASSERT_EQ(wide.SetSize(600, 9), kResultSuccess);
+    ASSERT_TRUE(PutCell(wide.cells, 599, 8, MakeCell(0xFF102030u, 4)));
+    gCMemFile out;
+    ASSERT_EQ(wide.Write(&out, 0, nullptr), kResultSuccess);
+    const std::vector<uint8_t> bytes = Bytes(out);
+
+    CLayer sized;
+    ASSERT_EQ(sized.SetSize(16, 16), kResultSuccess);
+    ASSERT_TRUE(PutCell(sized.cells, 3, 3, MakeCell(0xFF0000FFu)));
+    EXPECT_EQ(ReadAll(sized, bytes), kResultReadWriteFailed);
+    EXPECT_EQ(sized.GetWidth(), 16);
+    EXPECT_EQ(sized.GetHeight(), 16);
+    EXPECT_EQ(CellAt(sized.cells, 3, 3).colour, 0xFF0000FFu);
+
+    CLayer fresh; // as made for an undo replay
+    ASSERT_EQ(ReadAll(fresh, bytes), kResultSuccess);
+    EXPECT_EQ(fresh.GetWidth(), 600);
+    EXPECT_EQ(fresh.GetHeight(), 9);
+    EXPECT_EQ(CellAt(fresh.cells, 599, 8).colour, 0xFF102030u);
+
+    for (const uint32_t side : {32001u, 65536u}) {
+        Builder huge;
+        huge.Chunk(kChunkLayerPlaneCount, 1).U32(kChunkLayerPlane).U64(16).U32(side).U32(8).U32(0).U32(0);
+        CLayer unsized;
+        EXPECT_EQ(ReadAll(unsized, huge.bytes), kResultReadWriteFailed) << side;
+        EXPECT_EQ(unsized.GetWidth(), 0) << side;
+    }
+}
+
+// A layer narrower or lower than a plane's minimum would write a record that cannot be read back.
+TEST_F(LayerRecords, TooSmallLayersAreNotSaved)
+{
+    for (const auto& size : {std::pair{7, 20}, std::pair{20, 7}, std::pair{0, 0}}) {
+        CLayer small;
+        ASSERT_EQ(small.SetSize(size.first, size.second), kResultSuccess);
+        gCMemFile out;
+        EXPECT_EQ(small.Write(&out, 0, nullptr), kResultBadParameter) << size.first << "x" << size.second;
+        EXPECT_EQ(out.size, 0) << size.first << "x" << size.second;
+    }
+}
+
+// Paper values of a record are brought into range (NaN gives the default), so the merge that uses
+// them stays within its integer arithmetic (the sanitizers would report an overflow).
+TEST_F(LayerRecords, HostilePaperValuesAreClampedBeforeTheyAreUsed)
+{
+    RecordingDocument doc(true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float shine, strength, colourValue, scale, opacity, paperOpacity;
+        float expect[6];
+    } cases[] = {
+        {1e10f, 1e10f, 1e10f, 1e10f, 1e10f, 1e10f, {1, kMaxGrainStrength, 1, 1, 1, 1}},
+        {-1e10f, -inf, -5, -5, -5, -1e10f, {0, -kMaxGrainStrength, 0, 0, 0, 0}},
+        {nan, nan, nan, nan, nan, nan, {0.2f, 0.5f, 0.0f, 0.5f, 0.0f, 1.0f}},
+        {0.4f, -0.7f, 0.3f, 0.9f, 0.5f, 0.6f, {0.4f, -0.7f, 0.3f, 0.9f, 0.5f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        CLayer bottom;
+        ASSERT_EQ(bottom.SetSize(16, 16), kResultSuccess);
+        bottom.SetPaperTexture(MakeGrain(4, 4, [](int x, int y) { return 60 * x + y; }));
+        ASSERT_TRUE(PutCell(bottom.cells, 2, 2, MakeCell(0x80FF0000u, 500)));
+        Builder b;
+        b.U32(kChunkLayerPaper).U64(40).U32(0xFF808080u).F32(c.shine).F32(c.strength).F32(c.colourValue);
+        b.F32(c.scale).F32(0.0f).F32(c.opacity).F32(c.paperOpacity).U32(1).U32(1);
+        ASSERT_EQ(ReadAll(bottom, b.bytes), kResultSuccess);
+        const float got[6] = {bottom.GetPaperShine(), bottom.GetGrainStrength(), bottom.GetPaperColourValue(),
+                              bottom.GetGrainScale(), bottom.GetOpacity(), bottom.GetPaperOpacity()};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], c.expect[i]) << "field " << i << " of " << c.shine;
+
+        CLayer top;
+        ASSERT_EQ(top.SetSize(16, 16), kResultSuccess);
+        ASSERT_TRUE(PutCell(top.cells, 2, 2, MakeCell(0x8000FF00u, 300)));
+        CLayerList list;
+        ASSERT_EQ(list.Add(&bottom), kResultSuccess);
+        ASSERT_EQ(list.Add(&top), kResultSuccess);
+        CLayer target;
+        ASSERT_EQ(target.SetSize(16, 16), kResultSuccess);
+        EXPECT_EQ(target.MergeLayers(list, 0, 1, nullptr), kResultSuccess);
+    }
 }

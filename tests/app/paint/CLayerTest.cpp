@@ -302,3 +302,39 @@ TEST(CLayer, DirtyRectUnionAndTiles)
     ASSERT_EQ(region.rects.size(), 1u);
     EXPECT_EQ(region.rects[0], (gCRect{128, 128, 256, 256}));
 }
+
+// The canvas's names for the paper and the relief factor: round(grain strength x 512), ties to even,
+// saturating; setting the paper strength marks the document modified.
+TEST(CLayer, CanvasAccessorsAndPaperFactor)
+{
+    RecordingDocument doc(false);
+    CLayer layer;
+    struct Case {
+        float strength;
+        int32_t factor;
+    } cases[] = {{0.5f, 256}, {-0.3f, -154}, {1.0f / 1024.0f, 0}, {3.0f / 1024.0f, 2}, {5.0f / 1024.0f, 2},
+                 {1e10f, INT32_MAX}, {-1e10f, INT32_MIN}};
+    for (const Case& c : cases) {
+        layer.SetGrainStrength(c.strength);
+        EXPECT_EQ(layer.PaperFactor(), c.factor) << c.strength;
+        EXPECT_EQ(layer.GetGrainDepth(), c.strength);
+    }
+    layer.SetPaperColourValue(0.25f);
+    EXPECT_EQ(layer.GetPaperMaterial2(), 0.25f);
+    EXPECT_EQ(layer.GetCells(), &layer.cells);
+    EXPECT_EQ(layer.GetPaperStrength(), 1.0f);
+    layer.SetPaperStrength(0.4f);
+    EXPECT_EQ(layer.GetPaperOpacity(), 0.4f);
+    EXPECT_EQ(doc.Count(kMsgMarkModified), 1);
+    layer.UnionChangedRect({2, 3, 4, 5});
+    EXPECT_EQ(layer.dirtyRect, (gCRect{2, 3, 4, 5}));
+
+    CLayerBase marker;
+    marker.SetReliefCombine(2);
+    EXPECT_EQ(marker.GetReliefMode(), 2);
+    marker.SetPassFactor(0.75f);
+    EXPECT_EQ(marker.GetPassFactor(), 0.75f);
+    uint32_t row[4] = {};
+    marker.SetSavedTarget(row);
+    EXPECT_EQ(marker.GetSavedTarget(), row);
+}

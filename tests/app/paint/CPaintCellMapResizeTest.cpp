@@ -2,6 +2,7 @@
 
 #include "app/paint/CPaintCellMap.h"
 #include "app/paint/CPaintCellNav.h"
+#include "framework/core/gAlloc.h"
 #include "framework/core/gResult.h"
 #include "tests/support/PaintCells.h"
 
@@ -88,3 +89,43 @@ TEST(CPaintCellMapResizeTest, ScalingResamples)
 }
 
 } // namespace
+
+namespace {
+
+// Allocations succeed until the budget is spent, then fail.
+int32_t gAllocBudget = 0;
+void* BudgetAlloc(size_t bytes) { return gAllocBudget-- > 0 ? gDefaultAlloc(bytes) : nullptr; }
+void* BudgetRealloc(void* block, size_t bytes) { return gAllocBudget-- > 0 ? gDefaultRealloc(block, bytes) : nullptr; }
+
+} // namespace
+
+// Whichever allocation fails, a failed resize leaves the map with its size and cells: the new map
+// takes the old one's place only once it is complete.
+TEST(CPaintCellMapResizeTest, FailedResizeKeepsTheMap)
+{
+    bool succeeded = false;
+    for (int32_t budget = 0; budget < 64 && !succeeded; ++budget) {
+        CPaintCellMap map;
+        ASSERT_EQ(0, map.SetSize(300, 200));
+        ASSERT_TRUE(PutCell(map, 5, 6, kPaint));
+        ASSERT_TRUE(PutCell(map, 290, 190, kPaint));
+        const CellResizeParams p = Place(700, 500, 10, 10);
+        int32_t rc = 0;
+        {
+            gAllocBudget = budget;
+            gCScopedAllocHooks hooks(BudgetAlloc, BudgetRealloc, gDefaultFree);
+            rc = map.Resize(&p);
+        }
+        if (rc == kResultSuccess) {
+            succeeded = true;
+            EXPECT_TRUE(SameCell(kPaint, CellAt(map, 15, 16)));
+            continue;
+        }
+        EXPECT_EQ(kResultNoMemory, rc) << budget;
+        EXPECT_EQ(300, map.Width()) << budget;
+        EXPECT_EQ(200, map.Height()) << budget;
+        EXPECT_TRUE(SameCell(kPaint, CellAt(map, 5, 6))) << budget;
+        EXPECT_TRUE(SameCell(kPaint, CellAt(map, 290, 190))) << budget;
+    }
+    EXPECT_TRUE(succeeded);
+}
