@@ -1,10 +1,12 @@
 // Throughput of the streams: a memory stream written in small pieces (its growth must keep this
-// linear, so the two sizes should run at about the same rate) and a text file read line by line.
+// linear, so the two sizes should run at about the same rate), beside a plain growable buffer doing
+// the same, and a text file read line by line.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
@@ -29,6 +31,23 @@ void BM_MemFileWrite4(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_MemFileWrite4)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the memory stream: a plain growable buffer taking the same 4-byte values.
+void BM_VectorAppend4(benchmark::State& state)
+{
+    const int64_t bytes = state.range(0);
+    for (auto _ : state) {
+        std::vector<uint8_t> buffer;
+        for (int64_t i = 0; i < bytes / 4; ++i) {
+            const uint32_t value = uint32_t(i);
+            const uint8_t le[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+            buffer.insert(buffer.end(), le, le + 4);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_VectorAppend4)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
 constexpr int64_t kTextFileBytes = 10 << 20;
 

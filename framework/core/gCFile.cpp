@@ -1,5 +1,9 @@
 #include "framework/core/gCFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "framework/core/gAnsiText.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gNativePath.h"
@@ -9,10 +13,10 @@
 
 namespace {
 
-// Portion sizes of the line readers, in bytes.
-constexpr int32_t kNarrowPortion = 1024;
-constexpr int32_t kLinePortion = 2048;
-constexpr int32_t kTextPortion = 4096;
+// Bytes of the read-ahead window; reads of at least this many go straight to their destination.
+constexpr int32_t kAheadBytes = 65536;
+// Bytes a line reader turns into units at a time.
+constexpr int32_t kScanPiece = 4096;
 // Piece size of the text writers, in bytes.
 constexpr int32_t kWritePiece = 4096;
 
@@ -27,48 +31,44 @@ int32_t PrepareLine(const gCString& text, bool newline, gCString& line)
     return kResultSuccess;
 }
 
-// What a line reader made of one portion of its input: the units to append and, once the text has
-// ended, how many bytes behind the start of the read the next read begins.
-struct PortionScan {
+// What a line reader made of a piece of its input: the units to append, the bytes it consumed (the
+// ones the text owns, its terminator included) and whether the text has ended.
+struct TextScan {
     int32_t kept = 0;
-    int64_t endsAt = -1; // -1 while the text goes on
+    int32_t consumed = 0;
+    bool ended = false;
 };
 
-// The loop the line readers share. The file is read from its position in portions of Portion bytes;
-// scan(bytes, got, first, units) turns a portion into units, which are appended to out. Once scan finds
-// the end of the text, finish(*out) completes it and the file is positioned behind it. Data that ends
-// without a terminator belongs to the text whole, and the position stays at the end.
-template <int32_t Portion, int32_t UnitBytes, class Scan, class Finish>
-int32_t ReadInPortions(gCFile& file, gCString* out, Scan scan, Finish finish)
-{
-    if (!file.IsOpen()) return kResultInvalidFile;
-    if (!out) return kResultBadParameter;
-    const int64_t start = file.GetPosition();
-    if (start < 0) return kResultReadWriteFailed;
-    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
-    uint8_t bytes[Portion];
-    char16_t units[Portion / UnitBytes];
-    for (bool first = true;; first = false) {
-        int32_t got = 0;
-        if (int32_t rc = file.ReadRawCount(bytes, Portion, &got)) return rc;
-        if (first && got < UnitBytes) return kResultReadWriteFailed;
-        const PortionScan scanned = scan(static_cast<const uint8_t*>(bytes), got, first, units);
-        if (int32_t rc = out->AppendUnits(units, scanned.kept)) return rc;
-        if (scanned.endsAt >= 0) {
-            if (int32_t rc = finish(*out)) return rc;
-            return file.Seek(start + scanned.endsAt);
-        }
-        if (got < Portion) return kResultSuccess;
-    }
-}
-
-template <int32_t Portion, int32_t UnitBytes, class Scan>
-int32_t ReadInPortions(gCFile& file, gCString* out, Scan scan)
-{
-    return ReadInPortions<Portion, UnitBytes>(file, out, scan, [](gCString&) { return kResultSuccess; });
-}
+int32_t NoFinish(gCString&) { return kResultSuccess; }
 
 } // namespace
+
+// The loop the line readers share. scan(bytes, n, first, units) turns n unread bytes (a whole number
+// of units; first for those at the start of the text) into units, which are appended to out, and
+// consumes what the text owns. Once the text has ended, finish(*out) completes it. Data that ends
+// without a terminator belongs to the text whole, and the position goes to the end.
+template <int32_t UnitBytes, class Scan, class Finish>
+int32_t gCFile::ScanText(gCString* out, Scan scan, Finish finish)
+{
+    if (!file_) return kResultInvalidFile;
+    if (!out) return kResultBadParameter;
+    if (int32_t rc = out->SetUnits(u"", 0)) return rc;
+    char16_t units[kScanPiece / UnitBytes];
+    for (bool first = true;; first = false) {
+        const uint8_t* bytes = nullptr;
+        int32_t count = 0;
+        if (int32_t rc = Ahead(UnitBytes, &bytes, &count)) return rc;
+        if (count < UnitBytes) {
+            aheadAt_ += count; // a lone last byte of a UTF-16 file is passed over
+            return first ? kResultReadWriteFailed : kResultSuccess;
+        }
+        const int32_t n = std::min(count - count % UnitBytes, kScanPiece);
+        const TextScan scanned = scan(bytes, n, first, units);
+        if (int32_t rc = out->AppendUnits(units, scanned.kept)) return rc;
+        aheadAt_ += scanned.consumed;
+        if (scanned.ended) return finish(*out);
+    }
+}
 
 gCFile::gCFile(int32_t optionValue) : gCStream(kKindFile), option(optionValue) {}
 
@@ -101,6 +101,7 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
 
 int32_t gCFile::Close()
 {
+    DropWindow();
     if (!file_) return kResultSuccess;
     // The handle is gone after fclose whatever it answers, so it is never kept.
     const int rc = std::fclose(file_);
@@ -115,10 +116,57 @@ void gCFile::BeforeRead()
     last_ = LastOp::kRead;
 }
 
-void gCFile::BeforeWrite()
+bool gCFile::BeforeWrite()
 {
-    if (last_ == LastOp::kRead) (void)std::fseek(file_, 0, SEEK_CUR);
+    if (Windowed()) {
+        // The C library stream stands behind the window: back to the position, which also serves
+        // as the positioning a write after a read needs.
+        const int64_t position = aheadStart_ + aheadAt_;
+        DropWindow();
+        if (!platform::FileSeek(file_, position)) return false;
+    } else if (last_ == LastOp::kRead) {
+        (void)std::fseek(file_, 0, SEEK_CUR);
+    }
     last_ = LastOp::kWrite;
+    return true;
+}
+
+int64_t gCFile::Tell() { return Windowed() ? aheadStart_ + aheadAt_ : platform::FileTell(file_); }
+
+int32_t gCFile::Fill()
+{
+    if (!ahead_) {
+        aheadOwned_.reset(new (std::nothrow) uint8_t[kAheadBytes]);
+        ahead_ = aheadOwned_ ? aheadOwned_.get() : aheadSpare_;
+        aheadCapacity_ = aheadOwned_ ? kAheadBytes : int32_t(sizeof(aheadSpare_));
+    }
+    const int32_t unread = aheadCount_ - aheadAt_;
+    const int64_t start = Tell();
+    if (start < 0) return kResultReadWriteFailed;
+    if (unread > 0 && aheadAt_ > 0) std::memmove(ahead_, ahead_ + aheadAt_, size_t(unread));
+    aheadStart_ = start;
+    aheadCount_ = unread;
+    aheadAt_ = 0;
+    BeforeRead();
+    std::clearerr(file_);
+    const size_t room = size_t(aheadCapacity_ - unread);
+    const size_t got = std::fread(ahead_ + unread, 1, room, file_);
+    aheadCount_ += int32_t(got);
+    if (got < room && std::ferror(file_)) {
+        std::clearerr(file_);
+        return kResultReadWriteFailed;
+    }
+    return kResultSuccess;
+}
+
+int32_t gCFile::Ahead(int32_t least, const uint8_t** bytes, int32_t* count)
+{
+    if (aheadCount_ - aheadAt_ < least) {
+        if (int32_t rc = Fill()) return rc;
+    }
+    *bytes = ahead_ + aheadAt_;
+    *count = aheadCount_ - aheadAt_;
+    return kResultSuccess;
 }
 
 int32_t gCFile::ReadRawCount(void* destination, uint32_t n, int32_t* advanced)
@@ -127,14 +175,35 @@ int32_t gCFile::ReadRawCount(void* destination, uint32_t n, int32_t* advanced)
     if (!file_) return kResultBadParameter;
     if (!destination && n) return kResultBadParameter;
     BeforeRead();
-    std::clearerr(file_);
-    const size_t got = n ? std::fread(destination, 1, n, file_) : 0;
-    if (advanced) *advanced = int32_t(got);
-    if (got < n && std::ferror(file_)) {
-        std::clearerr(file_);
-        return kResultReadWriteFailed;
+    auto* to = static_cast<uint8_t*>(destination);
+    uint32_t done = 0;
+    int32_t rc = kResultSuccess;
+    while (done < n) {
+        if (const int32_t unread = aheadCount_ - aheadAt_; unread > 0) {
+            const uint32_t take = std::min(n - done, uint32_t(unread));
+            std::memcpy(to + done, ahead_ + aheadAt_, take);
+            aheadAt_ += int32_t(take);
+            done += take;
+            continue;
+        }
+        if (n - done >= uint32_t(kAheadBytes)) {
+            // A large read goes straight to its destination; the window is used up, so the C
+            // library stream stands at the position.
+            DropWindow();
+            std::clearerr(file_);
+            const size_t got = std::fread(to + done, 1, n - done, file_);
+            if (got < n - done && std::ferror(file_)) {
+                std::clearerr(file_);
+                rc = kResultReadWriteFailed;
+            }
+            done += uint32_t(got);
+            break;
+        }
+        rc = Fill();
+        if (rc != kResultSuccess || aheadCount_ == 0) break; // a failure, or the end of the file
     }
-    return kResultSuccess;
+    if (advanced) *advanced = int32_t(done);
+    return rc;
 }
 
 int32_t gCFile::ReadRaw(void* destination, uint32_t n) { return ReadRawCount(destination, n, nullptr); }
@@ -143,7 +212,7 @@ int32_t gCFile::WriteBlock(const void* source, uint32_t n)
 {
     if (!file_) return kResultBadParameter;
     if (!source || n == 0) return kResultReadWriteFailed;
-    BeforeWrite();
+    if (!BeforeWrite()) return kResultReadWriteFailed;
     const size_t wrote = std::fwrite(source, 1, n, file_);
     const int flushed = std::fflush(file_);
     return wrote == n && flushed == 0 ? kResultSuccess : kResultReadWriteFailed;
@@ -203,59 +272,43 @@ int32_t gCFile::WriteString(const gCString& text, bool newline)
 int32_t gCFile::ReadNarrowString(gCString* out)
 {
     uint8_t previous = 0;
-    int64_t kept = 0; // bytes of the line, its first terminator byte included
-    return ReadInPortions<kNarrowPortion, 1>(
-        *this, out, [&](const uint8_t* bytes, int32_t got, bool, char16_t* wide) {
-            int32_t i = 0;
-            int32_t skip = -1; // bytes after the kept ones that the line still owns, once it has ended
-            for (; i < got; ++i) {
-                const uint8_t c = bytes[i];
-                if (previous == '\n' || previous == '\r') {
-                    skip = (previous == '\n' && c == '\r') || (previous == '\r' && c == '\n') ? 1 : 0;
-                    break;
-                }
-                if (c == 0) {
-                    skip = 1;
-                    break;
-                }
-                wide[i] = gAnsiToWide(c);
-                previous = c;
+    auto scan = [&](const uint8_t* bytes, int32_t n, bool, char16_t* wide) {
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t c = bytes[i];
+            // The line's first terminator byte is kept; a second one of the other kind is its pair.
+            if (previous == '\n' || previous == '\r') {
+                const bool pair = (previous == '\n' && c == '\r') || (previous == '\r' && c == '\n');
+                return TextScan{i, i + (pair ? 1 : 0), true};
             }
-            kept += i;
-            return PortionScan{i, skip >= 0 ? kept + skip : -1};
-        });
+            if (c == 0) return TextScan{i, i + 1, true};
+            wide[i] = c < 0x80 ? char16_t(c) : gAnsiToWide(c);
+            previous = c;
+        }
+        return TextScan{n, n, false};
+    };
+    return ScanText<1>(out, scan, NoFinish);
 }
 
 int32_t gCFile::ReadLine(gCString* out)
 {
     if (narrowText) return ReadNarrowString(out);
     char16_t previous = 0;
-    int64_t consumed = 0; // units of the line, removed marks and its first terminator included
     bool endedByCarriageReturn = false;
-    auto scan = [&](const uint8_t* bytes, int32_t got, bool, char16_t* units) {
+    auto scan = [&](const uint8_t* bytes, int32_t n, bool, char16_t* units) {
         int32_t kept = 0;
-        int32_t skip = -1;
-        for (int32_t at = 0; at + 1 < got; at += 2) {
+        for (int32_t at = 0; at < n; at += 2) {
             const char16_t u = DecodeUnit(UnitAt(bytes + at));
-            if (previous == u'\n') {
-                skip = u == u'\r' ? 1 : 0;
-                break;
-            }
+            if (previous == u'\n') return TextScan{kept, at + (u == u'\r' ? 2 : 0), true};
             if (previous == u'\r') {
                 endedByCarriageReturn = true;
-                skip = u == u'\n' ? 1 : 0;
-                break;
+                return TextScan{kept, at + (u == u'\n' ? 2 : 0), true};
             }
-            if (u == 0) {
-                skip = 1;
-                break;
-            }
+            if (u == 0) return TextScan{kept, at + 2, true};
             previous = u;
-            ++consumed;
             if (TakeByteOrderMark(u)) continue; // marks are removed wherever they are
             units[kept++] = u;
         }
-        return PortionScan{kept, skip >= 0 ? 2 * (consumed + skip) : -1};
+        return TextScan{kept, n, false};
     };
     auto finish = [&](gCString& line) -> int32_t {
         if (!endedByCarriageReturn) return kResultSuccess;
@@ -263,34 +316,35 @@ int32_t gCFile::ReadLine(gCString* out)
         line.Delete(line.Length() - 1, 1);
         return line.AppendUnits(u"\n", 1);
     };
-    return ReadInPortions<kLinePortion, 2>(*this, out, scan, finish);
+    return ScanText<2>(out, scan, finish);
 }
 
 int32_t gCFile::ReadText(gCString* out)
 {
     if (narrowText) return ReadNarrowString(out);
-    int64_t count = 0; // units before the end, dropped ones included
-    return ReadInPortions<kTextPortion, 2>(
-        *this, out, [&](const uint8_t* bytes, int32_t got, bool first, char16_t* units) {
-            int32_t kept = 0;
-            for (int32_t at = 0; at + 1 < got; at += 2) {
-                const char16_t u = DecodeUnit(UnitAt(bytes + at));
-                // A mark, or the line feed left behind by the CR LF that ended the previous text.
-                if (first && at == 0 && (TakeByteOrderMark(u) || u == u'\n')) {
-                    ++count;
-                    continue;
-                }
-                if (u == u'\r' || u == 0) return PortionScan{kept, 2 * count + 2};
-                units[kept++] = u;
-                ++count;
-            }
-            return PortionScan{kept, -1};
-        });
+    auto scan = [&](const uint8_t* bytes, int32_t n, bool first, char16_t* units) {
+        int32_t kept = 0;
+        for (int32_t at = 0; at < n; at += 2) {
+            const char16_t u = DecodeUnit(UnitAt(bytes + at));
+            // A mark, or the line feed left behind by the CR LF that ended the previous text.
+            if (first && at == 0 && (TakeByteOrderMark(u) || u == u'\n')) continue;
+            if (u == u'\r' || u == 0) return TextScan{kept, at + 2, true};
+            units[kept++] = u;
+        }
+        return TextScan{kept, n, false};
+    };
+    return ScanText<2>(out, scan, NoFinish);
 }
 
 int32_t gCFile::Rewind()
 {
     if (!file_) return kResultInvalidFile;
+    if (Windowed() && aheadStart_ == 0) {
+        aheadAt_ = 0;
+        std::clearerr(file_);
+        return kResultSuccess;
+    }
+    DropWindow();
     std::rewind(file_);
     last_ = LastOp::kNone;
     return kResultSuccess;
@@ -305,14 +359,14 @@ int32_t gCFile::SeekToEnd()
 int64_t gCFile::GetPosition()
 {
     if (!file_) return -1;
-    return platform::FileTell(file_);
+    return Tell();
 }
 
 int32_t gCFile::GetPosition64(int64_t* out)
 {
     if (!file_) return kResultInvalidFile;
     if (!out) return kResultBadParameter;
-    const int64_t position = platform::FileTell(file_);
+    const int64_t position = Tell();
     if (position < 0) return kResultReadWriteFailed;
     *out = position;
     return kResultSuccess;
@@ -330,6 +384,13 @@ int32_t gCFile::GetPosition32(int32_t* out)
 int32_t gCFile::Seek(int64_t to)
 {
     if (!file_) return kResultInvalidFile;
+    if (to < 0) return kResultReadWriteFailed;
+    // Inside the window (its end included) only the window's cursor moves.
+    if (Windowed() && to >= aheadStart_ && to - aheadStart_ <= aheadCount_) {
+        aheadAt_ = int32_t(to - aheadStart_);
+        return kResultSuccess;
+    }
+    DropWindow();
     if (!platform::FileSeek(file_, to)) return kResultReadWriteFailed;
     last_ = LastOp::kNone;
     return kResultSuccess;
@@ -338,7 +399,7 @@ int32_t gCFile::Seek(int64_t to)
 bool gCFile::IsAtEnd()
 {
     if (!file_) return true;
-    const int64_t position = platform::FileTell(file_);
+    const int64_t position = Tell();
     const int64_t length = platform::FileLength(file_);
     if (position < 0 || length < 0) return true;
     return position >= length;

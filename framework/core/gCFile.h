@@ -1,9 +1,12 @@
 #pragma once
 // gCFile: the stream over a file on disk, through the C library's buffered files with 64-bit
 // positions. Every write is flushed at once, so the file on disk always holds what was written.
+// Reads go through a read-ahead window of the stream's own, so line readers scan memory and seeks
+// back into what was read cost nothing; the position is always the logical one.
 // Texts in files are lines: UTF-16 (optionally after the mark FF FE) or 8-bit, ended by CR LF.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "framework/core/gCStream.h"
 
@@ -58,11 +61,37 @@ public:
 
 private:
     [[nodiscard]] int32_t OpenWith(const gCFPath* path, int32_t access, bool create);
-    // A read and a write may not follow each other without a positioning call in between.
+    // A read and a write may not follow each other without a positioning call in between. A write
+    // puts the C library stream back at the logical position and drops the read-ahead: false when
+    // that fails.
     void BeforeRead();
-    void BeforeWrite();
+    [[nodiscard]] bool BeforeWrite();
+
+    // The read-ahead window holds the file's bytes from aheadStart_ on, aheadCount_ of them; the
+    // position is aheadStart_ + aheadAt_, and the C library stream stands behind the window. An empty
+    // window (aheadCount_ 0) leaves the position to the C library stream.
+    bool Windowed() const { return aheadCount_ > 0; }
+    void DropWindow() { aheadCount_ = aheadAt_ = 0; }
+    // The position: -1 on a failure.
+    int64_t Tell();
+    // Keeps the unread bytes of the window and reads more behind them: 16 on a failure.
+    [[nodiscard]] int32_t Fill();
+    // The unread bytes of the window, at least least of them unless the file ends first.
+    [[nodiscard]] int32_t Ahead(int32_t least, const uint8_t** bytes, int32_t* count);
+    // A line reader: scan(bytes, n, first, units) turns the unread bytes into units and tells where
+    // the text ended; see gCFile.cpp.
+    template <int32_t UnitBytes, class Scan, class Finish>
+    [[nodiscard]] int32_t ScanText(gCString* out, Scan scan, Finish finish);
 
     std::FILE* file_ = nullptr;
     enum class LastOp { kNone, kRead, kWrite };
     LastOp last_ = LastOp::kNone;
+
+    std::unique_ptr<uint8_t[]> aheadOwned_;
+    uint8_t aheadSpare_[16] = {}; // the window when no larger one could be had
+    uint8_t* ahead_ = nullptr;
+    int32_t aheadCapacity_ = 0;
+    int64_t aheadStart_ = 0;
+    int32_t aheadCount_ = 0;
+    int32_t aheadAt_ = 0;
 };

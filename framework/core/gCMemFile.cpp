@@ -112,7 +112,7 @@ int32_t gCMemFile::ReadBytes(void* destination, uint32_t n)
     return kResultSuccess;
 }
 
-int32_t gCMemFile::Put(const uint8_t* bytes, uint32_t n)
+int32_t gCMemFile::PutGrowing(const uint8_t* bytes, uint32_t n)
 {
     if (!HasData()) return kResultInvalidFile;
     Clamp();

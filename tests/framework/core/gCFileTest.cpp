@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -388,4 +389,175 @@ TEST_F(gCFileTest, FailedWritesAndCloseLeaveTheFileClosed)
     EXPECT_TRUE(rc == kResultSuccess || rc == kResultCloseFailed);
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.GetPosition(), -1);
+}
+
+// Reads go through a read-ahead window: lines whose ends fall on either side of its edges (and of the
+// readers' pieces) come back whole, also when a UTF-16 line starts at an odd byte.
+TEST_F(gCFileTest, LinesAcrossTheReadAheadEdges)
+{
+    for (int32_t length : {2047, 2048, 4095, 4096, 32766, 32767, 32768, 65534, 65535, 65536}) {
+        std::u16string text(size_t(length), u'n');
+        text.back() = u'L';
+        gCFile f;
+        gCString line;
+
+        std::vector<uint8_t> narrow(text.begin(), text.end());
+        for (char c : std::string("\r\nx\ntail")) narrow.push_back(uint8_t(c));
+        OpenWith(f, narrow);
+        ASSERT_EQ(f.ReadNarrowString(&line), 0);
+        EXPECT_EQ(Text(line), text + u"\r") << length;
+        EXPECT_EQ(f.GetPosition(), length + 2) << length;
+        ASSERT_EQ(f.ReadNarrowString(&line), 0);
+        EXPECT_EQ(Text(line), u"x\n") << length;
+        ASSERT_EQ(f.ReadNarrowString(&line), 0);
+        EXPECT_EQ(Text(line), u"tail") << length;
+        EXPECT_EQ(f.ReadNarrowString(&line), kResultReadWriteFailed) << length;
+
+        for (int32_t skip : {0, 1}) {
+            const std::vector<uint8_t> wide = Concat(std::vector<uint8_t>(size_t(skip), 0x55), Utf16(text + u"\r\ny\rz"));
+            OpenWith(f, wide);
+            uint8_t b = 0;
+            if (skip) {
+                ASSERT_EQ(f.ReadUInt8(&b), 0);
+            }
+            ASSERT_EQ(f.ReadLine(&line), 0);
+            EXPECT_EQ(Text(line), text + u"\n") << length << " " << skip;
+            EXPECT_EQ(f.GetPosition(), skip + 2 * (length + 2)) << length << " " << skip;
+            ASSERT_EQ(f.ReadLine(&line), 0);
+            EXPECT_EQ(Text(line), u"y\n") << length << " " << skip;
+            ASSERT_EQ(f.ReadLine(&line), 0);
+            EXPECT_EQ(Text(line), u"z") << length << " " << skip;
+            EXPECT_EQ(f.ReadLine(&line), kResultReadWriteFailed);
+
+            OpenWith(f, wide);
+            if (skip) {
+                ASSERT_EQ(f.ReadUInt8(&b), 0);
+            }
+            ASSERT_EQ(f.ReadText(&line), 0);
+            EXPECT_EQ(Text(line), text) << length << " " << skip;
+            EXPECT_EQ(f.GetPosition(), skip + 2 * (length + 1)) << length << " " << skip;
+            ASSERT_EQ(f.ReadText(&line), 0);
+            EXPECT_EQ(Text(line), u"y") << length << " " << skip;
+        }
+    }
+}
+
+// Seeks inside what was read ahead, and out of it, keep the position and the bytes exact; large
+// reads and reads that run into the end as well.
+TEST_F(gCFileTest, SeeksAndReadsAroundTheReadAhead)
+{
+    constexpr int64_t kSize = 300000;
+    std::vector<uint8_t> data(size_t(kSize), 0);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 251);
+    gCFile f;
+    OpenWith(f, data);
+
+    struct Step {
+        int64_t seekTo; // -1: read on from the position; -2: rewind; -3: to the end
+        uint32_t n;
+    };
+    const Step steps[] = {
+        {-1, 4},     {2, 10},      {-1, 3},     {200000, 4}, {100, 70000}, {90, 20}, {-2, 8},
+        {-1, 70000}, {-1, 100000}, {65536, 1},  {65535, 2},  {299998, 4},  {-1, 1},  {-3, 1},
+        {-2, 0},     {150000, 0},  {299999, 1}, {0, 300001},
+    };
+    int64_t position = 0;
+    for (const Step& step : steps) {
+        const std::string where = std::to_string(step.seekTo) + " " + std::to_string(step.n);
+        if (step.seekTo == -2) {
+            ASSERT_EQ(f.Rewind(), 0);
+            position = 0;
+        } else if (step.seekTo == -3) {
+            ASSERT_EQ(f.SeekToEnd(), 0);
+            position = kSize;
+        } else if (step.seekTo >= 0) {
+            ASSERT_EQ(f.Seek(step.seekTo), 0);
+            position = step.seekTo;
+        }
+        ASSERT_EQ(f.GetPosition(), position) << where;
+        std::vector<uint8_t> got(step.n, 0);
+        int32_t advanced = -1;
+        ASSERT_EQ(f.ReadRawCount(got.data(), step.n, &advanced), 0) << where;
+        const int64_t expected = std::min<int64_t>(step.n, kSize - position);
+        ASSERT_EQ(advanced, expected) << where;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + expected, data.begin() + position)) << where;
+        position += expected;
+        EXPECT_EQ(f.GetPosition(), position) << where;
+        EXPECT_EQ(f.IsAtEnd(), position == kSize) << where;
+    }
+    uint8_t b = 0;
+    EXPECT_EQ(f.ReadUInt8(&b), kResultReadWriteFailed);
+    EXPECT_EQ(f.ReadBytes(&b, 0), kResultReadWriteFailed);
+}
+
+// A write after reads goes to the logical position, not behind what was read ahead, and later reads
+// see it.
+TEST_F(gCFileTest, WritesBetweenReads)
+{
+    Put("data", {'a', 'b', '\r', '\n', 'c', 'd', '\r', '\n', 'e', 'f'});
+    const gCFRef ref = Ref("data");
+    gCFile f;
+    ASSERT_EQ(f.Open(&ref, gCFile::kAccessReadWrite), 0);
+    gCString line;
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    ASSERT_EQ(f.WriteBytes("CD", 2), 0);
+    EXPECT_EQ(f.GetPosition(), 6);
+    uint16_t pair = 0;
+    ASSERT_EQ(f.ReadUInt16(&pair), 0);
+    EXPECT_EQ(pair, 0x0A0D);
+    ASSERT_EQ(f.WriteUInt8('E'), 0);
+    EXPECT_EQ(Get("data"), (std::vector<uint8_t>{'a', 'b', '\r', '\n', 'C', 'D', '\r', '\n', 'E', 'f'}));
+
+    // Reading again from the start sees every write.
+    ASSERT_EQ(f.Rewind(), 0);
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    EXPECT_EQ(Text(line), u"CD\r");
+    ASSERT_EQ(f.Seek(1), 0);
+    ASSERT_EQ(f.WriteUInt8('B'), 0);
+    ASSERT_EQ(f.Seek(0), 0);
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    EXPECT_EQ(Text(line), u"aB\r");
+
+    // Reading to the end, then writing, appends.
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    EXPECT_EQ(Text(line), u"Ef");
+    ASSERT_EQ(f.WriteUInt8('!'), 0);
+    EXPECT_EQ(f.GetLength(), 11);
+    ASSERT_EQ(f.Seek(8), 0);
+    ASSERT_EQ(f.ReadNarrowString(&line), 0);
+    EXPECT_EQ(Text(line), u"Ef!");
+}
+
+// The end of a file, for files shorter than any read: short typed reads keep the value's high bytes,
+// a lone last byte of a UTF-16 file is passed over, and reads at the end give 16.
+TEST_F(gCFileTest, EndOfFileCodes)
+{
+    gCFile f;
+    gCString line;
+    OpenWith(f, {});
+    EXPECT_TRUE(f.IsAtEnd());
+    uint8_t b = 0;
+    EXPECT_EQ(f.ReadBytes(&b, 1), kResultReadWriteFailed);
+    EXPECT_EQ(f.ReadLine(&line), kResultReadWriteFailed);
+    EXPECT_EQ(f.ReadNarrowString(&line), kResultReadWriteFailed);
+    EXPECT_EQ(f.ReadText(&line), kResultReadWriteFailed);
+
+    OpenWith(f, {0xAA, 0xBB, 0xCC});
+    int32_t v = 0x11223344;
+    ASSERT_EQ(f.ReadInt32(&v), 0);
+    EXPECT_EQ(v, 0x11CCBBAA);
+    EXPECT_EQ(f.GetPosition(), 3);
+    EXPECT_EQ(f.ReadInt32(&v), kResultReadWriteFailed);
+
+    OpenWith(f, {'a', 0, 'b'});
+    ASSERT_EQ(f.ReadLine(&line), 0);
+    EXPECT_EQ(Text(line), u"a");
+    EXPECT_EQ(f.GetPosition(), 3);
+    EXPECT_EQ(f.ReadLine(&line), kResultReadWriteFailed);
+
+    OpenWith(f, {'a'});
+    EXPECT_EQ(f.ReadLine(&line), kResultReadWriteFailed);
+    EXPECT_EQ(f.GetPosition(), 1);
 }

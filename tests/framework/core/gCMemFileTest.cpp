@@ -89,6 +89,53 @@ TEST(gCMemFile, LargeStreamsGrowGeometrically)
     EXPECT_EQ(v, 1000u);
 }
 
+// Typed writes that fit store in place; one that would reach the block's count grows it by the
+// usual rule. Overwrites keep the size; a borrowed block takes writes inside its data only; a block
+// its owner cut down is seen at its new count.
+TEST(gCMemFile, TypedWritesAtTheEdgeOfTheBlock)
+{
+    for (int32_t width : {1, 2, 4, 8}) {
+        gCMemFile s;
+        const auto write = [&](uint64_t v) {
+            switch (width) {
+            case 1: return s.WriteUInt8(uint8_t(v));
+            case 2: return s.WriteUInt16(uint16_t(v));
+            case 4: return s.WriteUInt32(uint32_t(v));
+            default: return s.WriteUInt64(v);
+            }
+        };
+        ASSERT_EQ(s.Seek(2047 - width), 0);
+        ASSERT_EQ(write(0x0807060504030201ull), 0);
+        EXPECT_EQ(s.size, 2047) << width;
+        EXPECT_EQ(s.block->count, 2048) << width;
+        EXPECT_EQ(s.block->data[2047 - width], 0x01) << width;
+        ASSERT_EQ(s.Seek(0), 0);
+        ASSERT_EQ(write(0), 0);
+        EXPECT_EQ(s.size, 2047) << width;
+        ASSERT_EQ(s.SeekToEnd(), 0);
+        ASSERT_EQ(write(0xFFFFFFFFFFFFFFFFull), 0);
+        EXPECT_EQ(s.size, 2047 + width) << width;
+        EXPECT_EQ(s.block->count, 2047 + width + 2048) << width;
+        EXPECT_EQ(s.block->data[s.block->count - 1], 0) << width;
+        EXPECT_EQ(s.block->data[2047 + width - 1], 0xFF) << width;
+    }
+
+    Borrowed os({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_EQ(os.stream.Seek(4), 0);
+    ASSERT_EQ(os.stream.WriteInt32(-1), 0);
+    EXPECT_EQ(os.stream.size, 8);
+    EXPECT_EQ(os.memory[7], 0xFF);
+    EXPECT_EQ(os.stream.WriteInt8(0), kResultNoMemory);
+    EXPECT_EQ(os.stream.GetPosition(), 8);
+
+    gCMemFile cut;
+    ASSERT_EQ(cut.Seek(100), 0);
+    ASSERT_TRUE(cut.block->SetSize(50, false));
+    ASSERT_EQ(cut.WriteUInt32(9), 0);
+    EXPECT_EQ(cut.size, 104);
+    EXPECT_EQ(cut.block->count, 104 + 2048);
+}
+
 TEST(gCMemFile, TypedValuesAreLittleEndianBytes)
 {
     gCMemFile s;
