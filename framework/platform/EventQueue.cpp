@@ -54,9 +54,10 @@ bool LocalEventQueue::GetNext(Event* out)
     }
 }
 
+void LocalEventQueue::Pump() { PumpSystem(); }
+
 bool LocalEventQueue::Peek(const EventFilter& filter, Event* out, bool remove)
 {
-    PumpSystem();
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = events_.begin(); it != events_.end(); ++it) {
         if (!filter.Matches(*it)) continue;
@@ -85,50 +86,31 @@ size_t LocalEventQueue::Size()
 
 namespace {
 
-// The real queue: our own messages plus SDL's events, which are pumped and translated on the UI
-// thread. A post from another thread pushes a wake event into SDL's queue, but only while the UI thread
-// waits there, so idle heartbeats do not fill SDL's queue.
+// The real queue: our own messages plus SDL's events, pumped and translated on the UI thread. The UI
+// thread waits on the queue's own condition variable, which a post wakes at once; window-system events
+// are fetched when it wakes, and at the latest every few milliseconds. While the program runs, the
+// heartbeat's post every 3 ms wakes it anyway, so this adds no wake-ups and costs no round trip to the
+// display server per post.
 class SdlEventQueue : public LocalEventQueue {
-public:
-    void Post(Event event) override
-    {
-        LocalEventQueue::Post(std::move(event));
-        if (waiting_.load(std::memory_order_acquire) && sdl::VideoRunning()) {
-            SDL_Event wake;
-            SDL_zero(wake);
-            wake.type = sdl::WakeEventType();
-            (void)SDL_PushEvent(&wake);
-        }
-    }
-
 protected:
     void PumpSystem() override
     {
         if (!sdl::VideoRunning()) return;
+        SDL_PumpEvents();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) Take(ev);
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Take(ev);
     }
 
     void Wait(std::unique_lock<std::mutex>& lock) override
     {
-        if (!sdl::VideoRunning()) {
-            // No window system: only posts can arrive. Look again now and then in case video starts.
-            posted_.wait_for(lock, std::chrono::milliseconds(50), [this] { return !events_.empty(); });
-            return;
-        }
-        waiting_.store(true, std::memory_order_release);
-        lock.unlock();
-        SDL_Event ev;
-        // Bounded so that a wake lost in a race costs at most this long.
-        if (SDL_WaitEventTimeout(&ev, 20)) {
-            Take(ev);
-            while (SDL_PollEvent(&ev)) Take(ev);
-        }
-        waiting_.store(false, std::memory_order_release);
-        lock.lock();
+        const auto period = std::chrono::milliseconds(sdl::VideoRunning() ? kWindowSystemPollMs : kIdlePollMs);
+        posted_.wait_for(lock, period, [this] { return !events_.empty(); });
     }
 
 private:
+    static constexpr int kWindowSystemPollMs = 4;
+    static constexpr int kIdlePollMs = 50;
+
     void Take(const SDL_Event& ev)
     {
         raw_.clear();
@@ -138,7 +120,6 @@ private:
         for (Event& e : messages_) LocalEventQueue::Post(std::move(e));
     }
 
-    std::atomic<bool> waiting_{false};
     std::vector<RawInput> raw_;
     std::vector<Event> messages_;
 };

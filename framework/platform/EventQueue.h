@@ -1,7 +1,7 @@
 #pragma once
 // The UI thread's message queue. Any thread may post; only the UI thread takes messages out. The
-// real queue is fed by the window system's events, pumped on the UI thread whenever it looks at the
-// queue, and a post from another thread wakes a UI thread that waits. Message numbers keep the values
+// real queue is fed by the window system's events, pumped on the UI thread when it takes a message
+// (or calls Pump), and a post from another thread wakes a UI thread that waits. Message numbers keep the values
 // the framework was built around (timer 0x0113, lookup answer 0x8001, ...).
 #include <condition_variable>
 #include <cstdint>
@@ -91,8 +91,10 @@ public:
     virtual void PostQuit(int32_t code) = 0;
     // Blocks until a message is there and takes it; false when it is the quit message.
     virtual bool GetNext(Event* out) = 0;
-    // Looks for the first message the filter matches; takes it out when remove. Never blocks.
+    // Looks for the first queued message the filter matches; takes it out when remove. Never blocks.
     virtual bool Peek(const EventFilter& filter, Event* out, bool remove) = 0;
+    // Brings the window system's waiting events into the queue (UI thread); GetNext does it itself.
+    virtual void Pump() = 0;
     // Empties the queue (a fresh run, tests).
     virtual void Clear() = 0;
 
@@ -107,6 +109,7 @@ public:
     void PostQuit(int32_t code) override;
     bool GetNext(Event* out) override;
     bool Peek(const EventFilter& filter, Event* out, bool remove) override;
+    void Pump() override;
     void Clear() override;
 
     size_t Size();

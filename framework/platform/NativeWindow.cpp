@@ -164,8 +164,8 @@ public:
 
     uint32_t WindowUnderCursor() override
     {
+        // As of the last pump (every message taken pumps).
         if (!sdl::VideoRunning()) return 0;
-        SDL_PumpEvents();
         SDL_Window* w = SDL_GetMouseFocus();
         return w ? SDL_GetWindowID(w) : 0;
     }

@@ -8,7 +8,6 @@ namespace platform::sdl {
 namespace {
 
 std::atomic<bool> gVideoRunning{false};
-std::atomic<uint32_t> gWakeType{0};
 std::vector<std::string> gDroppedFiles; // UI thread: the names of a drop in progress
 
 void WindowOrigin(uint32_t windowId, int32_t* x, int32_t* y)
@@ -40,8 +39,6 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const uint32_t wake = SDL_RegisterEvents(1);
-    gWakeType.store(wake == uint32_t(-1) ? 0 : wake);
     SDL_StartTextInput();
     gVideoRunning.store(true);
     return true;
@@ -55,8 +52,6 @@ void StopVideo()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
-
-uint32_t WakeEventType() { return gWakeType.load(); }
 
 uint32_t Modifiers(uint16_t mod)
 {

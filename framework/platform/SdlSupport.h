@@ -13,8 +13,6 @@ namespace platform::sdl {
 bool EnsureVideo();
 bool VideoRunning();
 void StopVideo();
-// The event type that wakes a UI thread waiting in the queue.
-uint32_t WakeEventType();
 uint32_t Modifiers(uint16_t keymod);
 // Appends the raw inputs of one SDL event; a window event becomes messages directly.
 void Convert(const SDL_Event& event, std::vector<RawInput>* raw, std::vector<Event>* messages);

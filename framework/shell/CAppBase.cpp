@@ -103,6 +103,8 @@ bool CAppBase::IsMiddleButtonDown() { return platform::InputState::Get().IsButto
 bool CAppBase::IsAnyButtonDown() { return IsPrimaryButtonDown() || IsSecondaryButtonDown() || IsMiddleButtonDown(); }
 bool CAppBase::HasPendingButtonMessage()
 {
+    // Asked by loops that keep the UI thread busy: fresh events first.
+    platform::EventQueue::Get().Pump();
     return platform::EventQueue::Get().Peek({0, platform::kMsgLButtonDown, platform::kMsgMButtonUp}, nullptr, false);
 }
 bool CAppBase::IsKeyDown(int32_t vk) { return platform::InputState::Get().IsKeyDown(vk); }
@@ -204,7 +206,8 @@ int32_t CAppBase::OnHeartbeat(int32_t)
     // The windows of this tick: one made by a handler during the tick waits for the next one, one
     // destroyed during it is not visited after it left the list.
     const gCArray<CWindowBase*>& list = gWindowList();
-    std::vector<CWindowBase*> windows(list.begin(), list.end());
+    std::vector<CWindowBase*>& windows = tickWindows_;
+    windows.assign(list.begin(), list.end());
     auto stillListed = [&list](CWindowBase* w) {
         for (CWindowBase* x : list) {
             if (x == w) return true;

@@ -5,6 +5,7 @@
 // heartbeat thread; the program derives its own application from CApp.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCFile.h"
@@ -182,6 +183,7 @@ private:
     [[nodiscard]] int32_t FinishMainWindow(CWindowBase* window);
 
     CCommandRoad road_{this};
+    std::vector<CWindowBase*> tickWindows_; // the windows of the running tick (kept to spare allocations)
     int32_t reportSavedHeartbeat_ = 0;
     int32_t reportSavedSystemCursor_ = 1;
     int32_t reportSavedWidgetCursor_ = 0;

@@ -41,7 +41,8 @@ public:
     virtual bool Create(int32_t width, int32_t height, gCString title, int32_t iconId) = 0;
     [[nodiscard]] virtual int32_t SetClientSizeCentred(int32_t w, int32_t h, bool redraw) = 0;
     [[nodiscard]] virtual int32_t SetSizeAsFraction(float fx, float fy, bool redraw) = 0;
-    // Replaces the root (the old one is deleted); keepSize gives the new root the old root's size.
+    // Replaces the root (the window owns it: the old one is deleted); keepSize gives the new root the
+    // old root's size.
     virtual void SetRootWidget(CRootWidget* root, bool keepSize);
     [[nodiscard]] virtual int32_t Show(bool show) = 0;
     [[nodiscard]] virtual int32_t SetIcon(int32_t id) = 0;
@@ -104,7 +105,7 @@ public:
     int32_t resizable = 0;
 
 protected:
-    // Reports a root's error code; true when the event was handled without error.
+    // Reports a root's error code (0: nothing to report).
     static void Report(int32_t code);
     void RolloverStep();
 };

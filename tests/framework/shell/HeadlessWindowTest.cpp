@@ -22,8 +22,13 @@ struct HeadlessFixture : ::testing::Test {
     // Hands every queued message to the window procedure, as the loop does.
     void Drain()
     {
+        platform::EventQueue::Get().Pump();
         platform::Event e;
         while (platform::EventQueue::Get().Peek({}, &e, true)) (void)gClassWindowProc(e);
+    }
+    void TearDown() override
+    {
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
     }
 };
 
