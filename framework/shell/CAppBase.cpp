@@ -284,7 +284,7 @@ int32_t CAppBase::FinishMainWindow(CWindowBase* window)
         window->SetRootWidget(nullptr, false);
         return rc;
     }
-    root->RequestRedrawAll();
+    root->EnableFlush();
     if (int32_t rc = window->Show(true)) {
         window->SetRootWidget(nullptr, false);
         return rc;

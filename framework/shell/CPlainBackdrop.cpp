@@ -40,11 +40,11 @@ int32_t CPlainBackdrop::SetSize(int32_t w, int32_t h, int32_t flush)
 
 void CPlainBackdrop::Flush()
 {
-    if (owner && offscreen && !suspended) owner->PresentRect(gCRect{0, 0, width_, height_});
+    if (flushEnabled && owner && offscreen && !suspended) owner->PresentRect(gCRect{0, 0, width_, height_});
 }
 
-void CPlainBackdrop::RequestRedrawAll()
+void CPlainBackdrop::EnableFlush()
 {
-    CRootWidget::RequestRedrawAll();
+    CRootWidget::EnableFlush();
     Flush();
 }

@@ -15,7 +15,7 @@ public:
     int32_t GetWidth() const override { return width_; }
     int32_t GetHeight() const override { return height_; }
     void Flush() override;
-    void RequestRedrawAll() override;
+    void EnableFlush() override;
 
     // The window colour of an empty window.
     static constexpr uint32_t kDefaultColour = 0xFF3C4650;

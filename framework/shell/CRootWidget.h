@@ -61,10 +61,10 @@ public:
 
     // Services of the root to the window and the application.
     [[nodiscard]] virtual int32_t BuildInterface() { return 0; }
-    virtual void RequestRedrawAll() { drawingEnabled = 1; }
+    virtual void EnableFlush() { flushEnabled = 1; }
     virtual void OnDetach() {}
-    virtual void OnBeforeRender() {}
-    virtual int32_t OnInterfaceReady() { return 0; }
+    virtual void OnWindowHook() {}
+    virtual int32_t SuppressPenGestures() { return 0; }
     virtual void UpdateCursorPosition() {}
     virtual void HideCursor() { cursorShown = 0; }
     virtual void ShowCursor() { cursorShown = 1; }
@@ -100,7 +100,7 @@ public:
     CImage* offscreen = nullptr; // the back buffer the window shows; owned by the root
     int32_t suspended = 0;       // when set, painting copies nothing
     void* rollover = nullptr;    // the widget under the pointer
-    int32_t drawingEnabled = 0;
+    int32_t flushEnabled = 0;
     int32_t cursorShown = 0;
     CWindowBase* owner = nullptr;
     gCWidgetPlacement placement{};

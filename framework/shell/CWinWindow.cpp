@@ -366,6 +366,11 @@ int64_t CWinWindow::WindowProc(const Event& m)
         if (CAppBase::GetMainWindow() == this && app) app->OnMainWindowDestroyed();
         return 0;
     case platform::kMsgSize: {
+        // The window system asks nothing before sizing: a root that wants to hear of it hears it here.
+        if (notifyOnMinMax && root) {
+            notifyOnMinMax = 0;
+            root->OnWindowHook();
+        }
         const int32_t w = m.x;
         const int32_t h = m.y;
         if (m.wParam == platform::kSizeMaximised) {

@@ -54,6 +54,7 @@ public:
     platform::NativeWindow* Native() const { return native_.get(); }
 
     int32_t systemKeysToKeyDown = 0;
+    // When set, the next size change tells the root first (CRootWidget::OnWindowHook).
     int32_t notifyOnMinMax = 0;
 
 private:
