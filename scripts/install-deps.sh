@@ -5,11 +5,12 @@ set -euo pipefail
 
 what="${1:-test}"
 
-packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev)
+packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libsdl2-dev)
 case "$what" in
   run) ;;
-  # imagemagick: an independent reader and writer of image files, used only by tests.
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick) ;;
+  # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and
+  # xdotool: the whole-program tests run the program on a private X server and drive it.
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xdotool) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac

@@ -1,12 +1,10 @@
-// The program's entry point. The application shell arrives in later steps; for now the program
-// reports its name and version and exits.
-#include <cstdio>
-
-#include "framework/core/gCString.h"
+// The program's entry point. The application object is made here, first, rather than by a static
+// initialiser: the order of static initialisation across files is not defined.
+#include "app/startup/CEKXApp.h"
+#include "framework/shell/gShellMain.h"
 
 int main(int argc, char** argv)
 {
-    gCString product(u"Tintora 2");
-    std::printf("%s version %s\n", product.ToUtf8().c_str(), TINTORA_VERSION);
-    return 0;
+    CEKXApp app;
+    return gShellMain(argc, argv);
 }

@@ -1,0 +1,64 @@
+#include "app/startup/CEKXApp.h"
+
+#include "app/paint/CCanvasGuards.h"
+#include "app/paint/CCanvasInfo.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/NativeWindow.h"
+#include "framework/shell/CPlainBackdrop.h"
+#include "framework/shell/CWindowBase.h"
+
+namespace {
+
+// The paper record's texts come from the string table; a text the table lacks keeps the built-in
+// wording.
+gCString PaperText(int64_t textId)
+{
+    CAppBase* app = CAppBase::Get();
+    if (app && textId >= 0 && textId <= INT32_MAX) {
+        gCString text = app->GetString(int32_t(textId), 0);
+        if (!text.IsEmpty() && text.At(0) != u'%') return text;
+    }
+    gSetPaperTextLookup(nullptr);
+    gCString fallback = gPaperText(textId);
+    gSetPaperTextLookup(PaperText);
+    return fallback;
+}
+
+void ReleaseCapture() { platform::NativeWindows::Get().CaptureMouse(false); }
+
+// The window system has no press-and-hold gesture to switch.
+void PressAndHold(void*, int32_t) {}
+
+} // namespace
+
+CEKXApp::CEKXApp()
+{
+    SetCreatorCode(kCreatorCode);
+    gSetPaperTextLookup(PaperText);
+    gSetReleaseCaptureFunction(ReleaseCapture);
+    gSetPressAndHoldFunction(PressAndHold);
+}
+
+CEKXApp::~CEKXApp()
+{
+    gSetPaperTextLookup(nullptr);
+    gSetReleaseCaptureFunction(nullptr);
+    gSetPressAndHoldFunction(nullptr);
+}
+
+int32_t CEKXApp::Initialise() { return CAppBase::Initialise(); }
+
+int32_t CEKXApp::OnStart(gCString commandLine)
+{
+    auto* root = new CPlainBackdrop();
+    if (!root) return kResultNoMemory;
+    const int32_t rc = CreateMainWindowAt(root, -1, kPlaceCentreX | kPlaceCentreY | kPlaceSizeFraction | kPlaceResizable,
+                                          kPlaceOpen, kPlaceOpen, 0.8f, 0.8f, gCString(u"Tintora 2"), true);
+    if (rc) return rc;
+    CWindowBase* main = GetMainWindow();
+    if (!main) return kResultGenericFailure;
+    gSetBackdropTarget(main->root);
+    // System keys keep their window-system meaning (Alt+F4 closes) until the backdrop handles them.
+    SetModeFlag();
+    return kResultSuccess;
+}

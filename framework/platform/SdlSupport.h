@@ -1,0 +1,20 @@
+#pragma once
+// Inside the platform layer only: starting SDL's video once, and the conversion of SDL events to
+// the framework's raw input.
+#include <SDL.h>
+
+#include <vector>
+
+#include "framework/platform/EventTranslation.h"
+
+namespace platform::sdl {
+
+// Starts SDL's video (once); false when there is no display. Thread: the UI thread.
+bool EnsureVideo();
+bool VideoRunning();
+void StopVideo();
+uint32_t Modifiers(uint16_t keymod);
+// Appends the raw inputs of one SDL event; a window event becomes messages directly.
+void Convert(const SDL_Event& event, std::vector<RawInput>* raw, std::vector<Event>* messages);
+
+} // namespace platform::sdl

@@ -1,0 +1,347 @@
+#include "framework/shell/CAppBase.h"
+
+#include <new>
+#include <vector>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gFileSystem.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/core/gResult.h"
+#include "framework/core/gSinCosTable.h"
+#include "framework/platform/EventTranslation.h"
+#include "framework/platform/InputState.h"
+#include "framework/platform/NativeWindow.h"
+#include "framework/shell/CRootWidget.h"
+#include "framework/shell/CWinWindow.h"
+#include "framework/shell/CWindowBase.h"
+
+namespace {
+
+CAppBase* gApp = nullptr;
+CWindowBase* gMainWindow = nullptr;
+
+} // namespace
+
+CAppBase* CAppBase::Get() { return gApp; }
+CWindowBase* CAppBase::GetMainWindow() { return gApp ? gMainWindow : nullptr; }
+void CAppBase::SetMainWindow(CWindowBase* window) { gMainWindow = window; }
+
+CAppBase::CAppBase()
+{
+    gApp = this;
+    gInitSinCosTable();
+    (void)gGetProgramFolderText(&workingFolder);
+    supportFolder = workingFolder;
+    (void)gSetReportHost(this);
+    gSetCommandRoad(&road_);
+}
+
+CAppBase::~CAppBase()
+{
+    gSetCommandRoad(nullptr);
+    if (gGetReportHost() == this) (void)gSetReportHost(nullptr);
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+    gSetResourceFallback(kResourceFallbackSecond, nullptr, nullptr);
+    for (CResourcePool& pool : pools) pool.DeleteAll();
+    (void)stringTable.RemoveAll();
+    systemResourceIndex.RemoveAll();
+    secondResourceIndex.RemoveAll();
+    gFreeFileTypeTables();
+    if (gApp == this) gApp = nullptr;
+    gMainWindow = nullptr;
+}
+
+int32_t CAppBase::Initialise()
+{
+    (void)gBuildImageFileTypes();
+    const gCString colon(u":");
+    gCString path = resourceFolderName;
+    (void)path.Append(colon);
+    (void)path.Append(systemResourceFileName);
+    if (gOpenRelativeFile(&systemResourceFile, path, gCFile::kAccessRead, kPathBaseProgram) == 0) {
+        if (int32_t rc = systemResourceIndex.Build(&systemResourceFile)) return rc;
+        gSetResourceFallback(kResourceFallbackApplication, &systemResourceFile, &systemResourceIndex);
+        gCString strings = resourceFolderName;
+        (void)strings.Append(colon);
+        (void)strings.Append(systemStringFileName);
+        if (gCFRelative(strings, kPathBaseProgram).Exists()) {
+            if (int32_t rc = stringTable.LoadFile(strings)) return rc;
+        }
+        if (secondResourceFileName.IsEmpty()) secondResourceFileName = systemResourceFileName;
+        gCString second = resourceFolderName;
+        (void)second.Append(colon);
+        (void)second.Append(secondResourceFileName);
+        if (gOpenRelativeFile(&secondResourceFile, second, gCFile::kAccessRead, kPathBaseProgram) == 0) {
+            if (int32_t rc = secondResourceIndex.Build(&secondResourceFile)) return rc;
+            gSetResourceFallback(kResourceFallbackSecond, &secondResourceFile, &secondResourceIndex);
+        }
+    }
+    return kResultSuccess;
+}
+
+int32_t CAppBase::Quit()
+{
+    quit = 1;
+    return 0;
+}
+
+int32_t CAppBase::Minimise()
+{
+    if (auto* w = dynamic_cast<CWinWindow*>(GetMainWindow())) w->MinimiseWindow();
+    return 0;
+}
+
+int32_t CAppBase::Restore()
+{
+    if (auto* w = dynamic_cast<CWinWindow*>(GetMainWindow())) w->RestoreWindow();
+    return 0;
+}
+
+bool CAppBase::IsPrimaryButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonLeft); }
+bool CAppBase::IsSecondaryButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonRight); }
+bool CAppBase::IsMiddleButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonMiddle); }
+bool CAppBase::IsAnyButtonDown() { return IsPrimaryButtonDown() || IsSecondaryButtonDown() || IsMiddleButtonDown(); }
+bool CAppBase::HasPendingButtonMessage()
+{
+    // Asked by loops that keep the UI thread busy: fresh events first.
+    platform::EventQueue::Get().Pump();
+    return platform::EventQueue::Get().Peek({0, platform::kMsgLButtonDown, platform::kMsgMButtonUp}, nullptr, false);
+}
+bool CAppBase::IsKeyDown(int32_t vk) { return platform::InputState::Get().IsKeyDown(vk); }
+bool CAppBase::IsShiftDown() { return IsKeyDown(platform::kVkShift); }
+bool CAppBase::IsControlDown() { return IsKeyDown(platform::kVkControl); }
+bool CAppBase::IsAltDown() { return IsKeyDown(platform::kVkMenu); }
+bool CAppBase::IsAppsKeyDown() { return IsKeyDown(platform::kVkApps); }
+void CAppBase::GetCursorPosition(gCPoint* out) { platform::InputState::Get().GetCursorPosition(&out->x, &out->y); }
+
+void CAppBase::SetCursorPosition(int32_t x, int32_t y) { platform::NativeWindows::Get().WarpCursor(x, y); }
+
+void CAppBase::HideSystemCursor()
+{
+    // Force the display count to -1 (bounded, in case another party keeps changing it).
+    auto& windows = platform::NativeWindows::Get();
+    int32_t count = windows.ShowCursor(false);
+    for (int32_t i = 0; i < 64 && count > -1; ++i) count = windows.ShowCursor(false);
+    for (int32_t i = 0; i < 64 && count < -1; ++i) count = windows.ShowCursor(true);
+    systemCursorShown = 0;
+}
+
+void CAppBase::ShowSystemCursor()
+{
+    HideWidgetCursor();
+    auto& windows = platform::NativeWindows::Get();
+    int32_t count = windows.ShowCursor(true);
+    for (int32_t i = 0; i < 64 && count < 0; ++i) count = windows.ShowCursor(true);
+    for (int32_t i = 0; i < 64 && count > 0; ++i) count = windows.ShowCursor(false);
+    systemCursorShown = 1;
+}
+
+static CRootWidget* MainRoot()
+{
+    CWindowBase* w = CAppBase::GetMainWindow();
+    return w ? w->root : nullptr;
+}
+
+void CAppBase::HideWidgetCursor()
+{
+    if (CRootWidget* root = MainRoot()) root->HideCursor();
+}
+
+void CAppBase::ShowWidgetCursor()
+{
+    CRootWidget* root = MainRoot();
+    if (!root) return;
+    HideSystemCursor();
+    root->ShowCursor();
+}
+
+int32_t CAppBase::IsWidgetCursorShown()
+{
+    CRootWidget* root = MainRoot();
+    return root && root->IsCursorShown() && !systemCursorShown ? 1 : 0;
+}
+
+void CAppBase::HideAllCursors()
+{
+    HideSystemCursor();
+    HideWidgetCursor();
+}
+
+void CAppBase::UpdateWidgetCursor()
+{
+    if (GetMainWindow() && widgetCursorEnabled == 1) {
+        if (CRootWidget* root = MainRoot()) root->UpdateCursorPosition();
+    }
+}
+
+void CAppBase::BeginSystemCursor()
+{
+    if (systemCursorBracket) return;
+    savedSystemCursorShown = systemCursorShown;
+    savedWidgetCursorShown = IsWidgetCursorShown();
+    systemCursorBracket = 1;
+    if (!systemCursorShown) ShowSystemCursor();
+}
+
+void CAppBase::EndSystemCursor()
+{
+    if (!systemCursorBracket) return;
+    systemCursorBracket = 0;
+    if (savedSystemCursorShown) ShowSystemCursor();
+    else if (savedWidgetCursorShown) ShowWidgetCursor();
+}
+
+int32_t CAppBase::RunHeartbeatTick()
+{
+    const int32_t r = OnHeartbeat(0);
+    return r == kTickSkipped ? 0 : r;
+}
+
+int32_t CAppBase::OnHeartbeat(int32_t)
+{
+    UpdateWidgetCursor();
+    ++tickCounter;
+    if ((tickCounter & 0xFF) == 0) ReapFinishedSounds();
+
+    // The windows of this tick: one made by a handler during the tick waits for the next one, one
+    // destroyed during it is not visited after it left the list.
+    const gCArray<CWindowBase*>& list = gWindowList();
+    std::vector<CWindowBase*>& windows = tickWindows_;
+    windows.assign(list.begin(), list.end());
+    auto stillListed = [&list](CWindowBase* w) {
+        for (CWindowBase* x : list) {
+            if (x == w) return true;
+        }
+        return false;
+    };
+
+    if (HasPendingPaint() && GetMainWindow()) {
+        for (CWindowBase* w : windows) {
+            if (stillListed(w)) w->OnPaint();
+        }
+    }
+    if (quit) return 0;
+    if (heartbeatEnabled == 0) return kTickSkipped;
+    if (int32_t r = OnIdle()) return r;
+    if (!GetMainWindow()) return 0;
+    for (CWindowBase* w : windows) {
+        if (!stillListed(w)) continue;
+        if (int32_t r = w->OnMouseActivity()) return r;
+    }
+    for (CWindowBase* w : windows) {
+        if (!stillListed(w)) continue;
+        if (int32_t r = w->UpdateCursor()) return r;
+    }
+    return 0;
+}
+
+int32_t CAppBase::SendCommand(uint32_t message, int64_t a, int64_t b)
+{
+    if (int32_t r = OnCommand(message, a, b)) return r;
+    if (int32_t r = BroadcastToTargets(message, a, b)) return r;
+    CWindowBase* w = GetMainWindow();
+    if (!w || !w->root) return 0;
+    return w->root->DispatchMessage(message, a, b);
+}
+
+CWindowBase* CAppBase::NewWindowObject() { return new CWinWindow(); }
+
+int32_t CAppBase::CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
+                                   bool keepTaskbar)
+{
+    CWindowBase* window = NewWindowObject();
+    if (!window) return kResultNoMemory;
+    SetMainWindow(window);
+    if (w == 0 && h == 0 && root) {
+        w = int32_t(root->GetPlacement()->width);
+        h = int32_t(root->GetPlacement()->height);
+    }
+    const gCString name = title.IsEmpty() && root ? root->GetName() : title;
+    if (!keepTaskbar) window->coversWholeMonitor = 1;
+    window->SetRootWidget(root, true);
+    if (!window->Create(w, h, name, iconId)) return kResultGenericFailure;
+    return FinishMainWindow(window);
+}
+
+int32_t CAppBase::CreateMainWindowAt(CRootWidget* root, int32_t iconId, int32_t flags, float x, float y, float w,
+                                     float h, const gCString& title, bool keepTaskbar)
+{
+    auto* window = dynamic_cast<CWinWindow*>(NewWindowObject());
+    if (!window) return kResultNoMemory;
+    SetMainWindow(window);
+    const gCString name = title.IsEmpty() && root ? root->GetName() : title;
+    if (!keepTaskbar) window->coversWholeMonitor = 1;
+    window->SetRootWidget(root, true);
+    if (!window->CreatePlaced(flags, w, h, x, y, name, iconId)) return kResultGenericFailure;
+    return FinishMainWindow(window);
+}
+
+int32_t CAppBase::FinishMainWindow(CWindowBase* window)
+{
+    CRootWidget* root = window->root;
+    if (!root) return kResultGenericFailure;
+    if (int32_t rc = root->BuildInterface()) {
+        window->SetRootWidget(nullptr, false);
+        return rc;
+    }
+    root->EnableFlush();
+    if (int32_t rc = window->Show(true)) {
+        window->SetRootWidget(nullptr, false);
+        return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CAppBase::AddResource(int32_t pool, gCResourceObject* resource)
+{
+    if (pool < 0 || pool >= kPoolCount) return kResultBadParameter;
+    return pools[pool].Add(resource);
+}
+
+gCResourceObject* CAppBase::FindResourceByName(int32_t pool, const gCString& name) const
+{
+    if (pool == kPoolAny) {
+        for (int32_t i = 0; i < kPoolFonts; ++i) {
+            if (gCResourceObject* r = pools[i].FindByName(name)) return r;
+        }
+        return nullptr;
+    }
+    if (pool < 0 || pool >= kPoolCount) return nullptr;
+    return pools[pool].FindByName(name);
+}
+
+gCResourceObject* CAppBase::FindResourceByID(int32_t pool, int32_t id) const
+{
+    if (pool == kPoolAny) {
+        for (int32_t i = 0; i < kPoolFonts; ++i) {
+            if (gCResourceObject* r = pools[i].FindByID(id)) return r;
+        }
+        return nullptr;
+    }
+    if (pool < 0 || pool >= kPoolCount) return nullptr;
+    return pools[pool].FindByID(id);
+}
+
+void CAppBase::BeginReport()
+{
+    reportSavedSystemCursor_ = systemCursorShown;
+    reportSavedWidgetCursor_ = IsWidgetCursorShown();
+    HideAllCursors();
+    ShowSystemCursor();
+    reportSavedHeartbeat_ = heartbeatEnabled;
+    ClearModeFlag();
+}
+
+void CAppBase::EndReport()
+{
+    if (reportSavedHeartbeat_ == 1) SetModeFlag();
+    if (reportSavedSystemCursor_) ShowSystemCursor();
+    else if (reportSavedWidgetCursor_) ShowWidgetCursor();
+    else HideSystemCursor();
+}
+
+const void* CAppBase::MainWindowHandle() const
+{
+    auto* w = dynamic_cast<CWinWindow*>(GetMainWindow());
+    return w ? w->NativeHandle() : nullptr;
+}

@@ -1,0 +1,190 @@
+#pragma once
+// CAppBase: the framework's application object. Exactly one exists; CAppBase::Get reaches it. It owns
+// the resource files and string table, the six resource pools, the message hub and the cursor state,
+// runs the tick, and creates the main window. CAppWin adds the run sequence, the message loop and the
+// heartbeat thread; the program derives its own application from CApp.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCPoint.h"
+#include "framework/core/gCResIndex.h"
+#include "framework/core/gCString.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gReportError.h"
+#include "framework/platform/EventQueue.h"
+#include "framework/shell/CMessageHub.h"
+#include "framework/shell/CResourcePool.h"
+
+class CRootWidget;
+class CWindowBase;
+
+// The application pools: 0 text lists and loose resources, 1 images and image lists, 5 fonts (only
+// searched by number); 2 to 4 are the application's.
+enum eResourcePool : int32_t {
+    kPoolAny = -1, // pools 0 to 4, in order
+    kPoolTextLists = 0,
+    kPoolImages = 1,
+    kPoolFonts = 5,
+    kPoolCount = 6,
+};
+
+// Answer of OnShutdown that lets the main window close.
+constexpr int32_t kShutdownClose = 2;
+// Answer of the tick when the window work was skipped (not an error).
+constexpr int32_t kTickSkipped = 2;
+
+class CAppBase : public gCCmdTarget, public gCReportHost {
+public:
+    CAppBase();
+    ~CAppBase() override;
+    CAppBase(const CAppBase&) = delete;
+    CAppBase& operator=(const CAppBase&) = delete;
+
+    static CAppBase* Get();
+    static CWindowBase* GetMainWindow();
+    static void SetMainWindow(CWindowBase* window);
+
+    [[nodiscard]] int32_t OnCommand(uint32_t message, int64_t a, int64_t b) override { return 0; }
+
+    virtual void OnLoopExit() {}
+    virtual int32_t IsQuitting() const { return quit; }
+    virtual int32_t Quit();
+    virtual int32_t OnShutdown() { return kShutdownClose; }
+    virtual int32_t Minimise();
+    virtual int32_t Restore();
+    uint32_t GetCreatorCode() const { return creatorCode; }
+    void SetCreatorCode(uint32_t code) { creatorCode = code; }
+
+    // Input state (asked of the platform's input service).
+    virtual bool IsPrimaryButtonDown();
+    virtual bool IsSecondaryButtonDown();
+    virtual bool IsMiddleButtonDown();
+    virtual bool IsAnyButtonDown();
+    virtual bool HasPendingButtonMessage();
+    virtual bool IsKeyDown(int32_t virtualKey);
+    virtual bool IsShiftDown();
+    virtual bool IsControlDown();
+    virtual bool IsAltDown();
+    virtual bool IsAppsKeyDown();
+    virtual void GetCursorPosition(gCPoint* out);
+
+    // Cursors: the system pointer or the widget cursor of the main window's root.
+    virtual void BeginSystemCursor();
+    virtual void EndSystemCursor();
+    virtual void HideAllCursors();
+    virtual void HideSystemCursor();
+    virtual void ShowSystemCursor();
+    virtual void HideWidgetCursor();
+    virtual void ShowWidgetCursor();
+    virtual int32_t IsWidgetCursorShown();
+    virtual void SetCursorPosition(int32_t x, int32_t y);
+    virtual void UpdateWidgetCursor();
+
+    // The tick for code that keeps the UI thread busy: 2 (window work skipped) comes back as 0.
+    [[nodiscard]] virtual int32_t RunHeartbeatTick();
+    virtual void SetModeFlag() { heartbeatEnabled = 1; }
+    virtual void ClearModeFlag() { heartbeatEnabled = 0; }
+    virtual void DisableWidgetCursor() { widgetCursorEnabled = 0; }
+    virtual void EnableWidgetCursor() { widgetCursorEnabled = 1; }
+    [[nodiscard]] virtual int32_t PumpMessage() = 0;
+    // Takes the paths of dropped files; the framework only releases them.
+    [[nodiscard]] virtual int32_t OpenFiles(gCArray<gCString> paths) { return 0; }
+
+    // The application-wide road: the application, then the hub's targets, then the main window's
+    // widget tree; the first answer other than 0 stops it.
+    [[nodiscard]] virtual int32_t SendCommand(uint32_t message, int64_t a, int64_t b);
+    [[nodiscard]] virtual int32_t AddMessageTarget(gCCmdTarget* target) { return hub.Add(target); }
+    virtual void RemoveMessageTarget(gCCmdTarget* target) { hub.Remove(target); }
+    [[nodiscard]] virtual int32_t BroadcastToTargets(uint32_t message, int64_t a, int64_t b)
+    {
+        return hub.OnCommand(message, a, b);
+    }
+
+    // Opens the resource and string files of the Resources folder; a missing resource file is not an
+    // error.
+    [[nodiscard]] virtual int32_t Initialise();
+    virtual int32_t ShowFatalMessage(int32_t kind, gCString text) { return 0; }
+    virtual int32_t GetDefaultLanguage() { return -1; }
+    [[nodiscard]] virtual int32_t OnHeartbeat(int32_t unused);
+    [[nodiscard]] virtual int32_t RunMessageLoop() = 0;
+    [[nodiscard]] virtual int32_t OnStart(gCString commandLine) { return 0; }
+    [[nodiscard]] virtual int32_t OnStop() { return 0; }
+    [[nodiscard]] virtual int32_t OnIdle() { return 0; }
+    // title empty: the root's name. Returns 5 (no window object), 1 (not created) or the root's code.
+    [[nodiscard]] virtual int32_t CreateMainWindowAt(CRootWidget* root, int32_t iconId, int32_t flags, float x, float y,
+                                                     float w, float h, const gCString& title, bool keepTaskbar);
+    [[nodiscard]] virtual int32_t CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w, int32_t h,
+                                                   const gCString& title, bool keepTaskbar);
+    virtual CWindowBase* NewWindowObject();
+    virtual bool HasPendingPaint() = 0;
+    // No tablet service exists yet: nothing to create.
+    [[nodiscard]] virtual int32_t CreateTabletInput() { return 0; }
+    virtual int32_t SaveRestartState(int32_t reason) { return 0; }
+    // Offered every message after it was dispatched; other than 0 ends the loop with that value.
+    [[nodiscard]] virtual int32_t PreTranslateMessage(const platform::Event& message) { return 0; }
+    // The main window's system window is going: the loop must end.
+    virtual void OnMainWindowDestroyed() { platform::EventQueue::Get().PostQuit(0); }
+    // The sound layer's reaping of finished playbacks (every 256th tick).
+    virtual void ReapFinishedSounds() {}
+
+    // The part-th '|' part of string id of the string table.
+    gCString GetString(int32_t id, int32_t part) const { return stringTable.GetStringPart(id, part); }
+    [[nodiscard]] int32_t AddResource(int32_t pool, gCResourceObject* resource);
+    gCResourceObject* FindResourceByName(int32_t pool, const gCString& name) const;
+    gCResourceObject* FindResourceByID(int32_t pool, int32_t id) const;
+    void GetWorkingFolder(gCString* out) const { *out = workingFolder; }
+    void GetSupportFolder(gCString* out) const { *out = supportFolder; }
+
+    // Error reports: cursors and heartbeat as a message box needs them.
+    void BeginReport() override;
+    void EndReport() override;
+    const void* MainWindowHandle() const override;
+
+    uint32_t creatorCode = 0x3F3F3F3Fu;
+    int32_t heartbeatEnabled = 0;
+    int32_t quit = 0;
+    int32_t savedSystemCursorShown = 1;
+    int32_t savedWidgetCursorShown = 0;
+    int32_t systemCursorShown = 1;
+    int32_t systemCursorBracket = 0;
+    int32_t widgetCursorEnabled = 1;
+    gCString workingFolder;
+    gCString supportFolder;
+    gCString resourceFolderName{u"Resources"};
+    gCString systemResourceFileName{u"system.grf"};
+    gCString systemStringFileName{u"system.gsf"};
+    gCFile systemResourceFile;
+    gCStringTable stringTable;
+    gCResIndex systemResourceIndex;
+    gCString secondResourceFileName;
+    gCFile secondResourceFile;
+    gCResIndex secondResourceIndex;
+    CResourcePool pools[kPoolCount];
+    CMessageHub hub;
+    int32_t tickCounter = 0;
+
+private:
+    // The receiver of the framework's application-wide road: walks it through SendCommand.
+    class CCommandRoad : public gCCmdTarget {
+    public:
+        explicit CCommandRoad(CAppBase* app) : app_(app) {}
+        [[nodiscard]] int32_t OnCommand(uint32_t message, int64_t a, int64_t b) override
+        {
+            return app_->SendCommand(message, a, b);
+        }
+
+    private:
+        CAppBase* app_ = nullptr;
+    };
+
+    [[nodiscard]] int32_t FinishMainWindow(CWindowBase* window);
+
+    CCommandRoad road_{this};
+    std::vector<CWindowBase*> tickWindows_; // the windows of the running tick (kept to spare allocations)
+    int32_t reportSavedHeartbeat_ = 0;
+    int32_t reportSavedSystemCursor_ = 1;
+    int32_t reportSavedWidgetCursor_ = 0;
+};

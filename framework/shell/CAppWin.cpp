@@ -1,0 +1,192 @@
+#include "framework/shell/CAppWin.h"
+
+#include "framework/core/gReportError.h"
+#include "framework/platform/Clock.h"
+#include "framework/platform/NativeWindow.h"
+#include "framework/shell/CWinWindow.h"
+
+namespace {
+
+gResolverDispatchFunction gResolverDispatch = nullptr;
+
+constexpr uint32_t kHeartbeatPeriodMs = 3;
+constexpr uint32_t kStopWaitMs = 4;
+
+bool IsHeartbeat(const platform::Event& e)
+{
+    return e.message == platform::kMsgTimer && e.wParam == platform::kHeartbeatTimerId && e.window == 0;
+}
+
+} // namespace
+
+void gSetResolverDispatch(gResolverDispatchFunction dispatch) { gResolverDispatch = dispatch; }
+
+CAppWin::CAppWin() = default;
+
+CAppWin::~CAppWin()
+{
+    StopHeartbeat();
+    platform::NativeWindows::Get().Shutdown();
+}
+
+void CAppWin::StartHeartbeat()
+{
+    if (heartbeat_.joinable()) return;
+    heartbeat_ = std::thread([this] { HeartbeatThread(); });
+}
+
+void CAppWin::StopHeartbeat()
+{
+    running.store(0);
+    if (heartbeat_.joinable()) heartbeat_.join();
+}
+
+void CAppWin::StopRunning()
+{
+    // The thread sees the flag within one period; joining makes sure it is gone.
+    running.store(0);
+    platform::Clock::Get().Sleep(kStopWaitMs);
+    StopHeartbeat();
+}
+
+void CAppWin::HeartbeatThread()
+{
+    heartbeatAlive.store(1);
+    platform::Clock& clock = platform::Clock::Real();
+    while (running.load() == 1) {
+        clock.Sleep(kHeartbeatPeriodMs);
+        bool stop = false;
+        while (tickPending.load() == 1) {
+            if (running.load() == 0) {
+                stop = true;
+                break;
+            }
+            clock.Sleep(kHeartbeatPeriodMs);
+        }
+        if (stop || running.load() == 0) break;
+        int32_t expected = 0;
+        if (tickPending.compare_exchange_strong(expected, 1)) {
+            platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+            heartbeatsPosted.fetch_add(1);
+        }
+    }
+    heartbeatAlive.store(0);
+}
+
+int32_t CAppWin::Run(const gCString& commandLine)
+{
+    running.store(1);
+    StartHeartbeat();
+
+    if (int32_t rc = Initialise()) {
+        gReportError(rc, nullptr);
+        StopRunning();
+        return rc;
+    }
+    int32_t rc = OnStart(commandLine);
+    if (rc == 0) rc = CreateTabletInput();
+    if (rc == 0) {
+        rc = RunMessageLoop();
+        StopRunning();
+        if (rc == 0) {
+            const int32_t stop = OnStop();
+            if (stop) gReportError(stop, nullptr);
+            return stop;
+        }
+    } else {
+        StopRunning();
+    }
+    // Failure ending.
+    gReportError(rc, nullptr);
+    if (auto* main = dynamic_cast<CWinWindow*>(GetMainWindow())) {
+        if (main->Native()) main->Destroy();
+        SetMainWindow(nullptr);
+    }
+    const int32_t stop = OnStop();
+    if (stop) gReportError(stop, nullptr);
+    return stop;
+}
+
+int32_t CAppWin::RunMessageLoop()
+{
+    int32_t result = 0;
+    while (quit == 0 && result == 0) result = PumpMessage();
+
+    // What is still queued is handed to its window once more, but neither the tick, the resolver nor
+    // the hook sees it.
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    platform::Event m;
+    while (queue.Peek({}, nullptr, false)) {
+        if (queue.GetNext(&m)) Dispatch(m);
+    }
+    OnLoopExit();
+    StopRunning();
+    if (auto* main = dynamic_cast<CWinWindow*>(GetMainWindow())) {
+        if (main->Native()) main->Destroy();
+    }
+    return result;
+}
+
+void CAppWin::Dispatch(const platform::Event& message) { (void)gClassWindowProc(message); }
+
+int32_t CAppWin::PumpMessage()
+{
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    tickPending.store(0);
+    platform::Event m;
+    if (!queue.GetNext(&m)) {
+        quit = 1;
+        std::this_thread::yield();
+        return 0;
+    }
+    if (IsHeartbeat(m)) {
+        const int32_t r = OnHeartbeat(0);
+        tickPending.store(0);
+        if (r != 0 && r != kTickSkipped) return r;
+    }
+    tickPending.store(0);
+
+    bool fetched = false;
+    for (;;) {
+        Dispatch(m);
+        if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
+            if (int32_t e = gResolverDispatch(m)) return e;
+        }
+        if (int32_t h = PreTranslateMessage(m)) return h;
+        if (!queue.Peek({}, nullptr, false)) break;
+        if (queue.GetNext(&m)) {
+            fetched = true;
+            continue;
+        }
+        quit = 1;
+        if (!fetched) break;
+    }
+    std::this_thread::yield();
+    return 0;
+}
+
+bool CAppWin::HasPendingPaint()
+{
+    return platform::EventQueue::Get().Peek(platform::EventFilter::Message(platform::kMsgPaint), nullptr, false);
+}
+
+int32_t CAppWin::Quit()
+{
+    quit = 1;
+    auto* main = dynamic_cast<CWinWindow*>(GetMainWindow());
+    if (main && main->Native()) {
+        platform::Event close;
+        close.message = platform::kMsgClose;
+        close.window = main->NativeId();
+        (void)main->WindowProc(close);
+    } else {
+        platform::EventQueue::Get().PostQuit(0);
+    }
+    return 0;
+}
+
+void CAppWin::OnMainWindowDestroyed()
+{
+    running.store(0);
+    platform::EventQueue::Get().PostQuit(0);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// CAppWin: the run sequence, the message loop and the heartbeat thread of the application object.
+// The heartbeat thread posts the timer message (0x0113, id 3876) every 3 ms, but only after the UI
+// thread took the previous one, so heartbeats never pile up while the UI thread is busy.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "framework/shell/CAppBase.h"
+
+class CAppWin : public CAppBase {
+public:
+    CAppWin();
+    ~CAppWin() override;
+
+    // The whole life of one run: heartbeat, Initialise, OnStart, CreateTabletInput, the loop, OnStop.
+    // Failures are reported; returns the exit code.
+    [[nodiscard]] virtual int32_t Run(const gCString& commandLine);
+    [[nodiscard]] int32_t RunMessageLoop() override;
+    [[nodiscard]] int32_t PumpMessage() override;
+    bool HasPendingPaint() override;
+    int32_t Quit() override;
+    void OnMainWindowDestroyed() override;
+
+    void StartHeartbeat();
+    void StopHeartbeat();
+
+    // Shared with the heartbeat thread.
+    std::atomic<int32_t> running{0};
+    std::atomic<int32_t> heartbeatAlive{0};
+    std::atomic<int32_t> tickPending{1};
+    // Heartbeats posted (for tests and measurements).
+    std::atomic<int64_t> heartbeatsPosted{0};
+
+protected:
+    // Hands a message to its window's procedure.
+    virtual void Dispatch(const platform::Event& message);
+
+private:
+    void HeartbeatThread();
+    void StopRunning();
+
+    std::thread heartbeat_;
+};
+
+// The networking layer's handler of host-name answers (message 0x8001); a result other than 0 ends
+// the message loop. None installed: the answer is dropped.
+using gResolverDispatchFunction = int32_t (*)(const platform::Event& message);
+void gSetResolverDispatch(gResolverDispatchFunction dispatch);

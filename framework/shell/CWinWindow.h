@@ -1,0 +1,74 @@
+#pragma once
+// CWinWindow: a framework window on a native window of the window system. Its window procedure turns
+// the window system's messages into the window's events; every window's messages reach the main
+// window's procedure (gClassWindowProc). Creation, placement (client sizes on the work area of the
+// monitor) and full screen are here too.
+#include <cstdint>
+#include <memory>
+
+#include "framework/platform/EventQueue.h"
+#include "framework/platform/NativeWindow.h"
+#include "framework/shell/CWindowBase.h"
+
+class CWinWindow : public CWindowBase {
+public:
+    CWinWindow();
+    ~CWinWindow() override;
+
+    // False when the window could not be made: the object has then deleted itself with its root.
+    bool Create(int32_t width, int32_t height, gCString title, int32_t iconId) override;
+    bool CreatePlaced(int32_t flags, float width, float height, float x, float y, gCString title, int32_t iconId);
+
+    [[nodiscard]] int32_t SetClientSizeCentred(int32_t w, int32_t h, bool redraw) override;
+    [[nodiscard]] int32_t SetSizeAsFraction(float fx, float fy, bool redraw) override;
+    [[nodiscard]] int32_t Show(bool show) override;
+    [[nodiscard]] int32_t SetIcon(int32_t id) override;
+    void Destroy() override;
+    [[nodiscard]] int32_t SetTitle(gCString title) override;
+    void GetTitle(gCString* out) override;
+    [[nodiscard]] int32_t SetPositionAsFraction(float fx, float fy, bool redraw) override;
+    [[nodiscard]] int32_t Move(int32_t x, int32_t y, bool redraw) override;
+    void GetScreenOrigin(gCPoint* out) override;
+    void GetScreenRect(gCRect* out) override;
+    [[nodiscard]] int32_t Centre(bool redraw) override;
+    [[nodiscard]] int32_t SetRect(int32_t x, int32_t y, int32_t w, int32_t h, bool redraw) override;
+    [[nodiscard]] int32_t SetFullScreen(int32_t flags, float width, float height, float x, float y, bool redraw) override;
+    gCRect ComputeFrameRect(int32_t flags, float width, float height, float x, float y) override;
+    void OnPaint() override;
+    bool IsCursorOverWindow() override;
+    void SetSystemKeysToKeyDown(int32_t value) override { systemKeysToKeyDown = value; }
+    int32_t GetSystemKeysToKeyDown() const override { return systemKeysToKeyDown; }
+    void PresentRect(const gCRect& rect) override;
+    void RemovePendingPenButton() override;
+
+    // The window procedure: the message's result.
+    virtual int64_t WindowProc(const platform::Event& message);
+    virtual void OnNcDestroy();
+    virtual void OnKeyDown(int32_t virtualKey);
+
+    void MinimiseWindow();
+    void RestoreWindow();
+    // The native window's id as an opaque handle (null before creation).
+    const void* NativeHandle() const;
+    uint32_t NativeId() const { return native_ ? native_->Id() : 0; }
+    platform::NativeWindow* Native() const { return native_.get(); }
+
+    int32_t systemKeysToKeyDown = 0;
+    // When set, the next size change tells the root first (CRootWidget::OnWindowHook).
+    int32_t notifyOnMinMax = 0;
+
+private:
+    platform::ScreenRect WorkArea(bool wholeMonitor) const;
+    platform::ScreenRect AreaRule() const;
+    bool Framed() const { return root && root->framed == kRootFramed; }
+    [[nodiscard]] bool FinishCreate(int32_t iconId);
+    int64_t DefaultProc(const platform::Event& message);
+    void OnWheel(const platform::Event& message);
+    void OnDropFiles(const platform::Event& message);
+
+    std::unique_ptr<platform::NativeWindow> native_;
+};
+
+// Hands a message to the main window's procedure; 0 while there is no main window. Messages to the
+// thread (no window) have no procedure.
+int64_t gClassWindowProc(const platform::Event& message);

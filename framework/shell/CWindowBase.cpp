@@ -1,0 +1,213 @@
+#include "framework/shell/CWindowBase.h"
+
+#include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+
+int32_t gWindowActive = 0;
+int32_t gGestureInput = 1;
+
+gCArray<CWindowBase*>& gWindowList()
+{
+    static gCArray<CWindowBase*> list = [] {
+        gCArray<CWindowBase*> l;
+        l.SetGrowBy(-1);
+        return l;
+    }();
+    return list;
+}
+
+CWindowBase::CWindowBase() { (void)gWindowList().Add(this); }
+
+CWindowBase::~CWindowBase()
+{
+    gCArray<CWindowBase*>& list = gWindowList();
+    for (int32_t i = list.Count() - 1; i >= 0; --i) {
+        if (list[i] == this) list.RemoveAt(i);
+    }
+    if (list.Count() == 0) list.Release();
+    DestroyRoot();
+}
+
+void CWindowBase::SetRootWidget(CRootWidget* newRoot, bool keepSize)
+{
+    if (newRoot == root) return;
+    int32_t w = 0;
+    int32_t h = 0;
+    const bool resize = root && keepSize;
+    if (root) {
+        w = root->GetWidth();
+        h = root->GetHeight();
+        // The window owns its root: a replaced one goes.
+        root->OnDetach();
+        if (gGetBackdropTarget() == root) gSetBackdropTarget(nullptr);
+        delete root;
+    }
+    root = newRoot;
+    if (root) {
+        root->owner = this;
+        if (resize && w > 0 && h > 0) Report(root->SetSize(w, h, 1));
+    }
+}
+
+void CWindowBase::SetCoverMonitor(int32_t coversMonitor, int32_t value)
+{
+    if (coversMonitor == coversWholeMonitor) return;
+    coversWholeMonitor = coversMonitor;
+    OnCoverMonitorChanged(coversMonitor, value);
+    if (fullScreen) (void)SetFullScreen(kPlaceFullScreen, kPlaceOpen, kPlaceOpen, kPlaceOpen, kPlaceOpen, true);
+}
+
+void CWindowBase::Report(int32_t code)
+{
+    if (code) gReportError(code, nullptr);
+}
+
+void CWindowBase::RolloverStep()
+{
+    if (gWindowActive == 1 || IsCursorOverWindow()) root->UpdateRollover();
+    else root->rollover = nullptr;
+}
+
+int32_t CWindowBase::UpdateCursor()
+{
+    if (!root) return 0;
+    RolloverStep();
+    return root->DispatchHeartbeat();
+}
+
+int32_t CWindowBase::OnMouseActivity()
+{
+    if (root) RolloverStep();
+    return 0;
+}
+
+void CWindowBase::OnChar(int32_t code)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchKeyDown(&handler, code));
+    if (handler) return;
+    CAppBase* app = CAppBase::Get();
+    switch (code) {
+    case kKeyF7:
+        // Fills the work area: the size is capped there.
+        (void)SetClientSizeCentred(5000, 5000, true);
+        break;
+    case kKeyF8:
+        (void)SetSizeAsFraction(0.8f, 0.8f, true);
+        break;
+    case kKeyF11:
+        if (app) {
+            if (app->heartbeatEnabled) app->ClearModeFlag();
+            else app->SetModeFlag();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CWindowBase::OnKeyUp(int32_t vk)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchKeyUp(&handler, vk));
+}
+
+void CWindowBase::OnTimer(int32_t id)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchTimer(&handler, id));
+}
+
+void CWindowBase::OnLButtonDown(gCPoint p)
+{
+    if (!root) return;
+    (void)OnMouseActivity();
+    void* handler = nullptr;
+    Report(root->DispatchLButtonDown(&handler, &p));
+}
+
+void CWindowBase::OnLButtonUp(gCPoint p)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchLButtonUp(&handler, &p));
+}
+
+void CWindowBase::OnMButtonDown(gCPoint p)
+{
+    if (!root) return;
+    (void)OnMouseActivity();
+    void* handler = nullptr;
+    Report(root->DispatchMButtonDown(&handler, &p));
+    RemovePendingPenButton();
+}
+
+void CWindowBase::OnMButtonUp(gCPoint p)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchMButtonUp(&handler, &p));
+}
+
+void CWindowBase::OnMouseWheel(gCPoint wheel, gCPoint position)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchMouseWheel(&handler, wheel.x, wheel.y, &position));
+}
+
+void CWindowBase::OnMouseMove(gCPoint p)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchMouseMove(&handler, &p));
+}
+
+void CWindowBase::OnRButtonDown(gCPoint p)
+{
+    if (!root) return;
+    (void)OnMouseActivity();
+    void* handler = nullptr;
+    Report(root->DispatchRButtonDown(&handler, &p));
+    RemovePendingPenButton();
+}
+
+void CWindowBase::OnRButtonUp(gCPoint p)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchRButtonUp(&handler, &p));
+}
+
+void CWindowBase::OnSize(int32_t w, int32_t h)
+{
+    if (!root || w <= 7) return;
+    if (w == root->GetWidth() && h == root->GetHeight()) return;
+    if (const int32_t rc = root->SetSize(w, h, 1)) {
+        gReportError(rc, "Window SetSize failed. Offscreen buffer error.");
+        if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
+    }
+}
+
+void CWindowBase::OnGesture(const gCPoint* anchor, const gCGestureRecord* gesture, int32_t phase)
+{
+    if (!root) return;
+    void* handler = nullptr;
+    Report(root->DispatchGesture(&handler, anchor, gesture, phase));
+}
+
+void CWindowBase::DestroyRoot()
+{
+    created = 0;
+    if (root) {
+        root->OnDetach();
+        if (gGetBackdropTarget() == root) gSetBackdropTarget(nullptr);
+        delete root;
+        root = nullptr;
+    }
+    if (CAppBase::GetMainWindow() == this) CAppBase::SetMainWindow(nullptr);
+}

@@ -1,0 +1,228 @@
+// The message loop, the tick, the heartbeat thread and the run sequence, on in-process doubles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/platform/MessageBoxes.h"
+#include "framework/shell/CPlainBackdrop.h"
+#include "framework/shell/CWinWindow.h"
+#include "framework/shell/gCAppGuards.h"
+#include "framework/shell/gCommandLine.h"
+#include "tests/framework/shell/ShellDoubles.h"
+
+using platform::Event;
+using tztest::RecordingRoot;
+using tztest::ShellServices;
+using tztest::TestApp;
+
+namespace {
+
+struct LoopFixture : ::testing::Test {
+    ShellServices services;
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    TestApp app;
+    std::vector<std::string> log;
+
+    void TearDown() override
+    {
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+    }
+
+    CWinWindow* MakeMainWindow()
+    {
+        auto* root = new RecordingRoot(&log);
+        EXPECT_EQ(app.CreateMainWindow(root, -1, 400, 300, gCString(u"Main"), true), 0);
+        return static_cast<CWinWindow*>(CAppBase::GetMainWindow());
+    }
+    void Post(uint32_t message, uint32_t window = 0, uint64_t wParam = 0)
+    {
+        services.queue.PostMessage(message, wParam, 0, window);
+    }
+};
+
+int32_t gResolverCalls = 0;
+int32_t CountResolver(const Event&)
+{
+    ++gResolverCalls;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(LoopFixture, TickWithModeFlagOffSkipsWindowWorkButCounts)
+{
+    MakeMainWindow();
+    log.clear();
+    app.ClearModeFlag();
+    EXPECT_EQ(app.OnHeartbeat(0), kTickSkipped);
+    EXPECT_EQ(app.RunHeartbeatTick(), 0);
+    EXPECT_EQ(app.idles, 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(app.tickCounter, 2);
+
+    app.SetModeFlag();
+    EXPECT_EQ(app.OnHeartbeat(0), 0);
+    EXPECT_EQ(app.idles, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"heartbeat 0 0"});
+}
+
+TEST_F(LoopFixture, WindowMadeDuringTickWaitsForTheNextTick)
+{
+    MakeMainWindow();
+    app.SetModeFlag();
+    std::vector<std::string> secondLog;
+    CWinWindow* second = nullptr;
+    app.onIdle = [&] {
+        if (second) return;
+        second = new CWinWindow();
+        second->SetRootWidget(new RecordingRoot(&secondLog), false);
+    };
+    EXPECT_EQ(app.OnHeartbeat(0), 0);
+    EXPECT_TRUE(secondLog.empty());
+    EXPECT_EQ(app.OnHeartbeat(0), 0);
+    EXPECT_EQ(secondLog, std::vector<std::string>{"heartbeat 0 0"});
+    delete second;
+}
+
+TEST_F(LoopFixture, HookAnsweringOneEndsTheLoopAndQuitDrainsTheRest)
+{
+    CWinWindow* main = MakeMainWindow();
+    const uint32_t id = main->NativeId();
+    app.hook = [](const Event& m) { return m.message == 0x0400u ? 1 : 0; };
+    Post(platform::kMsgMouseMove, id);
+    Post(0x0400);
+    EXPECT_EQ(app.RunMessageLoop(), 1);
+    EXPECT_EQ(CAppBase::GetMainWindow(), nullptr); // the loop destroyed the window
+
+    // After the quit message the rest is dispatched once more but not offered to the hook.
+    main = MakeMainWindow();
+    log.clear();
+    app.hooked.clear();
+    app.hook = nullptr;
+    app.quit = 0;
+    services.queue.PostQuit(0);
+    Post(platform::kMsgLButtonDown, main->NativeId());
+    EXPECT_EQ(app.RunMessageLoop(), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"ldown 0 0"});
+    EXPECT_TRUE(app.hooked.empty());
+}
+
+TEST_F(LoopFixture, LookupAnswerGoesToTheResolver)
+{
+    gResolverCalls = 0;
+    gSetResolverDispatch(CountResolver);
+    Post(platform::kMsgLookupAnswer, 0);
+    Post(platform::kMsgMouseMove, 0);
+    services.queue.PostQuit(0);
+    EXPECT_EQ(app.RunMessageLoop(), 0);
+    gSetResolverDispatch(nullptr);
+    EXPECT_EQ(gResolverCalls, 1);
+}
+
+TEST_F(LoopFixture, HeartbeatDoesNotPileUpWhileTheUiThreadIsBusy)
+{
+    app.running.store(1);
+    app.tickPending.store(0); // the UI thread took the last heartbeat, then stays busy
+    app.StartHeartbeat();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(services.queue.Size(), 1u);
+    EXPECT_EQ(app.heartbeatsPosted.load(), 1);
+
+    // Each pump takes one heartbeat and lets the thread post the next.
+    app.SetModeFlag();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(app.PumpMessage(), 0);
+    app.StopHeartbeat();
+    EXPECT_GE(app.tickCounter, 3);
+    EXPECT_LE(services.queue.Size(), 1u);
+    EXPECT_EQ(app.heartbeatAlive.load(), 0);
+}
+
+TEST_F(LoopFixture, RunFailureRoads)
+{
+    struct Case {
+        int32_t initialise, start, tablet, stop;
+        int32_t expected, stops;
+        bool windowLeft;
+    };
+    const Case cases[] = {
+        {9, 0, 0, 0, 9, 0, false},   // Initialise fails: no stop, its code
+        {0, 7, 0, 0, 0, 1, false},   // OnStart fails: reported, stop's code
+        {0, 0, 8, 0, 0, 1, false},   // tablet fails after the window was made: window destroyed
+        {0, 0, 0, 11, 11, 1, false}, // the loop ends normally, OnStop fails: its code
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        TestApp run;
+        run.initialiseResult = c.initialise;
+        run.startResult = c.start;
+        run.tabletResult = c.tablet;
+        run.stopResult = c.stop;
+        run.onStart = [&run, &c] {
+            if (run.CreateMainWindow(new CPlainBackdrop(), -1, 200, 100, gCString(u"W"), true)) return 99;
+            return c.start;
+        };
+        services.queue.Clear();
+        services.queue.PostQuit(0);
+        EXPECT_EQ(run.Run(gCString(u"\"a\"")), c.expected);
+        EXPECT_EQ(run.stops, c.stops);
+        EXPECT_EQ(CAppBase::GetMainWindow() != nullptr, c.windowLeft);
+        const bool failed = c.initialise || c.start || c.tablet || c.stop;
+        EXPECT_EQ(!boxes.shown.empty(), failed);
+        EXPECT_EQ(run.heartbeatAlive.load(), 0);
+    }
+}
+
+TEST(CommandLine, QuotesTrimsAndEscapes)
+{
+    EXPECT_EQ(gQuoteCommandLine({}).ToUtf8(), "");
+    EXPECT_EQ(gQuoteCommandLine({" a b\t", "", "c\r\n"}).ToUtf8(), "\"a b\" \"\" \"c\"");
+    const std::vector<std::string> tricky{"say \"hi\"", "dir\\", "-rm"};
+    const gCString line = gQuoteCommandLine(tricky);
+    EXPECT_EQ(line.ToUtf8(), "\"say \\\"hi\\\"\" \"dir\\\\\" \"-rm\"");
+    const std::vector<gCString> back = gSplitCommandLine(line);
+    ASSERT_EQ(back.size(), tricky.size());
+    for (size_t i = 0; i < tricky.size(); ++i) EXPECT_EQ(back[i].ToUtf8(), tricky[i]);
+}
+
+TEST_F(LoopFixture, CursorBracketAndGuards)
+{
+    MakeMainWindow();
+    // End without Begin does nothing; a second Begin keeps the first one's state.
+    app.ShowWidgetCursor();
+    app.EndSystemCursor();
+    EXPECT_EQ(app.systemCursorShown, 0);
+    app.BeginSystemCursor();
+    EXPECT_EQ(app.systemCursorShown, 1);
+    EXPECT_EQ(app.IsWidgetCursorShown(), 0);
+    app.BeginSystemCursor();
+    app.EndSystemCursor();
+    EXPECT_EQ(app.IsWidgetCursorShown(), 1);
+    EXPECT_EQ(services.windows.cursorCount, -1);
+
+    app.SetModeFlag();
+    {
+        gCHeartbeatPause outer;
+        {
+            gCHeartbeatPause inner;
+            EXPECT_EQ(app.heartbeatEnabled, 0);
+        }
+        EXPECT_EQ(app.heartbeatEnabled, 0);
+    }
+    EXPECT_EQ(app.heartbeatEnabled, 1);
+
+    app.ShowWidgetCursor();
+    EXPECT_EQ(app.IsWidgetCursorShown(), 1);
+    {
+        gCCursorGuard guard;
+        EXPECT_EQ(app.IsWidgetCursorShown(), 0);
+        EXPECT_EQ(app.systemCursorShown, 0);
+    }
+    EXPECT_EQ(app.IsWidgetCursorShown(), 1);
+    {
+        gCSystemCursorGuard guard;
+        EXPECT_EQ(services.windows.cursorCount, 0);
+    }
+    EXPECT_EQ(services.windows.cursorCount, -1);
+}
