@@ -1,0 +1,71 @@
+#include "framework/imaging/gPackBits.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One walk serves counting (out null) and packing; it stops before a packet that does not fit.
+int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
+{
+    int64_t at = 0;
+    int32_t i = 0;
+    while (i < n) {
+        if (i != n - 1 && b[i + 1] == b[i]) {
+            const uint8_t v = b[i];
+            int32_t k = 2;
+            while (k < 127 && i + k < n && b[i + k] == v) ++k;
+            if (at + 2 > capacity) break;
+            if (out) {
+                out[at] = uint8_t(int8_t(1 - k));
+                out[at + 1] = v;
+            }
+            at += 2;
+            i += k;
+            continue;
+        }
+        int32_t k = 1;
+        while (i + k < n && k < 127 && b[i + k - 1] != b[i + k]) ++k;
+        if (at + k + 1 > capacity) break;
+        if (out) {
+            out[at] = uint8_t(k - 1);
+            std::memcpy(out + at + 1, b + i, size_t(k));
+        }
+        at += k + 1;
+        i += k;
+    }
+    return int32_t(at);
+}
+
+std::vector<uint8_t> Channel(const uint32_t* row, int32_t n, int32_t shift)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = uint8_t(row[i] >> shift);
+    return bytes;
+}
+
+} // namespace
+
+uint16_t gPackBitsSize(const uint8_t* row, int32_t n)
+{
+    if (!row || n <= 0) return 0;
+    return uint16_t(Pack(row, n, nullptr, gPackBitsBound(n)));
+}
+
+int32_t gPackBitsEncode(const uint8_t* row, int32_t n, uint8_t* out, int32_t capacity)
+{
+    if (!row || !out || n <= 0) return 0;
+    return Pack(row, n, out, capacity);
+}
+
+uint16_t gPackBitsSizeChannel(const uint32_t* row, int32_t n, int32_t shift)
+{
+    if (!row || n <= 0) return 0;
+    return gPackBitsSize(Channel(row, n, shift).data(), n);
+}
+
+int32_t gPackBitsEncodeChannel(const uint32_t* row, int32_t n, int32_t shift, uint8_t* out, int32_t capacity)
+{
+    if (!row || !out || n <= 0) return 0;
+    return gPackBitsEncode(Channel(row, n, shift).data(), n, out, capacity);
+}
