@@ -60,6 +60,19 @@ class PackedPlanes {
 public:
     static constexpr int32_t kMostPlanes = 4;
 
+    PackedPlanes() = default;
+    PackedPlanes(const PackedPlanes&) = delete;
+    PackedPlanes& operator=(const PackedPlanes&) = delete;
+    ~PackedPlanes()
+    {
+        int64_t kept = int64_t(sizes_.count) * 2 + bytes_.count;
+        for (int32_t p = 0; p < kMostPlanes; ++p) kept += data_[p].count;
+        if (kept <= kKeptBytes) return;
+        for (int32_t p = 0; p < kMostPlanes; ++p) (void)data_[p].SetSize(0, false);
+        (void)sizes_.SetSize(0, false);
+        (void)bytes_.SetSize(0, false);
+    }
+
     [[nodiscard]] int32_t Pack(const CImNavBase& nav, int32_t planes)
     {
         nav_ = &nav;
@@ -67,10 +80,11 @@ public:
         const int32_t w = nav.width, h = nav.height;
         const int64_t rowBound = gPackBitsBound(w);
         if (planes > kMostPlanes || rowBound * h > INT32_MAX) return kResultNoMemory;
-        if (!sizes_.SetSize(planes * h, false)) return kResultNoMemory;
+        if (sizes_.count < planes * h && !sizes_.SetSize(planes * h, false)) return kResultNoMemory;
         for (int32_t p = 0; p < planes; ++p)
-            if (!data_[p].SetSize(int32_t(rowBound * h), false)) return kResultNoMemory;
-        if (nav.bytesPerPixel != 1 && !bytes_.SetSize(w * planes, false)) return kResultNoMemory;
+            if (data_[p].count < rowBound * h && !data_[p].SetSize(int32_t(rowBound * h), false)) return kResultNoMemory;
+        if (nav.bytesPerPixel != 1 && bytes_.count < w * planes && !bytes_.SetSize(w * planes, false))
+            return kResultNoMemory;
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* rows[kMostPlanes] = {};
             Split(y, rows);
@@ -100,8 +114,14 @@ public:
             for (int32_t i = 0; i < count; ++i)
                 for (int32_t y = 0; y < h; ++y) Put16(lengths.data + 2 * (int64_t(i) * h + y), sizes_.data[planes[i] * h + y]);
             if (int32_t rc = s->WriteBytes(lengths.data, uint32_t(table))) return rc;
-            for (int32_t i = 0; i < count; ++i)
-                if (int32_t rc = s->WriteBytes(data_[planes[i]].data, uint32_t(totals_[planes[i]]))) return rc;
+            for (int32_t i = 0; i < count; ++i) {
+                const uint8_t* row = data_[planes[i]].data;
+                for (int32_t y = 0; y < h; ++y) {
+                    const uint32_t n = sizes_.data[planes[i] * h + y];
+                    if (int32_t rc = s->WriteBytes(row, n)) return rc;
+                    row += n;
+                }
+            }
             *written = 2 + packed + table;
             return kResultSuccess;
         }
@@ -161,10 +181,24 @@ private:
 
     const CImNavBase* nav_ = nullptr;
     int32_t count_ = 0;
-    CMemBlock data_[kMostPlanes];        // the packed rows of each plane, one after another
-    int64_t totals_[kMostPlanes] = {};   // packed bytes of each plane
-    CMemBlockT<uint16_t> sizes_;         // packed length of each row, plane after plane
-    CMemBlock bytes_;                    // one row of each plane, split from the pixels
+    // The blocks outlive the call, up to kKeptBytes: a fresh block of this size costs the first touch
+    // of every page, which takes longer than the packing itself. Writers run on the UI thread only.
+    static constexpr int64_t kKeptBytes = int64_t(64) << 20;
+    struct Scratch {
+        CMemBlock data[kMostPlanes];  // the packed rows of each plane, one after another
+        CMemBlockT<uint16_t> sizes;   // packed length of each row, plane after plane
+        CMemBlock bytes;              // one row of each plane, split from the pixels
+    };
+    static Scratch& Kept()
+    {
+        static Scratch scratch;
+        return scratch;
+    }
+
+    CMemBlock* data_ = Kept().data;
+    CMemBlockT<uint16_t>& sizes_ = Kept().sizes;
+    CMemBlock& bytes_ = Kept().bytes;
+    int64_t totals_[kMostPlanes] = {}; // packed bytes of each plane
 };
 
 int32_t WriteResource(gCStream* s, uint16_t id, const uint8_t* data, uint32_t n)

@@ -5,6 +5,30 @@
 
 namespace {
 
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The length of the literal that starts at i: it grows while each byte differs from its successor,
+// to 127 bytes or the row's end. Eight neighbours are compared at a time: the lowest zero byte of
+// b[j..j+7] ^ b[j+1..j+8] is the first equal pair (the borrow trick flags no byte below a true zero).
+int32_t LiteralLength(const uint8_t* b, int32_t i, int32_t n)
+{
+    const int32_t limit = n - i < 127 ? n - i : 127;
+    int32_t k = 1;
+    while (k + 8 < limit && i + k + 8 < n) {
+        const uint64_t z = Load64(b + i + k - 1) ^ Load64(b + i + k);
+        const uint64_t zero = (z - 0x0101010101010101ull) & ~z & 0x8080808080808080ull;
+        if (zero) return k + int32_t(__builtin_ctzll(zero) >> 3);
+        k += 8;
+    }
+    while (k < limit && b[i + k - 1] != b[i + k]) ++k;
+    return k;
+}
+
 // One walk serves counting (out null) and packing; it stops before a packet that does not fit.
 int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
 {
@@ -24,12 +48,15 @@ int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
             i += k;
             continue;
         }
-        int32_t k = 1;
-        while (i + k < n && k < 127 && b[i + k - 1] != b[i + k]) ++k;
+        const int32_t k = LiteralLength(b, i, n);
         if (at + k + 1 > capacity) break;
         if (out) {
             out[at] = uint8_t(k - 1);
-            std::memcpy(out + at + 1, b + i, size_t(k));
+            uint8_t* to = out + at + 1;
+            const uint8_t* from = b + i;
+            int32_t j = 0;
+            for (; j + 8 <= k; j += 8) std::memcpy(to + j, from + j, 8);
+            for (; j < k; ++j) to[j] = from[j];
         }
         at += k + 1;
         i += k;
