@@ -126,11 +126,8 @@ public:
             return kResultSuccess;
         }
         for (int32_t i = 0; i < count; ++i)
-            for (int32_t y = 0; y < h; ++y) {
-                const uint8_t* rows[kMostPlanes] = {};
-                Split(y, rows);
-                if (int32_t rc = s->WriteBytes(rows[planes[i]], uint32_t(w))) return rc;
-            }
+            for (int32_t y = 0; y < h; ++y)
+                if (int32_t rc = s->WriteBytes(PlaneRow(y, planes[i]), uint32_t(w))) return rc;
         *written = 2 + raw;
         return kResultSuccess;
     }
@@ -139,44 +136,27 @@ private:
     // The bytes of row y of each plane.
     void Split(int32_t y, const uint8_t* rows[kMostPlanes])
     {
+        for (int32_t p = 0; p < count_; ++p) rows[p] = PlaneRow(y, p);
+    }
+
+    // The bytes of row y of one plane: the image's own row for 8-bit pixels, else split into a row of
+    // the scratch block (one loop per plane, which the compiler vectorises).
+    const uint8_t* PlaneRow(int32_t y, int32_t plane)
+    {
         const int32_t w = nav_->width;
         const uint8_t* from = nav_->RowBytes(y);
-        if (nav_->bytesPerPixel == 1) {
-            rows[0] = from;
-            return;
-        }
-        uint8_t* to = bytes_.data;
+        if (nav_->bytesPerPixel == 1) return from;
+        uint8_t* to = bytes_.data + int64_t(plane) * w;
         if (nav_->bytesPerPixel == 2) {
             const uint16_t* px = reinterpret_cast<const uint16_t*>(from);
             for (int32_t x = 0; x < w; ++x) to[x] = uint8_t(px[x] >> 8);
-            rows[0] = to;
-            return;
+            return to;
         }
+        static constexpr int32_t kShift[kMostPlanes] = {16, 8, 0, 24};
+        const int32_t shift = kShift[plane];
         const uint32_t* px = reinterpret_cast<const uint32_t*>(from);
-        uint8_t* r = to;
-        uint8_t* g = to + w;
-        uint8_t* b = to + 2 * w;
-        if (count_ == kMostPlanes) {
-            uint8_t* a = to + 3 * w;
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t v = px[x];
-                r[x] = uint8_t(v >> 16);
-                g[x] = uint8_t(v >> 8);
-                b[x] = uint8_t(v);
-                a[x] = uint8_t(v >> 24);
-            }
-            rows[3] = a;
-        } else {
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t v = px[x];
-                r[x] = uint8_t(v >> 16);
-                g[x] = uint8_t(v >> 8);
-                b[x] = uint8_t(v);
-            }
-        }
-        rows[0] = r;
-        rows[1] = g;
-        rows[2] = b;
+        for (int32_t x = 0; x < w; ++x) to[x] = uint8_t(px[x] >> shift);
+        return to;
     }
 
     const CImNavBase* nav_ = nullptr;
