@@ -54,9 +54,13 @@ int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
             out[at] = uint8_t(k - 1);
             uint8_t* to = out + at + 1;
             const uint8_t* from = b + i;
-            int32_t j = 0;
-            for (; j + 8 <= k; j += 8) std::memcpy(to + j, from + j, 8);
-            for (; j < k; ++j) to[j] = from[j];
+            const int32_t whole = (k + 15) & ~15;
+            if (i + whole <= n && at + 1 + whole <= capacity) {
+                // Whole 16-byte pieces where both sides have room; the next packet overwrites the rest.
+                for (int32_t j = 0; j < whole; j += 16) std::memcpy(to + j, from + j, 16);
+            } else {
+                for (int32_t j = 0; j < k; ++j) to[j] = from[j];
+            }
         }
         at += k + 1;
         i += k;
