@@ -152,11 +152,24 @@ private:
             for (int32_t x = 0; x < w; ++x) to[x] = uint8_t(px[x] >> 8);
             return to;
         }
-        static constexpr int32_t kShift[kMostPlanes] = {16, 8, 0, 24};
-        const int32_t shift = kShift[plane];
         const uint32_t* px = reinterpret_cast<const uint32_t*>(from);
-        for (int32_t x = 0; x < w; ++x) to[x] = uint8_t(px[x] >> shift);
+        switch (plane) {
+        case 0: SplitChannel<16>(px, w, to); break;
+        case 1: SplitChannel<8>(px, w, to); break;
+        case 2: SplitChannel<0>(px, w, to); break;
+        default: SplitChannel<24>(px, w, to); break;
+        }
         return to;
+    }
+
+    // Blocks of a fixed length, so that the optimiser's cheapest vectorising still takes them.
+    template <int32_t kShift>
+    static void SplitChannel(const uint32_t* px, int32_t w, uint8_t* to)
+    {
+        int32_t x = 0;
+        for (; x + 16 <= w; x += 16)
+            for (int32_t k = 0; k < 16; ++k) to[x + k] = uint8_t(px[x + k] >> kShift);
+        for (; x < w; ++x) to[x] = uint8_t(px[x] >> kShift);
     }
 
     const CImNavBase* nav_ = nullptr;
