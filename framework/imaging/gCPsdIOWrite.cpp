@@ -167,8 +167,12 @@ private:
     static void SplitChannel(const uint32_t* px, int32_t w, uint8_t* to)
     {
         int32_t x = 0;
-        for (; x + 16 <= w; x += 16)
-            for (int32_t k = 0; k < 16; ++k) to[x + k] = uint8_t(px[x + k] >> kShift);
+        for (; x + 16 <= w; x += 16) {
+            // A local block: the bytes cannot alias the pixels, so no run-time check is needed.
+            uint8_t block[16];
+            for (int32_t k = 0; k < 16; ++k) block[k] = uint8_t(px[x + k] >> kShift);
+            std::memcpy(to + x, block, 16);
+        }
         for (; x < w; ++x) to[x] = uint8_t(px[x] >> kShift);
     }
 
