@@ -29,6 +29,22 @@ int32_t LiteralLength(const uint8_t* b, int32_t i, int32_t n)
     return k;
 }
 
+// The length of the run that starts at i, whose first two bytes are equal: up to 127 bytes or the
+// row's end. Eight bytes are compared with the run's byte at a time.
+int32_t RunLength(const uint8_t* b, int32_t i, int32_t n)
+{
+    const int32_t limit = n - i < 127 ? n - i : 127;
+    const uint64_t v = b[i] * 0x0101010101010101ull;
+    int32_t k = 2;
+    while (k + 8 <= limit) {
+        const uint64_t z = Load64(b + i + k) ^ v;
+        if (z) return k + int32_t(__builtin_ctzll(z) >> 3);
+        k += 8;
+    }
+    while (k < limit && b[i + k] == b[i]) ++k;
+    return k;
+}
+
 // One walk serves counting (out null) and packing; it stops before a packet that does not fit.
 int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
 {
@@ -37,8 +53,7 @@ int32_t Pack(const uint8_t* b, int32_t n, uint8_t* out, int64_t capacity)
     while (i < n) {
         if (i != n - 1 && b[i + 1] == b[i]) {
             const uint8_t v = b[i];
-            int32_t k = 2;
-            while (k < 127 && i + k < n && b[i + k] == v) ++k;
+            int32_t k = RunLength(b, i, n);
             if (at + 2 > capacity) break;
             if (out) {
                 out[at] = uint8_t(int8_t(1 - k));
