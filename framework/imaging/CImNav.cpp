@@ -56,7 +56,7 @@ int32_t CImNavBase::Unlock()
 
 void CImNav::Fill(uint32_t argb)
 {
-    if (!pixels) return;
+    if (!Is32()) return;
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = Row(y);
         for (int32_t x = 0; x < width; ++x) row[x] = argb;
@@ -65,7 +65,7 @@ void CImNav::Fill(uint32_t argb)
 
 void CImNav::SetAlpha(uint8_t a)
 {
-    if (!pixels) return;
+    if (!Is32()) return;
     const uint32_t top = uint32_t(a) << 24;
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = Row(y);
@@ -75,11 +75,14 @@ void CImNav::SetAlpha(uint8_t a)
 
 int32_t CImNav::HasTransparency() const
 {
-    if (!pixels) return 0;
+    if (!Is32()) return 0;
+    // Whole rows are folded with AND, which the compiler vectorises; a row whose alphas are not all
+    // 0xFF holds the first transparent pixel.
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = Row(y);
-        for (int32_t x = 0; x < width; ++x)
-            if ((row[x] >> 24) < 0xFFu) return 1;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int32_t x = 0; x < width; ++x) all &= row[x];
+        if ((all >> 24) != 0xFFu) return 1;
     }
     return 0;
 }

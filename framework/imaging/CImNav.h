@@ -16,7 +16,7 @@ public:
     CImNavBase(const CImNavBase&) = delete;
     CImNavBase& operator=(const CImNavBase&) = delete;
 
-    int32_t Unlock();
+    [[nodiscard]] int32_t Unlock();
 
     uint8_t* RowBytes(int32_t y) const { return pixels + int64_t(y) * strideBytes; }
 
@@ -37,11 +37,16 @@ public:
     CImNav(CImageBase* image, const gCRect* rect) : CImNavBase(image, rect) {}
     ~CImNav() override = default;
 
-    uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(RowBytes(y)); }
+    // The helpers touch 4-byte pixels only: on an 8- or 16-bit image Row is null, Fill and SetAlpha do
+    // nothing and HasTransparency answers 0.
+    uint32_t* Row(int32_t y) const { return Is32() ? reinterpret_cast<uint32_t*>(RowBytes(y)) : nullptr; }
 
     void Fill(uint32_t argb);
     void SetAlpha(uint8_t a);
     int32_t HasTransparency() const;
+
+private:
+    bool Is32() const { return pixels && bytesPerPixel == 4; }
 };
 
 class CImNav8 : public CImNavBase {

@@ -1,6 +1,7 @@
 #include "framework/imaging/CImage.h"
 
 #include "framework/imaging/gImageResource.h"
+#include "framework/imaging/gImageResourceCache.h"
 
 CImage::CImage(eImageBuffer buffer) : CRLEImageT(buffer, 32) {}
 
@@ -35,5 +36,5 @@ CImage* CImage::CreateByName(const gCString& name, gCStream* file, gCResIndex* i
 
 CImage* gGetImageResource(int32_t id, gCStream* file, gCResIndex* index)
 {
-    return CImage::CreateByID(id, file, index);
+    return gGetCachedImageResource<CImage>(id, file, index);
 }

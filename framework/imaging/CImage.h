@@ -20,6 +20,6 @@ public:
     static CImage* CreateByName(const gCString& name, gCStream* file, gCResIndex* index);
 };
 
-// Resource loads by id. The application's image pool that would cache them is not there yet, so
-// every call loads a new image (null when it cannot be loaded).
+// Resource loads by id, each id once: the image stays the cache's and is marked shared, so its
+// users never delete it (gImageResourceCache.h). Null when it cannot be loaded.
 CImage* gGetImageResource(int32_t id, gCStream* file, gCResIndex* index);

@@ -1,6 +1,7 @@
 #include "framework/imaging/CImage8.h"
 
 #include "framework/imaging/gImageResource.h"
+#include "framework/imaging/gImageResourceCache.h"
 
 CImage8::CImage8() : CRLEImageT(kImageHeap, 8) {}
 
@@ -35,5 +36,5 @@ CImage8* CImage8::CreateByName(const gCString& name, gCStream* file, gCResIndex*
 
 CImage8* gGetImage8Resource(int32_t id, gCStream* file, gCResIndex* index)
 {
-    return CImage8::CreateByID(id, file, index);
+    return gGetCachedImageResource<CImage8>(id, file, index);
 }

@@ -17,4 +17,5 @@ public:
     static CImage8* CreateByName(const gCString& name, gCStream* file, gCResIndex* index);
 };
 
+// The same cached load for 8-bit images (CImage.h).
 CImage8* gGetImage8Resource(int32_t id, gCStream* file, gCResIndex* index);

@@ -27,7 +27,9 @@ int32_t CImageBase::SetSizePoint(const gCPoint& size) { return SetSize(size.x, s
 
 int32_t CImageBase::SetSize(int32_t w, int32_t h)
 {
-    if (w != width || h != height) return Allocate(w, h);
+    // A compressed image has no pixels to clear: its run-length copy is stale once the caller asks
+    // for a blank image, so it gets fresh cleared pixels as for a new size.
+    if (w != width || h != height || IsCompressed()) return Allocate(w, h);
     Clear();
     return kResultSuccess;
 }

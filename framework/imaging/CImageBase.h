@@ -31,7 +31,8 @@ public:
     // Releases the buffer; width, height and the DIB flag keep their values.
     virtual void Free();
     [[nodiscard]] virtual int32_t SetSizePoint(const gCPoint& size);
-    // A different size reallocates (cleared); the same size only clears.
+    // A different size reallocates (cleared); the same size only clears, except on a compressed image,
+    // which drops its run-length copy and gets cleared pixels.
     [[nodiscard]] virtual int32_t SetSize(int32_t w, int32_t h);
     [[nodiscard]] virtual int32_t LoadByName(const gCString& name, gCStream* file, gCResIndex* index) = 0;
     [[nodiscard]] virtual int32_t LoadById(int32_t id, gCStream* file, gCResIndex* index) = 0;
@@ -39,8 +40,8 @@ public:
     // or the pixel at, and the result 0. Bookkeeping only, nothing is held.
     [[nodiscard]] virtual int32_t Lock(void** out, const gCPoint* at);
     [[nodiscard]] virtual int32_t LockAll(void** out);
-    virtual int32_t Unlock(const gCRect* rect);
-    virtual int32_t UnlockAll();
+    [[nodiscard]] virtual int32_t Unlock(const gCRect* rect);
+    [[nodiscard]] virtual int32_t UnlockAll();
     // Zeroes height x stride bytes (padding included).
     virtual void Clear();
     [[nodiscard]] virtual int32_t Compress();

@@ -27,17 +27,17 @@ public:
     explicit CStreamer(gCStream* stream);
 
     // Reads min(n, length - position) bytes; *read = how far the position moved. Always 0.
-    int32_t ReadBytes(void* destination, uint32_t n, uint32_t* read);
+    [[nodiscard]] int32_t ReadBytes(void* destination, uint32_t n, uint32_t* read);
     // Writes n bytes; *written = n when the write succeeded. Always 0.
-    int32_t WriteBytes(const void* source, uint32_t n, uint32_t* written);
+    [[nodiscard]] int32_t WriteBytes(const void* source, uint32_t n, uint32_t* written);
     // Moves relative to the base (kSeekSet), the position (kSeekCur) or the end (kSeekEnd); any other
     // origin moves to the base. kSeekInvalid when the stream refuses; *newPosition is relative to the
     // base.
-    int32_t SeekFrom(int64_t move, int32_t origin, int64_t* newPosition);
+    [[nodiscard]] int32_t SeekFrom(int64_t move, int32_t origin, int64_t* newPosition);
     // Lengthens a memory stream so that it holds newSize bytes after the base: 22 when it already
     // does, 28 when it cannot grow. Other streams: 0, unchanged.
-    int32_t SetSize(uint64_t newSize);
-    int32_t Stat(Status* out) const;
+    [[nodiscard]] int32_t SetSize(uint64_t newSize);
+    [[nodiscard]] int32_t Stat(Status* out) const;
 
     // platform::CodecStream: positions relative to the base; -1 / false on a failure.
     int64_t Read(void* destination, int64_t n) override;

@@ -15,9 +15,9 @@ bool gBlurLevels(float radius, int32_t* topStride, int32_t* topWeight);
 
 // Blurs the chosen 16-bit half of every word of the whole image, rows first, then columns.
 // 1 on success (also when nothing is blurred); 0 when the image cannot be locked as 32-bit words.
-int32_t gBlurImage16(CImageBase* image, float radius, bool highHalf);
+[[nodiscard]] int32_t gBlurImage16(CImageBase* image, float radius, bool highHalf);
 
 // Blurs red, green and blue of the pixels in rect (the whole image when null; clipped like a
 // navigator) along columns only; alpha is never written. 1 on success; 0 when the image or the work
 // image cannot be locked or allocated.
-int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect);
+[[nodiscard]] int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect);

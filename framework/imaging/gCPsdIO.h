@@ -1,7 +1,8 @@
 #pragma once
 // PSD files (big-endian throughout): our own reader and writer. A file is written as one merged
 // image, plus one layer named "Background " when the picture has transparency, and read back as its
-// merged image with the transparency that its layer section announces.
+// merged image with the transparency that its layer section announces. The reader and the writer
+// live in gCPsdIORead.cpp and gCPsdIOWrite.cpp; the writer's packing in gPackBits.h.
 #include <cstdint>
 
 #include "framework/core/gCBaseObject.h"
@@ -28,7 +29,8 @@ public:
     gCPsdIO() = default;
     virtual ~gCPsdIO() = default;
 
-    // Reads the merged image into a 32-bit or 8-bit image, resizing it.
+    // Reads the merged image into a 32-bit or 8-bit image, resizing it only once the file is known to
+    // hold the rows its header promises. A compression other than raw and PackBits is 10.
     [[nodiscard]] virtual int32_t Read(gCStream* stream, CImageBase* image);
     // Writes the image (8 bits per channel). A null image or one without pixels writes nothing and
     // returns 0; a side longer than kPsdMaxSide returns 6 before anything is written.
@@ -37,14 +39,6 @@ public:
 
 // Reads four bytes and seeks back; true when they are "8BPS".
 bool gPsdIsSignature(gCStream* stream);
-
-// PackBits: the packed length of a row of n bytes, and the packing itself into out (at most capacity
-// bytes; packing stops before a packet that does not fit). The Channel forms take one byte of each
-// 32-bit pixel: (pixel >> shift) & 0xFF. The encoders return the bytes written.
-uint16_t gPackBitsSize(const uint8_t* row, int32_t n);
-int32_t gPackBitsEncode(const uint8_t* row, int32_t n, uint8_t* out, int32_t capacity);
-uint16_t gPackBitsSizeChannel(const uint32_t* row, int32_t n, int32_t shift);
-int32_t gPackBitsEncodeChannel(const uint32_t* row, int32_t n, int32_t shift, uint8_t* out, int32_t capacity);
 
 // Reads packedLength bytes and unpacks them into row (row->count bytes: width x sampleBytes). Packets
 // count bytes, whatever the sample size. 5 for an empty packed row or without memory; 16 for a packet

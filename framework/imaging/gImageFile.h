@@ -17,7 +17,7 @@ extern const int32_t gDefaultImageSaveParams[3];
 
 // The type id of the image at the stream's position: 8 for PSD, a readable codec type's id, or 0.
 // The position is the same afterwards.
-int32_t gIdentifyImageStream(gCStream* stream);
+[[nodiscard]] int32_t gIdentifyImageStream(gCStream* stream);
 bool gIsImageStream(gCStream* stream);
 
 // Decodes the image at the stream's position into image, resizing it. resolution (when given)

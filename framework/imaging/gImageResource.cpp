@@ -7,6 +7,7 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gReadExact.h"
 
 int32_t gLoadImageResource(CImageBase* image, const int32_t* id, const gCString* name, gCStream* file,
                            gCResIndex* index, bool eightBit)
@@ -35,8 +36,7 @@ int32_t gLoadImageResource(CImageBase* image, const int32_t* id, const gCString*
         return kResultNoMemory;
     }
     if (count > 0) {
-        rc = file->ReadBytes(data.data, uint32_t(count));
-        if (rc == kResultSuccess && file->GetPosition() - at != count) rc = kResultReadWriteFailed;
+        rc = gReadExact(file, data.data, uint32_t(count));
         if (rc != kResultSuccess) {
             gReportError(kResultResourceRead, loadText);
             return rc;

@@ -126,10 +126,13 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
     if (pixelOffset >= 0) at = pixelOffset;
     if (at > size) return kCodecBadData;
 
-    // Uncompressed rows must all be there before anything is allocated for them.
+    // The data the header promises must be there before anything is allocated for it: every
+    // uncompressed row, or enough run-length codes to paint the image (a two-byte code paints at most
+    // 255 pixels, so at least one byte for every 128 pixels).
     const int64_t stride = ((w * bpp + 31) / 32) * 4;
     const bool rle = compression == kRle8 || compression == kRle4;
     if (!rle && stride * h > size - at) return kCodecBadData;
+    if (rle && (w * h + 127) / 128 > size - at) return kCodecBadData;
     if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
     uint32_t* pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
     auto dstRow = [&](int64_t fileRow) { return pixels + (topDown ? fileRow : h - 1 - fileRow) * w; };

@@ -48,12 +48,15 @@ struct GifCloser {
     }
 };
 
+// Reads the first frame onto the logical screen. The screen is allocated only once the frame's first
+// line has decoded: a header alone never buys the screen's pixels.
 int32_t ReadFrame(GifFileType* gif, CodecImage& out, int transparent)
 {
     if (DGifGetImageDesc(gif) == GIF_ERROR) return kCodecBadData;
     const GifImageDesc& d = gif->Image;
     const int64_t fw = d.Width, fh = d.Height;
     if (CheckSize(fw, fh)) return kCodecBadData;
+    if (CheckSize(gif->SWidth, gif->SHeight)) return kCodecBadData;
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     std::vector<GifPixelType> line(static_cast<size_t>(fw));
     std::vector<int64_t> order(static_cast<size_t>(fh));
@@ -65,9 +68,13 @@ int32_t ReadFrame(GifFileType* gif, CodecImage& out, int transparent)
     } else {
         for (int64_t y = 0; y < fh; ++y) order[size_t(y)] = y;
     }
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
+    uint32_t* pixels = nullptr;
     for (int64_t i = 0; i < fh; ++i) {
         if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
+        if (!pixels) {
+            if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
+            pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
+        }
         const int64_t y = d.Top + order[size_t(i)];
         if (y < 0 || y >= out.height) continue;
         for (int64_t x = 0; x < fw; ++x) {
@@ -96,7 +103,6 @@ int32_t DecodeGif(CodecStream& stream, CodecImage& out)
     GifCloser closer{DGifOpen(&io, ReadGif, &error), true};
     GifFileType* gif = closer.gif;
     if (!gif) return io.failed ? kCodecReadWriteFailed : kCodecBadData;
-    if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
     int transparent = -1;
     for (;;) {
         GifRecordType type;

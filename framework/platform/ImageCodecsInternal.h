@@ -11,13 +11,13 @@ namespace platform::codecs {
 enum FormatNumber : uint8_t { kBmp = 1, kJpeg = 2, kGif = 3, kTiff = 4, kPng = 5, kIco = 6 };
 
 // 0 when w x h is a size the decoders accept, else 17.
-int32_t CheckSize(int64_t w, int64_t h);
+[[nodiscard]] int32_t CheckSize(int64_t w, int64_t h);
 // Sizes out for w x h pixels of the format (cleared): 0, 17 for a refused size, 5 without memory.
-int32_t Allocate(CodecImage& out, int64_t w, int64_t h, PixelFormat format);
+[[nodiscard]] int32_t Allocate(CodecImage& out, int64_t w, int64_t h, PixelFormat format);
 // Reads exactly n bytes.
-bool ReadExact(CodecStream& stream, void* destination, int64_t n);
+[[nodiscard]] bool ReadExact(CodecStream& stream, void* destination, int64_t n);
 // Reads everything from the position to the end (at most limit bytes): 0, 16, 17 or 5.
-int32_t ReadRest(CodecStream& stream, std::vector<uint8_t>& out, int64_t limit);
+[[nodiscard]] int32_t ReadRest(CodecStream& stream, std::vector<uint8_t>& out, int64_t limit);
 // Pixels per metre <-> pixels per inch, rounded; 0 stays 0.
 int32_t DpiFromPixelsPerMetre(double ppm);
 uint32_t PixelsPerMetreFromDpi(float dpi);
@@ -29,17 +29,17 @@ bool ValidView(const PixelView& view);
 // The identifying bytes of each format (at least 12 bytes are offered; fewer at a short stream).
 int32_t IdentifyBytes(const uint8_t* head, int64_t n); // a FormatNumber, or 0
 
-int32_t DecodeBmp(CodecStream& stream, CodecImage& out);
-int32_t DecodeIco(CodecStream& stream, CodecImage& out);
-int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out);
-int32_t DecodeJpeg(CodecStream& stream, CodecImage& out);
-int32_t DecodeGif(CodecStream& stream, CodecImage& out);
-int32_t DecodeTiff(CodecStream& stream, PixelFormat want, CodecImage& out);
+[[nodiscard]] int32_t DecodeBmp(CodecStream& stream, CodecImage& out);
+[[nodiscard]] int32_t DecodeIco(CodecStream& stream, CodecImage& out);
+[[nodiscard]] int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out);
+[[nodiscard]] int32_t DecodeJpeg(CodecStream& stream, CodecImage& out);
+[[nodiscard]] int32_t DecodeGif(CodecStream& stream, CodecImage& out);
+[[nodiscard]] int32_t DecodeTiff(CodecStream& stream, PixelFormat want, CodecImage& out);
 
-int32_t EncodeBmp(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
-int32_t EncodePng(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
-int32_t EncodeJpeg(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
-int32_t EncodeGif(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
-int32_t EncodeTiff(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
+[[nodiscard]] int32_t EncodeBmp(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
+[[nodiscard]] int32_t EncodePng(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
+[[nodiscard]] int32_t EncodeJpeg(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
+[[nodiscard]] int32_t EncodeGif(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
+[[nodiscard]] int32_t EncodeTiff(CodecStream& stream, const PixelView& view, const EncodeOptions& options);
 
 } // namespace platform::codecs

@@ -40,6 +40,30 @@ void WriteData(png_structp png, png_bytep data, size_t n)
 
 void Flush(png_structp) {}
 
+// The libpng structures of one decode or encode, destroyed on every way out, a C++ exception from
+// our own code between libpng's calls included. It lives in the frame above the setjmp, which a
+// longjmp never skips.
+struct PngStructs {
+    explicit PngStructs(bool writing) : writing(writing)
+    {
+        png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning)
+                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+        if (png) info = png_create_info_struct(png);
+    }
+    ~PngStructs()
+    {
+        if (!png) return;
+        if (writing) png_destroy_write_struct(&png, info ? &info : nullptr);
+        else png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    PngStructs(const PngStructs&) = delete;
+    PngStructs& operator=(const PngStructs&) = delete;
+
+    bool writing = false;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
 struct DecodeState {
     CodecImage* out = nullptr;
     std::vector<png_bytep> rows;
@@ -147,18 +171,12 @@ void RunEncode(png_structp png, png_infop info, const EncodeOptions* options, En
 int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
     PngContext context{&stream};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png) return kCodecNoMemory;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return kCodecNoMemory;
-    }
-    png_set_read_fn(png, &context, ReadData);
+    PngStructs structs(false);
+    if (!structs.png || !structs.info) return kCodecNoMemory;
+    png_set_read_fn(structs.png, &context, ReadData);
     DecodeState state;
     state.out = &out;
-    RunDecode(png, info, want, &state);
-    png_destroy_read_struct(&png, &info, nullptr);
+    RunDecode(structs.png, structs.info, want, &state);
     if (state.result == kCodecBadData && context.ioFailed) {
         // A file that ends early is damaged data, not a failing stream.
         return kCodecBadData;
@@ -169,18 +187,12 @@ int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out)
 int32_t EncodePng(CodecStream& stream, const PixelView& view, const EncodeOptions& options)
 {
     PngContext context{&stream};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png) return kCodecNoMemory;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return kCodecNoMemory;
-    }
-    png_set_write_fn(png, &context, WriteData, Flush);
+    PngStructs structs(true);
+    if (!structs.png || !structs.info) return kCodecNoMemory;
+    png_set_write_fn(structs.png, &context, WriteData, Flush);
     EncodeState state;
     state.view = &view;
-    RunEncode(png, info, &options, &state);
-    png_destroy_write_struct(&png, &info);
+    RunEncode(structs.png, structs.info, &options, &state);
     return state.result;
 }
 

@@ -92,7 +92,7 @@ TEST(CGaussianPyramid, FilterValuesAndCompressedSource)
     EXPECT_EQ(nav.Row(0)[0] & 0xFF, 0u);
     EXPECT_EQ(nav.Row(0)[1] & 0xFF, uint32_t((129 * 255) >> 8));
     EXPECT_EQ(nav.Row(0)[2] & 0xFF, 0u);
-    nav.Unlock();
+    (void)nav.Unlock();
 
     CImage packed(64, 64);
     CImNav(&packed, nullptr).Fill(0xFF000000);

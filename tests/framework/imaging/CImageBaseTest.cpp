@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "framework/core/gAlloc.h"
 #include "framework/core/gResult.h"
@@ -159,10 +161,9 @@ TEST(CImageBase, FreeDropsTheRunLengthCopyOfARGBImagesOnly)
     EXPECT_EQ(mask.allocated, 0);
 }
 
-TEST(CImageBase, ResourceLoadsAreNotAvailableYet)
+TEST(CImageBase, LoadsWithoutAResourceFileFailAndSixteenBitLoadsAreReported)
 {
     EXPECT_EQ(CImage::CreateByID(1, nullptr, nullptr), nullptr);
-    EXPECT_EQ(gGetImage8Resource(1, nullptr, nullptr), nullptr);
     platform::RecordingMessageBoxes boxes;
     platform::ScopedService<platform::MessageBoxes> scoped(boxes);
     CImage16 grey(4, 4);
@@ -170,6 +171,43 @@ TEST(CImageBase, ResourceLoadsAreNotAvailableYet)
     EXPECT_EQ(grey.width, 4);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("CImage16::GetFromRes"), std::string::npos);
+}
+
+TEST(CImageBase, SetSizeToTheSameSizeGivesACompressedImageFreshPixels)
+{
+    CImage argb(40, 40);
+    CImNav(&argb, nullptr).Fill(0xFF112233);
+    ASSERT_EQ(argb.Compress(), 0);
+    ASSERT_EQ(argb.IsCompressed(), 1);
+    ASSERT_EQ(argb.SetSize(40, 40), 0);
+    EXPECT_EQ(argb.IsCompressed(), 0);
+    ASSERT_NE(argb.pixels, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(argb.pixels)[40 * 40 - 1], 0u);
+
+    CImage8 mask(40, 40);
+    CImNav8(&mask, nullptr).Fill(9);
+    ASSERT_EQ(mask.Compress(), 0);
+    ASSERT_EQ(mask.SetSize(40, 40), 0);
+    EXPECT_EQ(mask.IsCompressed(), 0);
+    ASSERT_NE(mask.pixels, nullptr);
+    EXPECT_EQ(mask.pixels[0], 0);
+}
+
+TEST(CImNav, HelpersTouchFourBytePixelsOnly)
+{
+    CImage8 grey(5, 3);
+    CImNav8(&grey, nullptr).Fill(0x40);
+    CImage16 deep(5, 3, kImageHeap);
+    for (CImageBase* image : std::initializer_list<CImageBase*>{&grey, &deep}) {
+        const std::vector<uint8_t> before(image->pixels, image->pixels + image->height * image->width * image->bytesPerPixel);
+        CImNav nav(image, nullptr);
+        ASSERT_EQ(nav.locked, 1);
+        EXPECT_EQ(nav.Row(0), nullptr);
+        nav.Fill(0xFFFFFFFFu);
+        nav.SetAlpha(0xFF);
+        EXPECT_EQ(nav.HasTransparency(), 0);
+        EXPECT_EQ(std::vector<uint8_t>(image->pixels, image->pixels + before.size()), before);
+    }
 }
 
 TEST(CImNav, ClipsRectanglesShiftedByTheOrigin)

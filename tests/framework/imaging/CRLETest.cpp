@@ -214,7 +214,7 @@ TEST(CRLE, RandomRoundTripsAndEstimates)
         CImNav8 copyNav(&copy, nullptr);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) copyNav.Row(y)[x] = nav8.Row(y)[x];
-        copyNav.Unlock();
+        (void)copyNav.Unlock();
         ASSERT_EQ(copy.Compress(), 0);
         ASSERT_EQ(copy.Decompress(), 0);
         CImNav8 back(&copy, nullptr);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/CMemBlockT.h"
+#include "framework/core/gAlloc.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gPackBits.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -177,15 +179,58 @@ TEST(PsdRead, SixteenBitRowsAndUnknownCompression)
     ASSERT_EQ(ReadPsd(Psd(1, 1, 2, 16, 1, {}, {0, 0, 0x12, 0x34, 0xAB, 0xCD}), raw), 0);
     EXPECT_EQ(Pixels(raw), (Row{0x12, 0x12, 0x12, 0xFF, 0xAB, 0xAB, 0xAB, 0xFF}));
 
-    // Compression 2 is not read: the pixels stay opaque black.
+    // Compression 2 is not read: refused like other formats the reader lacks, the image untouched.
     CImage unknown;
-    ASSERT_EQ(ReadPsd(Psd(3, 1, 1, 8, 3, {}, {0, 2, 9, 9, 9}), unknown), 0);
-    EXPECT_EQ(Pixels(unknown), (Row{0, 0, 0, 0xFF}));
+    ASSERT_EQ(ReadPsd(Psd(3, 1, 1, 8, 3, {}, {0, 2, 9, 9, 9}), unknown), kResultNotWritten);
+    EXPECT_EQ(unknown.allocated, 0);
 
     // RGB into an 8-bit image: (B + 2 x ((R + G) >> 1)) / 3.
     CImage8 mixed;
     ASSERT_EQ(ReadPsd(Psd(3, 1, 1, 8, 3, {}, {0, 0, 10, 21, 200}), mixed), 0);
     EXPECT_EQ(Pixels(mixed), (Row{uint8_t((200 + 2 * ((10 + 21) >> 1)) / 3)}));
+}
+
+size_t largestRequest = 0;
+
+void* WatchedAlloc(size_t bytes)
+{
+    if (bytes > largestRequest) largestRequest = bytes;
+    return gDefaultAlloc(bytes);
+}
+
+void* WatchedRealloc(void* block, size_t bytes)
+{
+    if (bytes > largestRequest) largestRequest = bytes;
+    return gDefaultRealloc(block, bytes);
+}
+
+TEST(PsdRead, AHeaderAloneBuysNoPixels)
+{
+    // 10000 x 10000 RGB whose raw rows, packed rows or known compression are not in the file.
+    Row packedTable = {0, 1};
+    packedTable.resize(2 + 3 * 10000 * 2, 0);
+    packedTable[3] = 200; // the first row promises 200 packed bytes that are not there
+    struct Case {
+        const char* what;
+        Row merged;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"raw rows missing", {0, 0, 1, 2, 3}, kResultReadWriteFailed},
+        {"packed table cut short", {0, 1, 0, 5}, kResultReadWriteFailed},
+        {"packed rows missing", packedTable, kResultReadWriteFailed},
+        {"compression that is not read", {0, 2, 9, 9, 9}, kResultNotWritten},
+    };
+    for (const Case& c : cases) {
+        CImage image;
+        largestRequest = 0;
+        {
+            gCScopedAllocHooks hooks(WatchedAlloc, WatchedRealloc, gDefaultFree);
+            EXPECT_EQ(ReadPsd(Psd(3, 10000, 10000, 8, 3, {}, c.merged), image), c.code) << c.what;
+        }
+        EXPECT_LT(largestRequest, size_t(1) << 20) << c.what;
+        EXPECT_EQ(image.allocated, 0) << c.what;
+    }
 }
 
 class PsdFiles : public ImageFiles {
@@ -363,6 +408,73 @@ TEST_F(PsdFiles, LoaderAndSaverRoutePsd)
     EXPECT_EQ(Pixels(back), Pixels(image));
     const Row f = Bytes(file);
     EXPECT_EQ(BE32(f, 34 + 12), 150u * 65536);
+}
+
+// FNV-1a over the header and everything after the image resources: the thumbnail's JPEG bytes belong
+// to the codec, the rest is the writer's own.
+uint64_t WriterBytesHash(const Row& f)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+    for (size_t i = 0; i < 30 && i < f.size(); ++i) add(f[i]);
+    for (size_t i = 34 + BE32(f, 30); i < f.size(); ++i) add(f[i]);
+    return h;
+}
+
+// The writer's bytes are fixed: these hashes were taken from files written row by row, each plane
+// packed on its own, and every later writer must give the same files.
+TEST_F(PsdFiles, WrittenBytesStayTheSame)
+{
+    CImage opaque(37, 23), varied(37, 23), runs(300, 7), blocks(64, 16), dot(1, 1), line(1, 3);
+    Paint(opaque, false);
+    Paint(varied, true);
+    {
+        // Long runs (more than 127 equal bytes), short literals and a few transparent pixels.
+        CImNav nav(&runs, nullptr);
+        for (int32_t y = 0; y < nav.height; ++y)
+            for (int32_t x = 0; x < nav.width; ++x)
+                nav.Row(y)[x] = x < 200 ? 0xFF102030u : (x % 3 == 0 ? 0x80FFFFFFu : 0xFF000000u | uint32_t(x * y));
+    }
+    {
+        // Noisy colour that does not pack beside an alpha plane that does.
+        CImNav nav(&blocks, nullptr);
+        uint32_t seed = 99;
+        for (int32_t y = 0; y < nav.height; ++y)
+            for (int32_t x = 0; x < nav.width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                nav.Row(y)[x] = ((x / 32 + y / 8) % 2 ? 0xFF000000u : 0x80000000u) | (seed >> 8);
+            }
+    }
+    CImNav(&dot, nullptr).Fill(0xFF123456u);
+    Paint(line, true);
+    CImage8 grey(300, 20), noisy(300, 20);
+    Paint(grey);
+    {
+        CImNav8 nav(&noisy, nullptr);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 300; ++x) nav.Row(y)[x] = uint8_t((x * 7919 + y * 104729) >> 3);
+    }
+    CImage16 deep(29, 5, kImageHeap), padded(7, 3, kImageDIB);
+    Paint(deep);
+    Paint(padded);
+    struct Case {
+        const char* what;
+        CImageBase* image;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"opaque", &opaque, 9177729070190718247ull},
+        {"varied alpha", &varied, 7574381454419894229ull},
+        {"runs", &runs, 7469654493148984862ull},
+        {"blocks", &blocks, 16945561511972701121ull},
+        {"one pixel", &dot, 1116536572599961585ull},
+        {"one column", &line, 686034356452325321ull},
+        {"grey", &grey, 14581693797702823158ull},
+        {"noisy grey", &noisy, 4127144849247166302ull},
+        {"16-bit", &deep, 10242158004300779434ull},
+        {"16-bit padded rows", &padded, 3941404065671086373ull},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WriterBytesHash(Write(*c.image)), c.hash) << c.what;
 }
 
 } // namespace

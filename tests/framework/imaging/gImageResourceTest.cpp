@@ -7,6 +7,7 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gImageResourceCache.h"
 #include "framework/platform/MessageBoxes.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ResourceBytes.h"
@@ -81,6 +82,37 @@ TEST_F(ImageResources, ACountBeyondTheFileOrBadDataIsReported)
     EXPECT_EQ(gLoadImageResource(&grey, &id, nullptr, &file, nullptr, true), kResultBadParameter); // not an image
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_NE(boxes.shown[1].text.find("Image8 failed to load from resources."), std::string::npos);
+}
+
+TEST_F(ImageResources, CachedLoadsShareOneImagePerId)
+{
+    CImage source(6, 5);
+    Paint(source, true);
+    gCMemFile png;
+    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
+    Build(int32_t(png.GetSize()), Bytes(png));
+
+    CImage* first = gGetImageResource(7, &file, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetShared(), kResourceShared); // its users must not delete it
+    ASSERT_EQ(file.Rewind(), 0);
+    EXPECT_EQ(gGetImageResource(7, &file, nullptr), first);
+    EXPECT_EQ(Pixels(*first), Pixels(source));
+    // The id is cached as a 32-bit image: the 8-bit form does not hand it out as another kind.
+    EXPECT_EQ(gGetImage8Resource(7, &file, nullptr), nullptr);
+    // A load that fails is not cached.
+    EXPECT_EQ(gGetImage8Resource(8, &file, nullptr), nullptr);
+    EXPECT_EQ(gFindCachedImageResource(8), nullptr);
+
+    // Emptying the cache deletes its images; the next load reads the resource again.
+    gClearImageResourceCache();
+    EXPECT_EQ(gFindCachedImageResource(7), nullptr);
+    ASSERT_EQ(file.Rewind(), 0);
+    CImage8* grey = gGetImage8Resource(7, &file, nullptr);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->width, 6);
+    EXPECT_EQ(gFindCachedImageResource(7), grey);
+    gClearImageResourceCache();
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+// How the decoders allocate: outside headers never buy a large buffer before the data behind them is
+// seen, and an allocation that fails inside a decoder releases what the codec library holds (the
+// leak checker of the sanitizer build sees anything left behind). This program replaces the global
+// allocation functions to watch and fail requests, so it holds nothing else.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/platform/ImageCodecs.h"
+
+namespace {
+
+std::atomic<size_t> largest{0};
+std::atomic<size_t> failSize{0};
+
+void* Allocate(size_t n)
+{
+    if (n != 0 && n == failSize.load()) throw std::bad_alloc();
+    size_t seen = largest.load();
+    while (n > seen && !largest.compare_exchange_weak(seen, n)) {
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* AllocateOrNull(size_t n) noexcept
+{
+    try {
+        return Allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using platform::CodecImage;
+using platform::ImageCodecs;
+using platform::MemoryCodecStream;
+using platform::PixelFormat;
+
+void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The decoder's result, and the largest single request made while it ran.
+int32_t Decode(const std::vector<uint8_t>& file, size_t* largestRequest)
+{
+    MemoryCodecStream in(file.data(), int64_t(file.size()));
+    CodecImage out;
+    largest = 0;
+    const int32_t rc = ImageCodecs::Get().Decode(in, PixelFormat::kArgb32, out);
+    *largestRequest = largest.load();
+    return rc;
+}
+
+TEST(CodecAllocation, TinyFilesWithHugeHeadersAllocateNothingLarge)
+{
+    // A GIF whose logical screen is 10000 x 10000 but which holds no frame.
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLE(gif, 10000, 2);
+    PutLE(gif, 10000, 2);
+    gif.insert(gif.end(), {0, 0, 0, 0x3B});
+    // A run-length bitmap of 10000 x 10000 whose only code ends the bitmap.
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    PutLE(bmp, 14 + 40 + 1024 + 2, 4);
+    PutLE(bmp, 0, 4);
+    PutLE(bmp, 14 + 40 + 1024, 4);
+    PutLE(bmp, 40, 4);
+    PutLE(bmp, 10000, 4);
+    PutLE(bmp, 10000, 4);
+    PutLE(bmp, 1, 2);
+    PutLE(bmp, 8, 2);
+    PutLE(bmp, 1, 4); // RLE8
+    bmp.resize(14 + 40 + 1024, 0);
+    bmp.insert(bmp.end(), {0, 1});
+    for (const auto& file : {gif, bmp}) {
+        size_t request = 0;
+        EXPECT_EQ(Decode(file, &request), platform::kCodecBadData);
+        EXPECT_LT(request, size_t(1) << 20);
+    }
+}
+
+TEST(CodecAllocation, AFailedAllocationInsideThePngDecoderReleasesLibpng)
+{
+    // 4099 rows: the decoder's table of row pointers is a request of its own size.
+    const int32_t h = 4099;
+    std::vector<uint8_t> px(size_t(h) * 4, 0x7F);
+    platform::PixelView view;
+    view.width = 1;
+    view.height = h;
+    view.strideBytes = 4;
+    view.pixels = px.data();
+    MemoryCodecStream png;
+    const platform::ImageCodecInfo* codec = platform::BuiltinImageCodecs::ByDescription("PNG");
+    ASSERT_NE(codec, nullptr);
+    ASSERT_EQ(ImageCodecs::Get().Encode(png, codec->clsid, view, platform::EncodeOptions{}), 0);
+    failSize = size_t(h) * sizeof(void*);
+    size_t request = 0;
+    const int32_t rc = Decode(png.bytes, &request);
+    failSize = 0;
+    EXPECT_EQ(rc, platform::kCodecNoMemory);
+    EXPECT_EQ(Decode(png.bytes, &request), 0);
+}
+
+} // namespace
