@@ -10,6 +10,11 @@
 #include "framework/imaging/CPixel.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/CScratch.h"
+#include "framework/imaging/gSimdLevel.h"
+
+#ifdef TZ_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -60,6 +65,67 @@ inline Texels PickTexels(int64_t p, int32_t extent)
         t.b = int32_t(i) + 1;
     }
     return t;
+}
+
+// An ARGB pixel spread to four 16-bit fields (blue, red, green, alpha from the low end), so that the
+// weighted sums of all four channels take two multiplications and never carry into each other.
+constexpr uint64_t kFieldMask = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(uint32_t p) { return (uint64_t(p & 0xFF00FF00u) << 24) | (p & 0x00FF00FFu); }
+inline uint32_t Gather(uint64_t v) { return uint32_t(v >> 24 & 0xFF00FF00u) | uint32_t(v & 0x00FF00FFu); }
+
+// a + floor((b - a) x f / 256) per field equals floor((a x (256 - f) + b x f) / 256): the sum is
+// at most 255 x 256, so it stays inside its field.
+inline uint64_t LerpFields(uint64_t a, uint64_t b, uint32_t f) { return ((a * (256 - f) + b * f) >> 8) & kFieldMask; }
+
+// One source row interpolated horizontally at every destination column, spread to 16-bit fields.
+void LerpRow(uint64_t* out, const uint32_t* row, const int32_t* xa, const int32_t* xb, const int32_t* xf, int32_t w)
+{
+    for (int32_t k = 0; k < w; ++k) out[k] = LerpFields(Spread(row[xa[k]]), Spread(row[xb[k]]), uint32_t(xf[k]));
+}
+
+// Two colour channels per word: the sum of four pixels' fields stays below 2^10.
+inline uint32_t HalveBlock(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    constexpr uint32_t m = 0x00FF00FFu;
+    const uint32_t rb = (a & m) + (b & m) + (c & m) + (d & m);
+    const uint32_t ag = (a >> 8 & m) + (b >> 8 & m) + (c >> 8 & m) + (d >> 8 & m);
+    return (rb >> 2 & m) | (ag << 6 & ~m);
+}
+
+#ifdef TZ_AVX2_PATHS
+// Eight blocks at a time: the two rows are added in 16-bit lanes, then each pixel to its right
+// neighbour by pairing the 64-bit halves.
+TZ_TARGET_AVX2 inline __m256i FourBlocks(const uint32_t* a, const uint32_t* b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero));
+    const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)), 2);
+}
+
+TZ_TARGET_AVX2 int32_t HalveRowsAvx2(uint32_t* out, const uint32_t* s0, const uint32_t* s1, int32_t w)
+{
+    int32_t k = 0;
+    for (; k + 8 <= w; k += 8) {
+        const __m256i first = FourBlocks(s0 + 2 * k, s1 + 2 * k);
+        const __m256i second = FourBlocks(s0 + 2 * k + 8, s1 + 2 * k + 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), packed);
+    }
+    return k;
+}
+#endif
+
+// Row i of a reduction to exactly half from source rows 2i and 2i + 1.
+void HalveRows(uint32_t* out, const uint32_t* s0, const uint32_t* s1, int32_t w)
+{
+    int32_t k = 0;
+#ifdef TZ_AVX2_PATHS
+    if (gSimdLevel() >= kSimdAvx2) k = HalveRowsAvx2(out, s0, s1, w);
+#endif
+    for (; k < w; ++k) out[k] = HalveBlock(s0[2 * k], s0[2 * k + 1], s1[2 * k], s1[2 * k + 1]);
 }
 
 // Whether a compressed image's pixels live in its run-length copy.
@@ -171,20 +237,36 @@ int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
     const int64_t startY = gScaleStart(stepY);
     const int32_t sb = src->bytesPerPixel;
     const int32_t db = dst->bytesPerPixel;
+    CScratch<uint64_t> lerped(sb == 4 ? 2 * int64_t(w) : 1);
+    if (!lerped.data) return kResultNoMemory;
+    int32_t cachedRow[2] = {-1, -1};
+    int32_t lastUsed = 0;
+    auto RowLerped = [&](int32_t y) -> uint64_t* {
+        for (int32_t slot = 0; slot < 2; ++slot)
+            if (cachedRow[slot] == y) {
+                lastUsed = slot;
+                return lerped.data + int64_t(slot) * w;
+            }
+        const int32_t slot = 1 - lastUsed;
+        uint64_t* line = lerped.data + int64_t(slot) * w;
+        LerpRow(line, reinterpret_cast<const uint32_t*>(src->RowBytes(y)), xa.data, xb.data, xf.data, w);
+        cachedRow[slot] = y;
+        lastUsed = slot;
+        return line;
+    };
     for (int32_t row = 0; row < h; ++row) {
         const Texels ty = PickTexels(startY + int64_t(row) * stepY, H);
         const int32_t fy = ty.f;
         uint8_t* out = dst->RowBytes(row);
         if (sb == 4) {
-            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.a));
-            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.b));
+            // Each source row is interpolated across once and kept while following rows still use it.
+            uint64_t* top = RowLerped(ty.a);
+            uint64_t* bottom = RowLerped(ty.b);
             if (db == 4) {
                 uint32_t* o = reinterpret_cast<uint32_t*>(out);
-                for (int32_t k = 0; k < w; ++k)
-                    o[k] = Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy);
+                for (int32_t k = 0; k < w; ++k) o[k] = Gather(LerpFields(top[k], bottom[k], uint32_t(fy)));
             } else {
-                for (int32_t k = 0; k < w; ++k)
-                    out[k] = gPixelToGrey(Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy));
+                for (int32_t k = 0; k < w; ++k) out[k] = gPixelToGrey(Gather(LerpFields(top[k], bottom[k], uint32_t(fy))));
             }
         } else {
             const uint8_t* r0 = src->RowBytes(ty.a);
@@ -224,6 +306,17 @@ int32_t BoxScale(CImNav* dst, int32_t W, int32_t H, bool grey, RowSource rowSour
     const int32_t db = dst->bytesPerPixel;
     const int32_t first = cx[0];
     const int32_t span = cx[w] - first;
+    if (stepX == 0x20000 && stepY == 0x20000 && !grey && db == 4) {
+        // Exactly half: every block is 2 x 2, and its division by 4 a shift.
+        CScratch<uint32_t> lower(W);
+        if (!lower.data) return kResultNoMemory;
+        for (int32_t i = 0; i < h; ++i) {
+            const uint32_t* s0 = rowSource(2 * i, 0, 2 * w, line.data);
+            const uint32_t* s1 = rowSource(2 * i + 1, 0, 2 * w, lower.data);
+            HalveRows(dst->Row(i), s0, s1, w);
+        }
+        return kResultSuccess;
+    }
     for (int32_t i = 0; i < h; ++i) {
         const int32_t y0 = int32_t((int64_t(i) * stepY) >> 16);
         const int32_t y1 = int32_t((int64_t(i + 1) * stepY) >> 16);
