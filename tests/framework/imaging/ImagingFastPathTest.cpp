@@ -11,6 +11,7 @@
 #include "framework/imaging/CGaussianPyramid.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/CImage8.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/imaging/gSimdLevel.h"
 #include "tests/support/RandomPixels.h"
@@ -172,6 +173,50 @@ TEST_P(ImagingFastPath, HalvingAveragesEveryBlock)
         CImage fromCopy(w, h);
         ASSERT_EQ(gScaleImage(&fromCopy, whole.get(), true), kResultSuccess);
         EXPECT_EQ(ImagePixels(fromCopy), wholeWant) << w;
+    }
+}
+
+// Any ratio: each block's channel sums divided by its pixel count; a grey destination takes the
+// sum of the three colours over three times the count.
+TEST_P(ImagingFastPath, BoxAverageOfAnyRatioEqualsTheBlockSums)
+{
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{37, 23, 5, 4}, {100, 9, 33, 2}, {64, 64, 21, 21}, {300, 7, 2, 3}, {9, 9, 4, 4}};
+    for (const auto& c : cases) {
+        auto image = RandomImage(c.sw + 1, c.sh);
+        const gCRect area{1, 0, c.sw + 1, c.sh};
+        CImNav s(image.get(), &area);
+        const int64_t stepX = gScaleStep(c.sw, c.dw), stepY = gScaleStep(c.sh, c.dh);
+        std::vector<uint32_t> want;
+        std::vector<uint8_t> wantGrey;
+        for (int i = 0; i < c.dh; ++i)
+            for (int k = 0; k < c.dw; ++k) {
+                const int x0 = int((k * stepX) >> 16), x1 = int(((k + 1) * stepX) >> 16);
+                const int y0 = int((i * stepY) >> 16), y1 = int(((i + 1) * stepY) >> 16);
+                uint64_t sum[4] = {};
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        for (int ch = 0; ch < 4; ++ch) sum[ch] += uint64_t(Ch(At(s, x, y), 8 * ch));
+                const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+                uint32_t v = 0;
+                for (int ch = 0; ch < 4; ++ch) v |= uint32_t(sum[ch] / count) << (8 * ch);
+                want.push_back(v);
+                wantGrey.push_back(uint8_t((sum[0] + sum[1] + sum[2]) / (3 * count)));
+            }
+        CImage dst(c.dw, c.dh);
+        CImage8 grey(c.dw, c.dh);
+        {
+            CImNav d(&dst, nullptr), g(&grey, nullptr);
+            ASSERT_EQ(gBoxScaleNav(&d, &s), kResultSuccess);
+            ASSERT_EQ(gBoxScaleNav(&g, &s), kResultSuccess);
+        }
+        EXPECT_EQ(ImagePixels(dst), want) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+        CImNav8 g(&grey, nullptr);
+        std::vector<uint8_t> gotGrey;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) gotGrey.push_back(g.Row(y)[x]);
+        EXPECT_EQ(gotGrey, wantGrey) << c.sw << "x" << c.sh << " to grey " << c.dw << "x" << c.dh;
     }
 }
 
