@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/imaging/gCompositing.h"
 #include "framework/imaging/gPixelProc.h"
 #include "framework/imaging/gPixelSpan.h"
 #include "framework/imaging/gSimdLevel.h"
@@ -88,6 +89,29 @@ TEST_P(gPixelSpan, OddLengthsMisalignedStartsAndInPlace)
                 Span(rule, self.data() + start, self.data() + start, a, n);
                 ASSERT_EQ(self, selfWant) << int(rule) << " in place, start " << start << " n " << n;
             }
+}
+
+// The multiply span against the per-pixel rule: every factor alpha, odd lengths, misaligned starts
+// and the destination being either input.
+TEST_P(gPixelSpan, MultiplyEqualsThePerPixelRule)
+{
+    RandomPixels rnd;
+    std::vector<uint32_t> factor, base;
+    for (uint32_t fa = 0; fa < 256; ++fa)
+        for (int k = 0; k < 16; ++k) {
+            factor.push_back(fa << 24 | (rnd.Next() & 0x00FFFFFFu));
+            base.push_back(rnd.Pixel());
+        }
+    for (int32_t start = 0; start < 9; ++start)
+        for (int32_t n : {0, 1, 7, 8, 9, 33, int32_t(factor.size()) - 9}) {
+            std::vector<uint32_t> want(factor.size(), 0x12345678u), got = want;
+            for (int32_t i = 0; i < n; ++i) want[size_t(start + i)] = gMultiplyRule(factor[size_t(start + i)], base[size_t(start + i)]);
+            gMultiplySpan(got.data() + start, factor.data() + start, base.data() + start, n);
+            ASSERT_EQ(got, want) << "start " << start << " n " << n;
+            std::vector<uint32_t> inPlace = base;
+            gMultiplySpan(inPlace.data() + start, factor.data() + start, inPlace.data() + start, n);
+            for (int32_t i = 0; i < n; ++i) ASSERT_EQ(inPlace[size_t(start + i)], want[size_t(start + i)]) << i;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, gPixelSpan, testing::Values(kSimdNone, kSimdAvx2));
