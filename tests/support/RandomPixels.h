@@ -16,6 +16,7 @@ struct RandomPixels {
         seed ^= seed << 5;
         return seed;
     }
+    uint32_t WithAlpha(uint32_t a) { return a << 24 | (Next() & 0x00FFFFFFu); }
     uint32_t Pixel()
     {
         const uint32_t w = Next();

@@ -48,8 +48,8 @@ TEST_P(gPixelSpan, EveryAlphaPairEqualsThePixelProcedures)
     std::vector<uint32_t> src, dst;
     for (uint32_t sa = 0; sa < 256; ++sa)
         for (uint32_t da = 0; da < 256; ++da) {
-            src.push_back(sa << 24 | (rnd.Next() & 0x00FFFFFFu));
-            dst.push_back(da << 24 | (rnd.Next() & 0x00FFFFFFu));
+            src.push_back(rnd.WithAlpha(sa));
+            dst.push_back(rnd.WithAlpha(da));
         }
     for (eRule rule : {eRule::Mix, eRule::Over}) {
         std::vector<uint32_t> want = dst, got = dst;
@@ -97,11 +97,10 @@ TEST_P(gPixelSpan, MultiplyEqualsThePerPixelRule)
 {
     RandomPixels rnd;
     std::vector<uint32_t> factor, base;
-    for (uint32_t fa = 0; fa < 256; ++fa)
-        for (int k = 0; k < 16; ++k) {
-            factor.push_back(fa << 24 | (rnd.Next() & 0x00FFFFFFu));
-            base.push_back(rnd.Pixel());
-        }
+    for (uint32_t fa = 0; fa < 256 * 16; ++fa) {
+        factor.push_back(rnd.WithAlpha(fa / 16));
+        base.push_back(rnd.Pixel());
+    }
     for (int32_t start = 0; start < 9; ++start)
         for (int32_t n : {0, 1, 7, 8, 9, 33, int32_t(factor.size()) - 9}) {
             std::vector<uint32_t> want(factor.size(), 0x12345678u), got = want;
