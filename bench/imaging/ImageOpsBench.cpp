@@ -146,6 +146,19 @@ void BM_BoxHalving4096(benchmark::State& state)
 }
 BENCHMARK(BM_BoxHalving4096)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A box reduction by a ratio that is not a whole number: blocks of 2 or 3 pixels a side.
+void BM_BoxScale4096To1600(benchmark::State& state)
+{
+    CImage src(4096, 4096), dst(1600, 1600);
+    FillPattern(src, false);
+    for (auto _ : state) {
+        CImNav d(&dst, nullptr), s(&src, nullptr);
+        benchmark::DoNotOptimize(gBoxScaleNav(&d, &s));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
+}
+BENCHMARK(BM_BoxScale4096To1600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_MaskedScale(benchmark::State& state)
 {
     const int to = int(state.range(0));
