@@ -58,6 +58,18 @@ TZ_TARGET_AVX2 inline __m256i Mix8(__m256i d, __m256i s, __m256i a32)
     return _mm256_blendv_epi8(_mm256_packus_epi16(rl, rh), d, alphaMask);
 }
 
+// One colour of the general over rule, ((s x sa + d x wd) x k) >> 24, left at its place in the word
+// (the shift a constant, so the compiler keeps the three channels unrolled).
+template <int Shift>
+TZ_TARGET_AVX2 inline __m256i OverChannel(__m256i d, __m256i s, __m256i sa, __m256i wd, __m256i k)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, Shift), byte);
+    const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, Shift), byte);
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, wd));
+    return _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(sum, k), 24), Shift);
+}
+
 // The general over rule on eight pixels (every lane computed; the caller picks the lanes where both
 // alphas lie in 1..254). The reciprocal k = 0x01010101 / out comes from a single-precision quotient,
 // which is at most one off, mended by one step either way; each channel's product stays below 2^32
@@ -65,7 +77,6 @@ TZ_TARGET_AVX2 inline __m256i Mix8(__m256i d, __m256i s, __m256i a32)
 TZ_TARGET_AVX2 inline __m256i OverGeneral8(__m256i d, __m256i s, __m256i a)
 {
     const __m256i full = _mm256_set1_epi32(65535);
-    const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i sa = _mm256_or_si256(_mm256_slli_epi32(a, 8), a);
     const __m256i dAlpha = _mm256_srli_epi32(d, 24);
     const __m256i da = _mm256_or_si256(_mm256_slli_epi32(dAlpha, 8), dAlpha);
@@ -78,15 +89,11 @@ TZ_TARGET_AVX2 inline __m256i OverGeneral8(__m256i d, __m256i s, __m256i a)
     const __m256i r = _mm256_sub_epi32(num, _mm256_mullo_epi32(k, out));
     k = _mm256_add_epi32(k, _mm256_srai_epi32(r, 31));                         // r < 0: one less
     k = _mm256_sub_epi32(k, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(out, _mm256_set1_epi32(1)))); // r >= out: one more
-    __m256i result = _mm256_slli_epi32(_mm256_srli_epi32(out, 8), 24);
-    for (int shift = 0; shift < 24; shift += 8) {
-        const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift), byte);
-        const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
-        const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, wd));
-        const __m256i c = _mm256_srli_epi32(_mm256_mullo_epi32(sum, k), 24);
-        result = _mm256_or_si256(result, _mm256_slli_epi32(c, shift));
-    }
-    return result;
+    const __m256i blue = OverChannel<0>(d, s, sa, wd, k);
+    const __m256i green = OverChannel<8>(d, s, sa, wd, k);
+    const __m256i red = OverChannel<16>(d, s, sa, wd, k);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(out, 8), 24), red),
+                           _mm256_or_si256(green, blue));
 }
 
 template <eCoverage C>
@@ -136,7 +143,10 @@ TZ_TARGET_AVX2 void OverAvx2(uint32_t* d, const uint32_t* s, uint32_t a, int32_t
                                                                     _mm256_or_si256(aOpaque, aClear)),
                                                     _mm256_set1_epi32(-1));
         __m256i r;
+        // Each rule only when some lane takes it: the division is skipped over opaque destinations,
+        // the mix where every destination is translucent.
         if (_mm256_testz_si256(general, general)) r = Mix8(dv, sv, av);
+        else if (_mm256_testz_si256(dOpaque, dOpaque)) r = OverGeneral8(dv, sv, av);
         else r = _mm256_blendv_epi8(Mix8(dv, sv, av), OverGeneral8(dv, sv, av), general);
         const __m256i onClear = _mm256_or_si256(_mm256_and_si256(sv, colour), _mm256_slli_epi32(av, 24));
         r = _mm256_blendv_epi8(r, onClear, dClear);
