@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "framework/imaging/CGaussianPyramid.h"
@@ -8,6 +9,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/gPixelProc.h"
+#include "framework/imaging/gPixelSpan.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/imaging/gSliceDraw.h"
 
@@ -43,44 +45,82 @@ std::vector<uint32_t> Words(size_t n, uint32_t seed)
     return v;
 }
 
-void BM_MixPixelAlpha(benchmark::State& state)
+// Destination and source alphas both in 1..254, so every pixel takes the general over rule.
+std::vector<uint32_t> HalfTransparent(size_t n, uint32_t seed)
+{
+    std::vector<uint32_t> v = Words(n, seed);
+    for (auto& w : v) w = (w & 0x00FFFFFFu) | ((1 + (w >> 24) % 254) << 24);
+    return v;
+}
+
+enum class eData { Random, HalfTransparent };
+
+// One pass of a compositing loop over 1M pixels. Over restores the destination before each pass
+// (untimed), or after a few passes it would be opaque and take the short path.
+template <class Pass>
+void Composite(benchmark::State& state, eData data, Pass pass)
 {
     const size_t n = 1 << 20;
-    std::vector<uint32_t> dst = Words(n, 1);
-    const std::vector<uint32_t> src = Words(n, 2);
+    const bool half = data == eData::HalfTransparent;
+    const std::vector<uint32_t> original = half ? HalfTransparent(n, 3) : Words(n, 1);
+    const std::vector<uint32_t> src = half ? HalfTransparent(n, 4) : Words(n, 2);
+    std::vector<uint32_t> dst = original;
     for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) gMixPixelAlpha(&dst[i], src[i] >> 24, src[i]);
+        if (half) {
+            state.PauseTiming();
+            std::memcpy(dst.data(), original.data(), n * sizeof(uint32_t));
+            state.ResumeTiming();
+        }
+        pass(dst.data(), src.data(), n);
         benchmark::DoNotOptimize(dst.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+void BM_MixPixelAlpha(benchmark::State& state)
+{
+    Composite(state, eData::Random, [](uint32_t* d, const uint32_t* s, size_t n) {
+        for (size_t i = 0; i < n; ++i) gMixPixelAlpha(&d[i], s[i] >> 24, s[i]);
+    });
 }
 BENCHMARK(BM_MixPixelAlpha);
 
 void BM_OverPixel(benchmark::State& state)
 {
-    const size_t n = 1 << 20;
-    std::vector<uint32_t> dst = Words(n, 3);
-    const std::vector<uint32_t> src = Words(n, 4);
-    for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) gOverPixel(&dst[i], src[i]);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    Composite(state, eData::HalfTransparent, [](uint32_t* d, const uint32_t* s, size_t n) {
+        for (size_t i = 0; i < n; ++i) gOverPixel(&d[i], s[i]);
+    });
 }
 BENCHMARK(BM_OverPixel);
 
 void BM_PixelProcPointer(benchmark::State& state)
 {
-    const size_t n = 1 << 20;
-    std::vector<uint32_t> dst = Words(n, 5);
-    const std::vector<uint32_t> src = Words(n, 6);
-    for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) gPixelProcAlpha(&dst[i], src[i] >> 24, src[i]);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    Composite(state, eData::Random, [](uint32_t* d, const uint32_t* s, size_t n) {
+        for (size_t i = 0; i < n; ++i) gPixelProcAlpha(&d[i], s[i] >> 24, s[i]);
+    });
 }
 BENCHMARK(BM_PixelProcPointer);
+
+// The span forms on the same data as the per-pixel loops above.
+void BM_MixSpan(benchmark::State& state)
+{
+    Composite(state, eData::Random, [](uint32_t* d, const uint32_t* s, size_t n) { gMixSpan(d, s, int32_t(n)); });
+}
+BENCHMARK(BM_MixSpan);
+
+void BM_MixSpanAlpha(benchmark::State& state)
+{
+    Composite(state, eData::Random,
+              [](uint32_t* d, const uint32_t* s, size_t n) { gMixSpanAlpha(d, s, 160, int32_t(n)); });
+}
+BENCHMARK(BM_MixSpanAlpha);
+
+void BM_OverSpan(benchmark::State& state)
+{
+    Composite(state, eData::HalfTransparent,
+              [](uint32_t* d, const uint32_t* s, size_t n) { gOverSpan(d, s, int32_t(n)); });
+}
+BENCHMARK(BM_OverSpan);
 
 void BM_BilinearScale4096To1080p(benchmark::State& state)
 {
@@ -92,7 +132,7 @@ void BM_BilinearScale4096To1080p(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
 }
-BENCHMARK(BM_BilinearScale4096To1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BilinearScale4096To1080p)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BoxHalving4096(benchmark::State& state)
 {
@@ -104,7 +144,20 @@ void BM_BoxHalving4096(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
 }
-BENCHMARK(BM_BoxHalving4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxHalving4096)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A box reduction by a ratio that is not a whole number: blocks of 2 or 3 pixels a side.
+void BM_BoxScale4096To1600(benchmark::State& state)
+{
+    CImage src(4096, 4096), dst(1600, 1600);
+    FillPattern(src, false);
+    for (auto _ : state) {
+        CImNav d(&dst, nullptr), s(&src, nullptr);
+        benchmark::DoNotOptimize(gBoxScaleNav(&d, &s));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
+}
+BENCHMARK(BM_BoxScale4096To1600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MaskedScale(benchmark::State& state)
 {
@@ -117,7 +170,7 @@ void BM_MaskedScale(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
 }
-BENCHMARK(BM_MaskedScale)->Arg(1536)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskedScale)->Arg(1536)->Arg(512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RLEEncodeFlat2048(benchmark::State& state)
 {
@@ -157,7 +210,7 @@ void BM_Pyramid2048(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(pyramid.Build(&src));
     state.SetItemsProcessed(int64_t(state.iterations()) * 2048 * 2048);
 }
-BENCHMARK(BM_Pyramid2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramid2048)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RotatedDraw1024Into1080p(benchmark::State& state)
 {

@@ -1,10 +1,16 @@
 #include "framework/imaging/CGaussianPyramid.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/gSimdLevel.h"
+
+#ifdef TZ_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -73,6 +79,106 @@ inline Taps TapsFor(int32_t n, int32_t j, const int32_t* in, const int32_t* edge
         t.Add(c + 2, in[2]);
     }
     return t;
+}
+
+// The vector passes below sum in 32-bit lanes and take channel weights as 16-bit factors; weights
+// this small keep every sum exact there (five taps x 6000 x 65535 < 2^31). Other kernels take the
+// 64-bit path.
+bool FitsInt32Lanes(std::initializer_list<const int32_t*> sets)
+{
+    for (const int32_t* set : sets)
+        for (int32_t k = 0; k < 3; ++k)
+            if (set[k] < -6000 || set[k] > 6000) return false;
+    return true;
+}
+
+#ifdef TZ_AVX2_PATHS
+// Interior outputs j, j + 1 of the row pass: output j is far x (x[2j-2] + x[2j+2]) + near x
+// (x[2j-1] + x[2j+1]) + centre x x[2j]. Each 16-byte load holds two neighbouring pixel pairs; a
+// byte shuffle sets each pair's channels side by side in 16-bit lanes, so one multiply-add gives
+// the pair's weighted sum per channel. Unsigned saturation to 16 bits is the clamp; the result
+// lanes are reordered to (red, alpha) and (blue, green), the two words of the scratch row.
+TZ_TARGET_AVX2 inline __m256i Pairs(const uint32_t* p)
+{
+    const __m256i spread = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 8, -1, 12, -1, 9,
+                                            -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                               spread);
+}
+
+TZ_TARGET_AVX2 int32_t RowInteriorAvx2(uint32_t* t, const uint32_t* s, int32_t W, int32_t last, const int32_t* w)
+{
+    const __m256i farNear = _mm256_set1_epi32(int32_t(uint32_t(w[2] & 0xFFFF) | uint32_t(w[1]) << 16));
+    const __m256i centreNear = _mm256_set1_epi32(int32_t(uint32_t(w[0] & 0xFFFF) | uint32_t(w[1]) << 16));
+    const __m256i farOnly = _mm256_set1_epi32(w[2] & 0xFFFF);
+    int32_t j = 1;
+    for (; j + 1 < last && 2 * j + 5 < W; j += 2) {
+        const __m256i sum = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(Pairs(s + 2 * j - 2), farNear), _mm256_madd_epi16(Pairs(s + 2 * j), centreNear)),
+            _mm256_madd_epi16(Pairs(s + 2 * j + 2), farOnly));
+        const __m256i words = _mm256_shufflelo_epi16(_mm256_packus_epi32(sum, sum), 0x4E);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 2 * j),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(words, 0x08)));
+    }
+    return j;
+}
+
+// Four outputs of the column pass: the 16-bit sums of each row widened to 32-bit lanes, weighted
+// and added; then >> 16 and saturated to bytes (the clamp to 0..255), reordered to ARGB.
+TZ_TARGET_AVX2 int32_t ColumnOutputsAvx2(uint32_t* out, const uint32_t* const* rows, const int32_t* weight,
+                                          int32_t count, int32_t outW)
+{
+    const __m256i order = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4,
+                                           5, 10, 11, 8, 9, 14, 15, 12, 13);
+    const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t i = 0;
+    for (; i + 4 <= outW; i += 4) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+        for (int32_t k = 0; k < count; ++k) {
+            const __m256i wk = _mm256_set1_epi32(weight[k]);
+            const uint32_t* r = rows[k] + 2 * i;
+            s0 = _mm256_add_epi32(
+                s0, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r))), wk));
+            s1 = _mm256_add_epi32(
+                s1,
+                _mm256_mullo_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 4))), wk));
+        }
+        const __m256i shorts = _mm256_packs_epi32(_mm256_srai_epi32(s0, 16), _mm256_srai_epi32(s1, 16));
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(shorts, shorts), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, gather)));
+    }
+    return i;
+}
+#endif
+
+// The interior outputs of one row pass from output 1 on; returns the first output not written.
+int32_t RowInterior(uint32_t* t, const uint32_t* s, int32_t W, int32_t last, const int32_t* w)
+{
+    int32_t j = 1;
+#ifdef TZ_AVX2_PATHS
+    if (gSimdLevel() >= kSimdAvx2) j = RowInteriorAvx2(t, s, W, last, w);
+#endif
+    for (; j < last; ++j) {
+        const uint32_t* x = s + 2 * j;
+        int32_t c[4];
+        for (int32_t shift = 0, n = 0; shift < 32; shift += 8, ++n) {
+            auto ch = [&](int32_t i) { return int32_t((x[i] >> shift) & 0xFF); };
+            c[n] = w[0] * ch(0) + w[1] * (ch(-1) + ch(1)) + w[2] * (ch(-2) + ch(2));
+        }
+        t[2 * j] = Clamp16(c[3]) << 16 | Clamp16(c[2]);
+        t[2 * j + 1] = Clamp16(c[1]) << 16 | Clamp16(c[0]);
+    }
+    return j;
+}
+
+// Outputs of one column pass from the start; returns the first output not written.
+int32_t ColumnOutputs(uint32_t* out, const uint32_t* const* rows, const int32_t* weight, int32_t count, int32_t outW)
+{
+#ifdef TZ_AVX2_PATHS
+    if (gSimdLevel() >= kSimdAvx2) return ColumnOutputsAvx2(out, rows, weight, count, outW);
+#endif
+    return 0;
 }
 
 } // namespace
@@ -155,12 +261,14 @@ int32_t CGaussianPyramid::Reduce(CImage* src, CImage* dst, CImage* scratch)
     const int32_t outW = (W + 1) / 2, outH = (H + 1) / 2;
     if (W <= 0 || H <= 0 || dn.width < outW || dn.height < outH || tn.width < 2 * outW || tn.height < H)
         return kResultBadParameter;
+    const bool fast = FitsInt32Lanes({rowWeights, rowEdgeWeights, rowEvenEndWeights, columnWeights, columnEdgeWeights,
+                                      columnEvenEndWeights});
 
     // Row pass: two words per output, (alpha << 16 | red) and (green << 16 | blue), in 1/257.
     for (int32_t y = 0; y < H; ++y) {
         const uint32_t* s = sn.Row(y);
         uint32_t* t = tn.Row(y);
-        for (int32_t j = 0; j < outW; ++j) {
+        auto output = [&](int32_t j) {
             int64_t a = 0, r = 0, g = 0, b = 0;
             if (W <= 2) {
                 for (int32_t i = 0; i < W; ++i) {
@@ -186,7 +294,15 @@ int32_t CGaussianPyramid::Reduce(CImage* src, CImage* dst, CImage* scratch)
             }
             t[2 * j] = Clamp16(a) << 16 | Clamp16(r);
             t[2 * j + 1] = Clamp16(g) << 16 | Clamp16(b);
+        };
+        // The interior outputs (every one but the first and the last) take one weight set.
+        const int32_t last = outW - 1;
+        int32_t j = 0;
+        if (W >= 3) {
+            output(0);
+            j = fast ? RowInterior(t, s, W, last, rowWeights) : 1;
         }
+        for (; j < outW; ++j) output(j);
     }
 
     // Column pass over the 16-bit sums, one output row at a time; each channel is the weighted
@@ -205,7 +321,8 @@ int32_t CGaussianPyramid::Reduce(CImage* src, CImage* dst, CImage* scratch)
         uint32_t* out = dn.Row(j);
         const uint32_t* rows[5] = {};
         for (int32_t k = 0; k < taps.count; ++k) rows[k] = tn.Row(taps.index[k]);
-        for (int32_t i = 0; i < outW; ++i) {
+        int32_t i = fast ? ColumnOutputs(out, rows, taps.weight, taps.count, outW) : 0;
+        for (; i < outW; ++i) {
             int64_t a = 0, r = 0, g = 0, b = 0;
             for (int32_t k = 0; k < taps.count; ++k) {
                 const uint32_t w0 = rows[k][2 * i], w1 = rows[k][2 * i + 1];

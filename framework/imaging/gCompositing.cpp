@@ -4,6 +4,62 @@
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/gPixelProc.h"
+#include "framework/imaging/gSimdLevel.h"
+
+#ifdef TZ_AVX2_PATHS
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#ifdef TZ_AVX2_PATHS
+// Eight pixels in 16-bit lanes: t x (f + 1) stays below 2^16; m - t lies in -255..0, and of
+// (m - t) x alpha only bits 8-15 reach the result, which the low 16 bits of the product hold.
+TZ_TARGET_AVX2 int32_t MultiplyAvx2(uint32_t* d, const uint32_t* factor, const uint32_t* base, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i low = _mm256_set1_epi16(0xFF);
+    const __m256i alphaLanes = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i opaque = _mm256_set1_epi32(255);
+    // Each pixel's alpha (the byte at 4p + 3) spread over its four 16-bit lanes.
+    const __m256i spreadLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+                                              3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+                                              -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factor + i));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        const __m256i fa = _mm256_srli_epi32(f, 24);
+        const __m256i tl = _mm256_unpacklo_epi8(t, zero), th = _mm256_unpackhi_epi8(t, zero);
+        const __m256i fl = _mm256_unpacklo_epi8(f, zero), fh = _mm256_unpackhi_epi8(f, zero);
+        const __m256i ml = _mm256_srli_epi16(_mm256_mullo_epi16(tl, _mm256_add_epi16(fl, one)), 8);
+        const __m256i mh = _mm256_srli_epi16(_mm256_mullo_epi16(th, _mm256_add_epi16(fh, one)), 8);
+        const __m256i al = _mm256_shuffle_epi8(f, spreadLo), ah = _mm256_shuffle_epi8(f, spreadHi);
+        const __m256i vl =
+            _mm256_and_si256(_mm256_add_epi16(tl, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ml, tl), al), 8)), low);
+        const __m256i vh =
+            _mm256_and_si256(_mm256_add_epi16(th, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(mh, th), ah), 8)), low);
+        __m256i r = _mm256_packus_epi16(vl, vh);
+        r = _mm256_blendv_epi8(r, _mm256_packus_epi16(ml, mh), _mm256_cmpeq_epi32(fa, opaque));
+        r = _mm256_blendv_epi8(r, t, _mm256_or_si256(_mm256_cmpeq_epi32(fa, zero), alphaLanes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void gMultiplySpan(uint32_t* d, const uint32_t* factor, const uint32_t* base, int32_t n)
+{
+    int32_t i = 0;
+#ifdef TZ_AVX2_PATHS
+    if (gSimdLevel() >= kSimdAvx2) i = MultiplyAvx2(d, factor, base, n);
+#endif
+    for (; i < n; ++i) d[i] = gMultiplyRule(factor[i], base[i]);
+}
 
 int32_t gMultiplyNavs(CImNav* dst, CImNav* factor, CImNav* base)
 {
@@ -14,27 +70,7 @@ int32_t gMultiplyNavs(CImNav* dst, CImNav* factor, CImNav* base)
     if (base->width < w) w = base->width;
     if (factor->height < h) h = factor->height;
     if (base->height < h) h = base->height;
-    for (int32_t y = 0; y < h; ++y) {
-        uint32_t* d = dst->Row(y);
-        const uint32_t* f = factor->Row(y);
-        const uint32_t* b = base->Row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t fp = f[x], t = b[x];
-            const uint32_t fa = fp >> 24;
-            if (fa == 0) {
-                d[x] = t;
-                continue;
-            }
-            uint32_t out = t & 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int32_t tc = int32_t((t >> shift) & 0xFF);
-                const int32_t m = (tc * int32_t(((fp >> shift) & 0xFF) + 1)) >> 8;
-                const int32_t v = fa == 255 ? m : tc + (((m - tc) * int32_t(fa)) >> 8);
-                out |= uint32_t(v) << shift;
-            }
-            d[x] = out;
-        }
-    }
+    for (int32_t y = 0; y < h; ++y) gMultiplySpan(dst->Row(y), factor->Row(y), base->Row(y), w);
     return kResultSuccess;
 }
 

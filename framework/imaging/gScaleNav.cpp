@@ -10,6 +10,11 @@
 #include "framework/imaging/CPixel.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/CScratch.h"
+#include "framework/imaging/gSimdLevel.h"
+
+#ifdef TZ_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -60,6 +65,148 @@ inline Texels PickTexels(int64_t p, int32_t extent)
         t.b = int32_t(i) + 1;
     }
     return t;
+}
+
+// An ARGB pixel spread to four 16-bit fields (blue, red, green, alpha from the low end), so that the
+// weighted sums of all four channels take two multiplications and never carry into each other.
+constexpr uint64_t kFieldMask = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(uint32_t p) { return (uint64_t(p & 0xFF00FF00u) << 24) | (p & 0x00FF00FFu); }
+inline uint32_t Gather(uint64_t v) { return uint32_t(v >> 24 & 0xFF00FF00u) | uint32_t(v & 0x00FF00FFu); }
+
+// a + floor((b - a) x f / 256) per field equals floor((a x (256 - f) + b x f) / 256): the sum is
+// at most 255 x 256, so it stays inside its field.
+inline uint64_t LerpFields(uint64_t a, uint64_t b, uint32_t f) { return ((a * (256 - f) + b * f) >> 8) & kFieldMask; }
+
+// One source row interpolated horizontally at every destination column, spread to 16-bit fields.
+void LerpRow(uint64_t* out, const uint32_t* row, const int32_t* xa, const int32_t* xb, const int32_t* xf, int32_t w)
+{
+    for (int32_t k = 0; k < w; ++k) out[k] = LerpFields(Spread(row[xa[k]]), Spread(row[xb[k]]), uint32_t(xf[k]));
+}
+
+void LerpRows(uint32_t* out, const uint64_t* top, const uint64_t* bottom, uint32_t fy, int32_t w)
+{
+    for (int32_t k = 0; k < w; ++k) out[k] = Gather(LerpFields(top[k], bottom[k], fy));
+}
+
+#ifdef TZ_AVX2_PATHS
+// The same two passes eight columns at a time in 16-bit lanes (a x (256 - f) + b x f stays below
+// 2^16 there too). An interpolated row keeps the lanes as the byte unpacking leaves them, two
+// vectors per eight columns, which the vertical pass packs back in order. The column tables are
+// padded to a multiple of eight with the first column.
+TZ_TARGET_AVX2 inline void SpreadFraction(__m256i f, __m256i& lo, __m256i& hi)
+{
+    const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1,
+                                              0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
+                                              -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    lo = _mm256_shuffle_epi8(f, spreadLo);
+    hi = _mm256_shuffle_epi8(f, spreadHi);
+}
+
+TZ_TARGET_AVX2 inline __m256i Lerp16(__m256i a, __m256i b, __m256i f)
+{
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+TZ_TARGET_AVX2 void LerpRowAvx2(uint64_t* out, const uint32_t* row, const int32_t* xa, const int32_t* xb,
+                                const int32_t* xf, int32_t w8)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(row);
+    for (int32_t k = 0; k < w8; k += 8) {
+        // Gathers alone leave the row to be fetched from memory line by line as they reach it.
+        _mm_prefetch(reinterpret_cast<const char*>(row + xa[k]) + 1024, _MM_HINT_T0);
+        const __m256i l = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xa + k)), 4);
+        const __m256i r = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + k)), 4);
+        __m256i fl, fh;
+        SpreadFraction(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xf + k)), fl, fh);
+        __m256i* o = reinterpret_cast<__m256i*>(out + k);
+        _mm256_storeu_si256(o, Lerp16(_mm256_unpacklo_epi8(l, zero), _mm256_unpacklo_epi8(r, zero), fl));
+        _mm256_storeu_si256(o + 1, Lerp16(_mm256_unpackhi_epi8(l, zero), _mm256_unpackhi_epi8(r, zero), fh));
+    }
+}
+
+TZ_TARGET_AVX2 void LerpRowsAvx2(uint32_t* out, const uint64_t* top, const uint64_t* bottom, uint32_t fy, int32_t w)
+{
+    const __m256i f = _mm256_set1_epi16(int16_t(fy));
+    for (int32_t k = 0; k < w; k += 8) {
+        const __m256i* t = reinterpret_cast<const __m256i*>(top + k);
+        const __m256i* b = reinterpret_cast<const __m256i*>(bottom + k);
+        const __m256i v = _mm256_packus_epi16(Lerp16(_mm256_loadu_si256(t), _mm256_loadu_si256(b), f),
+                                              Lerp16(_mm256_loadu_si256(t + 1), _mm256_loadu_si256(b + 1), f));
+        if (k + 8 <= w) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
+        } else {
+            alignas(32) uint32_t last[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last), v);
+            std::memcpy(out + k, last, size_t(w - k) * sizeof(uint32_t));
+        }
+    }
+}
+#endif
+
+// The two passes at the chosen level; the vector ones read the column tables in whole groups of eight.
+void LerpRowBy(bool avx2, uint64_t* out, const uint32_t* row, const int32_t* xa, const int32_t* xb, const int32_t* xf,
+               int32_t w)
+{
+#ifdef TZ_AVX2_PATHS
+    if (avx2) return LerpRowAvx2(out, row, xa, xb, xf, (w + 7) & ~7);
+#endif
+    LerpRow(out, row, xa, xb, xf, w);
+}
+
+void LerpRowsBy(bool avx2, uint32_t* out, const uint64_t* top, const uint64_t* bottom, uint32_t fy, int32_t w)
+{
+#ifdef TZ_AVX2_PATHS
+    if (avx2) return LerpRowsAvx2(out, top, bottom, fy, w);
+#endif
+    LerpRows(out, top, bottom, fy, w);
+}
+
+// Two colour channels per word: the sum of four pixels' fields stays below 2^10.
+inline uint32_t HalveBlock(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    constexpr uint32_t m = 0x00FF00FFu;
+    const uint32_t rb = (a & m) + (b & m) + (c & m) + (d & m);
+    const uint32_t ag = (a >> 8 & m) + (b >> 8 & m) + (c >> 8 & m) + (d >> 8 & m);
+    return (rb >> 2 & m) | (ag << 6 & ~m);
+}
+
+#ifdef TZ_AVX2_PATHS
+// Eight blocks at a time: the two rows are added in 16-bit lanes, then each pixel to its right
+// neighbour by pairing the 64-bit halves.
+TZ_TARGET_AVX2 inline __m256i FourBlocks(const uint32_t* a, const uint32_t* b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero));
+    const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)), 2);
+}
+
+TZ_TARGET_AVX2 int32_t HalveRowsAvx2(uint32_t* out, const uint32_t* s0, const uint32_t* s1, int32_t w)
+{
+    int32_t k = 0;
+    for (; k + 8 <= w; k += 8) {
+        const __m256i first = FourBlocks(s0 + 2 * k, s1 + 2 * k);
+        const __m256i second = FourBlocks(s0 + 2 * k + 8, s1 + 2 * k + 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), packed);
+    }
+    return k;
+}
+#endif
+
+// Row i of a reduction to exactly half from source rows 2i and 2i + 1.
+void HalveRows(uint32_t* out, const uint32_t* s0, const uint32_t* s1, int32_t w)
+{
+    int32_t k = 0;
+#ifdef TZ_AVX2_PATHS
+    if (gSimdLevel() >= kSimdAvx2) k = HalveRowsAvx2(out, s0, s1, w);
+#endif
+    for (; k < w; ++k) out[k] = HalveBlock(s0[2 * k], s0[2 * k + 1], s1[2 * k], s1[2 * k + 1]);
 }
 
 // Whether a compressed image's pixels live in its run-length copy.
@@ -159,7 +306,9 @@ int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
     const int64_t stepY = gScaleStep(H, h);
     if (boxWhenHalving && stepX >= 0x20000 && stepY >= 0x20000) return gBoxScaleNav(dst, src);
 
-    CScratch<int32_t> xa(w), xb(w), xf(w);
+    // Column tables padded to whole groups of eight for the vector passes.
+    const int32_t w8 = (w + 7) & ~7;
+    CScratch<int32_t> xa(w8, true), xb(w8, true), xf(w8, true);
     if (!xa.data || !xb.data || !xf.data) return kResultNoMemory;
     const int64_t startX = gScaleStart(stepX);
     for (int32_t k = 0; k < w; ++k) {
@@ -171,21 +320,38 @@ int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
     const int64_t startY = gScaleStart(stepY);
     const int32_t sb = src->bytesPerPixel;
     const int32_t db = dst->bytesPerPixel;
+    const bool avx2 = gSimdLevel() >= kSimdAvx2;
+    CScratch<uint64_t> lerped(sb == 4 ? 2 * int64_t(w8) : 1);
+    CScratch<uint32_t> argb(sb == 4 && db != 4 ? w : 1);
+    if (!lerped.data || !argb.data) return kResultNoMemory;
+    int32_t cachedRow[2] = {-1, -1};
+    int32_t lastUsed = 0;
+    // Each source row is interpolated across once and kept while following rows still use it.
+    auto RowLerped = [&](int32_t y) -> uint64_t* {
+        for (int32_t slot = 0; slot < 2; ++slot)
+            if (cachedRow[slot] == y) {
+                lastUsed = slot;
+                return lerped.data + int64_t(slot) * w8;
+            }
+        const int32_t slot = 1 - lastUsed;
+        uint64_t* line = lerped.data + int64_t(slot) * w8;
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(src->RowBytes(y));
+        LerpRowBy(avx2, line, row, xa.data, xb.data, xf.data, w);
+        cachedRow[slot] = y;
+        lastUsed = slot;
+        return line;
+    };
     for (int32_t row = 0; row < h; ++row) {
         const Texels ty = PickTexels(startY + int64_t(row) * stepY, H);
         const int32_t fy = ty.f;
         uint8_t* out = dst->RowBytes(row);
         if (sb == 4) {
-            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.a));
-            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(src->RowBytes(ty.b));
-            if (db == 4) {
-                uint32_t* o = reinterpret_cast<uint32_t*>(out);
-                for (int32_t k = 0; k < w; ++k)
-                    o[k] = Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy);
-            } else {
-                for (int32_t k = 0; k < w; ++k)
-                    out[k] = gPixelToGrey(Bilinear32(r0[xa[k]], r0[xb[k]], r1[xa[k]], r1[xb[k]], xf[k], fy));
-            }
+            const uint64_t* top = RowLerped(ty.a);
+            const uint64_t* bottom = RowLerped(ty.b);
+            uint32_t* o = db == 4 ? reinterpret_cast<uint32_t*>(out) : argb.data;
+            LerpRowsBy(avx2, o, top, bottom, uint32_t(fy), w);
+            if (db != 4)
+                for (int32_t k = 0; k < w; ++k) out[k] = gPixelToGrey(o[k]);
         } else {
             const uint8_t* r0 = src->RowBytes(ty.a);
             const uint8_t* r1 = src->RowBytes(ty.b);
@@ -207,6 +373,19 @@ int32_t gScaleNav(CImNav* dst, CImNavBase* src, bool boxWhenHalving)
 
 namespace {
 
+// floor(x / c) for a block sum x of at most 255 x c: (x x m) >> 32 with m = floor(2^32 / c) + 1
+// overshoots x / c by less than x / 2^32, below 1 / c while 255 c^2 < 2^32, so the floor is exact;
+// larger blocks divide.
+class BlockDivider {
+public:
+    explicit BlockDivider(uint64_t c) : count(c), m(c > 0 && c < 4096 ? (uint64_t(1) << 32) / c + 1 : 0) {}
+    uint32_t operator()(uint64_t x) const { return m ? uint32_t((x * m) >> 32) : uint32_t(x / count); }
+
+private:
+    uint64_t count = 1;
+    uint64_t m = 0;
+};
+
 // Box average over blocks of source pixels; rowSource(y, x0, n, out) delivers n source pixels of
 // row y from column x0 as ARGB (grey sources as grey pixels), grey tells the source is one byte.
 template <class RowSource>
@@ -224,6 +403,20 @@ int32_t BoxScale(CImNav* dst, int32_t W, int32_t H, bool grey, RowSource rowSour
     const int32_t db = dst->bytesPerPixel;
     const int32_t first = cx[0];
     const int32_t span = cx[w] - first;
+    if (stepX == 0x20000 && stepY == 0x20000 && !grey && db == 4) {
+        // Exactly half: every block is 2 x 2, and its division by 4 a shift.
+        CScratch<uint32_t> lower(W);
+        if (!lower.data) return kResultNoMemory;
+        for (int32_t i = 0; i < h; ++i) {
+            const uint32_t* s0 = rowSource(2 * i, 0, 2 * w, line.data);
+            const uint32_t* s1 = rowSource(2 * i + 1, 0, 2 * w, lower.data);
+            HalveRows(dst->Row(i), s0, s1, w);
+        }
+        return kResultSuccess;
+    }
+    int32_t narrowest = cx[1] - cx[0];
+    for (int32_t k = 1; k < w; ++k)
+        if (cx[k + 1] - cx[k] < narrowest) narrowest = cx[k + 1] - cx[k];
     for (int32_t i = 0; i < h; ++i) {
         const int32_t y0 = int32_t((int64_t(i) * stepY) >> 16);
         const int32_t y1 = int32_t((int64_t(i + 1) * stepY) >> 16);
@@ -247,17 +440,21 @@ int32_t BoxScale(CImNav* dst, int32_t W, int32_t H, bool grey, RowSource rowSour
             }
         }
         uint8_t* out = dst->RowBytes(i);
+        // Block widths differ by at most one, so two dividers serve the whole row.
+        const uint64_t rows = uint64_t(y1 - y0);
+        const int32_t channels = grey || db == 4 ? 1 : 3;
+        const BlockDivider narrow(rows * uint64_t(narrowest) * channels), wide(rows * uint64_t(narrowest + 1) * channels);
         for (int32_t k = 0; k < w; ++k) {
-            const uint64_t count = uint64_t(y1 - y0) * uint64_t(cx[k + 1] - cx[k]);
-            if (count == 0) continue;
+            const int32_t cols = cx[k + 1] - cx[k];
+            if (cols == 0) continue;
+            const BlockDivider& divide = cols == narrowest ? narrow : wide;
             const uint64_t b = acc[4 * k], g = acc[4 * k + 1], r = acc[4 * k + 2], a = acc[4 * k + 3];
             if (grey) {
-                gPutARGB(db, out, k, gGreyToPixel(uint8_t(b / count)));
+                gPutARGB(db, out, k, gGreyToPixel(uint8_t(divide(b))));
             } else if (db == 4) {
-                reinterpret_cast<uint32_t*>(out)[k] = gMakePixel(uint32_t(a / count), uint32_t(r / count),
-                                                                 uint32_t(g / count), uint32_t(b / count));
+                reinterpret_cast<uint32_t*>(out)[k] = gMakePixel(divide(a), divide(r), divide(g), divide(b));
             } else {
-                out[k] = uint8_t((r + g + b) / (3 * count));
+                out[k] = uint8_t(divide(r + g + b));
             }
         }
     }

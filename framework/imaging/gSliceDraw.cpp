@@ -5,7 +5,9 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CPixel.h"
+#include "framework/imaging/CScratch.h"
 #include "framework/imaging/gPixelProc.h"
+#include "framework/imaging/gPixelSpan.h"
 #include "framework/imaging/gScaleNav.h"
 
 namespace {
@@ -155,6 +157,10 @@ int32_t gDrawImageTransformed(CImageBase* dst, CImageBase* src, float angle, flo
         if (col < 0 || row < 0 || col >= W || row >= H) return 0;
         return gGetARGB(sb, s.RowBytes(int32_t(row)), col);
     };
+    // Blending into 32-bit pixels gathers a row of samples and composites it as one span.
+    const bool spans = blend && db == 4;
+    CScratch<uint32_t> samples(spans ? d.width : 0);
+    if (spans && !samples.data) return kResultNoMemory;
     for (int32_t y = 0; y < d.height; ++y) {
         int64_t u = rowU, v = rowV;
         uint8_t* out = d.RowBytes(y);
@@ -168,14 +174,15 @@ int32_t gDrawImageTransformed(CImageBase* dst, CImageBase* src, float angle, flo
             }
             if (!blend) {
                 gPutARGB(db, out, x, sample);
-            } else if (db == 4) {
-                gOverPixel(reinterpret_cast<uint32_t*>(out) + x, sample);
+            } else if (spans) {
+                samples[x] = sample;
             } else {
                 uint32_t p = gGetARGB(db, out, x);
                 gOverPixel(&p, sample);
                 gPutARGB(db, out, x, p);
             }
         }
+        if (spans) gOverSpan(reinterpret_cast<uint32_t*>(out), samples.data, d.width);
         rowU += duY;
         rowV += dvY;
     }

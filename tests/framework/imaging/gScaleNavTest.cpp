@@ -10,6 +10,7 @@
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/gScaleNav.h"
+#include "tests/support/RandomPixels.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ CImage* MakeImage(int w, int h, const std::vector<uint32_t>& px)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) nav.Row(y)[x] = px[size_t(y * w + x)];
     return image;
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    CImNav nav(&image, nullptr);
-    std::vector<uint32_t> out;
-    for (int y = 0; y < nav.height; ++y)
-        for (int x = 0; x < nav.width; ++x) out.push_back(nav.Row(y)[x]);
-    return out;
 }
 
 enum class Op { Scale, ScaleBox, Masked };
@@ -78,7 +70,7 @@ TEST(gScaleNav, NumericCases)
             else result = gScaleNav(&dn, &sn, c.op == Op::ScaleBox);
             ASSERT_EQ(result, 0) << c.name;
         }
-        std::vector<uint32_t> got = Pixels(dst);
+        std::vector<uint32_t> got = ImagePixels(dst);
         ASSERT_EQ(got.size(), c.want.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.want[i]) << c.name << " pixel " << i;
         delete src;
@@ -158,7 +150,7 @@ TEST(gScaleNav, SampledFromTheRunLengthCopyEqualsDecompressed)
         CImage a(s.dw, s.dh), b(s.dw, s.dh);
         ASSERT_EQ(gScaleImage(&a, plain, s.box), 0);
         ASSERT_EQ(gScaleImage(&b, packed, s.box), 0);
-        EXPECT_EQ(Pixels(a), Pixels(b)) << s.dw << "x" << s.dh;
+        EXPECT_EQ(ImagePixels(a), ImagePixels(b)) << s.dw << "x" << s.dh;
         delete plain;
         delete packed;
     }
@@ -178,7 +170,7 @@ TEST(gCopyNav, OverlapsTilingAndImageCopies)
         CImNav s(&image, &from), d(&image, &to);
         ASSERT_EQ(gCopyNav(&d, &s), 0);
     }
-    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 10, 11, 12, 20, 21, 22, 40, 41, 42}));
+    EXPECT_EQ(ImagePixels(image), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 10, 11, 12, 20, 21, 22, 40, 41, 42}));
     {
         // Sideways on one row.
         const gCRect a{0, 0, 2, 1}, b{1, 0, 3, 1};
@@ -208,7 +200,7 @@ TEST(gCopyNav, OverlapsTilingAndImageCopies)
     EXPECT_EQ(strip.pixels[25], 7);
     CImage argb(4, 1);
     ASSERT_EQ(gTileImage(&argb, &tile, 1), 0); // W - (4 mod 10) - 1 = 5
-    EXPECT_EQ(Pixels(argb)[0], 0xFF050505u);
+    EXPECT_EQ(ImagePixels(argb)[0], 0xFF050505u);
 
     // Copying onto a compressed destination leaves it compressed; a compressed source is decoded.
     CImage big(50, 50);
@@ -219,14 +211,14 @@ TEST(gCopyNav, OverlapsTilingAndImageCopies)
     ASSERT_EQ(gCopyImage(&big, &small), 0);
     EXPECT_EQ(big.IsCompressed(), 1);
     ASSERT_EQ(big.Decompress(), 0);
-    std::vector<uint32_t> px = Pixels(big);
+    std::vector<uint32_t> px = ImagePixels(big);
     EXPECT_EQ(px[0], 0xFF0000FFu);
     EXPECT_EQ(px[19 * 50 + 19], 0xFF0000FFu);
     EXPECT_EQ(px[20], 0xFF00FF00u);
     ASSERT_EQ(big.Compress(), 0);
     CImage target(60, 10);
     ASSERT_EQ(gCopyImage(&target, &big), 0);
-    px = Pixels(target);
+    px = ImagePixels(target);
     EXPECT_EQ(px[0], 0xFF0000FFu);
     EXPECT_EQ(px[49], 0xFF00FF00u);
     EXPECT_EQ(px[50], 0u);
