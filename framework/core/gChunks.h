@@ -65,8 +65,8 @@ private:
 // know are simply returned from with 0.
 using gChunkHandler = std::function<int32_t(gCChunk& chunk)>;
 
-// Reads the chunks from the stream's position to its end. 17 for a size of 0 or less, one larger
-// than what remains of the stream behind the header, or a header cut short by the end.
+// Reads the chunks from the stream's position to its end. 17 for a size of 0 or less or one larger
+// than what remains of the stream behind the header; 16 for a header cut short by the end.
 [[nodiscard]] int32_t gReadChunks(gCStream& stream, const gChunkHandler& handler);
 // Reads the sub-chunks of a group whose payload of groupSize bytes starts at the stream's position,
 // and leaves the stream behind the group. Sub-chunk sizes are checked against what remains of the group.
