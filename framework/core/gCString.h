@@ -74,7 +74,7 @@ public:
     // Replaces every occurrence, left to right, never searching inserted text; an empty find
     // replaces nothing. Returns the count (0 when the text cannot grow: it is then unchanged).
     int32_t Replace(const gCString& find, const gCString& with);
-    int32_t SplitFirst(gCString& head, gCString& tail, const gCString& separators, bool dropLast) const;
+    [[nodiscard]] int32_t SplitFirst(gCString& head, gCString& tail, const gCString& separators, bool dropLast) const;
     int32_t Tokenize(gCArray<gCString>& parts, char16_t separator) const;
     int32_t TokenizeAny(gCArray<gCString>& parts, const gCString& separators) const;
 

@@ -47,7 +47,7 @@ public:
     // place; other sources are read into memory once. When that fails the stream is empty (its reads
     // give 17) and the reader ends with the failure's code after the handler.
     gCStream& Payload();
-    int32_t PayloadError() const { return error_; }
+    [[nodiscard]] int32_t PayloadError() const { return error_; }
 
     const uint32_t type = 0;
     const int64_t size = 0;  // payload bytes
