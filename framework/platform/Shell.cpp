@@ -24,10 +24,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// How long the UI thread waits for an early verdict of the opener (xdg-open): a missing file or
-// program shows within this; an opener still running then is taken as done and reaped later.
-constexpr int kOpenerWaitMilliseconds = 200;
-
 bool IsFolder(const std::string& path)
 {
     struct stat info{};
@@ -345,7 +341,7 @@ int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener)
     }
 
     if (opener) {
-        for (int waited = 0; waited < kOpenerWaitMilliseconds; waited += 5) {
+        for (int32_t waited = 0; waited < openerWaitMilliseconds; waited += 5) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) return OpenerExitResult(status);

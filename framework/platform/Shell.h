@@ -101,6 +101,11 @@ public:
     // to attach among them, which some mail programs honour) are dropped.
     static std::string PlainMailAddress(const std::string& address);
 
+    // How long the UI thread waits for an early verdict of the opener (xdg-open): a missing file or
+    // program shows within this; an opener still running then is taken as done and reaped later.
+    static constexpr int32_t kOpenerWaitMilliseconds = 200;
+    int32_t openerWaitMilliseconds = kOpenerWaitMilliseconds; // tests on a busy machine allow more
+
 protected:
     // Starts a program by name (searched on PATH when it has no '/') with the argument vector and
     // returns an OpenResult. For the opener (xdg-open), an early exit status (within a moment) is

@@ -67,6 +67,8 @@ protected:
         ::setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
         ::setenv("TZ_ARGV_FILE", argvFile().c_str(), 1);
         ::unsetenv("TZ_OPENER_EXIT");
+        // The stand-in opener answers at once, but a loaded machine may take a while to start it.
+        shell_.openerWaitMilliseconds = 5000;
     }
     void TearDown() override
     {
@@ -165,20 +167,23 @@ bool AnyZombieChild()
 // is collected by a later call once it has ended.
 TEST_F(OpenerTest, ASlowOpenerIsNotAwaitedAndIsReapedLater)
 {
+    // Children that earlier tests of this process left behind are not this test's business.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
     const fs::path document = dir_ / "slow.txt";
     std::ofstream(document) << "x";
-    const fs::path release = dir_ / "release";
-    WriteExecutable(dir_ / "bin" / "xdg-open",
-                    "#!/bin/sh\nwhile [ ! -e \"" + release.string() + "\" ]; do sleep 0.05; done\nexit 3\n");
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nsleep 1\nexit 3\n");
+    shell_.openerWaitMilliseconds = LinuxShell::kOpenerWaitMilliseconds;
     EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenDone); // its late verdict is not heard
-    std::ofstream(release) << "x";
+    shell_.openerWaitMilliseconds = 5000;
     bool ended = false;
     for (int i = 0; i < 500 && !ended; ++i) {
         ended = AnyZombieChild();
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(ended);
-    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation); // this opener exits 3 at once
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation); // an early verdict is heard
     EXPECT_FALSE(AnyZombieChild());
 }
 
