@@ -50,17 +50,18 @@ public:
         at_ += 2;
         return true;
     }
-    // A line as the compiler writes it: text without NUL, CR, LF or marks, then CR LF.
+    // A line: text without NUL, CR, LF or marks, then CR LF as the compiler writes it, or LF CR,
+    // which the program's line reader takes as the same pair.
     bool Line(std::u16string& out)
     {
         out.clear();
         char16_t u = 0;
         while (Unit(u)) {
-            if (u == u'\r') {
-                char16_t lf = 0;
-                return Unit(lf) && lf == u'\n';
+            if (u == u'\r' || u == u'\n') {
+                char16_t second = 0;
+                return Unit(second) && second == (u == u'\r' ? u'\n' : u'\r');
             }
-            if (u == 0 || u == u'\n' || u == 0xFEFF || u == 0xFFFE) return false;
+            if (u == 0 || u == 0xFEFF || u == 0xFFFE) return false;
             out += u;
         }
         return false;
@@ -68,10 +69,22 @@ public:
     // Units up to a zero unit.
     bool ZeroText(std::u16string& out)
     {
+        bool lineEnd = false;
+        return Text(out, false, lineEnd);
+    }
+    // Units up to a zero unit or, when lineEnds is set, a CR LF pair (lineEnd tells which).
+    bool Text(std::u16string& out, bool lineEnds, bool& lineEnd)
+    {
         out.clear();
+        lineEnd = false;
         char16_t u = 0;
         while (Unit(u)) {
             if (u == 0) return true;
+            if (lineEnds && u == u'\r') {
+                char16_t lf = 0;
+                lineEnd = true;
+                return Unit(lf) && lf == u'\n';
+            }
             out += u;
         }
         return false;
@@ -283,9 +296,11 @@ private:
     std::string Text(Cursor& c, std::string& body)
     {
         std::u16string text;
-        if (!c.ZeroText(text)) return "the text has no zero unit at its end";
+        bool lineEnd = false;
+        if (!c.Text(text, true, lineEnd)) return "the text has no zero unit or CR LF at its end";
         body += "    text " + Quote(text) + "\n";
         if (!IsLineText(text)) return "the text holds a line end or a byte-order mark";
+        if (lineEnd) body += "    # ended by CR LF: the program reads the text with a line feed at its end\n";
         return {};
     }
 
@@ -319,6 +334,10 @@ private:
             uint32_t code = 0;
             if (!c.U32(code)) return "a chunk code cut short";
             const std::string name = FourCCText(code);
+            if (!c.Left()) {
+                body += "    # " + name + " ends the block: the program reads the code and nothing for it\n";
+                break;
+            }
             switch (PayloadOfWidgetChunk(code)) {
             case WidgetPayload::kInt: {
                 int32_t v = 0;

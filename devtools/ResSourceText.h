@@ -18,10 +18,10 @@ struct Token {
 
 // Splits a line into tokens; '#' outside quotes starts a comment. Quoted texts are "..." with the
 // escapes \" \\ and \uXXXX. False with a message for a broken quote, escape or UTF-8.
-bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
+[[nodiscard]] bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
 
 // UTF-8 to UTF-16 (false for malformed UTF-8) and back (lone surrogates become U+FFFD).
-bool Utf8ToUtf16(std::string_view in, std::u16string& out);
+[[nodiscard]] bool Utf8ToUtf16(std::string_view in, std::u16string& out);
 std::string Utf16ToUtf8(std::u16string_view in);
 
 // A quoted text as the sources write it: printable characters as UTF-8; '"' and '\' escaped;
@@ -29,16 +29,16 @@ std::string Utf16ToUtf8(std::u16string_view in);
 std::string Quote(std::u16string_view text);
 
 // Integers: decimal with an optional '-', or 0x followed by up to 8 hex digits (a bit pattern).
-bool ParseInt32(std::string_view word, int32_t& value);
+[[nodiscard]] bool ParseInt32(std::string_view word, int32_t& value);
 // Text ids of string files: 0 to 4294967295, or a negative int32; kept as their 32 bits.
-bool ParseUInt32(std::string_view word, uint32_t& value);
+[[nodiscard]] bool ParseUInt32(std::string_view word, uint32_t& value);
 // Floats in the shortest form that reads back to the same bits.
-bool ParseFloat(std::string_view word, float& value);
+[[nodiscard]] bool ParseFloat(std::string_view word, float& value);
 std::string FormatFloat(float value);
 std::string FormatHex32(uint32_t value); // 0xAARRGGBB
 
 // Four-character codes as they appear in sources ("imag").
-bool ParseFourCC(std::string_view word, uint32_t& code);
+[[nodiscard]] bool ParseFourCC(std::string_view word, uint32_t& code);
 std::string FourCCText(uint32_t code); // the four characters, or 0x... when they are not printable
 
 // Whether a text can be stored as a line of a resource or string file: the line reader ends a line

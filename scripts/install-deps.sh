@@ -10,7 +10,9 @@ case "$what" in
   run) ;;
   # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and
   # xdotool: the whole-program tests run the program on a private X server and drive it.
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xdotool) ;;
+  # locales: a locale with a decimal comma (de_DE.UTF-8), so the tests can show that numbers are
+  # written the same whatever the process locale.
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xdotool locales) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac
@@ -21,17 +23,38 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+test_locale=de_DE.UTF-8
+need_locale=false
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  need_locale=true
+fi
+[ ${#missing[@]} -eq 0 ] && ! $need_locale && exit 0
+
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  echo "Missing packages (${missing[*]}) and no sudo to install them; please install them as root." >&2
+  echo "Missing: ${missing[*]} ${test_locale}; no sudo to install them; please run this script as root." >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if $need_locale; then
+  echo "Generating the locale $test_locale"
+  # Enabled in /etc/locale.gen, so a later locale-gen (an update of the locales package) keeps it.
+  entry='de_DE\.UTF-8 UTF-8'
+  if grep -qE "^[[:space:]]*#[[:space:]]*$entry" /etc/locale.gen 2>/dev/null; then
+    "${sudo[@]}" sed -i -E "s/^[[:space:]]*#[[:space:]]*($entry)/\\1/" /etc/locale.gen
+  elif ! grep -qE "^[[:space:]]*$entry" /etc/locale.gen 2>/dev/null; then
+    echo "$test_locale UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen >/dev/null
+fi

@@ -36,7 +36,7 @@ public:
     virtual void Clear();
     virtual bool Exists() const;
     [[nodiscard]] virtual int32_t Create();
-    virtual int32_t SetPath(gCString text);
+    [[nodiscard]] virtual int32_t SetPath(gCString text);
     virtual gCString GetFullPath() const;
 
     int32_t Kind() const { return kind_; }
@@ -62,8 +62,8 @@ public:
 
     void Clear() override;
     // Stores the text unchanged, bypassing the kind's own SetPath.
-    virtual int32_t SetPathString(gCString text);
-    virtual int32_t AssignPath(gCString text);
+    [[nodiscard]] virtual int32_t SetPathString(gCString text);
+    [[nodiscard]] virtual int32_t AssignPath(gCString text);
 
     // Editing the parts of the path; each returns a result code and leaves the path as it was on
     // failure (8 on an unset path, 6 on an empty argument or a path too long to compose).
@@ -131,7 +131,7 @@ public:
     void Clear() override;
     bool Exists() const override;
     // Turns every ':' into '\\', then stores.
-    int32_t SetPath(gCString text) override;
+    [[nodiscard]] int32_t SetPath(gCString text) override;
     // The base folder text followed directly by the stored text; empty when unset.
     gCString GetFullPath() const override;
 
@@ -156,8 +156,8 @@ public:
 
 // The program folder and the support folder texts (both end with a separator); 0, or 5 when the text
 // cannot be copied (out is then unchanged).
-int32_t gGetProgramFolderText(gCString* out);
-int32_t gGetSupportFolderText(gCString* out);
+[[nodiscard]] int32_t gGetProgramFolderText(gCString* out);
+[[nodiscard]] int32_t gGetSupportFolderText(gCString* out);
 
 // The separator a path text uses: '/' when it holds one, else '\\'.
 char16_t gPathSeparatorOf(const gCString& text);
@@ -170,7 +170,7 @@ constexpr int32_t kMaxNameBytes = 255;
 // Splits a path text into drive ("C:" or empty), folder (up to and including the last '\\' or '/'),
 // name and extension (from the last '.' of the name, dot included). 6 when the text is empty; each
 // given output is emptied first. No part is ever cut.
-int32_t gSplitPath(gCString path, gCString* drive, gCString* folder, gCString* name, gCString* extension);
+[[nodiscard]] int32_t gSplitPath(gCString path, gCString* drive, gCString* folder, gCString* name, gCString* extension);
 // Composes the four parts; the empty text when the result would exceed kMaxPathLength or the file
 // name kMaxNameBytes.
 gCString gMakePath(gCString drive, gCString folder, gCString name, gCString extension);

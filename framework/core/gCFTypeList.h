@@ -25,15 +25,15 @@ public:
     void AddCustomType(int32_t id, const gCString& name, const gCString& extension);
     // Appends the members of a group (7, 10, 14, 18, or a codec table base 0x10000 / 0x20000 /
     // 0x30000, which is followed by PSD); 0, or 6 and nothing appended for any other value.
-    int32_t AddTypeGroup(int32_t group);
+    [[nodiscard]] int32_t AddTypeGroup(int32_t group);
     // Takes ids until kFileTypeListEnd (22) or the end of the list: a group is expanded, anything else
     // appended unchecked.
     void AddTypes(std::initializer_list<int32_t> typeIds);
 
-    int32_t SetSelectedType(int32_t id);
+    [[nodiscard]] int32_t SetSelectedType(int32_t id);
     // Selects the first listed id, else the first own record, whose format key is the name's; the
     // selection stays when nothing matches. Always 0.
-    int32_t SelectTypeByName(const gCString& name);
+    [[nodiscard]] int32_t SelectTypeByName(const gCString& name);
 
     // The id at a position; 1 (all files) for any position that holds no listed entry.
     int32_t GetTypeIdAt(int32_t position) const;
@@ -41,7 +41,7 @@ public:
     // position; -1 when the id is not listed.
     int32_t GetPositionOfType(int32_t id) const;
     // Fills out with the type at a position: 0, 2 when the position holds no type, or 5.
-    int32_t GetTypeAt(int32_t position, gCFileType* out) const;
+    [[nodiscard]] int32_t GetTypeAt(int32_t position, gCFileType* out) const;
     // The type code at a position; '????' for the all-files position, 0 for no type.
     uint32_t GetTypeCodeAt(int32_t position) const;
     // The extension text at a position. bare: cut before the first ";", lower-cased, without
@@ -53,7 +53,7 @@ public:
     // Writes the dialog filter: for each position a display name and a pattern, each ended by a 0
     // unit, then one more 0 unit. 0; 13 when the entries do not all fit, or 5 (out then holds the
     // leading entries that were written, properly ended); 6 for a capacity below 1.
-    int32_t BuildFilter(char16_t* out, int32_t capacity = kFileDialogFilterUnits) const;
+    [[nodiscard]] int32_t BuildFilter(char16_t* out, int32_t capacity = kFileDialogFilterUnits) const;
 
     int32_t AllFilesPosition() const { return records.Count() + ids.Count(); }
 
@@ -66,7 +66,7 @@ private:
     // The name whose format key is an id's key: "" when the id names no type.
     std::u16string_view KeyNameOfId(int32_t id) const;
     // The display name and pattern of the filter entry at a position (not the all-files entry).
-    int32_t FilterEntryAt(int32_t position, gCString& name, gCString& pattern) const;
+    [[nodiscard]] int32_t FilterEntryAt(int32_t position, gCString& name, gCString& pattern) const;
     // The same for every position of the filter, the all-files entry included.
-    int32_t AnyFilterEntryAt(int32_t position, gCString& name, gCString& pattern) const;
+    [[nodiscard]] int32_t AnyFilterEntryAt(int32_t position, gCString& name, gCString& pattern) const;
 };

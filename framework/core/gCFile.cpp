@@ -95,6 +95,13 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
     const std::string native = gNativePath(path->FullPath());
     file_ = std::fopen(native.c_str(), mode);
     if (!file_ && create && access == kAccessReadWrite) file_ = std::fopen(native.c_str(), "w+b");
+    // A folder (or a device) opens for reading, but no read of it gives a file's bytes. (Writing
+    // opens no folder; a device written to, /dev/null say, is the caller's choice.)
+    const bool reads = access == kAccessRead || access == kAccessReadWrite;
+    if (file_ && reads && !platform::IsRegularFile(file_)) {
+        (void)std::fclose(file_);
+        file_ = nullptr;
+    }
     last_ = LastOp::kNone;
     return file_ ? kResultSuccess : kResultOpenFailed;
 }

@@ -26,7 +26,8 @@ public:
     ~gCFile() override;
 
     // Opens the file named by the path: 6 for an unset path or unknown access (reported), 14 when the
-    // file cannot be opened. An open file is closed first.
+    // file cannot be opened, or for reading is no regular file (a folder, a device). An open file is
+    // closed first.
     [[nodiscard]] int32_t Open(const gCFPath* path, int32_t access);
     // As Open, but read-write access creates the file when it is missing.
     [[nodiscard]] int32_t OpenOrCreate(const gCFPath* path, int32_t access);

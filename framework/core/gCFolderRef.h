@@ -19,14 +19,14 @@ public:
     // has no parent (a root, an unset folder), 24 when the system refuses.
     [[nodiscard]] int32_t Create() override;
     // Adds a trailing separator when a non-empty text has none.
-    int32_t SetPath(gCString text) override;
+    [[nodiscard]] int32_t SetPath(gCString text) override;
 
-    int32_t SetFolder(gCString text) { return SetPath(text); }
+    [[nodiscard]] int32_t SetFolder(gCString text) { return SetPath(text); }
     // The folder named by a relative text (':' separators) below the program folder (base 0) or the
     // support folder (any other base).
-    int32_t SetRelative(gCString text, int32_t base);
+    [[nodiscard]] int32_t SetRelative(gCString text, int32_t base);
     // The folder named by a relative text below this folder; an empty text changes nothing.
-    int32_t AppendFolder(gCString sub);
+    [[nodiscard]] int32_t AppendFolder(gCString sub);
     // The last folder name ("" for a root, a single relative component or an unset folder).
     gCString GetName() const;
     // The folder path followed directly by the name.
@@ -39,4 +39,4 @@ public:
 
 // Splits a folder text, less one trailing separator, into its drive and its parent folder part; 6 when
 // the text is (or becomes) empty.
-int32_t gSplitFolderPath(gCString folder, gCString* drive, gCString* parent);
+[[nodiscard]] int32_t gSplitFolderPath(gCString folder, gCString* drive, gCString* parent);

@@ -41,15 +41,21 @@ int32_t gReadResourceLine(gCStream* stream, gCString* out)
     return kResultReadWriteFailed;
 }
 
-bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength)
+bool gStreamHasOpenData(gCStream* stream)
+{
+    int64_t position = 0;
+    return stream->GetPosition64(&position) == kResultSuccess;
+}
+
+gResChunkShape gResChunkShapeOf(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength)
 {
     if (type == kResTypeVersion) {
-        if (size != kResVersionRecordSize) return false;
+        if (size != kResVersionRecordSize) return gResChunkShape::kUnusable;
     } else if (size < kResRecordMinSize) {
-        return false;
+        return gResChunkShape::kUnusable;
     }
     const int64_t end = recordStart + size;
-    return end <= fileLength && end <= INT32_MAX;
+    return end <= fileLength && end <= INT32_MAX ? gResChunkShape::kWhole : gResChunkShape::kPastTheEnd;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -57,7 +63,7 @@ bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fil
 
 int32_t gCResIndex::Build(gCStream* file)
 {
-    if (!file || !gResChunkWalk::HasOpenData(file)) return kResultBadParameter;
+    if (!file || !gStreamHasOpenData(file)) return kResultBadParameter;
     if (int32_t rc = file->Rewind()) return rc;
     const int64_t length = file->GetLength();
     while (!file->IsAtEnd()) {
@@ -67,25 +73,30 @@ int32_t gCResIndex::Build(gCStream* file)
         if (length - position < kResChunkHeaderSize) return kResultReadWriteFailed;
         gResChunkWalk::Header header;
         if (int32_t rc = gResChunkWalk::ReadHeader(file, position, &header)) return rc;
-        if (!gResChunkFits(header.type, header.size, header.recordStart, length)) return kResultResourceRead;
+        const gResChunkShape shape = gResChunkShapeOf(header.type, header.size, header.recordStart, length);
+        if (shape == gResChunkShape::kUnusable) return kResultResourceRead;
+        const bool cut = shape == gResChunkShape::kPastTheEnd;
         const int64_t next = header.recordStart + header.size;
         if (header.type == kResTypeVersion) {
+            if (cut) break; // a version cut short is no version
             if (int32_t rc = file->ReadInt32(&version)) return rc;
             continue;
         }
         Entry* entry = new Entry;
         if (!entry) return kResultNoMemory;
         entry->offset = int32_t(position);
-        int32_t rc = file->ReadInt32(&entry->id);
+        int32_t rc = length - header.recordStart < 4 ? kResultReadWriteFailed : file->ReadInt32(&entry->id);
         if (!rc) rc = gReadResourceLine(file, &entry->name);
         // A name that runs past its chunk would make the walk read data as headers.
         if (!rc && file->GetPosition() > next) rc = kResultResourceRead;
-        if (!rc) rc = file->Seek(next);
+        // A file cut short inside this chunk: the walk ends behind its entry.
+        if (!rc && !cut) rc = file->Seek(next);
         if (rc) {
             delete entry;
             return rc;
         }
         if (entries.Add(entry)) delete entry; // the walk goes on without it
+        if (cut) break;
     }
     return kResultSuccess;
 }

@@ -2,8 +2,9 @@
 // Resource files (.grf): a flat run of chunks {uint32 type, int32 size, int32 id, name line, data},
 // where size counts the bytes behind the size field. gCResIndex lists the id, offset and name of every
 // resource chunk of one open file so that a load costs one seek; the seeks themselves are members of
-// gCResourceObject. Sizes come from outside data: a chunk whose size cannot hold its own record, or
-// runs past the end of the file, stops every walk, so each step of a walk moves forward.
+// gCResourceObject. Sizes come from outside data: a chunk whose size cannot hold its own record stops
+// every walk, so each step of a walk moves forward. A chunk that runs past the end of the file (a file
+// cut short) is the last one a walk sees; the resources before it stay readable.
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
@@ -35,9 +36,19 @@ constexpr int32_t kResVersionRecordSize = 4;
 // unit keeps every character.
 [[nodiscard]] int32_t gReadResourceLine(gCStream* stream, gCString* out);
 
-// Whether a chunk of this type and size, whose record starts at recordStart, fits a file of fileLength
-// bytes: the size holds the record's fixed part and the chunk ends inside the file.
-bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength);
+// Whether something is behind the stream: a closed file and a memory stream without a block have
+// no position.
+bool gStreamHasOpenData(gCStream* stream);
+
+// What a chunk of this type and size, whose record starts at recordStart, is to a file of fileLength
+// bytes: whole; cut short by the end of the file (its size holds the record's fixed part but points
+// past the end); or unusable (a size that cannot hold its record, or a version size other than 4).
+enum class gResChunkShape { kWhole, kPastTheEnd, kUnusable };
+gResChunkShape gResChunkShapeOf(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength);
+inline bool gResChunkFits(uint32_t type, int32_t size, int64_t recordStart, int64_t fileLength)
+{
+    return gResChunkShapeOf(type, size, recordStart, fileLength) == gResChunkShape::kWhole;
+}
 
 class gCResIndex {
 public:
@@ -53,8 +64,9 @@ public:
     ~gCResIndex() { RemoveAll(); }
 
     // Walks the whole file from its start: 0; 6 without a stream or open file; 5 when an entry cannot
-    // be made; 23 for a chunk whose size does not fit (see gResChunkFits) or whose name runs past its
-    // end; the code of a failed read. Entries read before a failure stay.
+    // be made; 23 for a chunk whose size cannot hold its record or whose name runs past its end; the
+    // code of a failed read. A chunk that runs past the end of the file is listed and ends the walk
+    // with 0 (loading it fails later with its own read error). Entries read before a failure stay.
     [[nodiscard]] int32_t Build(gCStream* file);
     // The offset of the first entry with the id, or -1.
     int32_t OffsetOfID(int32_t id) const;

@@ -1,5 +1,7 @@
 #include "framework/core/gCResourceObject.h"
 
+#include <cstdint>
+
 #include "framework/core/gCStream.h"
 #include "framework/core/gResChunkWalk.h"
 #include "framework/core/gResult.h"
@@ -27,32 +29,47 @@ int32_t gCResourceObject::SeekResourceByName(uint32_t type, const gCString& name
 int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCString* wantedName, gCStream* file)
 {
     if (!file) file = gGetResourceFallbackFile(kResourceFallbackApplication);
-    if (!file || !gResChunkWalk::HasOpenData(file)) return kResultInvalidFile;
+    if (!file || !gStreamHasOpenData(file)) return kResultInvalidFile;
     const int64_t length = file->GetLength();
     int32_t start = 0;
     if (int32_t rc = file->GetPosition32(&start)) return rc;
+    // The pass ends where it began, once it has wrapped to offset 0.
+    int64_t stop = start;
     bool wrapped = false;
-    if (file->IsAtEnd()) {
-        if (int32_t rc = file->Rewind()) return rc;
+    auto wrap = [&]() -> int32_t {
         wrapped = true;
+        return file->Rewind();
+    };
+    if (file->IsAtEnd()) {
+        if (int32_t rc = wrap()) return rc;
     }
     for (;;) {
         int64_t position = 0;
         if (int32_t rc = file->GetPosition64(&position)) return rc;
-        if (wrapped && position >= start) return kResultResourceNotFound;
+        if (wrapped && position >= stop) return kResultResourceNotFound;
         // The end of the file, or a tail too short for a chunk header (a lone type word): the pass
         // goes on from offset 0, once.
         if (length - position < kResChunkHeaderSize) {
             if (wrapped) return kResultResourceNotFound;
-            if (int32_t rc = file->Rewind()) return rc;
-            wrapped = true;
+            if (int32_t rc = wrap()) return rc;
             continue;
         }
         gResChunkWalk::Header header;
         if (int32_t rc = gResChunkWalk::ReadHeader(file, position, &header)) return rc;
-        if (!gResChunkFits(header.type, header.size, header.recordStart, length)) return kResultInvalidFile;
+        const gResChunkShape shape = gResChunkShapeOf(header.type, header.size, header.recordStart, length);
+        if (shape != gResChunkShape::kWhole && !wrapped) {
+            // Either the file is cut short here, or the pass began inside a chunk (a loader that
+            // failed half-way leaves the stream there) and read data as a header. Offset 0 is a
+            // chunk boundary: the whole file is scanned once from there.
+            stop = INT64_MAX;
+            if (int32_t rc = wrap()) return rc;
+            continue;
+        }
+        if (shape == gResChunkShape::kUnusable) return kResultInvalidFile;
         const int64_t next = header.recordStart + header.size;
         if (header.type == type) {
+            // A chunk cut short may still be the wanted one; its loader then meets the end itself.
+            if (length - header.recordStart < 4) return kResultReadWriteFailed;
             int32_t id = 0;
             if (int32_t rc = file->ReadInt32(&id)) return rc;
             if (!wantedId || id == *wantedId) {
@@ -67,6 +84,8 @@ int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCS
                 }
             }
         }
+        // Behind a chunk cut short there is nothing more: the pass is over.
+        if (shape == gResChunkShape::kPastTheEnd) return kResultResourceNotFound;
         if (int32_t rc = file->Seek(next)) return rc;
     }
 }

@@ -1,11 +1,10 @@
 #include "framework/core/gCString.h"
 
-#include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "framework/core/gAlloc.h"
 #include "framework/core/gAnsiText.h"
+#include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
 
 namespace {
@@ -13,14 +12,9 @@ namespace {
 // Longest text a string may hold; beyond it growth reports 5 instead of overflowing the capacity.
 constexpr int32_t kMaxLength = 0x3FFFFFE0;
 
-char gAsciiBufferStorage[kAsciiBufferSize];
-
-std::timed_mutex& AsciiBufferMutex()
-{
-    // Serialises conversions into the shared narrow buffer ("StringAsciiBufferAccessMutex").
-    static std::timed_mutex mutex;
-    return mutex;
-}
+// The narrow buffer, one per thread: a conversion on one thread can never overwrite the text
+// another thread is still reading, and no thread waits for another.
+thread_local char tAsciiBuffer[kAsciiBufferSize];
 
 } // namespace
 
@@ -55,7 +49,7 @@ int32_t gWideCompareNoCase(const char16_t* a, const char16_t* b)
     return fold(*a) - fold(*b);
 }
 
-const char* gAsciiBuffer() { return gAsciiBufferStorage; }
+const char* gAsciiBuffer() { return tAsciiBuffer; }
 
 gCString::gCString(const char16_t* text) { (void)SetWide(text); }
 
@@ -358,27 +352,10 @@ void gCString::MakeLower()
 
 const char* gCString::GetAscii() const
 {
-    // A wait that times out goes ahead all the same, as the shared buffer always did.
-    std::timed_mutex& mutex = AsciiBufferMutex();
-    const bool locked = mutex.try_lock_for(std::chrono::milliseconds(10000));
-    char* out = gAsciiBufferStorage;
-    int32_t n = 0;
-    for (int32_t i = 0; i < length_ && n < kAsciiBufferSize - 1; ++i) {
-        char16_t u = buffer_[i];
-        if (u < 0x80) {
-            out[n++] = char(u);
-            continue;
-        }
-        int32_t b = gWideToAnsi(u);
-        if (b < 0) {
-            b = kAnsiDefaultChar;
-            // A surrogate pair is one character: one replacement byte.
-            if (u >= 0xD800 && u < 0xDC00 && i + 1 < length_ && buffer_[i + 1] >= 0xDC00 && buffer_[i + 1] < 0xE000) ++i;
-        }
-        out[n++] = char(b);
-    }
+    char* out = tAsciiBuffer;
+    gCStream::AnsiEncoder encoder(*this);
+    const int32_t n = encoder.Next(reinterpret_cast<uint8_t*>(out), kAsciiBufferSize - 1);
     out[n] = 0;
     out[kAsciiBufferSize - 1] = 0;
-    if (locked) mutex.unlock();
     return out;
 }

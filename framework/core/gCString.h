@@ -52,8 +52,8 @@ public:
     void MakeUpper();
     void MakeLower();
 
-    // The text in the shared 4096-byte narrow buffer (at most 4095 bytes); valid until the next call
-    // on any thread.
+    // The text in the calling thread's 4096-byte narrow buffer (at most 4095 bytes); valid until the
+    // thread's next call.
     const char* GetAscii() const;
     // The text as UTF-8 (file system names, platform texts).
     std::string ToUtf8() const;
@@ -74,7 +74,7 @@ public:
     // Replaces every occurrence, left to right, never searching inserted text; an empty find
     // replaces nothing. Returns the count (0 when the text cannot grow: it is then unchanged).
     int32_t Replace(const gCString& find, const gCString& with);
-    int32_t SplitFirst(gCString& head, gCString& tail, const gCString& separators, bool dropLast) const;
+    [[nodiscard]] int32_t SplitFirst(gCString& head, gCString& tail, const gCString& separators, bool dropLast) const;
     int32_t Tokenize(gCArray<gCString>& parts, char16_t separator) const;
     int32_t TokenizeAny(gCArray<gCString>& parts, const gCString& separators) const;
 
@@ -110,7 +110,7 @@ int32_t gWideCompareNoCase(const char16_t* a, const char16_t* b);
 // Length of a zero-terminated UTF-16 text (null counts as 0).
 int32_t gWideLength(const char16_t* text);
 
-// The shared narrow buffer behind gCString::GetAscii (exposed for tests).
+// The calling thread's narrow buffer behind gCString::GetAscii (exposed for tests).
 constexpr int32_t kAsciiBufferSize = 4096;
 const char* gAsciiBuffer();
 

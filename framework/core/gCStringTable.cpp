@@ -18,12 +18,6 @@ struct Record {
     gCString text;
 };
 
-bool HasOpenData(gCStream* stream)
-{
-    int64_t position = 0;
-    return stream->GetPosition64(&position) == kResultSuccess;
-}
-
 // One whole record from the stream's position; a record the data ends inside of is 16.
 int32_t ReadRecord(gCStream* stream, int64_t length, Record* record)
 {
@@ -101,7 +95,7 @@ void gCStringTable::RemoveEntry(int32_t index)
 
 int32_t gCStringTable::ReadFromStream(gCStream* stream, int32_t replace)
 {
-    if (!stream || !HasOpenData(stream)) return kResultBadParameter;
+    if (!stream || !gStreamHasOpenData(stream)) return kResultBadParameter;
     if (int32_t rc = stream->Rewind()) return rc;
     const int64_t length = stream->GetLength();
     while (!stream->IsAtEnd()) {
@@ -195,7 +189,7 @@ gCString gCStringTable::GetStringByName(const gCString& name) const
 
 gCString gLookupStringInFile(gCStream* stream, const gCString& name, int32_t part)
 {
-    if (!stream || !name.Buffer() || !HasOpenData(stream)) return Miss();
+    if (!stream || !name.Buffer() || !gStreamHasOpenData(stream)) return Miss();
     if (stream->Rewind()) return Miss();
     const int64_t length = stream->GetLength();
     while (!stream->IsAtEnd()) {

@@ -31,7 +31,11 @@ int32_t ReadUpTo(gCStream& stream, int64_t end, const gChunkHandler& handler)
         const int64_t start = stream.GetPosition();
         if (start < 0) return kResultReadWriteFailed;
         if (start >= end) return kResultSuccess;
-        if (end - start < kChunkHeaderSize) return kResultInvalidFile;
+        if (end - start < kChunkHeaderSize) {
+            // Where the data itself ends, the header's read fails; a group too short for it is a
+            // wrong size.
+            return end >= stream.GetLength() ? kResultReadWriteFailed : kResultInvalidFile;
+        }
         uint32_t type = 0;
         int64_t size = 0;
         if (int32_t rc = stream.ReadUInt32(&type)) return rc;

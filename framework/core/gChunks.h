@@ -47,7 +47,7 @@ public:
     // place; other sources are read into memory once. When that fails the stream is empty (its reads
     // give 17) and the reader ends with the failure's code after the handler.
     gCStream& Payload();
-    int32_t PayloadError() const { return error_; }
+    [[nodiscard]] int32_t PayloadError() const { return error_; }
 
     const uint32_t type = 0;
     const int64_t size = 0;  // payload bytes
@@ -65,8 +65,8 @@ private:
 // know are simply returned from with 0.
 using gChunkHandler = std::function<int32_t(gCChunk& chunk)>;
 
-// Reads the chunks from the stream's position to its end. 17 for a size of 0 or less, one larger
-// than what remains of the stream behind the header, or a header cut short by the end.
+// Reads the chunks from the stream's position to its end. 17 for a size of 0 or less or one larger
+// than what remains of the stream behind the header; 16 for a header cut short by the end.
 [[nodiscard]] int32_t gReadChunks(gCStream& stream, const gChunkHandler& handler);
 // Reads the sub-chunks of a group whose payload of groupSize bytes starts at the stream's position,
 // and leaves the stream behind the group. Sub-chunk sizes are checked against what remains of the group.

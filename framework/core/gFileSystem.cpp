@@ -55,6 +55,12 @@ int32_t gShellExecute(gCString file, gCString params)
     return MapOpenResult(TheShell().Open(target, params.ToUtf8()));
 }
 
+int32_t gStartProgram(gCString program, gCString params)
+{
+    if (program.IsEmpty()) return kResultFileNotFound;
+    return MapOpenResult(TheShell().StartProgram(gNativePath(program), params.ToUtf8()));
+}
+
 int32_t gShellOpen(gCString target) { return gShellExecute(target, gCString()); }
 
 int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params)

@@ -16,13 +16,17 @@
 
 class gCFile;
 
-// Opening with the associated program (a document, a program with parameters, or an http, https or
-// mailto address). 0, or 9 (not found), 6 (no program for it, refused, no access), 5 (no memory),
-// 25 (not a program the system can run).
+// Opening with the associated program: a document, or an http, https or mailto address. A program
+// file is opened as a document too, never started. 0, or 9 (not found), 6 (no program for it,
+// refused, no access), 5 (no memory).
 [[nodiscard]] int32_t gShellExecute(gCString file, gCString params);
 [[nodiscard]] int32_t gShellOpen(gCString target);
 [[nodiscard]] int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params); // null params: ""
 [[nodiscard]] int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params);
+// Starts a program file with parameters (split at spaces outside double quotes), the one explicit
+// way to run one. 0, or 9 (not found), 6 (not a program file or no access), 5 (no memory), 25 (not
+// a program the system can run).
+[[nodiscard]] int32_t gStartProgram(gCString program, gCString params);
 
 // Anything exists at the full path / a folder exists there.
 bool gFileExists(const gCBasePath* path);

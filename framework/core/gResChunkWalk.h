@@ -9,14 +9,6 @@
 
 namespace gResChunkWalk {
 
-// Whether something is behind the stream: a closed file and a memory stream without a block have
-// no position.
-inline bool HasOpenData(gCStream* stream)
-{
-    int64_t position = 0;
-    return stream->GetPosition64(&position) == kResultSuccess;
-}
-
 struct Header {
     uint32_t type = 0;
     int32_t size = 0;

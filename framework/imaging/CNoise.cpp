@@ -100,7 +100,8 @@ int32_t CNoise::Load(gCStream* stream)
     if (tag != kChunkNoise) return kResultBadParameter;
     int64_t length = 0;
     if (int32_t rc = stream->ReadInt64(&length)) return rc;
-    if (stream->IsAtEnd()) return kResultSuccess;
+    // An empty body holds no settings: nothing changes.
+    if (stream->IsAtEnd() || length == 0) return kResultSuccess;
 
     // The body is read through the shared chunk reader: the 'nois' size must fit the stream and
     // every sub-chunk's size must fit the body, and each handler sees only its own payload.

@@ -2,11 +2,14 @@
 
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImageBase.h"
 #include "framework/imaging/gImageFile.h"
 
 int32_t gWriteChunkImage(gCStream* stream, uint32_t type, CImageBase* image, const gCString& fileType)
 {
     if (!stream) return kResultBadParameter;
+    // Nothing to encode would leave a chunk of size 0, which stops every reader of the file.
+    if (!image || !image->pixels || image->width <= 0 || image->height <= 0) return kResultBadParameter;
     static const int32_t params[3] = {85, 72, 72};
     if (int32_t rc = stream->WriteUInt32(type)) return rc;
     const int64_t p0 = stream->GetPosition();

@@ -37,6 +37,14 @@ bool FileSeek(std::FILE* file, int64_t position)
     return fseeko(file, off_t(position), SEEK_SET) == 0;
 }
 
+bool IsRegularFile(std::FILE* file)
+{
+    if (!file) return false;
+    const int descriptor = fileno(file);
+    struct stat info {};
+    return descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 namespace {
 
 // Folder part (up to and including the last '/') and name part of a path.

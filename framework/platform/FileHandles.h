@@ -9,21 +9,23 @@
 namespace platform {
 
 // The length in bytes of the open file behind a stream (what has been flushed to it); -1 on failure.
-int64_t FileLength(std::FILE* file);
+[[nodiscard]] int64_t FileLength(std::FILE* file);
 // The position of a stream; -1 on failure.
-int64_t FileTell(std::FILE* file);
+[[nodiscard]] int64_t FileTell(std::FILE* file);
 // Moves a stream to an absolute position (clearing its end-of-file indicator); false on failure.
-bool FileSeek(std::FILE* file, int64_t position);
+[[nodiscard]] bool FileSeek(std::FILE* file, int64_t position);
+// Whether the open stream is a regular file: a folder opens for reading too, but every read fails.
+[[nodiscard]] bool IsRegularFile(std::FILE* file);
 
 // The file a save to target replaces: for a symbolic link the file it leads to, so the link survives
 // the save; otherwise target itself.
-std::string SaveTargetOf(const std::string& target);
+[[nodiscard]] std::string SaveTargetOf(const std::string& target);
 // Creates a new empty file with a name no other file has, in the folder of target, with the access
 // rights of target when it exists. Its path, or the empty text when none can be made.
-std::string CreateFileBeside(const std::string& target);
+[[nodiscard]] std::string CreateFileBeside(const std::string& target);
 // Forces the data of the closed file at from onto the disk and renames it over target in one step:
 // readers see the old file or the new one, never a part. false on failure; the two files are then as
 // they were.
-bool ReplaceFileWith(const std::string& from, const std::string& target);
+[[nodiscard]] bool ReplaceFileWith(const std::string& from, const std::string& target);
 
 } // namespace platform

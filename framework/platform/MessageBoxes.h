@@ -22,7 +22,7 @@ public:
 
     // Shows a box and blocks until it is closed. owner is the native window the box belongs to, or
     // null. Texts are UTF-8. Returns the answer.
-    virtual int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) = 0;
+    [[nodiscard]] virtual int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) = 0;
 
     static MessageBoxes& Real();
 };
@@ -30,7 +30,7 @@ public:
 // Writes every box to stderr and answers OK (or the first button of the style).
 class StderrMessageBoxes : public MessageBoxes {
 public:
-    int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) override;
+    [[nodiscard]] int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) override;
 };
 
 // Test double: records every box; an optional action runs while a box "is showing", which lets a test
@@ -44,7 +44,7 @@ public:
         uint32_t style = 0;
     };
 
-    int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) override
+    [[nodiscard]] int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) override
     {
         shown.push_back(Shown{owner, std::string(text), std::string(caption), style});
         if (whileShowing) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,10 +23,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-// How long an opener (xdg-open) may take to hand the target over before we stop waiting for its
-// verdict; it keeps running and is reaped later.
-constexpr int kOpenerWaitMilliseconds = 5000;
 
 bool IsFolder(const std::string& path)
 {
@@ -69,6 +66,9 @@ int32_t SpawnErrorResult(int error)
         return Shell::kOpenNoAssociation;
     }
 }
+
+// A relative name must never look like an option to the program that receives it.
+std::string AsArgument(const std::string& path) { return path[0] == '/' ? path : "./" + path; }
 
 // The opener's exit status: 0 done, 2 the target does not exist, 3 no program for it, others failed.
 int32_t OpenerExitResult(int status)
@@ -341,7 +341,7 @@ int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener)
     }
 
     if (opener) {
-        for (int waited = 0; waited < kOpenerWaitMilliseconds; waited += 5) {
+        for (int32_t waited = 0; waited < openerWaitMilliseconds; waited += 5) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) return OpenerExitResult(status);
@@ -354,27 +354,56 @@ int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener)
     return kOpenDone;
 }
 
-int32_t LinuxShell::Open(const std::string& target, const std::string& parameters)
+std::string LinuxShell::PlainMailAddress(const std::string& address)
+{
+    const size_t query = address.find('?');
+    if (query == std::string::npos) return address;
+    std::string plain = address.substr(0, query);
+    const std::string fields = address.substr(query + 1);
+    char separator = '?';
+    size_t start = 0;
+    while (start <= fields.size()) {
+        size_t end = fields.find('&', start);
+        if (end == std::string::npos) end = fields.size();
+        const std::string field = fields.substr(start, end - start);
+        std::string key = field.substr(0, field.find('='));
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (key == "subject" || key == "body") {
+            plain += separator;
+            plain += field;
+            separator = '&';
+        }
+        start = end + 1;
+    }
+    return plain;
+}
+
+int32_t LinuxShell::Open(const std::string& target, const std::string& /*parameters*/)
 {
     ReapChildren();
     if (target.empty()) return kOpenFileNotFound;
 
     if (target[0] != '/' && LooksLikeAddress(target)) {
         if (!IsAllowedAddress(target)) return kOpenNoAssociation;
-        return Spawn({"xdg-open", target}, true);
+        const bool mail = target.size() > 7 && ::strncasecmp(target.c_str(), "mailto:", 7) == 0;
+        return Spawn({"xdg-open", mail ? PlainMailAddress(target) : target}, true);
     }
 
     struct stat info{};
     if (::stat(target.c_str(), &info) != 0) return errno == ENOENT ? kOpenFileNotFound : kOpenPathNotFound;
-    // A relative name must never look like an option to the program that receives it.
-    const std::string argument = target[0] == '/' ? target : "./" + target;
+    return Spawn({"xdg-open", AsArgument(target)}, true);
+}
 
-    if (S_ISREG(info.st_mode) && ::access(target.c_str(), X_OK) == 0) {
-        std::vector<std::string> argv{argument};
-        for (std::string& parameter : SplitParameters(parameters)) argv.push_back(std::move(parameter));
-        return Spawn(argv, false);
-    }
-    return Spawn({"xdg-open", argument}, true);
+int32_t LinuxShell::StartProgram(const std::string& program, const std::string& parameters)
+{
+    ReapChildren();
+    if (program.empty()) return kOpenFileNotFound;
+    struct stat info{};
+    if (::stat(program.c_str(), &info) != 0) return errno == ENOENT ? kOpenFileNotFound : kOpenPathNotFound;
+    if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kOpenAccessDenied;
+    std::vector<std::string> argv{AsArgument(program)};
+    for (std::string& parameter : SplitParameters(parameters)) argv.push_back(std::move(parameter));
+    return Spawn(argv, false);
 }
 
 } // namespace platform

@@ -40,31 +40,36 @@ public:
     // The user's application-data folder (the data home that programs keep their folders in, not
     // this program's own folder below it) and the documents folder, ending with '/'; false when
     // there is none.
-    virtual bool AppDataFolder(std::string* out) = 0;
-    virtual bool DocumentsFolder(std::string* out) = 0;
+    [[nodiscard]] virtual bool AppDataFolder(std::string* out) = 0;
+    [[nodiscard]] virtual bool DocumentsFolder(std::string* out) = 0;
 
     // Anything (file or folder) exists at the path.
     virtual bool PathExists(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;
     // Makes one folder; true when it is there afterwards.
-    virtual bool MakeFolder(const std::string& path) = 0;
+    [[nodiscard]] virtual bool MakeFolder(const std::string& path) = 0;
     // Makes the folder and every missing parent; false at the first level that can be neither found
     // as a folder nor made (the levels made so far stay).
-    virtual bool MakeFolderPath(const std::string& path) = 0;
+    [[nodiscard]] virtual bool MakeFolderPath(const std::string& path) = 0;
     // Removes a file (not a folder); true on success.
-    virtual bool DeleteFile(const std::string& path) = 0;
+    [[nodiscard]] virtual bool DeleteFile(const std::string& path) = 0;
     // The entries of a folder sorted by name in byte order; false when it cannot be read.
-    virtual bool ListFolder(const std::string& path, std::vector<Entry>* entries) = 0;
+    [[nodiscard]] virtual bool ListFolder(const std::string& path, std::vector<Entry>* entries) = 0;
     // The target of a shortcut (symbolic link), made absolute, and whether it is a folder; false when
     // the path is no link or its target does not exist.
-    virtual bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) = 0;
+    [[nodiscard]] virtual bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) = 0;
     // Makes a shortcut at linkPath that points to target.
-    virtual bool MakeShortcut(const std::string& target, const std::string& linkPath) = 0;
+    [[nodiscard]] virtual bool MakeShortcut(const std::string& target, const std::string& linkPath) = 0;
 
-    // Opens a document with its associated program, a web address (http, https and mailto only) in
-    // the user's browser or mail program, or starts a program with the parameters (split into
-    // arguments at spaces outside double quotes). Returns an OpenResult.
-    virtual int32_t Open(const std::string& target, const std::string& parameters) = 0;
+    // Opens a document with its associated program, or a web address (http, https and mailto only)
+    // in the user's browser or mail program, through the desktop's opener; the parameters are not
+    // used. A document is never started itself, whatever its access rights say (files on some
+    // drives all look executable, and a script sent as a document would run). A mail address carries
+    // only its recipients, subject and body. Returns an OpenResult.
+    [[nodiscard]] virtual int32_t Open(const std::string& target, const std::string& parameters) = 0;
+    // Starts a program file with the parameters (split into arguments at spaces outside double
+    // quotes). Returns an OpenResult.
+    [[nodiscard]] virtual int32_t StartProgram(const std::string& program, const std::string& parameters) = 0;
 
     static Shell& Real();
 };
@@ -73,17 +78,18 @@ public:
 class LinuxShell : public Shell {
 public:
     std::string ExecutableFolder() override;
-    bool AppDataFolder(std::string* out) override;
-    bool DocumentsFolder(std::string* out) override;
+    [[nodiscard]] bool AppDataFolder(std::string* out) override;
+    [[nodiscard]] bool DocumentsFolder(std::string* out) override;
     bool PathExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
-    bool MakeFolder(const std::string& path) override;
-    bool MakeFolderPath(const std::string& path) override;
-    bool DeleteFile(const std::string& path) override;
-    bool ListFolder(const std::string& path, std::vector<Entry>* entries) override;
-    bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) override;
-    bool MakeShortcut(const std::string& target, const std::string& linkPath) override;
-    int32_t Open(const std::string& target, const std::string& parameters) override;
+    [[nodiscard]] bool MakeFolder(const std::string& path) override;
+    [[nodiscard]] bool MakeFolderPath(const std::string& path) override;
+    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    [[nodiscard]] bool ListFolder(const std::string& path, std::vector<Entry>* entries) override;
+    [[nodiscard]] bool ResolveShortcut(const std::string& path, std::string* target, bool* folder) override;
+    [[nodiscard]] bool MakeShortcut(const std::string& target, const std::string& linkPath) override;
+    [[nodiscard]] int32_t Open(const std::string& target, const std::string& parameters) override;
+    [[nodiscard]] int32_t StartProgram(const std::string& program, const std::string& parameters) override;
 
     // Whether a target text is a web address (a scheme followed by ':'), and whether its scheme is
     // one the shell opens.
@@ -91,17 +97,27 @@ public:
     static bool IsAllowedAddress(const std::string& target);
     // Splits parameters into arguments: spaces separate, double quotes group, nothing else is special.
     static std::vector<std::string> SplitParameters(const std::string& parameters);
+    // A mail address with only its recipients and its subject and body fields: other fields (files
+    // to attach among them, which some mail programs honour) are dropped.
+    static std::string PlainMailAddress(const std::string& address);
+
+    // How long the UI thread waits for an early verdict of the opener (xdg-open): a missing file or
+    // program shows within this; an opener still running then is taken as done and reaped later.
+    static constexpr int32_t kOpenerWaitMilliseconds = 200;
+    int32_t openerWaitMilliseconds = kOpenerWaitMilliseconds; // tests on a busy machine allow more
 
 protected:
     // Starts a program by name (searched on PATH when it has no '/') with the argument vector and
-    // returns an OpenResult. For the opener (xdg-open), its exit status is awaited and mapped too.
-    virtual int32_t Spawn(const std::vector<std::string>& argv, bool opener);
+    // returns an OpenResult. For the opener (xdg-open), an early exit status (within a moment) is
+    // mapped too; an opener still running is reaped later, as started programs are.
+    [[nodiscard]] virtual int32_t Spawn(const std::vector<std::string>& argv, bool opener);
     // Home folder from $HOME (ending without '/'); empty when unknown.
     virtual std::string HomeFolder();
     // A variable of the environment, empty when unset.
     virtual std::string Environment(const char* name);
 
 private:
+    // Collects the children that have ended, without waiting (no signal handler is involved).
     void ReapChildren();
 
     std::mutex mutex_;
@@ -136,11 +152,17 @@ public:
         opened.push_back(Opened{target, parameters});
         return openResult;
     }
+    int32_t StartProgram(const std::string& program, const std::string& parameters) override
+    {
+        started.push_back(Opened{program, parameters});
+        return openResult;
+    }
 
     std::string executableFolder = "/opt/tintora/";
     std::string appDataFolder;
     std::string documentsFolder;
     std::vector<Opened> opened;
+    std::vector<Opened> started;
     int32_t openResult = kOpenDone;
 };
 

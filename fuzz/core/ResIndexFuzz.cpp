@@ -1,5 +1,6 @@
 // The resource index walk over an untrusted resource file: it ends (no size can make it go back
-// or stand still), lists only chunks inside the file, and never reads past the end.
+// or stand still), lists only chunks that start inside the file with their header and id (the last
+// one may be cut short by the end of the file), and never reads past the end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)index.Build(&file);
     int32_t previous = -1;
     for (const gCResIndex::Entry* entry : index.entries) {
-        // Entries are in file order, each inside the file.
-        if (entry->offset <= previous || int64_t(entry->offset) + 16 > int64_t(size)) __builtin_trap();
+        // Entries are in file order, each with its header and id inside the file.
+        if (entry->offset <= previous || int64_t(entry->offset) + 12 > int64_t(size)) __builtin_trap();
         previous = entry->offset;
         if (index.OffsetOfID(entry->id) > entry->offset) __builtin_trap();
         if (index.OffsetOfName(entry->name) > entry->offset) __builtin_trap();

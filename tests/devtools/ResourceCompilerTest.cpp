@@ -282,6 +282,44 @@ TEST(DumpTest, BrokenFilesAreShownWithTheirOffset)
     EXPECT_FALSE(tzres::DumpStringBytes(cut).ok);
 }
 
+// Forms the compiler never writes but the program reads without complaint are printed, not called
+// damaged: a name ended by LF CR, a text ended by CR LF and a widget-block code that ends the block.
+TEST(DumpTest, FormsTheProgramReadsArePrinted)
+{
+    tztest::GrfBuilder grf;
+    Bytes record;
+    tztest::PutU32(record, 1);
+    tztest::PutUtf16(record, u"swapped\n\r");
+    tztest::PutUtf16(record, u"hi");
+    record.insert(record.end(), {0, 0});
+    grf.Raw(kResTypeText, int32_t(record.size()), record);
+    Bytes lineText;
+    tztest::PutUtf16(lineText, u"line\r\n");
+    grf.Chunk(kResTypeText, 2, u"t", lineText);
+    Bytes widget;
+    Bytes block;
+    tztest::PutU32(block, tztest::FourCC("actv"));
+    tztest::PutU32(block, 1);
+    tztest::PutU32(block, tztest::FourCC("vsbl"));
+    tztest::PutU32(widget, uint32_t(block.size()));
+    widget.insert(widget.end(), block.begin(), block.end());
+    grf.Chunk(tztest::FourCC("wdgt"), 3, u"w", widget);
+    const tzres::DumpResult dumped = tzres::DumpResourceBytes(grf.bytes, nullptr);
+    EXPECT_TRUE(dumped.ok) << dumped.error;
+    EXPECT_NE(dumped.text.find("text 1 \"swapped\"\n    text \"hi\"\n"), std::string::npos) << dumped.text;
+    EXPECT_NE(dumped.text.find("text 2 \"t\"\n    text \"line\"\n    # ended by CR LF"), std::string::npos)
+        << dumped.text;
+    EXPECT_NE(dumped.text.find("wdgt 3 \"w\"\n    actv 1\n    # vsbl ends the block"), std::string::npos) << dumped.text;
+
+    Bytes strings;
+    tztest::PutU32(strings, 5);
+    tztest::PutU32(strings, 0);
+    tztest::PutUtf16(strings, u"name\n\rtext\r\n");
+    const tzres::DumpResult table = tzres::DumpStringBytes(strings);
+    EXPECT_TRUE(table.ok) << table.error;
+    EXPECT_EQ(table.text, "5 \"name\" \"text\"\n");
+}
+
 // The product text goes into every painting file: the same plain ASCII in every language.
 TEST(BuiltResourcesTest, ProductTextIsTheSameInEveryLanguage)
 {

@@ -91,13 +91,15 @@ TEST_F(ResFileTest, BuildOfVersionOnlyEmptyAndMissingFiles)
 }
 
 // Sizes come from the file: each bad one ends the walk and the scan instead of looping or reading
-// data as headers.
+// data as headers. A chunk that runs past the end of the file is the last one a walk sees: the index
+// keeps it and the file still opens.
 TEST_F(ResFileTest, BadAndTruncatedSizesEndEveryWalk)
 {
     struct Case {
         const char* what;
         Bytes bytes;
         int32_t build;
+        int32_t entries;
         int32_t seek;
     };
     auto withBad = [](uint32_t type, int32_t size, Bytes record) {
@@ -114,26 +116,100 @@ TEST_F(ResFileTest, BadAndTruncatedSizesEndEveryWalk)
     truncated.erase(truncated.end() - 14, truncated.end()); // the last chunk lost, the bad one runs past the end
     Bytes loneWordAfterBad = withBad(kImag, -1, {});
     const Case cases[] = {
-        {"size -8 points back at the same header", withBad(kImag, -8, idAndName), 23, 17},
-        {"negative size", withBad(kImag, -100, idAndName), 23, 17},
-        {"size below id plus empty name", withBad(kImag, 6, idAndName), 23, 17},
-        {"size shorter than its name", withBad(kImag, 10, idAndName), 23, 17},
-        {"size past the end of the file", withBad(kText, 1000, idAndName), 23, 17},
-        {"version size other than 4", withBad(FourCC("vers"), 8, Data({3, 0, 0, 0, 0, 0, 0, 0})), 23, 17},
-        {"version size 0", withBad(FourCC("vers"), 0, {}), 23, 17},
-        {"chunk cut short by the end", truncated, 23, 17},
-        {"lone header word", loneWordAfterBad, 23, 17},
+        {"size -8 points back at the same header", withBad(kImag, -8, idAndName), 23, 1, 17},
+        {"negative size", withBad(kImag, -100, idAndName), 23, 1, 17},
+        {"size below id plus empty name", withBad(kImag, 6, idAndName), 23, 1, 17},
+        // The seek reads no name of a chunk it passes over: it lands inside that name and takes what
+        // it finds there for a chunk that runs past the end.
+        {"size shorter than its name", withBad(kImag, 10, idAndName), 23, 1, 22},
+        {"size past the end of the file", withBad(kText, 1000, idAndName), 0, 2, 22},
+        {"version size other than 4", withBad(FourCC("vers"), 8, Data({3, 0, 0, 0, 0, 0, 0, 0})), 23, 1, 17},
+        {"version size 0", withBad(FourCC("vers"), 0, {}), 23, 1, 17},
+        {"chunk cut short by the end", truncated, 0, 2, 22},
+        {"lone header word", loneWordAfterBad, 23, 1, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gCFile& file = Open(c.bytes);
         gCResIndex index;
         EXPECT_EQ(index.Build(&file), c.build);
-        EXPECT_EQ(index.Count(), 1); // the chunk before the bad one stays
+        EXPECT_EQ(index.Count(), c.entries); // the chunk before the bad one stays
         ASSERT_EQ(file.Rewind(), kResultSuccess);
         Res res(kImag);
         EXPECT_EQ(res.SeekResource(kImag, 2, &file), c.seek);
         EXPECT_EQ(file.Close(), kResultSuccess);
+    }
+}
+
+// A file cut short inside its last chunk: the index lists it, the resources before it load from any
+// position (a seek that meets the cut chunk wraps instead of failing), and the cut one is found, its
+// loader then meeting the end of the file itself.
+TEST_F(ResFileTest, AFileCutShortStillOpensAndItsWholeResourcesLoad)
+{
+    GrfBuilder grf;
+    const size_t a = grf.Chunk(kImag, 1, u"a", Data({1}));
+    const size_t b = grf.Chunk(kText, 2, u"b", Data({2}));
+    const size_t cut = grf.Chunk(kImag, 3, u"cut", Bytes(64, 7));
+    grf.bytes.resize(grf.bytes.size() - 40);
+    gCFile& file = Open(grf.bytes);
+    gCResIndex index;
+    ASSERT_EQ(index.Build(&file), kResultSuccess);
+    ASSERT_EQ(index.Count(), 3);
+    EXPECT_EQ(index.OffsetOfID(3), int32_t(cut));
+    EXPECT_EQ(index.entries[2]->name.View(), u"cut");
+
+    Res res(kImag);
+    for (const size_t from : {a, b, cut, cut + 20, grf.bytes.size()}) {
+        SCOPED_TRACE(from);
+        ASSERT_EQ(file.Seek(int64_t(from)), kResultSuccess);
+        ASSERT_EQ(res.SeekResource(kImag, 1, &file), kResultSuccess);
+        uint8_t data = 0;
+        ASSERT_EQ(file.ReadUInt8(&data), kResultSuccess);
+        EXPECT_EQ(data, 1);
+        ASSERT_EQ(file.Seek(int64_t(from)), kResultSuccess);
+        EXPECT_EQ(res.SeekResource(kImag, 9, &file), kResultResourceNotFound);
+    }
+    ASSERT_EQ(res.SeekResourceByName(kImag, gCString(u"cut"), &file), kResultSuccess);
+    EXPECT_EQ(res.GetID(), 3);
+    uint8_t rest[64] = {};
+    EXPECT_EQ(file.ReadBytes(rest, sizeof rest), kResultSuccess); // short: the loader's own check
+    EXPECT_TRUE(file.IsAtEnd());
+}
+
+// A loader that fails half-way leaves the stream inside its chunk; the next seek on that stream reads
+// data as a header there, and must still find a resource that lies behind that chunk.
+TEST_F(ResFileTest, SeekFromInsideAChunkScansTheFileFromItsStart)
+{
+    struct Case {
+        const char* what;
+        Bytes data; // the data of the chunk the failed load stopped in; the stream stops at its byte 4
+    };
+    Bytes pastTheEnd = Data({3, 0, 0, 0, 0x64, 0x61, 0x72, 0x67});
+    tztest::PutU32(pastTheEnd, 0x3F000000u); // a float read as a size: far past the end
+    tztest::PutU32(pastTheEnd, 0);
+    Bytes tooSmall = Data({3, 0, 0, 0, 0x64, 0x61, 0x72, 0x67});
+    tztest::PutU32(tooSmall, 2);
+    tztest::PutU32(tooSmall, 0);
+    Bytes negative = Data({3, 0, 0, 0, 0x64, 0x61, 0x72, 0x67});
+    tztest::PutU32(negative, 0xFFFFFF00u);
+    tztest::PutU32(negative, 0);
+    const Case cases[] = {{"a size past the end", pastTheEnd}, {"a size too small", tooSmall}, {"a negative size", negative}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrfBuilder grf;
+        grf.Chunk(kImag, 1, u"first");
+        const size_t grad = grf.Chunk(FourCC("grad"), 5, u"ramp", c.data);
+        grf.Chunk(kText, 6, u"next", Data({0x2A}));
+        gCFile& file = Open(grf.bytes);
+        const int64_t dataStart = int64_t(grad) + 12 + 2 * 6;
+        ASSERT_EQ(file.Seek(dataStart + 4), kResultSuccess);
+        Res text(kText);
+        ASSERT_EQ(text.SeekResource(kText, 6, &file), kResultSuccess);
+        uint8_t data = 0;
+        ASSERT_EQ(file.ReadUInt8(&data), kResultSuccess);
+        EXPECT_EQ(data, 0x2A);
+        ASSERT_EQ(file.Seek(dataStart + 4), kResultSuccess);
+        EXPECT_EQ(text.SeekResource(kText, 7, &file), kResultResourceNotFound);
     }
 }
 

@@ -121,10 +121,9 @@ TEST(gCStringParse, SetFloatIgnoresTheProcessLocale)
             break;
         }
     }
-    if (!commaLocale) {
-        std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    // scripts/install-deps.sh test generates de_DE.UTF-8, so the test always has one to run with.
+    if (!commaLocale) std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_NE(commaLocale, nullptr) << "no locale with a decimal comma is installed";
     const std::string general = Formatted(2.5f, -1);
     const std::string fixed = Formatted(1234.5f, 2);
     std::setlocale(LC_ALL, saved.c_str());

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
+#include "framework/core/gFileSystem.h"
 #include "framework/core/gResult.h"
 #include "tests/support/ResourceBytes.h"
 
@@ -201,6 +203,12 @@ TEST_F(StringTableTest, LoadAndMergeFilesRelativeToTheProgramFolder)
     EXPECT_NE(table.LoadFile(gCString(u"Resources:absent.gsf")), kResultSuccess);
     EXPECT_EQ(Texts(table), u"one/two/three");
     EXPECT_NE(table.MergeFile(gCString(u"Resources:absent.gsf"), 1), kResultSuccess);
+    // Nor does a folder of that name, which the system would open but never read.
+    std::filesystem::create_directories(dir_.Path() / "Resources" / "folder.gsf");
+    EXPECT_EQ(table.LoadFile(gCString(u"Resources:folder.gsf")), kResultOpenFailed);
+    EXPECT_EQ(Texts(table), u"one/two/three");
+    EXPECT_EQ(table.MergeFile(gCString(u"Resources:folder.gsf"), 1), kResultOpenFailed);
+    EXPECT_FALSE(gRelativeFileExists(gCString(u"Resources:folder.gsf"), kPathBaseProgram));
     gCPathBases::Reset();
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/core/gAlloc.h"
 #include "framework/core/gCString.h"
@@ -296,6 +299,25 @@ TEST(gCString, GetAsciiStopsAtTheEndOfTheSharedBuffer)
     }
     gCString shortText(u"short");
     EXPECT_STREQ(shortText.GetAscii(), "short");
+}
+
+// Threads convert at the same time (the heartbeat and resolver threads format texts too): each one
+// reads back its own text, never a half-written one of another thread.
+TEST(gCString, GetAsciiOnSeveralThreadsKeepsEachTextWhole)
+{
+    constexpr int kThreads = 4;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &mismatches] {
+            const std::string expected(300, char('a' + t));
+            gCString text = gCString::FromUtf8(expected);
+            for (int i = 0; i < 2000; ++i)
+                if (expected != text.GetAscii()) ++mismatches;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(gCString, Utf8Conversions)

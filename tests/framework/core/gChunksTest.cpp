@@ -213,14 +213,22 @@ TEST(gChunks, UnusableSizesStopWith17)
         EXPECT_EQ(gReadChunks(over.stream, seen.Handler()), kResultInvalidFile) << c.name;
         EXPECT_EQ(seen.chunks.size(), 1u) << c.name; // what came before is kept
     }
-    // A header cut short by the end of the data.
+    // A header cut short by the end of the data: its read fails, with the read's code.
     ByteList data;
     Chunk(data, 0x11, 4, Int32Bytes(5));
     data.insert(data.end(), {1, 2, 3, 4, 5});
     Over over(data);
     Seen seen;
-    EXPECT_EQ(gReadChunks(over.stream, seen.Handler()), kResultInvalidFile);
+    EXPECT_EQ(gReadChunks(over.stream, seen.Handler()), kResultReadWriteFailed);
     EXPECT_EQ(seen.chunks.size(), 1u);
+    // Inside a group that the data goes on behind, a remainder too short for a header is a wrong
+    // group size.
+    ByteList group;
+    Chunk(group, 0x11, 4, Int32Bytes(5));
+    group.insert(group.end(), {1, 2, 3, 4, 5});
+    group.insert(group.end(), 20, 0);
+    Over grouped(group);
+    EXPECT_EQ(gReadChunkGroup(grouped.stream, 16 + 5, seen.Handler()), kResultInvalidFile);
 }
 
 TEST(gChunks, HandlerResultEndsTheReading)

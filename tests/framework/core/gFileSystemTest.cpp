@@ -196,6 +196,16 @@ TEST(gShellExecute, MapsLaunchResultsAndPassesResolvedTargets)
     EXPECT_EQ(shell.opened[2].parameters, "");
     EXPECT_EQ(shell.opened[3].target, "https://example.com/?q=a:b");
     EXPECT_EQ(gShellOpen(gCString()), kResultFileNotFound);
+
+    // Starting a program is a call of its own; opening never starts one.
+    EXPECT_TRUE(shell.started.empty());
+    EXPECT_EQ(gStartProgram(S("C:\\Tools\\update.sh"), S("-q \"a b\"")), kResultSuccess);
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].target, "C:/Tools/update.sh");
+    EXPECT_EQ(shell.started[0].parameters, "-q \"a b\"");
+    shell.openResult = platform::Shell::kOpenBadFormat;
+    EXPECT_EQ(gStartProgram(S("/opt/tintora/broken"), gCString()), kResultDamaged);
+    EXPECT_EQ(gStartProgram(gCString(), gCString()), kResultFileNotFound);
 }
 
 TEST(gShellExecute, RefusesAddressesOtherThanWebAndMail)

@@ -168,6 +168,19 @@ TEST_F(NoiseSettings, LoadRejectsBadData)
         EXPECT_EQ(noise.Load(&chunk.file), kResultSuccess);
     }
     {
+        // An empty body with more data behind it: nothing to read, nothing changes.
+        NoiseChunk chunk;
+        chunk.End();
+        const int64_t bodyEnd = chunk.file.GetPosition();
+        ASSERT_EQ(gWriteChunkFloat(&chunk.file, CNoise::kChunkAngle, 9.0f), kResultSuccess); // not ours
+        ASSERT_EQ(chunk.file.Rewind(), kResultSuccess);
+        CNoise noise;
+        EXPECT_EQ(noise.Load(&chunk.file), kResultSuccess);
+        EXPECT_EQ(chunk.file.GetPosition(), bodyEnd);
+        EXPECT_EQ(noise.angle, 0.0f);
+        EXPECT_EQ(noise.dirty, 0);
+    }
+    {
         // A body size beyond the stream.
         NoiseChunk chunk;
         ASSERT_EQ(gWriteChunkFloat(&chunk.file, CNoise::kChunkAngle, 2.5f), kResultSuccess);

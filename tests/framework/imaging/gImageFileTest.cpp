@@ -260,6 +260,13 @@ TEST_F(ImageFiles, ChunkOfAnImageCarriesTheEncodedLength)
     ASSERT_EQ(failed.ReadInt64(&size), 0);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(gWriteChunkImage(nullptr, 1, &image, u"PNG"), kResultBadParameter);
+
+    // No pixels: no chunk at all, since a chunk of size 0 would stop every reader of the file.
+    CImage empty;
+    gCMemFile none;
+    EXPECT_EQ(gWriteChunkImage(&none, 1, &empty, u"PNG"), kResultBadParameter);
+    EXPECT_EQ(gWriteChunkImage(&none, 1, nullptr, u"PNG"), kResultBadParameter);
+    EXPECT_EQ(none.GetSize(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,6 +67,8 @@ protected:
         ::setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
         ::setenv("TZ_ARGV_FILE", argvFile().c_str(), 1);
         ::unsetenv("TZ_OPENER_EXIT");
+        // The stand-in opener answers at once, but a loaded machine may take a while to start it.
+        shell_.openerWaitMilliseconds = 5000;
     }
     void TearDown() override
     {
@@ -123,13 +126,20 @@ TEST_F(OpenerTest, DocumentsGoToTheOpenerWholeAndTheirFailuresAreMapped)
     EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation);
 }
 
-TEST_F(OpenerTest, ProgramsStartWithTheirParametersAsAnArgumentVector)
+// A document with an execute bit (every file on some drives has one) still goes to the opener; only
+// the explicit start runs a program, with its parameters as an argument vector.
+TEST_F(OpenerTest, OnlyStartProgramRunsAProgramWithItsParametersAsAnArgumentVector)
 {
     const fs::path program = dir_ / "update tool";
     const fs::path record = dir_ / "program-argv";
     WriteExecutable(program, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"" + record.string() + ".tmp\"\nmv \"" +
                                  record.string() + ".tmp\" \"" + record.string() + "\"\n");
-    EXPECT_EQ(shell_.Open(program.string(), "-q \"two words\" ;rm$HOME"), Shell::kOpenDone);
+    EXPECT_EQ(shell_.Open(program.string(), "-q"), Shell::kOpenDone);
+    EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{program.string()}));
+    EXPECT_FALSE(fs::exists(record));
+
+    fs::remove(argvFile());
+    EXPECT_EQ(shell_.StartProgram(program.string(), "-q \"two words\" ;rm$HOME"), Shell::kOpenDone);
     ASSERT_TRUE(WaitForFile(record));
     EXPECT_EQ(ReadArguments(record),
               (std::vector<std::string>{program.string(), "-q", "two words", ";rm$HOME"}));
@@ -138,7 +148,65 @@ TEST_F(OpenerTest, ProgramsStartWithTheirParametersAsAnArgumentVector)
     const fs::path broken = dir_ / "broken";
     std::ofstream(broken) << "\x7f" "ELF garbage";
     fs::permissions(broken, fs::perms::owner_all);
-    EXPECT_EQ(shell_.Open(broken.string(), ""), Shell::kOpenBadFormat);
+    EXPECT_EQ(shell_.StartProgram(broken.string(), ""), Shell::kOpenBadFormat);
+    const fs::path plain = dir_ / "plain.txt";
+    std::ofstream(plain) << "x";
+    EXPECT_EQ(shell_.StartProgram(plain.string(), ""), Shell::kOpenAccessDenied);
+    EXPECT_EQ(shell_.StartProgram(dir_.string(), ""), Shell::kOpenAccessDenied);
+    EXPECT_EQ(shell_.StartProgram((dir_ / "missing").string(), ""), Shell::kOpenFileNotFound);
+}
+
+// Whether a child of this process has ended without being collected.
+bool AnyZombieChild()
+{
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+// An opener that takes its time (some run the program they hand the target to) is not waited for; it
+// is collected by a later call once it has ended.
+TEST_F(OpenerTest, ASlowOpenerIsNotAwaitedAndIsReapedLater)
+{
+    // Children that earlier tests of this process left behind are not this test's business.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    const fs::path document = dir_ / "slow.txt";
+    std::ofstream(document) << "x";
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nsleep 1\nexit 3\n");
+    shell_.openerWaitMilliseconds = LinuxShell::kOpenerWaitMilliseconds;
+    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenDone); // its late verdict is not heard
+    shell_.openerWaitMilliseconds = 5000;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = AnyZombieChild();
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ended);
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation); // an early verdict is heard
+    EXPECT_FALSE(AnyZombieChild());
+}
+
+// Some mail programs attach the files an address names: only recipients, subject and body pass.
+TEST_F(OpenerTest, MailAddressesCarryOnlyRecipientsSubjectAndBody)
+{
+    const struct {
+        const char* address;
+        const char* passed;
+    } cases[] = {
+        {"mailto:ann@example.com", "mailto:ann@example.com"},
+        {"mailto:ann@example.com?subject=Hi&body=See%20you", "mailto:ann@example.com?subject=Hi&body=See%20you"},
+        {"mailto:ann@example.com?attach=/home/ann/.ssh/id_rsa&subject=Hi", "mailto:ann@example.com?subject=Hi"},
+        {"MAILTO:ann@example.com?Attachment=a&BODY=b&cc=x@y&bcc=z@y&x-attach=c", "MAILTO:ann@example.com?BODY=b"},
+        {"mailto:ann@example.com?attach=%2Fetc%2Fpasswd", "mailto:ann@example.com"},
+        {"mailto:ann@example.com?&&subject&body=", "mailto:ann@example.com?subject&body="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        fs::remove(argvFile());
+        EXPECT_EQ(shell_.Open(c.address, ""), Shell::kOpenDone);
+        EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{c.passed}));
+    }
 }
 
 TEST(ShellParameters, SplitAtSpacesOutsideQuotes)
