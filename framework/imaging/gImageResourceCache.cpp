@@ -14,10 +14,15 @@ std::map<int32_t, CImageBase*>& Cache()
     return images;
 }
 
+gCImageResourceStore* gStore = nullptr;
+
 } // namespace
+
+void gSetImageResourceStore(gCImageResourceStore* store) { gStore = store; }
 
 CImageBase* gFindCachedImageResource(int32_t id)
 {
+    if (gStore) return gStore->FindImage(id);
     const auto found = Cache().find(id);
     return found == Cache().end() ? nullptr : found->second;
 }
@@ -25,6 +30,10 @@ CImageBase* gFindCachedImageResource(int32_t id)
 int32_t gAddCachedImageResource(int32_t id, CImageBase* image)
 {
     if (!image) return kResultBadParameter;
+    if (gStore) {
+        if (gStore->FindImage(id)) return kResultBadParameter;
+        return gStore->KeepImage(image);
+    }
     try {
         if (!Cache().try_emplace(id, image).second) return kResultBadParameter; // the id has its image
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,8 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gSinCosTable.h"
+#include "framework/imaging/CImageBase.h"
+#include "framework/imaging/gImageResourceCache.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
@@ -19,6 +21,20 @@ namespace {
 
 CAppBase* gApp = nullptr;
 CWindowBase* gMainWindow = nullptr;
+
+// Images loaded by id are shared through the image pool, beside those of the shared image lists.
+class CPoolImageStore : public gCImageResourceStore {
+public:
+    CImageBase* FindImage(int32_t id) override
+    {
+        return gApp ? dynamic_cast<CImageBase*>(gApp->FindResourceByID(kPoolImages, id)) : nullptr;
+    }
+    int32_t KeepImage(CImageBase* image) override
+    {
+        return gApp ? gApp->AddResource(kPoolImages, image) : kResultGenericFailure;
+    }
+};
+CPoolImageStore gPoolImageStore;
 
 } // namespace
 
@@ -34,11 +50,13 @@ CAppBase::CAppBase()
     supportFolder = workingFolder;
     (void)gSetReportHost(this);
     gSetCommandRoad(&road_);
+    gSetImageResourceStore(&gPoolImageStore);
 }
 
 CAppBase::~CAppBase()
 {
     gSetCommandRoad(nullptr);
+    gSetImageResourceStore(nullptr);
     if (gGetReportHost() == this) (void)gSetReportHost(nullptr);
     gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
     gSetResourceFallback(kResourceFallbackSecond, nullptr, nullptr);

@@ -116,3 +116,60 @@ TEST_F(ImageResources, CachedLoadsShareOneImagePerId)
 }
 
 } // namespace
+
+namespace {
+
+// The application's pool, as the cache sees it.
+class RecordingStore : public gCImageResourceStore {
+public:
+    ~RecordingStore() override
+    {
+        for (CImageBase* image : kept) delete image;
+    }
+    CImageBase* FindImage(int32_t id) override
+    {
+        for (CImageBase* image : kept) {
+            if (image->GetID() == id) return image;
+        }
+        return nullptr;
+    }
+    int32_t KeepImage(CImageBase* image) override
+    {
+        if (refuse) return kResultNoMemory;
+        image->SetShared(kResourceShared);
+        kept.push_back(image);
+        return 0;
+    }
+    std::vector<CImageBase*> kept;
+    bool refuse = false;
+};
+
+TEST_F(ImageResources, AnInstalledStoreHoldsTheSharedImages)
+{
+    CImage source(3, 2);
+    Paint(source, true);
+    gCMemFile png;
+    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
+    Build(int32_t(png.GetSize()), Bytes(png));
+
+    RecordingStore store;
+    gSetImageResourceStore(&store);
+    CImage* first = gGetImageResource(7, &file, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(store.kept.size(), 1u);
+    EXPECT_EQ(store.kept[0], first);
+    ASSERT_EQ(file.Rewind(), 0);
+    EXPECT_EQ(gGetImageResource(7, &file, nullptr), first);
+    EXPECT_EQ(store.kept.size(), 1u);
+
+    // A store that cannot keep the image: it is deleted and the load answers null.
+    store.refuse = true;
+    ASSERT_EQ(file.Rewind(), 0);
+    store.kept.clear();
+    delete first;
+    EXPECT_EQ(gGetImageResource(7, &file, nullptr), nullptr);
+    gSetImageResourceStore(nullptr);
+    EXPECT_EQ(gFindCachedImageResource(7), nullptr); // the cache's own table was never used
+}
+
+} // namespace

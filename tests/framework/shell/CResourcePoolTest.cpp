@@ -124,6 +124,13 @@ TEST_F(ResourceFixture, SharedListsShareOneImageExclusiveListsOwnTheirs)
     EXPECT_NE(boxes.shown[0].text.find("missing"), std::string::npos);
     EXPECT_EQ(app.pools[kPoolImages].Count(), 2);
     EXPECT_EQ(gCImageList::CreateByID(12, &file, &index), nullptr);
+
+    // Loads by id share the same pool: the image a list pooled is the one handed out by id.
+    EXPECT_EQ(gGetImageResource(2, &file, &index), bar);
+    CImage* dot = gGetImageResource(1, &file, &index);
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(app.FindResourceByID(kPoolImages, 1), dot);
+    EXPECT_EQ(dot->GetShared(), kResourceShared);
 }
 
 TEST_F(ResourceFixture, TextListsOfEachVersion)
