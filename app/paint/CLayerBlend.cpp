@@ -1,8 +1,12 @@
 #include "app/paint/CLayerBlend.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "app/paint/CLayerRowMath.h"
 
 BlendFunction gBlendFunction = CompositeOverOpaque;
 BlendFunction gBaseCompositor = CompositeOverOpaque;
@@ -29,9 +33,69 @@ int32_t Clamp255(int32_t v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// The stand-in kind of the per-pixel functions: they end in whatever gBaseCompositor holds. The span
+// forms are built for one kind each, so the compositor is inlined into their loops.
+constexpr int32_t kKindSelected = -1;
+
+// Exact n / d for n < 2^30 and d in 1..65535 without an integer division: the single-precision
+// estimate is within one of the quotient (three roundings of 2^-24 on a quotient below 2^13), and
+// one step on the remainder puts it right.
+[[gnu::always_inline]] inline uint32_t DivideExact(uint32_t n, uint32_t d, float reciprocal)
+{
+    int32_t q = int32_t(float(int32_t(n)) * reciprocal);
+    const int32_t r = int32_t(n) - q * int32_t(d);
+    q -= int32_t(r < 0);
+    q += int32_t(r >= int32_t(d));
+    return uint32_t(q);
+}
+
+[[gnu::always_inline]] inline uint32_t LinearMix(uint32_t s, uint32_t d, int32_t ws, const CGammaTable* gamma)
+{
+    const int32_t ls = gamma->toLinear[s];
+    const int32_t ld = gamma->toLinear[d];
+    return gamma->toGamma[ld + (((ls - ld) * ws) >> 16)];
+}
+
+[[gnu::always_inline]] inline CPixel OverOpaquePixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    const int32_t ws = int32_t(src >> 24) * 257;
+    if (ws == 0) return dst;
+    if (ws == 65535) return src;
+    return kAlphaMask | (LinearMix(gPixelRed(src), gPixelRed(dst), ws, gamma) << 16) |
+           (LinearMix(gPixelGreen(src), gPixelGreen(dst), ws, gamma) << 8) |
+           LinearMix(gPixelBlue(src), gPixelBlue(dst), ws, gamma);
+}
+
+[[gnu::always_inline]] inline CPixel OverPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    const uint32_t ws = (src >> 24) * 257u;
+    const uint32_t wd = (dst >> 24) * 257u;
+    if (ws == 0) return dst;
+    if (ws == 65535 || wd == 0) return src;
+    if (wd == 65535) return OverOpaquePixel(dst, src, gamma);
+    const uint32_t ao = 65535u - (((65535u - wd) * (65535u - ws)) >> 16);
+    const uint32_t k = ((65536u - ws) * wd) >> 16;
+    const float reciprocal = 1.0f / float(int32_t(ao));
+    const auto mix = [&](uint32_t s, uint32_t d) {
+        return uint32_t(gamma->toGamma[DivideExact(gamma->toLinear[s] * ws + gamma->toLinear[d] * k, ao, reciprocal)]);
+    };
+    return ((ao >> 8) << 24) | (mix(gPixelRed(src), gPixelRed(dst)) << 16) |
+           (mix(gPixelGreen(src), gPixelGreen(dst)) << 8) | mix(gPixelBlue(src), gPixelBlue(dst));
+}
+
+// The base compositor of a kind.
+template <int32_t Kind> [[gnu::always_inline]] inline CPixel BasePixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    if constexpr (Kind == kKindSelected) return gBaseCompositor(dst, src, gamma);
+    else if constexpr (Kind == kBlendKindReplace) return src;
+    else if constexpr (Kind == kBlendKindOpaque) return OverOpaquePixel(dst, src, gamma);
+    else return OverPixel(dst, src, gamma);
+}
+
 // Steps 4 and 5 shared by every mode but dissolve: over a partly transparent destination the
 // blended colour F fades back toward the source by (256 - dA) / 256, then the base compositor
 // lays it on the destination.
+template <int32_t Kind>
 [[gnu::always_inline]] inline CPixel FinishBlend(CPixel dst, CPixel src, Channels f, uint32_t dA,
                                                  const CGammaTable* gamma)
 {
@@ -44,21 +108,33 @@ int32_t Clamp255(int32_t v)
         f.b += ((s.b - f.b) * w) >> 8;
     }
     const CPixel blended = (src & kAlphaMask) | (uint32_t(f.r) << 16) | (uint32_t(f.g) << 8) | uint32_t(f.b);
-    return gBaseCompositor(dst, blended, gamma);
+    return BasePixel<Kind>(dst, blended, gamma);
 }
 
-// The frame of the per-channel modes: transparent source -> destination, transparent
-// destination -> source, else Rule(s, d) per colour channel.
-template <int32_t (*Rule)(int32_t s, int32_t d)>
-CPixel BlendPerChannel(CPixel dst, CPixel src, const CGammaTable* gamma)
+// The frame every mode but dissolve shares: transparent source -> destination, transparent
+// destination -> source, else the mode's colour F (colourOf may decline: the destination stays),
+// finished by FinishBlend.
+template <int32_t Kind, class ColourOf>
+[[gnu::always_inline]] inline CPixel Framed(CPixel dst, CPixel src, const CGammaTable* gamma, ColourOf colourOf)
 {
     if ((src >> 24) == 0) return dst;
     const uint32_t dA = dst >> 24;
     if (dA == 0) return src;
-    const Channels s = ChannelsOf(src);
-    const Channels d = ChannelsOf(dst);
-    const Channels f{Rule(s.r, d.r), Rule(s.g, d.g), Rule(s.b, d.b)};
-    return FinishBlend(dst, src, f, dA, gamma);
+    Channels f;
+    if (!colourOf(f)) return dst;
+    return FinishBlend<Kind>(dst, src, f, dA, gamma);
+}
+
+// The per-channel modes: Rule(s, d) on each colour channel.
+template <int32_t (*Rule)(int32_t s, int32_t d), int32_t Kind>
+[[gnu::always_inline]] inline CPixel BlendPerChannel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Channels s = ChannelsOf(src);
+        const Channels d = ChannelsOf(dst);
+        f = {Rule(s.r, d.r), Rule(s.g, d.g), Rule(s.b, d.b)};
+        return true;
+    });
 }
 
 int32_t RuleDarken(int32_t s, int32_t d) { return std::min(s, d); }
@@ -130,9 +206,7 @@ Hsl ToHsl(CPixel p)
 
 int32_t RoundToChannel(float v)
 {
-    const float r = std::nearbyint(v);
-    if (!(r >= 0.0f)) return 0;
-    return r > 255.0f ? 255 : int32_t(r);
+    return std::clamp(gLayerRound(v), 0, 255);
 }
 
 float HueToValue(float p, float q, float t)
@@ -193,14 +267,128 @@ uint32_t DissolveNoise(uint32_t x)
     return ((h >> 16) ^ h) & 0xFFu;
 }
 
-uint32_t LinearMix(uint32_t s, uint32_t d, int32_t ws, const CGammaTable* gamma)
+// ---- mode bodies, one instance per base compositor kind ----
+
+// Hue (the source's hue on the destination's saturation and lightness) or saturation (the source's
+// saturation on the destination's hue and lightness). A grey giver has no hue to give or keep.
+template <int32_t Kind, bool TakeHue>
+[[gnu::always_inline]] inline CPixel HslPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const int32_t ls = gamma->toLinear[s];
-    const int32_t ld = gamma->toLinear[d];
-    return gamma->toGamma[ld + (((ls - ld) * ws) >> 16)];
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Hsl s = ToHsl(src);
+        const Hsl d = ToHsl(dst);
+        if ((TakeHue ? s.s : d.s) == 0.0f) return false;
+        f = FromHsl(TakeHue ? Hsl{s.h, d.s, d.l} : Hsl{d.h, s.s, d.l});
+        return true;
+    });
+}
+
+// Colour (the source's chroma on the destination's luma) or luminosity (the other way round).
+template <int32_t Kind, bool SourceLuma>
+[[gnu::always_inline]] inline CPixel YuvPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Yuv s = ToYuv(src);
+        const Yuv d = ToYuv(dst);
+        f = SourceLuma ? FromYuv(s.y, d.u, d.v) : FromYuv(d.y, s.u, s.v);
+        return true;
+    });
+}
+
+template <int32_t Kind>
+[[gnu::always_inline]] inline CPixel DissolvePixel(CPixel dst, CPixel src, uint32_t seed)
+{
+    const uint32_t sA = src >> 24;
+    if (sA == 255) return src;
+    const bool shows = DissolveNoise(seed) + sA > 255;
+    bool replaces = Kind == kBlendKindReplace;
+    if constexpr (Kind == kKindSelected) replaces = gBaseCompositor == CompositeCopy;
+    if (replaces) {
+        if (sA == 0) return 0;
+        return shows ? (src | kAlphaMask) : 0;
+    }
+    if (sA == 0) return dst;
+    return shows ? (src | kAlphaMask) : dst;
+}
+
+// ---- span forms ----
+
+template <CPixel (*Pixel)(CPixel, CPixel, const CGammaTable*)>
+void SpanOf(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    for (int32_t i = 0; i < count; ++i) dst[i] = Pixel(dst[i], src[i], gamma);
+}
+
+template <int32_t Kind> void DissolveSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* /*gamma*/)
+{
+    const uint32_t seed = gDissolveSeed;
+    for (int32_t i = 0; i < count; ++i) dst[i] = DissolvePixel<Kind>(dst[i], src[i], seed + uint32_t(i));
+}
+
+// Whatever is installed, pixel by pixel: for a compositor that is none of the three kinds.
+void SelectedSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    const uint32_t seed = gDissolveSeed;
+    for (int32_t i = 0; i < count; ++i) {
+        gDissolveSeed = seed + uint32_t(i);
+        dst[i] = gBlendFunction(dst[i], src[i], gamma);
+    }
+    gDissolveSeed = seed;
+}
+
+// The span of every mode number for one kind; 0 and 26 are the kind's compositor.
+template <int32_t Kind> constexpr std::array<BlendSpanFunction, kLayerBlendModeCount> SpansOfKind()
+{
+    constexpr BlendSpanFunction base = SpanOf<BasePixel<Kind>>;
+    constexpr BlendSpanFunction multiply = SpanOf<BlendPerChannel<RuleMultiply, Kind>>;
+    constexpr BlendSpanFunction screen = SpanOf<BlendPerChannel<RuleScreen, Kind>>;
+    constexpr BlendSpanFunction linearBurn = SpanOf<BlendPerChannel<RuleLinearBurn, Kind>>;
+    return {
+        base,
+        SpanOf<BlendPerChannel<RuleDarken, Kind>>,
+        SpanOf<BlendPerChannel<RuleLighten, Kind>>,
+        SpanOf<HslPixel<Kind, true>>,
+        SpanOf<HslPixel<Kind, false>>,
+        SpanOf<YuvPixel<Kind, false>>,
+        SpanOf<YuvPixel<Kind, true>>,
+        multiply,
+        screen,
+        DissolveSpan<Kind>,
+        SpanOf<BlendPerChannel<RuleOverlay, Kind>>,
+        SpanOf<BlendPerChannel<RuleHardLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleSoftLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleDifference, Kind>>,
+        SpanOf<BlendPerChannel<RuleExclusion, Kind>>,
+        SpanOf<BlendPerChannel<RuleColourDodge, Kind>>,
+        SpanOf<BlendPerChannel<RuleColourBurn, Kind>>,
+        linearBurn,
+        SpanOf<BlendPerChannel<RuleLinearDodge, Kind>>,
+        SpanOf<BlendPerChannel<RuleVividLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleLinearLight, Kind>>,
+        SpanOf<BlendPerChannel<RulePinLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleHardMix, Kind>>,
+        screen,
+        linearBurn,
+        multiply,
+        base,
+    };
+}
+
+constexpr std::array<BlendSpanFunction, kLayerBlendModeCount> kSpans[3] = {
+    SpansOfKind<kBlendKindReplace>(), SpansOfKind<kBlendKindOpaque>(), SpansOfKind<kBlendKindTransparent>()};
+
+// The kind of an installed compositor; -1 for none of the three.
+int32_t KindOfCompositor(BlendFunction compositor)
+{
+    if (compositor == CompositeCopy) return kBlendKindReplace;
+    if (compositor == CompositeOverOpaque) return kBlendKindOpaque;
+    if (compositor == CompositeOver) return kBlendKindTransparent;
+    return -1;
 }
 
 } // namespace
+
+BlendSpanFunction gBlendSpan = SpanOf<OverOpaquePixel>;
 
 // ---- base compositors ----
 
@@ -211,154 +399,138 @@ CPixel CompositeCopy(CPixel /*dst*/, CPixel src, const CGammaTable* /*gamma*/)
 
 CPixel CompositeOverOpaque(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const int32_t ws = int32_t(src >> 24) * 257;
-    if (ws == 0) return dst;
-    if (ws == 65535) return src;
-    return kAlphaMask | (LinearMix(gPixelRed(src), gPixelRed(dst), ws, gamma) << 16) |
-           (LinearMix(gPixelGreen(src), gPixelGreen(dst), ws, gamma) << 8) |
-           LinearMix(gPixelBlue(src), gPixelBlue(dst), ws, gamma);
+    return OverOpaquePixel(dst, src, gamma);
 }
 
 CPixel CompositeOver(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const uint32_t ws = (src >> 24) * 257u;
-    const uint32_t wd = (dst >> 24) * 257u;
-    if (ws == 0) return dst;
-    if (ws == 65535 || wd == 0) return src;
-    if (wd == 65535) return CompositeOverOpaque(dst, src, gamma);
-    const uint32_t ao = 65535u - (((65535u - wd) * (65535u - ws)) >> 16);
-    const uint32_t k = ((65536u - ws) * wd) >> 16;
-    const auto mix = [&](uint32_t s, uint32_t d) {
-        return uint32_t(gamma->toGamma[(gamma->toLinear[s] * ws + gamma->toLinear[d] * k) / ao]);
-    };
-    return ((ao >> 8) << 24) | (mix(gPixelRed(src), gPixelRed(dst)) << 16) |
-           (mix(gPixelGreen(src), gPixelGreen(dst)) << 8) | mix(gPixelBlue(src), gPixelBlue(dst));
+    return OverPixel(dst, src, gamma);
+}
+
+void CompositeOverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    SpanOf<OverPixel>(dst, src, count, gamma);
+}
+
+void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGammaTable* gamma)
+{
+    if ((backdrop >> 24) != 255) {
+        for (int32_t i = 0; i < count; ++i) pixels[i] = OverPixel(backdrop, pixels[i], gamma);
+        return;
+    }
+    // An opaque backdrop (the paper as a rule): its linear values are taken once, and the result is
+    // opaque wherever the pixel shows.
+    const int32_t lr = gamma->toLinear[gPixelRed(backdrop)];
+    const int32_t lg = gamma->toLinear[gPixelGreen(backdrop)];
+    const int32_t lb = gamma->toLinear[gPixelBlue(backdrop)];
+    const uint16_t* toLinear = gamma->toLinear;
+    const uint8_t* toGamma = gamma->toGamma;
+    for (int32_t i = 0; i < count; ++i) {
+        const CPixel src = pixels[i];
+        const int32_t ws = int32_t(src >> 24) * 257;
+        CPixel out = src;
+        if (ws == 0) {
+            out = backdrop;
+        } else if (ws != 65535) {
+            const auto mix = [&](uint32_t s, int32_t ld) {
+                return uint32_t(toGamma[ld + (((toLinear[s] - ld) * ws) >> 16)]);
+            };
+            out = kAlphaMask | (mix(gPixelRed(src), lr) << 16) | (mix(gPixelGreen(src), lg) << 8) |
+                  mix(gPixelBlue(src), lb);
+        }
+        pixels[i] = out;
+    }
 }
 
 // ---- modes ----
 
 CPixel BlendDarken(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleDarken>(dst, src, gamma);
+    return BlendPerChannel<RuleDarken, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLighten(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLighten>(dst, src, gamma);
+    return BlendPerChannel<RuleLighten, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendMultiply(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleMultiply>(dst, src, gamma);
+    return BlendPerChannel<RuleMultiply, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendScreen(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleScreen>(dst, src, gamma);
+    return BlendPerChannel<RuleScreen, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendOverlay(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleOverlay>(dst, src, gamma);
+    return BlendPerChannel<RuleOverlay, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendHardLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleHardLight>(dst, src, gamma);
+    return BlendPerChannel<RuleHardLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendSoftLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleSoftLight>(dst, src, gamma);
+    return BlendPerChannel<RuleSoftLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendDifference(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleDifference>(dst, src, gamma);
+    return BlendPerChannel<RuleDifference, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendExclusion(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleExclusion>(dst, src, gamma);
+    return BlendPerChannel<RuleExclusion, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendColourDodge(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleColourDodge>(dst, src, gamma);
+    return BlendPerChannel<RuleColourDodge, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendColourBurn(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleColourBurn>(dst, src, gamma);
+    return BlendPerChannel<RuleColourBurn, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearBurn(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearBurn>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearBurn, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearDodge(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearDodge>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearDodge, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendVividLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleVividLight>(dst, src, gamma);
+    return BlendPerChannel<RuleVividLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearLight>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendPinLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RulePinLight>(dst, src, gamma);
+    return BlendPerChannel<RulePinLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendHardMix(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleHardMix>(dst, src, gamma);
+    return BlendPerChannel<RuleHardMix, kKindSelected>(dst, src, gamma);
 }
-
 CPixel BlendHue(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Hsl s = ToHsl(src);
-    if (s.s == 0.0f) return dst; // a grey source has no hue to give
-    const Hsl d = ToHsl(dst);
-    return FinishBlend(dst, src, FromHsl({s.h, d.s, d.l}), dA, gamma);
+    return HslPixel<kKindSelected, true>(dst, src, gamma);
 }
-
 CPixel BlendSaturation(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Hsl d = ToHsl(dst);
-    if (d.s == 0.0f) return dst; // a grey destination has no hue to keep
-    const Hsl s = ToHsl(src);
-    return FinishBlend(dst, src, FromHsl({d.h, s.s, d.l}), dA, gamma);
+    return HslPixel<kKindSelected, false>(dst, src, gamma);
 }
-
 CPixel BlendColour(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Yuv s = ToYuv(src);
-    const Yuv d = ToYuv(dst);
-    return FinishBlend(dst, src, FromYuv(d.y, s.u, s.v), dA, gamma);
+    return YuvPixel<kKindSelected, false>(dst, src, gamma);
 }
-
 CPixel BlendLuminosity(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Yuv s = ToYuv(src);
-    const Yuv d = ToYuv(dst);
-    return FinishBlend(dst, src, FromYuv(s.y, d.u, d.v), dA, gamma);
+    return YuvPixel<kKindSelected, true>(dst, src, gamma);
 }
-
 CPixel BlendDissolve(CPixel dst, CPixel src, const CGammaTable* /*gamma*/)
 {
-    const uint32_t sA = src >> 24;
-    if (sA == 255) return src;
-    const bool shows = DissolveNoise(gDissolveSeed) + sA > 255;
-    if (gBaseCompositor == CompositeCopy) {
-        if (sA == 0) return 0;
-        return shows ? (src | kAlphaMask) : 0;
-    }
-    if (sA == 0) return dst;
-    return shows ? (src | kAlphaMask) : dst;
+    return DissolvePixel<kKindSelected>(dst, src, gDissolveSeed);
 }
 
 // ---- selection ----
@@ -377,6 +549,13 @@ BlendFunction gLayerBlendFunctionOf(int32_t mode)
     return kModes[mode];
 }
 
+BlendSpanFunction gLayerBlendSpanOf(int32_t mode, int32_t kind)
+{
+    if (kind < kBlendKindReplace || kind > kBlendKindTransparent) return nullptr;
+    if (mode < 0 || mode >= kLayerBlendModeCount) mode = kLayerBlendNormal;
+    return kSpans[kind][size_t(mode)];
+}
+
 void SelectBlendMode(int32_t mode, int32_t kind)
 {
     BlendFunction compositor = nullptr;
@@ -387,10 +566,15 @@ void SelectBlendMode(int32_t mode, int32_t kind)
     default: break;
     }
     if (compositor) gBaseCompositor = compositor;
-    if (BlendFunction f = gLayerBlendFunctionOf(mode))
+    const BlendFunction f = gLayerBlendFunctionOf(mode);
+    if (f)
         gBlendFunction = f;
     else if (compositor)
         gBlendFunction = compositor;
+    else
+        return; // nothing changed
+    const int32_t installed = KindOfCompositor(gBaseCompositor);
+    gBlendSpan = installed < 0 ? SelectedSpan : gLayerBlendSpanOf(f ? mode : kLayerBlendNormal, installed);
 }
 
 void SelectChannelOp(int32_t op)

@@ -6,6 +6,7 @@
 
 #include "app/paint/gCornerColours.h"
 #include "app/paint/CLayer.h"
+#include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/CMemBlockT.h"
 #include "framework/core/gResult.h"
@@ -20,14 +21,6 @@ constexpr uint32_t kCheckerDark = 0xFFE0E0E0u;
 constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
 // Above 1.25 cells per thumbnail pixel on both axes the thumbnail box-filters.
 constexpr int64_t kBoxFilterStep = 81920;
-
-int32_t RoundToInt(float v)
-{
-    const float r = std::nearbyint(v);
-    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
-    if (r >= 2147483648.0f) return INT32_MAX;
-    return int32_t(r);
-}
 
 // a + ((b - a) x t) / 256 per channel, rounded down.
 inline uint32_t LerpPixel(uint32_t a, uint32_t b, int32_t t)
@@ -192,8 +185,8 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
         return kResultSuccess;
     const float fx = float(tw) / size->x;
     const float fy = float(th) / size->y;
-    const int64_t stepX = RoundToInt(65536.0f / fx);
-    const int64_t stepY = RoundToInt(65536.0f / fy);
+    const int64_t stepX = gLayerRound(65536.0f / fx);
+    const int64_t stepY = gLayerRound(65536.0f / fy);
 
     gCRect thumbRect;
     thumbnail.GetRect(&thumbRect);
@@ -232,7 +225,7 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
     const int32_t cw = GetWidth(), ch = GetHeight();
     const int64_t x0Box = (stepX * r.left) >> 16;
     const int64_t y0Box = (stepY * r.top) >> 16;
-    const int32_t xStart = RoundToInt(float(r.left) / fx * 65536.0f);
+    const int32_t xStart = gLayerRound(float(r.left) / fx * 65536.0f);
 
     // Per row: the sampled colour of every pixel; for the box filter also the column boundaries of
     // the pixels' footprints and their sums. Allocated once per render, nothing per pixel.
@@ -289,7 +282,7 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
                                 (sum[3] / sum[0]));
             }
         } else {
-            const int32_t y = RoundToInt((float(r.top) / fy + float(j) / fy) * 65536.0f);
+            const int32_t y = gLayerRound((float(r.top) / fy + float(j) / fy) * 65536.0f);
             const int32_t by0 = y >> 16;
             const int32_t ty = (y >> 8) & 255;
             int64_t x = xStart;
