@@ -37,18 +37,6 @@ int32_t Clamp255(int32_t v)
 // forms are built for one kind each, so the compositor is inlined into their loops.
 constexpr int32_t kKindSelected = -1;
 
-// Exact n / d for n < 2^30 and d in 1..65535 without an integer division: the single-precision
-// estimate is within one of the quotient (three roundings of 2^-24 on a quotient below 2^13), and
-// one step on the remainder puts it right.
-[[gnu::always_inline]] inline uint32_t DivideExact(uint32_t n, uint32_t d, float reciprocal)
-{
-    int32_t q = int32_t(float(int32_t(n)) * reciprocal);
-    const int32_t r = int32_t(n) - q * int32_t(d);
-    q -= int32_t(r < 0);
-    q += int32_t(r >= int32_t(d));
-    return uint32_t(q);
-}
-
 [[gnu::always_inline]] inline uint32_t LinearMix(uint32_t s, uint32_t d, int32_t ws, const CGammaTable* gamma)
 {
     const int32_t ls = gamma->toLinear[s];
@@ -75,9 +63,8 @@ constexpr int32_t kKindSelected = -1;
     if (wd == 65535) return OverOpaquePixel(dst, src, gamma);
     const uint32_t ao = 65535u - (((65535u - wd) * (65535u - ws)) >> 16);
     const uint32_t k = ((65536u - ws) * wd) >> 16;
-    const float reciprocal = 1.0f / float(int32_t(ao));
     const auto mix = [&](uint32_t s, uint32_t d) {
-        return uint32_t(gamma->toGamma[DivideExact(gamma->toLinear[s] * ws + gamma->toLinear[d] * k, ao, reciprocal)]);
+        return uint32_t(gamma->toGamma[(gamma->toLinear[s] * ws + gamma->toLinear[d] * k) / ao]);
     };
     return ((ao >> 8) << 24) | (mix(gPixelRed(src), gPixelRed(dst)) << 16) |
            (mix(gPixelGreen(src), gPixelGreen(dst)) << 8) | mix(gPixelBlue(src), gPixelBlue(dst));
@@ -204,9 +191,13 @@ Hsl ToHsl(CPixel p)
     return out;
 }
 
+// nearbyint clamped to 0..255: inside (-1, 255.5) adding and taking away 2^23 rounds ties to even.
 int32_t RoundToChannel(float v)
 {
-    return std::clamp(gLayerRound(v), 0, 255);
+    if (!(v > -1.0f)) return 0; // NaN too
+    if (v >= 255.5f) return 255;
+    const float r = (v + 8388608.0f) - 8388608.0f;
+    return r > 0.0f ? int32_t(r) : 0;
 }
 
 float HueToValue(float p, float q, float t)
@@ -244,7 +235,7 @@ struct Yuv {
 
 // The forward matrix is evaluated in double precision; only the three components are kept as
 // single-precision values. The inverse below works in single precision throughout.
-Yuv ToYuv(CPixel p)
+[[gnu::always_inline]] inline Yuv ToYuv(CPixel p)
 {
     const double r = double(gPixelRed(p));
     const double g = double(gPixelGreen(p));
@@ -253,7 +244,7 @@ Yuv ToYuv(CPixel p)
             float((0.615 * r - 0.515 * g - 0.1 * b) / 255.0)};
 }
 
-Channels FromYuv(float y, float u, float v)
+[[gnu::always_inline]] inline Channels FromYuv(float y, float u, float v)
 {
     const float r = y - 0.00003945707f * u + 1.139828f * v;
     const float g = y - 0.39461017f * u - 0.5805003f * v;
@@ -277,7 +268,7 @@ template <int32_t Kind, bool TakeHue>
     return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
         const Hsl s = ToHsl(src);
         const Hsl d = ToHsl(dst);
-        if ((TakeHue ? s.s : d.s) == 0.0f) return false;
+        if ((TakeHue ? s.s : d.s) == 0.0f) return false; // a grey giver has no hue to give or keep
         f = FromHsl(TakeHue ? Hsl{s.h, d.s, d.l} : Hsl{d.h, s.s, d.l});
         return true;
     });
@@ -319,6 +310,121 @@ void SpanOf(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* ga
     for (int32_t i = 0; i < count; ++i) dst[i] = Pixel(dst[i], src[i], gamma);
 }
 
+// Hue and saturation over a span, in stages over chunks of a fixed number of pixels: the conversions
+// run lane by lane without branches (the values of every path are computed and one is picked), so
+// the compiler can vectorise them; the same single-precision operations as ToHsl and FromHsl give
+// the same results. The frame and the compositing then run pixel by pixel.
+constexpr int32_t kHslChunk = 64;
+
+struct HslLanes {
+    float h[kHslChunk];
+    float s[kHslChunk];
+    float l[kHslChunk];
+};
+
+// Floating-point exception flags are never read, so the lanes may compute values they then drop and
+// compare without the care a trap would need; the values themselves are unchanged.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math")
+
+void ToHslLanes(const CPixel* pixels, HslLanes& out)
+{
+    for (int32_t i = 0; i < kHslChunk; ++i) {
+        const CPixel p = pixels[i];
+        const float r = float(int32_t(gPixelRed(p))) * 0.003921569f;
+        const float g = float(int32_t(gPixelGreen(p))) * 0.003921569f;
+        const float b = float(int32_t(gPixelBlue(p))) * 0.003921569f;
+        const float rgMax = r < g ? g : r, rgMin = g < r ? g : r;
+        const float mx = rgMax < b ? b : rgMax;
+        const float mn = b < rgMin ? b : rgMin;
+        const float l = (mx + mn) * 0.5f;
+        const float delta = mx - mn;
+        const bool grey = mx == mn;
+        const float upper = 2.0f - mx - mn;
+        const float lower = mx + mn;
+        const float s = delta / (l >= 0.5f ? upper : lower);
+        const bool redTop = mx == r;
+        const bool greenTop = !redTop & (mx == g);
+        const float gb = g - b, br = b - r, rg = r - g;
+        const float part = (redTop ? gb : (greenTop ? br : rg)) / delta;
+        const float shifted = part + (greenTop ? 2.0f : 4.0f);
+        const float h = (redTop ? part : shifted) * 0.16666667f;
+        const float wrapped = h + 1.0f;
+        const float hue = h < 0.0f ? wrapped : h;
+        out.h[i] = grey ? 0.0f : hue;
+        out.s[i] = grey ? 0.0f : s;
+        out.l[i] = l;
+    }
+}
+
+// RoundToChannel without branches: the clamps are taken in floating point (a NaN fails both tests
+// and ends as 0).
+inline int32_t RoundToChannelLane(float v)
+{
+    float r = (v + 8388608.0f) - 8388608.0f;
+    r = r > 0.0f ? r : 0.0f;
+    r = r < 255.0f ? r : 255.0f;
+    return int32_t(r);
+}
+
+inline float HueToValueLane(float p, float q, float t)
+{
+    const float down = t - 1.0f, up = t + 1.0f;
+    t = t < 0.0f ? up : t;
+    t = t > 1.0f ? down : t; // t above 1 was not below 0
+    const float rising = p + (q - p) * 6.0f * t;
+    const float falling = p + (q - p) * (0.6666667f - t) * 6.0f;
+    float v = t < 0.6666667f ? falling : p;
+    v = t < 0.5f ? q : v;
+    return t < 0.16666667f ? rising : v;
+}
+
+void FromHslLanes(const float* h, const float* s, const float* l, int32_t* r, int32_t* g, int32_t* b)
+{
+    for (int32_t i = 0; i < kHslChunk; ++i) {
+        const float dark = l[i] * (1.0f + s[i]);
+        const float light = l[i] + s[i] - l[i] * s[i];
+        const float q = l[i] <= 0.5f ? dark : light;
+        const float p = 2.0f * l[i] - q;
+        const int32_t grey = RoundToChannelLane(l[i] * 255.0f);
+        const int32_t cr = RoundToChannelLane(HueToValueLane(p, q, h[i] + 0.33333334f) * 255.0f + 0.4f);
+        const int32_t cg = RoundToChannelLane(HueToValueLane(p, q, h[i]) * 255.0f + 0.4f);
+        const int32_t cb = RoundToChannelLane(HueToValueLane(p, q, h[i] - 0.33333334f) * 255.0f + 0.4f);
+        const bool flat = s[i] == 0.0f;
+        r[i] = flat ? grey : cr;
+        g[i] = flat ? grey : cg;
+        b[i] = flat ? grey : cb;
+    }
+}
+
+#pragma GCC pop_options
+
+template <int32_t Kind, bool TakeHue>
+void HslSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    HslLanes fromSrc, fromDst;
+    CPixel s[kHslChunk];
+    CPixel d[kHslChunk];
+    int32_t r[kHslChunk], g[kHslChunk], b[kHslChunk];
+    for (int32_t start = 0; start < count; start += kHslChunk) {
+        const int32_t n = std::min(kHslChunk, count - start);
+        // The lanes past the span's end convert black and are thrown away.
+        std::fill(std::copy_n(src + start, n, s), s + kHslChunk, 0u);
+        std::fill(std::copy_n(dst + start, n, d), d + kHslChunk, 0u);
+        ToHslLanes(s, fromSrc);
+        ToHslLanes(d, fromDst);
+        const HslLanes& giver = TakeHue ? fromSrc : fromDst;
+        if constexpr (TakeHue) FromHslLanes(fromSrc.h, fromDst.s, fromDst.l, r, g, b);
+        else FromHslLanes(fromDst.h, fromSrc.s, fromDst.l, r, g, b);
+        for (int32_t i = 0; i < n; ++i) {
+            dst[start + i] = Framed<Kind>(d[i], s[i], gamma, [&](Channels& f) {
+                f = {r[i], g[i], b[i]};
+                return giver.s[i] != 0.0f;
+            });
+        }
+    }
+}
+
 template <int32_t Kind> void DissolveSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* /*gamma*/)
 {
     const uint32_t seed = gDissolveSeed;
@@ -347,8 +453,8 @@ template <int32_t Kind> constexpr std::array<BlendSpanFunction, kLayerBlendModeC
         base,
         SpanOf<BlendPerChannel<RuleDarken, Kind>>,
         SpanOf<BlendPerChannel<RuleLighten, Kind>>,
-        SpanOf<HslPixel<Kind, true>>,
-        SpanOf<HslPixel<Kind, false>>,
+        HslSpan<Kind, true>,
+        HslSpan<Kind, false>,
         SpanOf<YuvPixel<Kind, false>>,
         SpanOf<YuvPixel<Kind, true>>,
         multiply,
