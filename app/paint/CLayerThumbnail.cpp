@@ -164,18 +164,27 @@ void BoxFilterRow(const ThumbnailSources& src, const int64_t* bounds, uint64_t* 
         if (src.useWorking) src.workNav->Seek(int32_t(first), int32_t(cy));
         int32_t i = 0;
         while (i < rw && bounds[i + 1] <= first) ++i;
-        for (int64_t cx = first; cx < last; ++cx) {
-            while (cx >= bounds[i + 1]) ++i;
-            const CPaintCell* cell = src.layerNav->NextCell();
-            const CPaintCell* w = src.useWorking ? src.workNav->NextCell() : nullptr;
-            if (!cell) continue;
-            const uint32_t e = src.Merged(cell, w, maskRow, cx);
-            const uint64_t alpha = e >> 24;
-            uint64_t* sum = sums + 4 * i;
-            sum[0] += alpha;
-            sum[1] += ((e >> 16) & 0xFF) * alpha;
-            sum[2] += ((e >> 8) & 0xFF) * alpha;
-            sum[3] += (e & 0xFF) * alpha;
+        // A tile row's span of cells at a time; within it, the run of cells under each pixel.
+        for (int64_t cx = first; cx < last;) {
+            int32_t n = 0;
+            const CPaintCell* cells = src.layerNav->NextSpan(int32_t(last - cx), &n);
+            int32_t workCount = 0;
+            const CPaintCell* work = src.useWorking ? src.workNav->NextSpan(n, &workCount) : nullptr;
+            for (int32_t k = 0; cells && k < n;) {
+                while (cx + k >= bounds[i + 1]) ++i;
+                const int32_t end = int32_t(std::min<int64_t>(n, bounds[i + 1] - cx));
+                uint64_t* sum = sums + 4 * i;
+                for (; k < end; ++k) {
+                    const uint32_t e = maskRow ? src.Merged(&cells[k], work ? &work[k] : nullptr, maskRow, cx + k)
+                                               : cells[k].colour;
+                    const uint64_t alpha = e >> 24;
+                    sum[0] += alpha;
+                    sum[1] += ((e >> 16) & 0xFF) * alpha;
+                    sum[2] += ((e >> 8) & 0xFF) * alpha;
+                    sum[3] += (e & 0xFF) * alpha;
+                }
+            }
+            cx += n;
         }
     }
     const uint64_t rows = cy1 > cy0 ? uint64_t(cy1 - cy0) : 0;
