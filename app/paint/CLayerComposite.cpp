@@ -17,6 +17,7 @@ constexpr int32_t kChunk = CPaintCellMap::kTileSize;
 
 void ScaleAlphas(CPixel* pixels, int32_t count, uint32_t factor)
 {
+    if (factor == 256) return; // full opacity keeps every alpha
     for (int32_t i = 0; i < count; ++i) pixels[i] = gScaleAlphaBy(pixels[i], factor);
 }
 

@@ -159,11 +159,13 @@ TEST(LayerBlendSpan, CompositeRowEqualsPerCellCompositing)
                 layer.SetPaperOpacity(paperOpacity);
                 layer.SetOpacity(opacity);
                 for (int32_t row = 0; row < kHeight; ++row) {
+                    // Full opacity (a factor of 256) and a faded group.
+                    const float scale = row % 2 == 0 ? 1.0f : 0.9f;
                     const std::vector<CPixel> start = RandomPixels(rng, kWidth);
                     std::vector<CPixel> expected = start;
                     std::vector<CPixel> got = start;
-                    ReferenceRow(layer, 3, row, expected.data(), 0.9f);
-                    ASSERT_EQ(layer.CompositeRow(3, row, got.data(), 0.9f), 0);
+                    ReferenceRow(layer, 3, row, expected.data(), scale);
+                    ASSERT_EQ(layer.CompositeRow(3, row, got.data(), scale), 0);
                     ASSERT_EQ(got, expected) << "mode " << mode << " paper " << paperOpacity << " opacity "
                                              << opacity << " row " << row;
                 }
