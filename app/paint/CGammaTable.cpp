@@ -1,27 +1,19 @@
 #include "app/paint/CGammaTable.h"
 
+#include <algorithm>
 #include <cmath>
 
-CGammaTable gGammaTable;
+#include "app/paint/CLayerRowMath.h"
 
-namespace {
-// nearbyint rounds ties to even under the default rounding mode. An unusable exponent (zero,
-// negative, NaN) would give infinities or NaN; saturate so the table stays in range.
-int32_t RoundSaturated(double v, int32_t top)
-{
-    if (!(v >= 0.0)) return 0;
-    if (v >= double(top)) return top;
-    return int32_t(std::nearbyint(v));
-}
-} // namespace
+CGammaTable gGammaTable;
 
 void CGammaTable::Build(double gamma)
 {
     for (int32_t i = 0; i < kLinearSize; ++i)
-        toLinear[i] = uint16_t(RoundSaturated(std::pow(double(i) / 255.0, gamma) * 4095.0, 4095));
+        toLinear[i] = uint16_t(std::clamp(gLayerRound(std::pow(double(i) / 255.0, gamma) * 4095.0), 0, 4095));
     const double inverse = 1.0 / gamma;
     for (int32_t j = 0; j < kGammaSize; ++j)
-        toGamma[j] = uint8_t(RoundSaturated(std::pow(double(j) / 4095.0, inverse) * 255.0, 255));
+        toGamma[j] = uint8_t(std::clamp(gLayerRound(std::pow(double(j) / 4095.0, inverse) * 255.0), 0, 255));
 }
 
 void gInitGammaTable()

@@ -13,16 +13,6 @@
 ThumbnailSize gLayerThumbnailSize;
 
 namespace {
-// Rounds ties to even and saturates, so a damaged value from a file cannot make the conversion
-// undefined (NaN gives 0).
-int32_t RoundSaturate(float v)
-{
-    const float r = std::nearbyint(v);
-    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
-    if (r >= 2147483648.0f) return INT32_MAX;
-    return int32_t(r);
-}
-
 // A private copy of an 8-bit image; null when memory runs out.
 CImage8* CopyImage8(CImage8* source)
 {
@@ -51,7 +41,7 @@ float gGrainMagnification(float grainScale)
 
 uint32_t gScalePaperAlpha(uint32_t colour, float opacity)
 {
-    const uint32_t factor = uint32_t(RoundSaturate(opacity * 255.0f)) + 1u;
+    const uint32_t factor = uint32_t(gLayerRound(opacity * 255.0f)) + 1u;
     const uint32_t product = (colour >> 8) * factor; // the red and green bytes take part, as drawn
     return (colour & 0x00FFFFFFu) | (product & 0xFF000000u);
 }
@@ -236,7 +226,7 @@ int32_t CLayer::ExchangePaper(CCanvasInfo* record, int32_t apply)
     record->secondMaterial = paperColourValue;
     record->extraValue = paperReserved;
     record->grainAmount = grainStrength;
-    record->opacity = RoundSaturate(paperOpacity * 255.0f);
+    record->opacity = gLayerRound(paperOpacity * 255.0f);
     (void)record->grainName.Assign(paperName);
     record->grainImage = paperTexture;
     return kResultSuccess;
@@ -244,7 +234,7 @@ int32_t CLayer::ExchangePaper(CCanvasInfo* record, int32_t apply)
 
 int32_t CLayer::GrainStep() const
 {
-    return RoundSaturate(65536.0f / gGrainMagnification(grainScale));
+    return gLayerRound(65536.0f / gGrainMagnification(grainScale));
 }
 
 uint32_t CLayer::PaperColourAsDrawn() const

@@ -1,8 +1,12 @@
 #include "app/paint/CLayerBlend.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "app/paint/CLayerRowMath.h"
 
 BlendFunction gBlendFunction = CompositeOverOpaque;
 BlendFunction gBaseCompositor = CompositeOverOpaque;
@@ -29,9 +33,56 @@ int32_t Clamp255(int32_t v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// The stand-in kind of the per-pixel functions: they end in whatever gBaseCompositor holds. The span
+// forms are built for one kind each, so the compositor is inlined into their loops.
+constexpr int32_t kKindSelected = -1;
+
+[[gnu::always_inline]] inline uint32_t LinearMix(uint32_t s, uint32_t d, int32_t ws, const CGammaTable* gamma)
+{
+    const int32_t ls = gamma->toLinear[s];
+    const int32_t ld = gamma->toLinear[d];
+    return gamma->toGamma[ld + (((ls - ld) * ws) >> 16)];
+}
+
+[[gnu::always_inline]] inline CPixel OverOpaquePixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    const int32_t ws = int32_t(src >> 24) * 257;
+    if (ws == 0) return dst;
+    if (ws == 65535) return src;
+    return kAlphaMask | (LinearMix(gPixelRed(src), gPixelRed(dst), ws, gamma) << 16) |
+           (LinearMix(gPixelGreen(src), gPixelGreen(dst), ws, gamma) << 8) |
+           LinearMix(gPixelBlue(src), gPixelBlue(dst), ws, gamma);
+}
+
+[[gnu::always_inline]] inline CPixel OverPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    const uint32_t ws = (src >> 24) * 257u;
+    const uint32_t wd = (dst >> 24) * 257u;
+    if (ws == 0) return dst;
+    if (ws == 65535 || wd == 0) return src;
+    if (wd == 65535) return OverOpaquePixel(dst, src, gamma);
+    const uint32_t ao = 65535u - (((65535u - wd) * (65535u - ws)) >> 16);
+    const uint32_t k = ((65536u - ws) * wd) >> 16;
+    const auto mix = [&](uint32_t s, uint32_t d) {
+        return uint32_t(gamma->toGamma[(gamma->toLinear[s] * ws + gamma->toLinear[d] * k) / ao]);
+    };
+    return ((ao >> 8) << 24) | (mix(gPixelRed(src), gPixelRed(dst)) << 16) |
+           (mix(gPixelGreen(src), gPixelGreen(dst)) << 8) | mix(gPixelBlue(src), gPixelBlue(dst));
+}
+
+// The base compositor of a kind.
+template <int32_t Kind> [[gnu::always_inline]] inline CPixel BasePixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    if constexpr (Kind == kKindSelected) return gBaseCompositor(dst, src, gamma);
+    else if constexpr (Kind == kBlendKindReplace) return src;
+    else if constexpr (Kind == kBlendKindOpaque) return OverOpaquePixel(dst, src, gamma);
+    else return OverPixel(dst, src, gamma);
+}
+
 // Steps 4 and 5 shared by every mode but dissolve: over a partly transparent destination the
 // blended colour F fades back toward the source by (256 - dA) / 256, then the base compositor
 // lays it on the destination.
+template <int32_t Kind>
 [[gnu::always_inline]] inline CPixel FinishBlend(CPixel dst, CPixel src, Channels f, uint32_t dA,
                                                  const CGammaTable* gamma)
 {
@@ -44,21 +95,33 @@ int32_t Clamp255(int32_t v)
         f.b += ((s.b - f.b) * w) >> 8;
     }
     const CPixel blended = (src & kAlphaMask) | (uint32_t(f.r) << 16) | (uint32_t(f.g) << 8) | uint32_t(f.b);
-    return gBaseCompositor(dst, blended, gamma);
+    return BasePixel<Kind>(dst, blended, gamma);
 }
 
-// The frame of the per-channel modes: transparent source -> destination, transparent
-// destination -> source, else Rule(s, d) per colour channel.
-template <int32_t (*Rule)(int32_t s, int32_t d)>
-CPixel BlendPerChannel(CPixel dst, CPixel src, const CGammaTable* gamma)
+// The frame every mode but dissolve shares: transparent source -> destination, transparent
+// destination -> source, else the mode's colour F (colourOf may decline: the destination stays),
+// finished by FinishBlend.
+template <int32_t Kind, class ColourOf>
+[[gnu::always_inline]] inline CPixel Framed(CPixel dst, CPixel src, const CGammaTable* gamma, ColourOf colourOf)
 {
     if ((src >> 24) == 0) return dst;
     const uint32_t dA = dst >> 24;
     if (dA == 0) return src;
-    const Channels s = ChannelsOf(src);
-    const Channels d = ChannelsOf(dst);
-    const Channels f{Rule(s.r, d.r), Rule(s.g, d.g), Rule(s.b, d.b)};
-    return FinishBlend(dst, src, f, dA, gamma);
+    Channels f;
+    if (!colourOf(f)) return dst;
+    return FinishBlend<Kind>(dst, src, f, dA, gamma);
+}
+
+// The per-channel modes: Rule(s, d) on each colour channel.
+template <int32_t (*Rule)(int32_t s, int32_t d), int32_t Kind>
+[[gnu::always_inline]] inline CPixel BlendPerChannel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Channels s = ChannelsOf(src);
+        const Channels d = ChannelsOf(dst);
+        f = {Rule(s.r, d.r), Rule(s.g, d.g), Rule(s.b, d.b)};
+        return true;
+    });
 }
 
 int32_t RuleDarken(int32_t s, int32_t d) { return std::min(s, d); }
@@ -128,11 +191,13 @@ Hsl ToHsl(CPixel p)
     return out;
 }
 
+// nearbyint clamped to 0..255: inside (-1, 255.5) adding and taking away 2^23 rounds ties to even.
 int32_t RoundToChannel(float v)
 {
-    const float r = std::nearbyint(v);
-    if (!(r >= 0.0f)) return 0;
-    return r > 255.0f ? 255 : int32_t(r);
+    if (!(v > -1.0f)) return 0; // NaN too
+    if (v >= 255.5f) return 255;
+    const float r = (v + 8388608.0f) - 8388608.0f;
+    return r > 0.0f ? int32_t(r) : 0;
 }
 
 float HueToValue(float p, float q, float t)
@@ -170,7 +235,7 @@ struct Yuv {
 
 // The forward matrix is evaluated in double precision; only the three components are kept as
 // single-precision values. The inverse below works in single precision throughout.
-Yuv ToYuv(CPixel p)
+[[gnu::always_inline]] inline Yuv ToYuv(CPixel p)
 {
     const double r = double(gPixelRed(p));
     const double g = double(gPixelGreen(p));
@@ -179,7 +244,7 @@ Yuv ToYuv(CPixel p)
             float((0.615 * r - 0.515 * g - 0.1 * b) / 255.0)};
 }
 
-Channels FromYuv(float y, float u, float v)
+[[gnu::always_inline]] inline Channels FromYuv(float y, float u, float v)
 {
     const float r = y - 0.00003945707f * u + 1.139828f * v;
     const float g = y - 0.39461017f * u - 0.5805003f * v;
@@ -193,14 +258,243 @@ uint32_t DissolveNoise(uint32_t x)
     return ((h >> 16) ^ h) & 0xFFu;
 }
 
-uint32_t LinearMix(uint32_t s, uint32_t d, int32_t ws, const CGammaTable* gamma)
+// ---- mode bodies, one instance per base compositor kind ----
+
+// Hue (the source's hue on the destination's saturation and lightness) or saturation (the source's
+// saturation on the destination's hue and lightness). A grey giver has no hue to give or keep.
+template <int32_t Kind, bool TakeHue>
+[[gnu::always_inline]] inline CPixel HslPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const int32_t ls = gamma->toLinear[s];
-    const int32_t ld = gamma->toLinear[d];
-    return gamma->toGamma[ld + (((ls - ld) * ws) >> 16)];
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Hsl s = ToHsl(src);
+        const Hsl d = ToHsl(dst);
+        if ((TakeHue ? s.s : d.s) == 0.0f) return false; // a grey giver has no hue to give or keep
+        f = FromHsl(TakeHue ? Hsl{s.h, d.s, d.l} : Hsl{d.h, s.s, d.l});
+        return true;
+    });
+}
+
+// Colour (the source's chroma on the destination's luma) or luminosity (the other way round).
+template <int32_t Kind, bool SourceLuma>
+[[gnu::always_inline]] inline CPixel YuvPixel(CPixel dst, CPixel src, const CGammaTable* gamma)
+{
+    return Framed<Kind>(dst, src, gamma, [&](Channels& f) {
+        const Yuv s = ToYuv(src);
+        const Yuv d = ToYuv(dst);
+        f = SourceLuma ? FromYuv(s.y, d.u, d.v) : FromYuv(d.y, s.u, s.v);
+        return true;
+    });
+}
+
+template <int32_t Kind>
+[[gnu::always_inline]] inline CPixel DissolvePixel(CPixel dst, CPixel src, uint32_t seed)
+{
+    const uint32_t sA = src >> 24;
+    if (sA == 255) return src;
+    const bool shows = DissolveNoise(seed) + sA > 255;
+    bool replaces = Kind == kBlendKindReplace;
+    if constexpr (Kind == kKindSelected) replaces = gBaseCompositor == CompositeCopy;
+    if (replaces) {
+        if (sA == 0) return 0;
+        return shows ? (src | kAlphaMask) : 0;
+    }
+    if (sA == 0) return dst;
+    return shows ? (src | kAlphaMask) : dst;
+}
+
+// ---- span forms ----
+
+template <CPixel (*Pixel)(CPixel, CPixel, const CGammaTable*)>
+void SpanOf(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    for (int32_t i = 0; i < count; ++i) dst[i] = Pixel(dst[i], src[i], gamma);
+}
+
+// Hue and saturation over a span, in stages over chunks of a fixed number of pixels: the conversions
+// run lane by lane without branches (the values of every path are computed and one is picked), so
+// the compiler can vectorise them; the same single-precision operations as ToHsl and FromHsl give
+// the same results. The frame and the compositing then run pixel by pixel.
+constexpr int32_t kHslChunk = 64;
+
+struct HslLanes {
+    float h[kHslChunk];
+    float s[kHslChunk];
+    float l[kHslChunk];
+};
+
+// Floating-point exception flags are never read, so the lanes may compute values they then drop and
+// compare without the care a trap would need; the values themselves are unchanged.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math")
+
+void ToHslLanes(const CPixel* pixels, HslLanes& out)
+{
+    for (int32_t i = 0; i < kHslChunk; ++i) {
+        const CPixel p = pixels[i];
+        const float r = float(int32_t(gPixelRed(p))) * 0.003921569f;
+        const float g = float(int32_t(gPixelGreen(p))) * 0.003921569f;
+        const float b = float(int32_t(gPixelBlue(p))) * 0.003921569f;
+        const float rgMax = r < g ? g : r, rgMin = g < r ? g : r;
+        const float mx = rgMax < b ? b : rgMax;
+        const float mn = b < rgMin ? b : rgMin;
+        const float l = (mx + mn) * 0.5f;
+        const float delta = mx - mn;
+        const bool grey = mx == mn;
+        const float upper = 2.0f - mx - mn;
+        const float lower = mx + mn;
+        const float s = delta / (l >= 0.5f ? upper : lower);
+        const bool redTop = mx == r;
+        const bool greenTop = !redTop & (mx == g);
+        const float gb = g - b, br = b - r, rg = r - g;
+        const float part = (redTop ? gb : (greenTop ? br : rg)) / delta;
+        const float shifted = part + (greenTop ? 2.0f : 4.0f);
+        const float h = (redTop ? part : shifted) * 0.16666667f;
+        const float wrapped = h + 1.0f;
+        const float hue = h < 0.0f ? wrapped : h;
+        out.h[i] = grey ? 0.0f : hue;
+        out.s[i] = grey ? 0.0f : s;
+        out.l[i] = l;
+    }
+}
+
+// RoundToChannel without branches: the clamps are taken in floating point (a NaN fails both tests
+// and ends as 0).
+inline int32_t RoundToChannelLane(float v)
+{
+    float r = (v + 8388608.0f) - 8388608.0f;
+    r = r > 0.0f ? r : 0.0f;
+    r = r < 255.0f ? r : 255.0f;
+    return int32_t(r);
+}
+
+inline float HueToValueLane(float p, float q, float t)
+{
+    const float down = t - 1.0f, up = t + 1.0f;
+    t = t < 0.0f ? up : t;
+    t = t > 1.0f ? down : t; // t above 1 was not below 0
+    const float rising = p + (q - p) * 6.0f * t;
+    const float falling = p + (q - p) * (0.6666667f - t) * 6.0f;
+    float v = t < 0.6666667f ? falling : p;
+    v = t < 0.5f ? q : v;
+    return t < 0.16666667f ? rising : v;
+}
+
+void FromHslLanes(const float* h, const float* s, const float* l, int32_t* r, int32_t* g, int32_t* b)
+{
+    for (int32_t i = 0; i < kHslChunk; ++i) {
+        const float dark = l[i] * (1.0f + s[i]);
+        const float light = l[i] + s[i] - l[i] * s[i];
+        const float q = l[i] <= 0.5f ? dark : light;
+        const float p = 2.0f * l[i] - q;
+        const int32_t grey = RoundToChannelLane(l[i] * 255.0f);
+        const int32_t cr = RoundToChannelLane(HueToValueLane(p, q, h[i] + 0.33333334f) * 255.0f + 0.4f);
+        const int32_t cg = RoundToChannelLane(HueToValueLane(p, q, h[i]) * 255.0f + 0.4f);
+        const int32_t cb = RoundToChannelLane(HueToValueLane(p, q, h[i] - 0.33333334f) * 255.0f + 0.4f);
+        const bool flat = s[i] == 0.0f;
+        r[i] = flat ? grey : cr;
+        g[i] = flat ? grey : cg;
+        b[i] = flat ? grey : cb;
+    }
+}
+
+#pragma GCC pop_options
+
+template <int32_t Kind, bool TakeHue>
+void HslSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    HslLanes fromSrc, fromDst;
+    CPixel s[kHslChunk];
+    CPixel d[kHslChunk];
+    int32_t r[kHslChunk], g[kHslChunk], b[kHslChunk];
+    for (int32_t start = 0; start < count; start += kHslChunk) {
+        const int32_t n = std::min(kHslChunk, count - start);
+        // The lanes past the span's end convert black and are thrown away.
+        std::fill(std::copy_n(src + start, n, s), s + kHslChunk, 0u);
+        std::fill(std::copy_n(dst + start, n, d), d + kHslChunk, 0u);
+        ToHslLanes(s, fromSrc);
+        ToHslLanes(d, fromDst);
+        const HslLanes& giver = TakeHue ? fromSrc : fromDst;
+        if constexpr (TakeHue) FromHslLanes(fromSrc.h, fromDst.s, fromDst.l, r, g, b);
+        else FromHslLanes(fromDst.h, fromSrc.s, fromDst.l, r, g, b);
+        for (int32_t i = 0; i < n; ++i) {
+            dst[start + i] = Framed<Kind>(d[i], s[i], gamma, [&](Channels& f) {
+                f = {r[i], g[i], b[i]};
+                return giver.s[i] != 0.0f;
+            });
+        }
+    }
+}
+
+template <int32_t Kind> void DissolveSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* /*gamma*/)
+{
+    const uint32_t seed = gDissolveSeed;
+    for (int32_t i = 0; i < count; ++i) dst[i] = DissolvePixel<Kind>(dst[i], src[i], seed + uint32_t(i));
+}
+
+// Whatever is installed, pixel by pixel: for a compositor that is none of the three kinds.
+void SelectedSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    const uint32_t seed = gDissolveSeed;
+    for (int32_t i = 0; i < count; ++i) {
+        gDissolveSeed = seed + uint32_t(i);
+        dst[i] = gBlendFunction(dst[i], src[i], gamma);
+    }
+    gDissolveSeed = seed;
+}
+
+// The span of every mode number for one kind; 0 and 26 are the kind's compositor.
+template <int32_t Kind> constexpr std::array<BlendSpanFunction, kLayerBlendModeCount> SpansOfKind()
+{
+    constexpr BlendSpanFunction base = SpanOf<BasePixel<Kind>>;
+    constexpr BlendSpanFunction multiply = SpanOf<BlendPerChannel<RuleMultiply, Kind>>;
+    constexpr BlendSpanFunction screen = SpanOf<BlendPerChannel<RuleScreen, Kind>>;
+    constexpr BlendSpanFunction linearBurn = SpanOf<BlendPerChannel<RuleLinearBurn, Kind>>;
+    return {
+        base,
+        SpanOf<BlendPerChannel<RuleDarken, Kind>>,
+        SpanOf<BlendPerChannel<RuleLighten, Kind>>,
+        HslSpan<Kind, true>,
+        HslSpan<Kind, false>,
+        SpanOf<YuvPixel<Kind, false>>,
+        SpanOf<YuvPixel<Kind, true>>,
+        multiply,
+        screen,
+        DissolveSpan<Kind>,
+        SpanOf<BlendPerChannel<RuleOverlay, Kind>>,
+        SpanOf<BlendPerChannel<RuleHardLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleSoftLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleDifference, Kind>>,
+        SpanOf<BlendPerChannel<RuleExclusion, Kind>>,
+        SpanOf<BlendPerChannel<RuleColourDodge, Kind>>,
+        SpanOf<BlendPerChannel<RuleColourBurn, Kind>>,
+        linearBurn,
+        SpanOf<BlendPerChannel<RuleLinearDodge, Kind>>,
+        SpanOf<BlendPerChannel<RuleVividLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleLinearLight, Kind>>,
+        SpanOf<BlendPerChannel<RulePinLight, Kind>>,
+        SpanOf<BlendPerChannel<RuleHardMix, Kind>>,
+        screen,
+        linearBurn,
+        multiply,
+        base,
+    };
+}
+
+constexpr std::array<BlendSpanFunction, kLayerBlendModeCount> kSpans[3] = {
+    SpansOfKind<kBlendKindReplace>(), SpansOfKind<kBlendKindOpaque>(), SpansOfKind<kBlendKindTransparent>()};
+
+// The kind of an installed compositor; -1 for none of the three.
+int32_t KindOfCompositor(BlendFunction compositor)
+{
+    if (compositor == CompositeCopy) return kBlendKindReplace;
+    if (compositor == CompositeOverOpaque) return kBlendKindOpaque;
+    if (compositor == CompositeOver) return kBlendKindTransparent;
+    return -1;
 }
 
 } // namespace
+
+BlendSpanFunction gBlendSpan = SpanOf<OverOpaquePixel>;
 
 // ---- base compositors ----
 
@@ -211,154 +505,138 @@ CPixel CompositeCopy(CPixel /*dst*/, CPixel src, const CGammaTable* /*gamma*/)
 
 CPixel CompositeOverOpaque(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const int32_t ws = int32_t(src >> 24) * 257;
-    if (ws == 0) return dst;
-    if (ws == 65535) return src;
-    return kAlphaMask | (LinearMix(gPixelRed(src), gPixelRed(dst), ws, gamma) << 16) |
-           (LinearMix(gPixelGreen(src), gPixelGreen(dst), ws, gamma) << 8) |
-           LinearMix(gPixelBlue(src), gPixelBlue(dst), ws, gamma);
+    return OverOpaquePixel(dst, src, gamma);
 }
 
 CPixel CompositeOver(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    const uint32_t ws = (src >> 24) * 257u;
-    const uint32_t wd = (dst >> 24) * 257u;
-    if (ws == 0) return dst;
-    if (ws == 65535 || wd == 0) return src;
-    if (wd == 65535) return CompositeOverOpaque(dst, src, gamma);
-    const uint32_t ao = 65535u - (((65535u - wd) * (65535u - ws)) >> 16);
-    const uint32_t k = ((65536u - ws) * wd) >> 16;
-    const auto mix = [&](uint32_t s, uint32_t d) {
-        return uint32_t(gamma->toGamma[(gamma->toLinear[s] * ws + gamma->toLinear[d] * k) / ao]);
-    };
-    return ((ao >> 8) << 24) | (mix(gPixelRed(src), gPixelRed(dst)) << 16) |
-           (mix(gPixelGreen(src), gPixelGreen(dst)) << 8) | mix(gPixelBlue(src), gPixelBlue(dst));
+    return OverPixel(dst, src, gamma);
+}
+
+void CompositeOverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    SpanOf<OverPixel>(dst, src, count, gamma);
+}
+
+void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGammaTable* gamma)
+{
+    if ((backdrop >> 24) != 255) {
+        for (int32_t i = 0; i < count; ++i) pixels[i] = OverPixel(backdrop, pixels[i], gamma);
+        return;
+    }
+    // An opaque backdrop (the paper as a rule): its linear values are taken once, and the result is
+    // opaque wherever the pixel shows.
+    const int32_t lr = gamma->toLinear[gPixelRed(backdrop)];
+    const int32_t lg = gamma->toLinear[gPixelGreen(backdrop)];
+    const int32_t lb = gamma->toLinear[gPixelBlue(backdrop)];
+    const uint16_t* toLinear = gamma->toLinear;
+    const uint8_t* toGamma = gamma->toGamma;
+    for (int32_t i = 0; i < count; ++i) {
+        const CPixel src = pixels[i];
+        const int32_t ws = int32_t(src >> 24) * 257;
+        CPixel out = src;
+        if (ws == 0) {
+            out = backdrop;
+        } else if (ws != 65535) {
+            const auto mix = [&](uint32_t s, int32_t ld) {
+                return uint32_t(toGamma[ld + (((toLinear[s] - ld) * ws) >> 16)]);
+            };
+            out = kAlphaMask | (mix(gPixelRed(src), lr) << 16) | (mix(gPixelGreen(src), lg) << 8) |
+                  mix(gPixelBlue(src), lb);
+        }
+        pixels[i] = out;
+    }
 }
 
 // ---- modes ----
 
 CPixel BlendDarken(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleDarken>(dst, src, gamma);
+    return BlendPerChannel<RuleDarken, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLighten(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLighten>(dst, src, gamma);
+    return BlendPerChannel<RuleLighten, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendMultiply(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleMultiply>(dst, src, gamma);
+    return BlendPerChannel<RuleMultiply, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendScreen(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleScreen>(dst, src, gamma);
+    return BlendPerChannel<RuleScreen, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendOverlay(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleOverlay>(dst, src, gamma);
+    return BlendPerChannel<RuleOverlay, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendHardLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleHardLight>(dst, src, gamma);
+    return BlendPerChannel<RuleHardLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendSoftLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleSoftLight>(dst, src, gamma);
+    return BlendPerChannel<RuleSoftLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendDifference(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleDifference>(dst, src, gamma);
+    return BlendPerChannel<RuleDifference, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendExclusion(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleExclusion>(dst, src, gamma);
+    return BlendPerChannel<RuleExclusion, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendColourDodge(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleColourDodge>(dst, src, gamma);
+    return BlendPerChannel<RuleColourDodge, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendColourBurn(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleColourBurn>(dst, src, gamma);
+    return BlendPerChannel<RuleColourBurn, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearBurn(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearBurn>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearBurn, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearDodge(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearDodge>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearDodge, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendVividLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleVividLight>(dst, src, gamma);
+    return BlendPerChannel<RuleVividLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendLinearLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleLinearLight>(dst, src, gamma);
+    return BlendPerChannel<RuleLinearLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendPinLight(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RulePinLight>(dst, src, gamma);
+    return BlendPerChannel<RulePinLight, kKindSelected>(dst, src, gamma);
 }
 CPixel BlendHardMix(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    return BlendPerChannel<RuleHardMix>(dst, src, gamma);
+    return BlendPerChannel<RuleHardMix, kKindSelected>(dst, src, gamma);
 }
-
 CPixel BlendHue(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Hsl s = ToHsl(src);
-    if (s.s == 0.0f) return dst; // a grey source has no hue to give
-    const Hsl d = ToHsl(dst);
-    return FinishBlend(dst, src, FromHsl({s.h, d.s, d.l}), dA, gamma);
+    return HslPixel<kKindSelected, true>(dst, src, gamma);
 }
-
 CPixel BlendSaturation(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Hsl d = ToHsl(dst);
-    if (d.s == 0.0f) return dst; // a grey destination has no hue to keep
-    const Hsl s = ToHsl(src);
-    return FinishBlend(dst, src, FromHsl({d.h, s.s, d.l}), dA, gamma);
+    return HslPixel<kKindSelected, false>(dst, src, gamma);
 }
-
 CPixel BlendColour(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Yuv s = ToYuv(src);
-    const Yuv d = ToYuv(dst);
-    return FinishBlend(dst, src, FromYuv(d.y, s.u, s.v), dA, gamma);
+    return YuvPixel<kKindSelected, false>(dst, src, gamma);
 }
-
 CPixel BlendLuminosity(CPixel dst, CPixel src, const CGammaTable* gamma)
 {
-    if ((src >> 24) == 0) return dst;
-    const uint32_t dA = dst >> 24;
-    if (dA == 0) return src;
-    const Yuv s = ToYuv(src);
-    const Yuv d = ToYuv(dst);
-    return FinishBlend(dst, src, FromYuv(s.y, d.u, d.v), dA, gamma);
+    return YuvPixel<kKindSelected, true>(dst, src, gamma);
 }
-
 CPixel BlendDissolve(CPixel dst, CPixel src, const CGammaTable* /*gamma*/)
 {
-    const uint32_t sA = src >> 24;
-    if (sA == 255) return src;
-    const bool shows = DissolveNoise(gDissolveSeed) + sA > 255;
-    if (gBaseCompositor == CompositeCopy) {
-        if (sA == 0) return 0;
-        return shows ? (src | kAlphaMask) : 0;
-    }
-    if (sA == 0) return dst;
-    return shows ? (src | kAlphaMask) : dst;
+    return DissolvePixel<kKindSelected>(dst, src, gDissolveSeed);
 }
 
 // ---- selection ----
@@ -377,6 +655,13 @@ BlendFunction gLayerBlendFunctionOf(int32_t mode)
     return kModes[mode];
 }
 
+BlendSpanFunction gLayerBlendSpanOf(int32_t mode, int32_t kind)
+{
+    if (kind < kBlendKindReplace || kind > kBlendKindTransparent) return nullptr;
+    if (mode < 0 || mode >= kLayerBlendModeCount) mode = kLayerBlendNormal;
+    return kSpans[kind][size_t(mode)];
+}
+
 void SelectBlendMode(int32_t mode, int32_t kind)
 {
     BlendFunction compositor = nullptr;
@@ -387,10 +672,15 @@ void SelectBlendMode(int32_t mode, int32_t kind)
     default: break;
     }
     if (compositor) gBaseCompositor = compositor;
-    if (BlendFunction f = gLayerBlendFunctionOf(mode))
+    const BlendFunction f = gLayerBlendFunctionOf(mode);
+    if (f)
         gBlendFunction = f;
     else if (compositor)
         gBlendFunction = compositor;
+    else
+        return; // nothing changed
+    const int32_t installed = KindOfCompositor(gBaseCompositor);
+    gBlendSpan = installed < 0 ? SelectedSpan : gLayerBlendSpanOf(f ? mode : kLayerBlendNormal, installed);
 }
 
 void SelectChannelOp(int32_t op)

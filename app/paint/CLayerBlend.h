@@ -13,6 +13,9 @@
 
 // (destination, source, gamma tables) -> result; straight (not premultiplied) ARGB.
 using BlendFunction = CPixel (*)(CPixel dst, CPixel src, const CGammaTable* gamma);
+// The span form of a blend function: dst[i] = f(dst[i], src[i]) for i in 0..count - 1, bit for bit
+// as the per-pixel function gives it. Dissolve takes gDissolveSeed + i as the seed of pixel i.
+using BlendSpanFunction = void (*)(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma);
 // Combines two relief heights a (below) and b (above) with weight t.
 using ChannelOp = int32_t (*)(int32_t a, int32_t b, int32_t t);
 
@@ -69,9 +72,12 @@ extern BlendFunction gBlendFunction;
 extern BlendFunction gBaseCompositor;
 extern ChannelOp gChannelOp;
 extern uint32_t gDissolveSeed;
+// The span form of gBlendFunction, selected with it (compositing loops that walk rows use it).
+extern BlendSpanFunction gBlendSpan;
 
 // Sets gBaseCompositor by kind (a kind outside 0..2 keeps it), then gBlendFunction: the mode's
-// function for modes 1..25, else the kind's compositor (a kind outside 0..2 keeps it).
+// function for modes 1..25, else the kind's compositor (a kind outside 0..2 keeps it). gBlendSpan
+// follows gBlendFunction.
 void SelectBlendMode(int32_t mode, int32_t kind);
 // 1 ChannelLerp, 2 ChannelAdd, anything else ChannelMax.
 void SelectChannelOp(int32_t op);
@@ -87,6 +93,9 @@ constexpr uint32_t gDissolveSeedAt(int32_t column, int32_t row, int32_t layerWid
 CPixel CompositeCopy(CPixel dst, CPixel src, const CGammaTable* gamma);
 CPixel CompositeOverOpaque(CPixel dst, CPixel src, const CGammaTable* gamma);
 CPixel CompositeOver(CPixel dst, CPixel src, const CGammaTable* gamma);
+void CompositeOverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma);
+// pixels[i] = CompositeOver(backdrop, pixels[i]): a row laid on one colour (paper under paint).
+void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGammaTable* gamma);
 
 // Mode functions. All but BlendDissolve end in gBaseCompositor; BlendDissolve reads gDissolveSeed
 // and only tests which compositor is selected.
@@ -115,6 +124,9 @@ CPixel BlendHardMix(CPixel dst, CPixel src, const CGammaTable* gamma);
 
 // The mode function SelectBlendMode installs for 1..25; null for any other mode.
 BlendFunction gLayerBlendFunctionOf(int32_t mode);
+// The span form of a mode (0..26, anything else as 0) ending in the compositor of kind (0..2; null
+// for any other kind).
+BlendSpanFunction gLayerBlendSpanOf(int32_t mode, int32_t kind);
 
 // Relief-height combines (32-bit signed, wrapping).
 int32_t ChannelLerp(int32_t a, int32_t b, int32_t t); // a + (((b + 1 - a) x t) >> 8)

@@ -1,5 +1,6 @@
 // Row compositing: one row of a paint layer, and the group-marker step that redirects rows into a
 // group's private row and blends it back as one.
+#include <algorithm>
 #include <cstring>
 
 #include "app/paint/CGammaTable.h"
@@ -9,6 +10,19 @@
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/gResult.h"
+
+namespace {
+
+// Cells handled at once: one tile row, so a span of cells never crosses a tile.
+constexpr int32_t kChunk = CPaintCellMap::kTileSize;
+
+void ScaleAlphas(CPixel* pixels, int32_t count, uint32_t factor)
+{
+    if (factor == 256) return; // full opacity keeps every alpha
+    for (int32_t i = 0; i < count; ++i) pixels[i] = gScaleAlphaBy(pixels[i], factor);
+}
+
+} // namespace
 
 int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer, float opacityScale,
                              int32_t rowWidth)
@@ -23,19 +37,33 @@ int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer,
     const bool dissolve = blendMode == kLayerBlendDissolve;
 
     const CPixel paper = gScaleAlphaBy(paperColour, uint32_t(gLayerRound(paperOpacity * 255.0f) + 1));
+    // Where there are no cells the layer shows its paper alone.
+    const CPixel bare = gScaleAlphaBy(paper, uint32_t(a));
     const int32_t w = GetWidth();
     const gCRect rowRect{0, row, w, row + 1};
     CPaintCellNav nav(&cells, &rowRect);
     const bool hasRow = nav.height > 0 && nav.width == w;
     if (hasRow) nav.SeekRow(0);
 
-    for (int32_t x = 0; x < w; ++x) {
-        const CPaintCell* cell = hasRow ? nav.NextCell() : nullptr;
-        CPixel k = cell ? CompositeOver(paper, cell->colour, &gGammaTable) : paper;
-        k = gScaleAlphaBy(k, uint32_t(a));
-        if ((k >> 24) == 0) continue;
+    // Every cell's colour on the paper, faded by the layer's opacity, then blended into the row a
+    // tile row at a time. A transparent result leaves the row's pixel as it is.
+    CPixel k[kChunk];
+    for (int32_t x = 0; x < w;) {
+        int32_t n = std::min(w - x, kChunk);
+        const CPaintCell* span = hasRow ? nav.NextSpan(n, &n) : nullptr;
+        if (span) {
+            for (int32_t i = 0; i < n; ++i) std::memcpy(&k[i], &span[i].colour, sizeof(CPixel));
+            CompositeOntoSpan(k, n, paper, &gGammaTable);
+            ScaleAlphas(k, n, uint32_t(a));
+        } else if ((bare >> 24) != 0) {
+            std::fill_n(k, n, bare);
+        } else {
+            x += n;
+            continue;
+        }
         if (dissolve) gDissolveSeed = gDissolveSeedAt(x, row, w, layerIndex);
-        rowBuffer[x] = gBlendFunction(rowBuffer[x], k, &gGammaTable);
+        gBlendSpan(rowBuffer + x, k, n, &gGammaTable);
+        x += n;
     }
     return 0;
 }
@@ -86,10 +114,12 @@ void CLayerBase::Composite(const CLayerList* layers, int32_t layerIndex, int32_t
     const CPixel* g = groupRow.data;
     if (!g) return;
     const bool dissolve = blendMode == kLayerBlendDissolve;
-    for (int32_t x = 0; x < w; ++x) {
-        const CPixel c = gScaleAlphaBy(g[x], uint32_t(a));
-        if ((c >> 24) == 0) continue;
+    CPixel c[kChunk];
+    for (int32_t x = 0; x < w; x += kChunk) {
+        const int32_t n = std::min(w - x, kChunk);
+        std::copy_n(g + x, n, c);
+        ScaleAlphas(c, n, uint32_t(a));
         if (dissolve) gDissolveSeed = gDissolveSeedAt(x, row, w, layerIndex);
-        outer[x] = gBlendFunction(outer[x], c, &gGammaTable);
+        gBlendSpan(outer + x, c, n, &gGammaTable);
     }
 }

@@ -52,6 +52,143 @@ uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32
     return LaneMix(LaneMix(p00, p01, fx), LaneMix(p10, p11, fx), fy);
 }
 
+// Where the image lies under the layer: 16.16 fixed point in 64 bits, so large images and canvases
+// cannot overflow. One cell advances step image pixels; cell 0 samples at start.
+struct ImagePlacement {
+    int64_t stepX = 0;
+    int64_t stepY = 0;
+    int64_t startX = 0;
+    int64_t startY = 0;
+    int64_t spanX = 0; // the image's size in 16.16
+    int64_t spanY = 0;
+    bool tiled = false;
+};
+
+ImagePlacement PlaceImage(int32_t placement, float scaleSetting, int64_t iw, int64_t ih, int64_t wl, int64_t hl,
+                          int64_t offsetX, int64_t offsetY)
+{
+    // Scale factor k from 0.5 to 4; one cell advances 1 / k image pixels.
+    const float d = scaleSetting * scaleSetting;
+    const float k = d < 0.25f ? 2.0f * d + 0.5f : (d - 0.25f) / 0.75f * 3.0f + 1.0f;
+    const int64_t step = gLayerRound(65536.0f / k);
+
+    ImagePlacement p;
+    p.spanX = iw * 65536;
+    p.spanY = ih * 65536;
+    p.tiled = placement == kPlaceTiled;
+    switch (placement) {
+    case kPlaceStretch:
+        p.stepX = (iw << 16) / wl;
+        p.stepY = (ih << 16) / hl;
+        break;
+    case kPlaceFit:
+    case kPlaceFill: {
+        const int64_t a = (iw << 16) / wl;
+        const int64_t b = (ih << 16) / hl;
+        p.stepX = p.stepY = placement == kPlaceFit ? (a > b ? a : b) : (a < b ? a : b);
+        p.startX = (p.spanX - wl * p.stepX) / 2;
+        p.startY = (p.spanY - hl * p.stepY) / 2;
+        break;
+    }
+    default:
+        p.stepX = p.stepY = step;
+        p.startX = (p.spanX - wl * step) / 2 - offsetX * step;
+        p.startY = (p.spanY - hl * step) / 2 - offsetY * step;
+        if (p.tiled) {
+            p.startX %= p.spanX;
+            if (p.startX < 0) p.startX += p.spanX;
+            p.startY %= p.spanY;
+            if (p.startY < 0) p.startY += p.spanY;
+        }
+        break;
+    }
+    return p;
+}
+
+// Where a layer row meets the image: on its top edge, its bottom edge, between two of its rows, or
+// not at all (the row is left untouched).
+enum eRowKind : int32_t { kRowTop, kRowBottom, kRowMiddle, kRowOutside };
+
+// The image rows y0 and y1 (and the fraction fy between them) of a layer row.
+struct SampleRow {
+    int64_t y0 = 0;
+    int64_t y1 = 0;
+    uint32_t fy = 0;
+    eRowKind kind = kRowOutside;
+};
+
+SampleRow SampleRowOf(const ImagePlacement& p, int64_t ih, int64_t y)
+{
+    int64_t sy = p.startY + y * p.stepY;
+    if (p.tiled) sy %= p.spanY;
+    SampleRow r;
+    r.y0 = sy >> 16;
+    r.y1 = r.y0 + 1;
+    r.fy = uint32_t((sy >> 8) & 255);
+    if (p.tiled && r.y1 == ih) r.y1 = 0;
+    if (p.tiled) r.kind = kRowMiddle;
+    else if (r.y1 == 0) r.kind = kRowTop;
+    else if (r.y1 == ih) r.kind = kRowBottom;
+    else if (r.y1 > 0 && r.y1 < ih) r.kind = kRowMiddle;
+    return r;
+}
+
+// The image colour under layer cell x of a row; false where the cell lies outside the image. Along
+// the image's edges the colour fades out with the distance covered.
+bool SampleAt(CImNav& pixels, const ImagePlacement& p, int64_t iw, const SampleRow& row, int64_t x, uint32_t* out)
+{
+    const auto pixel = [&pixels](int64_t px, int64_t py) -> uint32_t { return pixels.Row(int32_t(py))[px]; };
+    int64_t sx = p.startX + x * p.stepX;
+    if (p.tiled) sx %= p.spanX;
+    int64_t x0 = sx >> 16;
+    int64_t x1 = x0 + 1;
+    const uint32_t fx = uint32_t((sx >> 8) & 255);
+    const uint32_t fy = row.fy;
+    const int64_t y0 = row.y0;
+    const int64_t y1 = row.y1;
+    if (p.tiled) {
+        if (x1 == iw) x1 = 0;
+        if (x1 == 0) x0 = iw - 1;
+        *out = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
+        return true;
+    }
+    if (!(x1 == 0 || x1 == iw || (x1 > 0 && x1 < iw))) return false;
+    const bool left = x1 == 0;
+    const bool right = x1 == iw;
+    uint32_t c = 0;
+    switch (row.kind) {
+    case kRowTop:
+        if (left) c = gScaleAlphaBy(pixel(0, 0), (((fy + 1) * fx) >> 8) + 1);
+        else if (right) c = gScaleAlphaBy(pixel(x0, 0), (((256 - fx) * fy) >> 8) + 1);
+        else c = gScaleAlphaBy(Mix(pixel(x0, 0), pixel(x1, 0), fx), fy + 1);
+        break;
+    case kRowBottom:
+        if (left) c = gScaleAlphaBy(pixel(0, y0), (((256 - fy) * fx) >> 8) + 1);
+        else if (right) c = gScaleAlphaBy(pixel(x0, y0), (((256 - fx) * (255 - fy)) >> 8) + 1);
+        else c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x1, y0), fx), 256 - fy);
+        break;
+    case kRowMiddle:
+        if (left) c = gScaleAlphaBy(Mix(pixel(0, y0), pixel(0, y1), fy), fx + 1);
+        else if (right) c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x0, y1), fy), 256 - fx);
+        else c = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
+        break;
+    case kRowOutside: return false;
+    }
+    *out = c;
+    return true;
+}
+
+// Lays an image colour on a cell as wet paint: the materials below thin out by its coverage.
+void LayOnCell(CPaintCell* cell, uint32_t c)
+{
+    const uint32_t a = c >> 24;
+    cell->colour = CompositeOver(cell->colour, c, &gGammaTable);
+    cell->thickness = uint16_t(((256 - a) * cell->thickness) >> 8);
+    cell->shine = uint8_t(((256 - a) * cell->shine) >> 8);
+    cell->colourValue = uint8_t(((256 - a) * cell->colourValue) >> 8);
+    cell->wetness = 65535;
+}
+
 } // namespace
 
 int32_t CLayerManager::ImportImageIntoLayer(CImage* image)
@@ -102,50 +239,10 @@ int32_t CLayerManager::ApplyImageToLayer(CImage* image, int32_t placement, float
     const int64_t offsetX = offset ? offset[0] : 0;
     const int64_t offsetY = offset ? offset[1] : 0;
 
-    int32_t rc = kResultSuccess;
     {
         CImNav pixels(image, nullptr);
         if (!pixels.pixels) return kResultNoMemory;
-
-        // Scale factor k from 0.5 to 4; one cell advances 1 / k image pixels.
-        const float d = scaleSetting * scaleSetting;
-        const float k = d < 0.25f ? 2.0f * d + 0.5f : (d - 0.25f) / 0.75f * 3.0f + 1.0f;
-        const int64_t step = gLayerRound(65536.0f / k);
-
-        // Positions are 16.16 fixed point in 64 bits, so large images and canvases cannot overflow.
-        const int64_t spanX = iw * 65536;
-        const int64_t spanY = ih * 65536;
-        int64_t stepX = 0;
-        int64_t stepY = 0;
-        int64_t startX = 0;
-        int64_t startY = 0;
-        const bool tiled = placement == kPlaceTiled;
-        switch (placement) {
-        case kPlaceStretch:
-            stepX = (iw << 16) / wl;
-            stepY = (ih << 16) / hl;
-            break;
-        case kPlaceFit:
-        case kPlaceFill: {
-            const int64_t a = (iw << 16) / wl;
-            const int64_t b = (ih << 16) / hl;
-            stepX = stepY = placement == kPlaceFit ? (a > b ? a : b) : (a < b ? a : b);
-            startX = (spanX - wl * stepX) / 2;
-            startY = (spanY - hl * stepY) / 2;
-            break;
-        }
-        default:
-            stepX = stepY = step;
-            startX = (spanX - wl * step) / 2 - offsetX * step;
-            startY = (spanY - hl * step) / 2 - offsetY * step;
-            if (tiled) {
-                startX %= spanX;
-                if (startX < 0) startX += spanX;
-                startY %= spanY;
-                if (startY < 0) startY += spanY;
-            }
-            break;
-        }
+        const ImagePlacement place = PlaceImage(placement, scaleSetting, iw, ih, wl, hl, offsetX, offsetY);
 
         if (owner) {
             const gCRect all{0, 0, OwnerWidth(), OwnerHeight()};
@@ -154,78 +251,23 @@ int32_t CLayerManager::ApplyImageToLayer(CImage* image, int32_t placement, float
             owner->CommitPaintUndo();
         }
 
-        auto pixel = [&pixels](int64_t x, int64_t y) -> uint32_t { return pixels.Row(int32_t(y))[x]; };
         const gCRect whole{0, 0, int32_t(wl), int32_t(hl)};
         CPaintCellNav nav(cells, &whole);
         for (int64_t y = 0; y < hl; ++y) {
-            int64_t sy = startY + y * stepY;
-            if (tiled) sy %= spanY;
-            const int64_t y0 = sy >> 16;
-            int64_t y1 = y0 + 1;
-            const uint32_t fy = uint32_t((sy >> 8) & 255);
-            if (tiled && y1 == ih) y1 = 0;
-            enum { kTop, kBottom, kMiddle } rowKind;
-            if (tiled) rowKind = kMiddle;
-            else if (y1 == 0) rowKind = kTop;
-            else if (y1 == ih) rowKind = kBottom;
-            else if (y1 > 0 && y1 < ih) rowKind = kMiddle;
-            else continue; // the row lies outside the image: untouched
-
+            const SampleRow row = SampleRowOf(place, ih, y);
+            if (row.kind == kRowOutside) continue;
             nav.SeekRow(int32_t(y));
             for (int64_t x = 0; x < wl; ++x) {
-                int64_t sx = startX + x * stepX;
-                if (tiled) sx %= spanX;
-                int64_t x0 = sx >> 16;
-                int64_t x1 = x0 + 1;
-                const uint32_t fx = uint32_t((sx >> 8) & 255);
-                if (tiled && x1 == iw) x1 = 0;
-
                 uint32_t c = 0;
-                bool sampled = true;
-                if (tiled) {
-                    if (x1 == 0) x0 = iw - 1;
-                    c = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
-                } else if (x1 == 0 || x1 == iw || (x1 > 0 && x1 < iw)) {
-                    const bool left = x1 == 0;
-                    const bool right = x1 == iw;
-                    switch (rowKind) {
-                    case kTop:
-                        if (left) c = gScaleAlphaBy(pixel(0, 0), (((fy + 1) * fx) >> 8) + 1);
-                        else if (right) c = gScaleAlphaBy(pixel(x0, 0), (((256 - fx) * fy) >> 8) + 1);
-                        else c = gScaleAlphaBy(Mix(pixel(x0, 0), pixel(x1, 0), fx), fy + 1);
-                        break;
-                    case kBottom:
-                        if (left) c = gScaleAlphaBy(pixel(0, y0), (((256 - fy) * fx) >> 8) + 1);
-                        else if (right) c = gScaleAlphaBy(pixel(x0, y0), (((256 - fx) * (255 - fy)) >> 8) + 1);
-                        else c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x1, y0), fx), 256 - fy);
-                        break;
-                    case kMiddle:
-                        if (left) c = gScaleAlphaBy(Mix(pixel(0, y0), pixel(0, y1), fy), fx + 1);
-                        else if (right) c = gScaleAlphaBy(Mix(pixel(x0, y0), pixel(x0, y1), fy), 256 - fx);
-                        else c = Bilinear(pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1), fx, fy);
-                        break;
-                    }
-                } else {
-                    sampled = false;
-                }
-
-                if (!sampled) {
+                if (!SampleAt(pixels, place, iw, row, x, &c)) {
                     (void)nav.NextCell(); // the cell stays as it is
                     continue;
                 }
-                const uint32_t a = c >> 24;
-                CPaintCell* cell = nav.NextCellForWrite(a != 0);
-                if (!cell) continue;
-                cell->colour = CompositeOver(cell->colour, c, &gGammaTable);
-                cell->thickness = uint16_t(((256 - a) * cell->thickness) >> 8);
-                cell->shine = uint8_t(((256 - a) * cell->shine) >> 8);
-                cell->colourValue = uint8_t(((256 - a) * cell->colourValue) >> 8);
-                cell->wetness = 65535;
+                if (CPaintCell* cell = nav.NextCellForWrite((c >> 24) != 0)) LayOnCell(cell, c);
             }
         }
     }
-    rc = layer->ApplyBaseRelief(kImportBaseRelief);
-    if (rc != kResultSuccess) return rc;
+    if (int32_t rc = layer->ApplyBaseRelief(kImportBaseRelief)) return rc;
     layer->SetVisible(1);
     layer->AddDirtyRect(gCRect{0, 0, layer->GetWidth(), layer->GetHeight()});
     UpdateGroupStates();

@@ -1,11 +1,13 @@
 // The layer thumbnail: a small picture of a paint layer over a checkerboard and the paper colour,
 // rendered incrementally from the cells in 16.16 fixed point.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "app/paint/gCornerColours.h"
 #include "app/paint/CLayer.h"
+#include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/CMemBlockT.h"
 #include "framework/core/gResult.h"
@@ -20,14 +22,6 @@ constexpr uint32_t kCheckerDark = 0xFFE0E0E0u;
 constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
 // Above 1.25 cells per thumbnail pixel on both axes the thumbnail box-filters.
 constexpr int64_t kBoxFilterStep = 81920;
-
-int32_t RoundToInt(float v)
-{
-    const float r = std::nearbyint(v);
-    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
-    if (r >= 2147483648.0f) return INT32_MAX;
-    return int32_t(r);
-}
 
 // a + ((b - a) x t) / 256 per channel, rounded down.
 inline uint32_t LerpPixel(uint32_t a, uint32_t b, int32_t t)
@@ -137,6 +131,118 @@ inline int32_t MaskAt(const CImNav8* mask, int32_t x, int32_t y)
     return mask->Row(y)[x];
 }
 
+// Where a render reads its colours: the layer's cells and, under the mask, the working layer's.
+struct ThumbnailSources {
+    CCellReader* layerCells = nullptr; // random access, for the bilinear filter
+    CCellReader* workCells = nullptr;
+    CPaintCellNav* layerNav = nullptr; // along cell rows, for the box filter
+    CPaintCellNav* workNav = nullptr;
+    CImNav8* mask = nullptr;
+    bool useWorking = false;
+
+    // The colour of one cell with the working paint merged in where the mask says.
+    uint32_t Merged(const CPaintCell* cell, const CPaintCell* work, const uint8_t* maskRow, int64_t cx) const
+    {
+        uint32_t e = cell->colour;
+        if (maskRow && work && maskRow[cx]) e = MergeWorking(e, work->colour, maskRow[cx]);
+        return e;
+    }
+};
+
+// The box filter of one thumbnail row: every cell a pixel covers counts, alpha-weighted, and
+// unpainted cells count as transparent. bounds holds the rw + 1 column boundaries of the pixels'
+// footprints; sums is scratch of 4 x rw.
+void BoxFilterRow(const ThumbnailSources& src, const int64_t* bounds, uint64_t* sums, int32_t rw, int32_t cw,
+                  int64_t cy0, int64_t cy1, uint32_t* c)
+{
+    std::memset(sums, 0, sizeof(uint64_t) * 4 * size_t(rw));
+    const int64_t first = bounds[0] < 0 ? 0 : bounds[0];
+    const int64_t last = bounds[rw] > cw ? cw : bounds[rw];
+    for (int64_t cy = cy0; cy < cy1 && first < last; ++cy) {
+        const uint8_t* maskRow = src.useWorking ? src.mask->Row(int32_t(cy)) : nullptr;
+        src.layerNav->Seek(int32_t(first), int32_t(cy));
+        if (src.useWorking) src.workNav->Seek(int32_t(first), int32_t(cy));
+        int32_t i = 0;
+        while (i < rw && bounds[i + 1] <= first) ++i;
+        // A tile row's span of cells at a time; within it, the run of cells under each pixel.
+        for (int64_t cx = first; cx < last;) {
+            int32_t n = 0;
+            const CPaintCell* cells = src.layerNav->NextSpan(int32_t(last - cx), &n);
+            int32_t workCount = 0;
+            const CPaintCell* work = src.useWorking ? src.workNav->NextSpan(n, &workCount) : nullptr;
+            for (int32_t k = 0; cells && k < n;) {
+                while (cx + k >= bounds[i + 1]) ++i;
+                const int32_t end = int32_t(std::min<int64_t>(n, bounds[i + 1] - cx));
+                uint64_t* sum = sums + 4 * i;
+                for (; k < end; ++k) {
+                    const uint32_t e = maskRow ? src.Merged(&cells[k], work ? &work[k] : nullptr, maskRow, cx + k)
+                                               : cells[k].colour;
+                    const uint64_t alpha = e >> 24;
+                    sum[0] += alpha;
+                    sum[1] += ((e >> 16) & 0xFF) * alpha;
+                    sum[2] += ((e >> 8) & 0xFF) * alpha;
+                    sum[3] += (e & 0xFF) * alpha;
+                }
+            }
+            cx += n;
+        }
+    }
+    const uint64_t rows = cy1 > cy0 ? uint64_t(cy1 - cy0) : 0;
+    for (int32_t i = 0; i < rw; ++i) {
+        const uint64_t* sum = sums + 4 * i;
+        c[i] = 0;
+        if (sum[0] == 0) continue;
+        const int64_t ax0 = bounds[i] < 0 ? 0 : bounds[i];
+        const int64_t ax1 = bounds[i + 1] > cw ? cw : bounds[i + 1];
+        const uint64_t n = uint64_t(ax1 - ax0) * rows; // every covered cell, painted or not
+        c[i] = uint32_t(((sum[0] / n) << 24) | ((sum[1] / sum[0]) << 16) | ((sum[2] / sum[0]) << 8) |
+                        (sum[3] / sum[0]));
+    }
+}
+
+// The bilinear filter of one thumbnail row at 16.16 cell position y, columns from xStart by stepX.
+void BilinearRow(const ThumbnailSources& src, int32_t y, int64_t xStart, int64_t stepX, int32_t rw, uint32_t* c)
+{
+    const int32_t by0 = y >> 16;
+    const int32_t ty = (y >> 8) & 255;
+    int64_t x = xStart;
+    for (int32_t i = 0; i < rw; ++i, x += stepX) {
+        const int32_t bx0 = int32_t(x >> 16);
+        const int32_t tx = int32_t((x >> 8) & 255);
+        const auto corners = [&](CCellReader* cells) {
+            return InterpolateCorners(cells->ColourAt(bx0, by0), cells->ColourAt(bx0 + 1, by0),
+                                      cells->ColourAt(bx0, by0 + 1), cells->ColourAt(bx0 + 1, by0 + 1), tx, ty);
+        };
+        uint32_t v = corners(src.layerCells);
+        if (src.useWorking) {
+            const CImNav8* mask = src.mask;
+            const int32_t m = Lerp8Mask(MaskAt(mask, bx0, by0), MaskAt(mask, bx0 + 1, by0), MaskAt(mask, bx0, by0 + 1),
+                                        MaskAt(mask, bx0 + 1, by0 + 1), tx, ty);
+            if (m != 0) v = MergeWorking(v, corners(src.workCells), m);
+        }
+        c[i] = v;
+    }
+}
+
+// The checkerboard, then the paper, then the sampled colours, into one row of the thumbnail.
+void ComposeThumbnailRow(uint32_t* row, const uint32_t* c, int32_t rw, int32_t colPhase0, int32_t rowPhase,
+                         int32_t period, uint32_t paper)
+{
+    const int32_t half = period / 2;
+    const int32_t paperAlpha = int32_t(paper >> 24);
+    int32_t colPhase = colPhase0;
+    for (int32_t i = 0; i < rw; ++i) {
+        uint32_t b = ((colPhase < half) == (rowPhase < half)) ? kCheckerDark : kCheckerLight;
+        if (paperAlpha == 255) b = paper;
+        else if (paperAlpha > 0) b = BlendToward(b, paper, paperAlpha);
+        const uint32_t ca = c[i] >> 24;
+        if (ca == 255) b = c[i];
+        else if (ca > 0) b = BlendToward(b, c[i], int32_t(ca));
+        row[i] = b;
+        if (++colPhase == period) colPhase = 0;
+    }
+}
+
 } // namespace
 
 int32_t CLayer::RefreshThumbnail(const gCFPoint* size)
@@ -192,8 +298,8 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
         return kResultSuccess;
     const float fx = float(tw) / size->x;
     const float fy = float(th) / size->y;
-    const int64_t stepX = RoundToInt(65536.0f / fx);
-    const int64_t stepY = RoundToInt(65536.0f / fy);
+    const int64_t stepX = gLayerRound(65536.0f / fx);
+    const int64_t stepY = gLayerRound(65536.0f / fy);
 
     gCRect thumbRect;
     thumbnail.GetRect(&thumbRect);
@@ -220,10 +326,9 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
 
     uint32_t paper = paperInThumbnail == 1 ? paperColour : 0;
     if (paperOpacity < 1.0f) paper = gScalePaperAlpha(paper, paperOpacity);
-    const int32_t paperAlpha = int32_t(paper >> 24);
+    const ThumbnailSources sources{&layerCells, &workCells, &layerNav, workNav.get(), &maskNav, useWorking};
 
     const int32_t period = 2 * (gThumbnailCheckerSize > 0 ? gThumbnailCheckerSize : 4);
-    const int32_t half = period / 2;
     const int32_t colPhase0 = (tw / 2 + r.left) % period;
     int32_t rowPhase = (th / 2 + r.top) % period;
     const bool box = stepX > kBoxFilterStep && stepY > kBoxFilterStep;
@@ -232,7 +337,7 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
     const int32_t cw = GetWidth(), ch = GetHeight();
     const int64_t x0Box = (stepX * r.left) >> 16;
     const int64_t y0Box = (stepY * r.top) >> 16;
-    const int32_t xStart = RoundToInt(float(r.left) / fx * 65536.0f);
+    const int32_t xStart = gLayerRound(float(r.left) / fx * 65536.0f);
 
     // Per row: the sampled colour of every pixel; for the box filter also the column boundaries of
     // the pixels' footprints and their sums. Allocated once per render, nothing per pixel.
@@ -246,86 +351,16 @@ int32_t CLayer::RenderThumbnail(const gCRect& pixels, const gCFPoint* size, CIma
     }
 
     for (int32_t j = 0; j < rh; ++j) {
-        uint32_t* c = colours.data;
         if (box) {
             // Cell rows of this pixel row, clipped to the cells.
-            int64_t cy0 = ((stepY * j) >> 16) + y0Box;
-            int64_t cy1 = ((stepY * (j + 1)) >> 16) + y0Box;
-            if (cy0 < 0) cy0 = 0;
-            if (cy1 > ch) cy1 = ch;
-            std::memset(sums.data, 0, sizeof(uint64_t) * 4 * size_t(rw));
-            const int64_t first = bounds.data[0] < 0 ? 0 : bounds.data[0];
-            const int64_t last = bounds.data[rw] > cw ? cw : bounds.data[rw];
-            for (int64_t cy = cy0; cy < cy1 && first < last; ++cy) {
-                const uint8_t* maskRow = useWorking ? maskNav.Row(int32_t(cy)) : nullptr;
-                layerNav.Seek(int32_t(first), int32_t(cy));
-                if (useWorking) workNav->Seek(int32_t(first), int32_t(cy));
-                int32_t i = 0;
-                while (i < rw && bounds.data[i + 1] <= first) ++i;
-                for (int64_t cx = first; cx < last; ++cx) {
-                    while (cx >= bounds.data[i + 1]) ++i;
-                    const CPaintCell* cell = layerNav.NextCell();
-                    const CPaintCell* w = useWorking ? workNav->NextCell() : nullptr;
-                    if (!cell) continue;
-                    uint32_t e = cell->colour;
-                    if (maskRow && w && maskRow[cx]) e = MergeWorking(e, w->colour, maskRow[cx]);
-                    const uint64_t alpha = e >> 24;
-                    uint64_t* sum = sums.data + 4 * i;
-                    sum[0] += alpha;
-                    sum[1] += ((e >> 16) & 0xFF) * alpha;
-                    sum[2] += ((e >> 8) & 0xFF) * alpha;
-                    sum[3] += (e & 0xFF) * alpha;
-                }
-            }
-            const uint64_t rows = cy1 > cy0 ? uint64_t(cy1 - cy0) : 0;
-            for (int32_t i = 0; i < rw; ++i) {
-                const uint64_t* sum = sums.data + 4 * i;
-                c[i] = 0;
-                if (sum[0] == 0) continue;
-                const int64_t ax0 = bounds.data[i] < 0 ? 0 : bounds.data[i];
-                const int64_t ax1 = bounds.data[i + 1] > cw ? cw : bounds.data[i + 1];
-                const uint64_t n = uint64_t(ax1 - ax0) * rows; // every covered cell, painted or not
-                c[i] = uint32_t(((sum[0] / n) << 24) | ((sum[1] / sum[0]) << 16) | ((sum[2] / sum[0]) << 8) |
-                                (sum[3] / sum[0]));
-            }
+            const int64_t cy0 = std::max<int64_t>(((stepY * j) >> 16) + y0Box, 0);
+            const int64_t cy1 = std::min<int64_t>(((stepY * (j + 1)) >> 16) + y0Box, ch);
+            BoxFilterRow(sources, bounds.data, sums.data, rw, cw, cy0, cy1, colours.data);
         } else {
-            const int32_t y = RoundToInt((float(r.top) / fy + float(j) / fy) * 65536.0f);
-            const int32_t by0 = y >> 16;
-            const int32_t ty = (y >> 8) & 255;
-            int64_t x = xStart;
-            for (int32_t i = 0; i < rw; ++i, x += stepX) {
-                const int32_t bx0 = int32_t(x >> 16);
-                const int32_t tx = int32_t((x >> 8) & 255);
-                uint32_t v = InterpolateCorners(layerCells.ColourAt(bx0, by0), layerCells.ColourAt(bx0 + 1, by0),
-                                                layerCells.ColourAt(bx0, by0 + 1),
-                                                layerCells.ColourAt(bx0 + 1, by0 + 1), tx, ty);
-                if (useWorking) {
-                    const int32_t m = Lerp8Mask(MaskAt(&maskNav, bx0, by0), MaskAt(&maskNav, bx0 + 1, by0),
-                                                MaskAt(&maskNav, bx0, by0 + 1), MaskAt(&maskNav, bx0 + 1, by0 + 1),
-                                                tx, ty);
-                    if (m != 0) {
-                        const uint32_t f = InterpolateCorners(
-                            workCells.ColourAt(bx0, by0), workCells.ColourAt(bx0 + 1, by0),
-                            workCells.ColourAt(bx0, by0 + 1), workCells.ColourAt(bx0 + 1, by0 + 1), tx, ty);
-                        v = MergeWorking(v, f, m);
-                    }
-                }
-                c[i] = v;
-            }
+            const int32_t y = gLayerRound((float(r.top) / fy + float(j) / fy) * 65536.0f);
+            BilinearRow(sources, y, xStart, stepX, rw, colours.data);
         }
-
-        uint32_t* row = out.Row(j);
-        int32_t colPhase = colPhase0;
-        for (int32_t i = 0; i < rw; ++i) {
-            uint32_t b = ((colPhase < half) == (rowPhase < half)) ? kCheckerDark : kCheckerLight;
-            if (paperAlpha == 255) b = paper;
-            else if (paperAlpha > 0) b = BlendToward(b, paper, paperAlpha);
-            const uint32_t ca = c[i] >> 24;
-            if (ca == 255) b = c[i];
-            else if (ca > 0) b = BlendToward(b, c[i], int32_t(ca));
-            row[i] = b;
-            if (++colPhase == period) colPhase = 0;
-        }
+        ComposeThumbnailRow(out.Row(j), colours.data, rw, colPhase0, rowPhase, period, paper);
         if (++rowPhase == period) rowPhase = 0;
     }
     return kResultSuccess;

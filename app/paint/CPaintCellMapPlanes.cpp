@@ -6,6 +6,7 @@
 // back the red, green and blue of its first cell.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "app/paint/CPaintCellMap.h"
 #include "app/paint/CPaintCellNav.h"
@@ -31,17 +32,6 @@ uint32_t FieldOf(const CPaintCell* cell, int32_t channel)
     case kCellChannelWetness: return cell->wetness;
     case kCellChannelShine: return cell->shine;
     default: return cell->colourValue;
-    }
-}
-
-void SetField(CPaintCell* cell, int32_t channel, uint32_t v)
-{
-    switch (channel) {
-    case kCellChannelColour: cell->colour = v; break;
-    case kCellChannelThickness: cell->thickness = uint16_t(v); break;
-    case kCellChannelWetness: cell->wetness = uint16_t(v); break;
-    case kCellChannelShine: cell->shine = uint8_t(v); break;
-    default: cell->colourValue = uint8_t(v); break;
     }
 }
 
@@ -168,6 +158,34 @@ struct RowScratch {
         }
     }
     return rc;
+}
+
+template <int32_t Channel> void StoreField(CPaintCell* cell, uint32_t v)
+{
+    if constexpr (Channel == kCellChannelColour) cell->colour = v;
+    else if constexpr (Channel == kCellChannelThickness) cell->thickness = uint16_t(v);
+    else if constexpr (Channel == kCellChannelWetness) cell->wetness = uint16_t(v);
+    else if constexpr (Channel == kCellChannelShine) cell->shine = uint8_t(v);
+    else cell->colourValue = uint8_t(v);
+}
+
+// Stores count values (valueAt(k) is the k-th) from the navigator's cursor on: a tile row's span at a
+// time where the tile is there, cell by cell where it is not, so that a value with paint makes its
+// tile and an empty one does not.
+template <int32_t Channel, class ValueAt> void StoreValues(CPaintCellNav* nav, int64_t count, ValueAt valueAt)
+{
+    for (int64_t k = 0; k < count;) {
+        if (nav->cellPtr && nav->remaining >= 0) {
+            int32_t n = 0;
+            CPaintCell* span = nav->NextSpan(int32_t(std::min<int64_t>(count - k, INT32_MAX)), &n);
+            for (int32_t j = 0; j < n; ++j) StoreField<Channel>(span + j, valueAt(k + j));
+            k += n;
+        } else {
+            const uint32_t v = valueAt(k);
+            if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(Channel, v))) StoreField<Channel>(cell, v);
+            ++k;
+        }
+    }
 }
 
 } // namespace
@@ -301,27 +319,26 @@ int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNa
     if (int32_t rc = in->ReadBytes(buffer->block->data, uint32_t(need))) return rc;
     if (before < 0 || in->GetPosition() - before != need) return kResultReadWriteFailed;
     const uint8_t* p = buffer->block->data;
-    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
-        nav->SeekRow(row);
-        for (int32_t x = 0; x < width; ++x, p += bpc) {
-            const uint32_t v = GetLE(p, bpc);
-            if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(channel, v))) SetField(cell, channel, v);
+    const auto storeRows = [&](auto channelTag) {
+        constexpr int32_t kChannel = decltype(channelTag)::value;
+        constexpr int32_t kBytes = kValueBytes[kChannel];
+        for (int32_t row = firstRow; row < firstRow + rows; ++row, p += int64_t(width) * kBytes) {
+            nav->SeekRow(row);
+            StoreValues<kChannel>(nav, width, [p](int64_t k) { return GetLE(p + k * kBytes, kBytes); });
         }
+    };
+    switch (channel) {
+    case kCellChannelColour: storeRows(std::integral_constant<int32_t, kCellChannelColour>{}); break;
+    case kCellChannelThickness: storeRows(std::integral_constant<int32_t, kCellChannelThickness>{}); break;
+    case kCellChannelWetness: storeRows(std::integral_constant<int32_t, kCellChannelWetness>{}); break;
+    case kCellChannelShine: storeRows(std::integral_constant<int32_t, kCellChannelShine>{}); break;
+    default: storeRows(std::integral_constant<int32_t, kCellChannelColourValue>{}); break;
     }
     nav->Unlock();
     return kResultSuccess;
 }
 
 namespace {
-
-template <int32_t Channel> void StoreField(CPaintCell* cell, uint32_t v)
-{
-    if constexpr (Channel == kCellChannelColour) cell->colour = v;
-    else if constexpr (Channel == kCellChannelThickness) cell->thickness = uint16_t(v);
-    else if constexpr (Channel == kCellChannelWetness) cell->wetness = uint16_t(v);
-    else if constexpr (Channel == kCellChannelShine) cell->shine = uint8_t(v);
-    else cell->colourValue = uint8_t(v);
-}
 
 // The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes.
 template <int32_t Channel>
@@ -345,17 +362,23 @@ int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, i
             if (decoded > width * height) return kResultReadWriteFailed;
             if (header & kLiteralBit) {
                 if (end - (p + 4) < n * bpc) return kResultSuccess;
-                p += 4;
-                for (int64_t k = 0; k < n; ++k, p += bpc) {
-                    const uint32_t v = GetLE(data + p, bpc);
-                    if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(Channel, v))) StoreField<Channel>(cell, v);
-                }
+                const uint8_t* values = data + p + 4;
+                StoreValues<Channel>(nav, n, [values](int64_t k) { return GetLE(values + k * bpc, bpc); });
+                p += 4 + n * bpc;
             } else {
                 if (end - (p + 4) < bpc) return kResultSuccess;
                 const uint32_t v = GetLE(data + p + 4, bpc);
                 p += 4 + bpc;
                 const bool create = !IsEmptyValue(Channel, v);
                 for (int64_t k = 0; k < n;) {
+                    // Where the tile is there, a tile row's span at a time.
+                    if (nav->cellPtr && nav->remaining >= 0) {
+                        int32_t m = 0;
+                        CPaintCell* span = nav->NextSpan(int32_t(std::min<int64_t>(n - k, INT32_MAX)), &m);
+                        for (int32_t j = 0; j < m; ++j) StoreField<Channel>(span + j, v);
+                        k += m;
+                        continue;
+                    }
                     // An empty value changes nothing in an absent tile: long empty runs cost one step a tile.
                     if (!create) {
                         const int32_t skipped = nav->SkipAbsent(int32_t(std::min<int64_t>(n - k, INT32_MAX)));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/paint/CPaintCellNav.h"
+#include "app/paint/gCornerColours.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 
@@ -95,7 +96,7 @@ uint32_t WithColourOf(uint32_t c, uint32_t from)
     return (c & kAlphaMask) | (from & ~kAlphaMask);
 }
 
-uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx, int32_t wy)
+[[gnu::always_inline]] inline uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx, int32_t wy)
 {
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8) {
@@ -111,29 +112,7 @@ uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int3
 [[gnu::always_inline]] inline uint32_t InterpolateColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx,
                                                          int32_t wy)
 {
-    const bool tlClear = (tl >> 24) == 0;
-    const bool trClear = (tr >> 24) == 0;
-    const bool blClear = (bl >> 24) == 0;
-    const bool brClear = (br >> 24) == 0;
-    if (tlClear && trClear && blClear && brClear) return 0;
-    if (tlClear || trClear || blClear || brClear) {
-        if (tlClear)
-            tl = WithColourOf(tl, tr);
-        else if (trClear)
-            tr = WithColourOf(tr, tl);
-        if (blClear)
-            bl = WithColourOf(bl, br);
-        else if (brClear)
-            br = WithColourOf(br, bl);
-        if (tlClear && trClear) {
-            tl = WithColourOf(tl, bl);
-            tr = WithColourOf(tr, br);
-        }
-        if (blClear && brClear) {
-            bl = WithColourOf(bl, tl);
-            br = WithColourOf(br, tr);
-        }
-    }
+    if (gBorrowTransparentCorners(tl, tr, bl, br)) return 0;
     return BilinearColour(tl, tr, bl, br, wx, wy);
 }
 

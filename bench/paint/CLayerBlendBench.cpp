@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/paint/CLayerBlend.h"
@@ -47,5 +48,26 @@ void AllModes(benchmark::internal::Benchmark* b)
     b->Args({0, kBlendKindReplace});
 }
 BENCHMARK(BM_LayerBlendMode)->Apply(AllModes)->ArgNames({"mode", "kind"});
+
+// The span form of the same modes over the same row, as row compositing calls it.
+void BM_LayerBlendSpan(benchmark::State& state)
+{
+    gInitGammaTable();
+    const int32_t mode = int32_t(state.range(0));
+    const int32_t kind = int32_t(state.range(1));
+    const std::vector<CPixel> src = MakePixels(1, 4096);
+    const std::vector<CPixel> original = MakePixels(2, 4096);
+    std::vector<CPixel> dst = original;
+    const BlendSpanFunction span = gLayerBlendSpanOf(mode, kind);
+    gDissolveSeed = 0;
+    for (auto _ : state) {
+        std::copy(original.begin(), original.end(), dst.begin());
+        span(dst.data(), src.data(), int32_t(src.size()), &gGammaTable);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(BM_LayerBlendSpan)->Apply(AllModes)->ArgNames({"mode", "kind"});
 
 } // namespace

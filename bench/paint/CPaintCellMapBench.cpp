@@ -53,18 +53,20 @@ void BM_PlaneEstimateAndEncode(benchmark::State& state)
 {
     CPaintCellMap& map = DenseMap();
     gCMemFile out;
-    for (auto _ : state) {
+    const auto encode = [&] {
         (void)out.Rewind();
         for (int32_t ch = 0; ch < kCellChannelCount; ++ch) {
             int32_t runLength = 0;
             benchmark::DoNotOptimize(map.EstimateChannelSize(ch, &runLength));
             if (map.SaveChannel(&out, ch, runLength == 0) != 0) state.SkipWithError("save failed");
         }
-    }
+    };
+    encode(); // warm: the output has grown to its size once, so the loop measures coding, not growth
+    for (auto _ : state) encode();
     state.SetBytesProcessed(state.iterations() * CellBytes());
     state.counters["planeBytes"] = double(out.GetPosition());
 }
-BENCHMARK(BM_PlaneEstimateAndEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneEstimateAndEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PlaneDecode(benchmark::State& state)
 {
@@ -76,14 +78,16 @@ void BM_PlaneDecode(benchmark::State& state)
         (void)map.SaveChannel(&planes, ch, runLength == 0);
     }
     CPaintCellMap back;
-    for (auto _ : state) {
+    const auto decode = [&] {
         (void)planes.Rewind();
         for (int32_t ch = 0; ch < kCellChannelCount; ++ch)
             if (back.LoadChannel(&planes, ch, true) != 0) state.SkipWithError("load failed");
-    }
+    };
+    decode(); // warm: the tiles exist, so the loop measures decoding, not first touch of fresh tiles
+    for (auto _ : state) decode();
     state.SetBytesProcessed(state.iterations() * CellBytes());
 }
-BENCHMARK(BM_PlaneDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BlendMaskedTile(benchmark::State& state)
 {

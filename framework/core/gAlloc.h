@@ -19,6 +19,9 @@ void gDefaultFree(void* block);
 inline void* gAlloc(size_t bytes) { return gAllocHook(bytes); }
 inline void* gRealloc(void* block, size_t bytes) { return gReallocHook(block, bytes); }
 inline void gFree(void* block) { gFreeHook(block); }
+// A block of zero bytes, released with gFree. Under the default hooks it comes from calloc, so memory
+// the system hands out zeroed is not cleared a second time; replaced hooks allocate and clear.
+void* gAllocZeroed(size_t bytes);
 
 // Installs a set of hooks for the life of a scope (tests use it to make allocations fail).
 class gCScopedAllocHooks {

@@ -79,7 +79,7 @@ int32_t CImageBase::IsCompressed() const { return 0; }
 
 int32_t CImageBase::Decompress() { return kResultSuccess; }
 
-int32_t CImageBase::AllocateBuffer(int32_t w, int32_t h)
+int32_t CImageBase::AllocateBuffer(int32_t w, int32_t h, bool zeroed)
 {
     // Sizes come from files and resources: every product is taken in 64 bits and bounded before
     // anything is allocated.
@@ -91,7 +91,7 @@ int32_t CImageBase::AllocateBuffer(int32_t w, int32_t h)
     width = w;
     height = h;
     if (total > kImageMaxBytes) return kResultNoMemory;
-    pixels = static_cast<uint8_t*>(gAlloc(size_t(total)));
+    pixels = static_cast<uint8_t*>(zeroed ? gAllocZeroed(size_t(total)) : gAlloc(size_t(total)));
     if (!pixels) return kResultNoMemory;
     return kResultSuccess;
 }
@@ -101,9 +101,10 @@ int32_t CImageBase::Allocate(int32_t w, int32_t h)
     if (dib) return AllocateDIB(w, h);
     if (RowBytesFor(w) < 0 || h < 0) return kResultBadParameter;
     Free();
-    const int32_t result = AllocateBuffer(w, h);
+    // Zeroed as allocated: fresh pages from the system are not cleared again.
+    const int32_t result = AllocateBuffer(w, h, true);
     if (result != kResultSuccess) return result;
-    Clear();
+    ComputeStrides();
     allocated = 1;
     return kResultSuccess;
 }
@@ -113,13 +114,13 @@ int32_t CImageBase::AllocateDIB(int32_t w, int32_t h)
     if (RowBytesFor(w) < 0 || h < 0) return kResultBadParameter;
     Free();
     dib = 1;
-    const int32_t result = AllocateBuffer(w, h);
+    const int32_t result = AllocateBuffer(w, h, true);
     if (result != kResultSuccess) {
         Free();
         return result;
     }
     allocated = 1;
-    Clear();
+    ComputeStrides();
     return kResultSuccess;
 }
 

@@ -70,7 +70,7 @@ public:
 protected:
     // Replaces the buffer (not cleared) by one for (w, h) with the stride rule of the current buffer
     // kind; releases only the pixel block, never a run-length copy.
-    [[nodiscard]] int32_t AllocateBuffer(int32_t w, int32_t h);
+    [[nodiscard]] int32_t AllocateBuffer(int32_t w, int32_t h, bool zeroed = false);
     void ComputeStrides();
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/paint/CLayer.h"
+#include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -198,3 +200,50 @@ TEST_F(LayerThumbnail, WorkingLayerShowsThroughTheMask)
     ASSERT_EQ(big->RenderThumbnail({0, 0, 100, 100}, &bigSize, &bigMask, &bigWorking), kResultSuccess);
     EXPECT_EQ(ThumbPixel(*big, 0, 0), 0xFFE7A9A9u);
 }
+
+namespace {
+
+// The box filter walks tile-row spans footprint by footprint; cell by cell it must give the same
+// sums. Opaque paint everywhere makes every thumbnail pixel the filtered colour itself, over
+// footprints that straddle tile edges (odd sizes, several tiles).
+TEST_F(LayerThumbnail, BoxFilterEqualsCellByCellAveraging)
+{
+    constexpr int32_t kW = 301, kH = 263, kTw = 37, kTh = 29;
+    auto layer = MakeLayer(kW, kH, kTw, kTh);
+    layer->SetPaperInThumbnail(0);
+    std::vector<uint32_t> colours(size_t(kW) * kH);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t c = 0xFF000000u | (seed >> 8);
+            colours[size_t(y) * kW + size_t(x)] = c;
+            ASSERT_TRUE(PutCell(layer->cells, x, y, MakeCell(c)));
+        }
+    }
+    ASSERT_EQ(Refresh(*layer), kResultSuccess);
+    const gCFPoint size = layer->SizeAsFloats();
+    const int64_t stepX = gLayerRound(65536.0f / (float(kTw) / size.x));
+    const int64_t stepY = gLayerRound(65536.0f / (float(kTh) / size.y));
+    for (int32_t j = 0; j < kTh; ++j) {
+        const int64_t y0 = (stepY * j) >> 16, y1 = std::min<int64_t>((stepY * (j + 1)) >> 16, kH);
+        for (int32_t i = 0; i < kTw; ++i) {
+            const int64_t x0 = (stepX * i) >> 16, x1 = std::min<int64_t>((stepX * (i + 1)) >> 16, kW);
+            uint64_t n = 0, r = 0, g = 0, b = 0;
+            for (int64_t y = y0; y < y1; ++y) {
+                for (int64_t x = x0; x < x1; ++x) {
+                    const uint32_t c = colours[size_t(y) * kW + size_t(x)];
+                    ++n;
+                    r += (c >> 16) & 0xFF;
+                    g += (c >> 8) & 0xFF;
+                    b += c & 0xFF;
+                }
+            }
+            ASSERT_GT(n, 0u);
+            const uint32_t expected = 0xFF000000u | uint32_t((r / n) << 16) | uint32_t((g / n) << 8) | uint32_t(b / n);
+            ASSERT_EQ(ThumbPixel(*layer, i, j), expected) << i << "," << j;
+        }
+    }
+}
+
+} // namespace
