@@ -165,7 +165,7 @@ TEST(LayerBlendSpan, CompositeRowEqualsPerCellCompositing)
                     std::vector<CPixel> expected = start;
                     std::vector<CPixel> got = start;
                     ReferenceRow(layer, 3, row, expected.data(), scale);
-                    ASSERT_EQ(layer.CompositeRow(3, row, got.data(), scale), 0);
+                    ASSERT_EQ(layer.CompositeRow(3, row, got.data(), scale, kWidth), 0);
                     ASSERT_EQ(got, expected) << "mode " << mode << " paper " << paperOpacity << " opacity "
                                              << opacity << " row " << row;
                 }
