@@ -34,10 +34,14 @@ void StripLineEnd(gCString* text)
     if (len != text->Length()) *text = text->Left(len);
 }
 
+bool GrainSideAcceptable(int32_t width, int32_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxGrainSide && height <= kMaxGrainSide;
+}
+
 bool WithinGrainLimits(const CImageBase* image)
 {
-    return image && image->pixels && image->width >= 1 && image->height >= 1 && image->width <= kMaxGrainSide &&
-           image->height <= kMaxGrainSide;
+    return image && image->pixels && GrainSideAcceptable(image->width, image->height);
 }
 
 } // namespace
@@ -184,11 +188,20 @@ CImage* CCanvasInfo::CreatePreviewImage() const
     int32_t rc = kResultFileNotFound;
     const gCFRef direct(grainName);
     gCString plain;
+    // The header's size is judged before decoding: a small file must not make the decoder allocate
+    // an image far beyond what a grain may be.
+    int32_t w = 0, h = 0;
     if (grainNameIsUserPath && direct.Exists()) {
-        rc = gLoadImageFromFile(direct, image, nullptr);
+        rc = gReadImageSizeFromFile(direct, &w, &h);
+        if (rc == kResultSuccess && !GrainSideAcceptable(w, h)) rc = kResultInvalidFile;
+        if (rc == kResultSuccess) rc = gLoadImageFromFile(direct, image, nullptr);
     } else if (gPlainFileName(grainName, &plain) == kResultSuccess) {
         const gCFRelative inFolder(gPaperText(kTextPaperImageFolder) + plain, kPathBaseProgram);
-        if (inFolder.Exists()) rc = gLoadImageFromRelativeFile(inFolder, image, nullptr);
+        if (inFolder.Exists()) {
+            rc = gReadImageSizeFromRelativeFile(inFolder, &w, &h);
+            if (rc == kResultSuccess && !GrainSideAcceptable(w, h)) rc = kResultInvalidFile;
+            if (rc == kResultSuccess) rc = gLoadImageFromRelativeFile(inFolder, image, nullptr);
+        }
     }
     if (rc != kResultSuccess || !image->pixels) {
         delete image;

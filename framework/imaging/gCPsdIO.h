@@ -37,6 +37,19 @@ public:
     [[nodiscard]] virtual int32_t Write(gCStream* stream, CImageBase* image, const gPsdResolutionInfo* resolution);
 };
 
+// The fields of the 26-byte file header that the reader uses.
+struct gPsdHeader {
+    int32_t channels = 0;
+    int32_t height = 0;
+    int32_t width = 0;
+    int32_t depth = 0;
+    int32_t mode = 0;
+};
+
+// Reads the file header: 0, the read's code when the stream ends first, 17 when it is not a
+// version-1 PSD header. The sides are as stored (the caller judges them).
+[[nodiscard]] int32_t gPsdReadHeader(gCStream* stream, gPsdHeader* header);
+
 // Reads four bytes and seeks back; true when they are "8BPS".
 bool gPsdIsSignature(gCStream* stream);
 

@@ -249,20 +249,32 @@ bool gPsdIsSignature(gCStream* stream)
     return read && std::memcmp(b, "8BPS", 4) == 0;
 }
 
+int32_t gPsdReadHeader(gCStream* s, gPsdHeader* header)
+{
+    uint8_t b[26];
+    if (int32_t rc = gReadExact(s, b, 26)) return rc;
+    if (std::memcmp(b, "8BPS", 4) != 0) return kResultInvalidFile;
+    if (b[4] != 0 || b[5] != 1) return kResultInvalidFile;
+    header->channels = (b[12] << 8) | b[13];
+    header->height = int32_t((uint32_t(b[14]) << 24) | (b[15] << 16) | (b[16] << 8) | b[17]);
+    header->width = int32_t((uint32_t(b[18]) << 24) | (b[19] << 16) | (b[20] << 8) | b[21]);
+    header->depth = (b[22] << 8) | b[23];
+    header->mode = (b[24] << 8) | b[25];
+    return kResultSuccess;
+}
+
 int32_t gCPsdIO::Read(gCStream* s, CImageBase* image)
 {
     if (!image || !s) return kResultBadParameter;
     if (image->bitsPerPixel != 32 && image->bitsPerPixel != 8) return kResultBadParameter;
-    uint8_t header[26];
-    if (int32_t rc = gReadExact(s, header, 26)) return rc;
-    if (std::memcmp(header, "8BPS", 4) != 0) return kResultInvalidFile;
-    if (header[4] != 0 || header[5] != 1) return kResultInvalidFile;
+    gPsdHeader header;
+    if (int32_t rc = gPsdReadHeader(s, &header)) return rc;
     MergedLayout m;
-    m.channels = (header[12] << 8) | header[13];
-    m.height = int32_t((uint32_t(header[14]) << 24) | (header[15] << 16) | (header[16] << 8) | header[17]);
-    m.width = int32_t((uint32_t(header[18]) << 24) | (header[19] << 16) | (header[20] << 8) | header[21]);
-    const int32_t depth = (header[22] << 8) | header[23];
-    const int32_t mode = (header[24] << 8) | header[25];
+    m.channels = header.channels;
+    m.height = header.height;
+    m.width = header.width;
+    const int32_t depth = header.depth;
+    const int32_t mode = header.mode;
     if (mode != 1 && mode != 3) return kResultNotWritten;
     if (depth != 8 && depth != 16) return kResultNotWritten;
     if (m.height > kPsdMaxSide || m.width > kPsdMaxSide) return kResultInvalidFile;

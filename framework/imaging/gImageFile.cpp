@@ -136,15 +136,27 @@ int32_t gLoadImageFromMemBlock(CMemBlock* block, CImageBase* image, int32_t* res
 
 namespace {
 
-int32_t LoadFromPath(const gCFPath& path, bool absolute, CImageBase* image, int32_t* resolution)
+// Opens the file at path for reading and runs work on it.
+template <class Work>
+int32_t WithFile(const gCFPath& path, bool absolute, Work&& work)
 {
     if (!path.IsSet()) return kResultBadParameter;
     gCFile file;
     const int32_t opened = absolute ? file.OpenOrCreate(&path, gCFile::kAccessRead) : file.Open(&path, gCFile::kAccessRead);
     if (opened) return opened;
-    const int32_t result = gLoadImageFromStream(&file, image, resolution);
+    const int32_t result = work(&file);
     (void)file.Close();
     return result;
+}
+
+int32_t LoadFromPath(const gCFPath& path, bool absolute, CImageBase* image, int32_t* resolution)
+{
+    return WithFile(path, absolute, [&](gCStream* file) { return gLoadImageFromStream(file, image, resolution); });
+}
+
+int32_t ReadSizeFromPath(const gCFPath& path, bool absolute, int32_t* width, int32_t* height)
+{
+    return WithFile(path, absolute, [&](gCStream* file) { return gReadImageSize(file, width, height); });
 }
 
 } // namespace
@@ -157,6 +169,44 @@ int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resol
 int32_t gLoadImageFromRelativeFile(const gCFRelative& path, CImageBase* image, int32_t* resolution)
 {
     return LoadFromPath(path, false, image, resolution);
+}
+
+int32_t gReadImageSize(gCStream* stream, int32_t* width, int32_t* height)
+{
+    if (!stream || !width || !height) return kResultBadParameter;
+    *width = 0;
+    *height = 0;
+    const int32_t type = gIdentifyImageStream(stream);
+    if (type == 0) return kResultBadParameter;
+    const int64_t at = stream->GetPosition();
+    int32_t w = 0, h = 0;
+    int32_t rc;
+    if (type == kFileTypePsd) {
+        gPsdHeader header;
+        rc = gPsdReadHeader(stream, &header);
+        w = header.width;
+        h = header.height;
+    } else {
+        CStreamer streamer(stream);
+        streamer.reading = true;
+        rc = platform::ImageCodecs::Get().ReadSize(streamer, &w, &h);
+    }
+    (void)stream->Seek(at);
+    // A header cut short or failing to read is as damaged as one that holds nonsense.
+    if (rc != kResultSuccess || w < 1 || h < 1) return kResultInvalidFile;
+    *width = w;
+    *height = h;
+    return kResultSuccess;
+}
+
+int32_t gReadImageSizeFromFile(const gCFRef& path, int32_t* width, int32_t* height)
+{
+    return ReadSizeFromPath(path, true, width, height);
+}
+
+int32_t gReadImageSizeFromRelativeFile(const gCFRelative& path, int32_t* width, int32_t* height)
+{
+    return ReadSizeFromPath(path, false, width, height);
 }
 
 int32_t gEncodeImage(gCStream* stream, CImageBase* image, const gCFileType& type, const int32_t params[3])

@@ -29,6 +29,15 @@ bool gIsImageStream(gCStream* stream);
 [[nodiscard]] int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution);
 [[nodiscard]] int32_t gLoadImageFromRelativeFile(const gCFRelative& path, CImageBase* image, int32_t* resolution);
 
+// The width and height the header of the image at the stream's position gives, read without decoding
+// or allocating pixels; the position is the same afterwards. 0; 6 for a stream that holds no
+// recognised image; 17 for a damaged or cut-short header or a side below 1. Callers check the sides
+// before they decode an outside image.
+[[nodiscard]] int32_t gReadImageSize(gCStream* stream, int32_t* width, int32_t* height);
+// The same for the image file at a path; an open failure gives the opening's code.
+[[nodiscard]] int32_t gReadImageSizeFromFile(const gCFRef& path, int32_t* width, int32_t* height);
+[[nodiscard]] int32_t gReadImageSizeFromRelativeFile(const gCFRelative& path, int32_t* width, int32_t* height);
+
 // Writes image in the format of type: 0, 5 when the image cannot be locked, 16 when the encoder
 // refuses, or the PSD writer's code.
 [[nodiscard]] int32_t gEncodeImage(gCStream* stream, CImageBase* image, const gCFileType& type, const int32_t params[3]);

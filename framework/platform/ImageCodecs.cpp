@@ -1,6 +1,7 @@
 #include "framework/platform/ImageCodecs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -182,6 +183,17 @@ int32_t ReadRest(CodecStream& stream, std::vector<uint8_t>& out, int64_t limit)
     return kCodecOk;
 }
 
+int32_t ReadHeaderAt(CodecStream& stream, int64_t at, void* destination, int64_t n)
+{
+    if (at < 0 || n < 0) return kCodecBadData;
+    const int64_t length = stream.Length();
+    if (length >= 0 && (at > length || n > length - at)) return kCodecBadData;
+    if (!stream.Seek(at)) return kCodecBadData;
+    const int64_t got = stream.Read(destination, n);
+    if (got < 0) return kCodecReadWriteFailed;
+    return got == n ? kCodecOk : kCodecBadData;
+}
+
 int32_t DpiFromPixelsPerMetre(double ppm)
 {
     if (!(ppm > 0) || ppm > 1e9) return 0;
@@ -288,6 +300,31 @@ int32_t ImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& o
     }
     if (rc != kCodecOk) out = CodecImage{};
     return rc;
+}
+
+int32_t ImageCodecs::ReadSize(CodecStream& stream, int32_t* width, int32_t* height)
+{
+    if (width) *width = 0;
+    if (height) *height = 0;
+    const int64_t at = stream.Tell();
+    if (at < 0) return kCodecReadWriteFailed;
+    int64_t w = 0, h = 0;
+    int32_t rc = kCodecBadData;
+    switch (IdentifyStream(stream)) {
+    case codecs::kBmp: rc = codecs::ReadSizeBmp(stream, &w, &h); break;
+    case codecs::kIco: rc = codecs::ReadSizeIco(stream, &w, &h); break;
+    case codecs::kPng: rc = codecs::ReadSizePng(stream, &w, &h); break;
+    case codecs::kJpeg: rc = codecs::ReadSizeJpeg(stream, &w, &h); break;
+    case codecs::kGif: rc = codecs::ReadSizeGif(stream, &w, &h); break;
+    case codecs::kTiff: rc = codecs::ReadSizeTiff(stream, &w, &h); break;
+    default: rc = kCodecBadData; break;
+    }
+    if (!stream.Seek(at) && rc == kCodecOk) rc = kCodecReadWriteFailed;
+    if (rc == kCodecOk && (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX)) rc = kCodecBadData;
+    if (rc != kCodecOk) return rc;
+    if (width) *width = int32_t(w);
+    if (height) *height = int32_t(h);
+    return kCodecOk;
 }
 
 int32_t ImageCodecs::Encode(CodecStream& stream, const CodecId& encoder, const PixelView& image,

@@ -133,6 +133,10 @@ public:
     // Decodes the image at the stream's position. Colour images come out as kArgb32; with want
     // kGrey16 a 16-bit grey image keeps its samples as kGrey16.
     [[nodiscard]] virtual int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out);
+    // The width and height the header of the image at the stream's position gives, read without
+    // decoding or allocating pixels; the position is the same afterwards. 17 for a stream no codec
+    // reads, a damaged or cut-short header, or a side outside 1..2^31-1; 16 when the stream fails.
+    [[nodiscard]] virtual int32_t ReadSize(CodecStream& stream, int32_t* width, int32_t* height);
     // Encodes with the encoder of that class id; 16 for an unknown encoder or a refused image.
     [[nodiscard]] virtual int32_t Encode(CodecStream& stream, const CodecId& encoder, const PixelView& image,
                                          const EncodeOptions& options);

@@ -216,7 +216,76 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
     return kCodecOk;
 }
 
+// The icon entry the decoder takes: the largest, then the deepest, of those whose bytes lie within the
+// file's size. entry(i, e) fetches the 16 bytes of directory entry i.
+template <class Entry>
+int32_t PickIconEntry(int count, int64_t size, Entry&& entry, int64_t* offset, int64_t* bytes)
+{
+    if (count == 0 || 6 + 16 * int64_t(count) > size) return kCodecBadData;
+    int64_t bestArea = -1, bestBpp = -1;
+    *offset = -1;
+    for (int i = 0; i < count; ++i) {
+        uint8_t e[16];
+        if (int32_t rc = entry(i, e)) return rc;
+        const int64_t area = int64_t(e[0] ? e[0] : 256) * (e[1] ? e[1] : 256);
+        const int64_t bpp = U16(e + 6);
+        const int64_t n = U32(e + 8), at = U32(e + 12);
+        if (n == 0 || at + n > size) continue;
+        if (area > bestArea || (area == bestArea && bpp > bestBpp)) bestArea = area, bestBpp = bpp, *bytes = n, *offset = at;
+    }
+    return *offset < 0 ? kCodecBadData : kCodecOk;
+}
+
+// The sides a DIB's info header gives, as the decoder reads them (an icon's DIB holds twice its
+// height; a negative height is a top-down image). False for a header the decoder refuses.
+bool DibSize(const uint8_t* data, int64_t size, bool icon, int64_t* w, int64_t* h)
+{
+    if (size < 12) return false;
+    const uint32_t headerSize = U32(data);
+    if (headerSize == 12) {
+        *w = U16(data + 4);
+        *h = int16_t(U16(data + 6));
+    } else if (headerSize >= 40 && headerSize <= 124) {
+        *w = S32(data + 4);
+        *h = S32(data + 8);
+    } else {
+        return false;
+    }
+    if (icon) *h /= 2;
+    if (*h < 0) *h = -*h;
+    return *w > 0 && *h > 0;
+}
+
 } // namespace
+
+int32_t ReadSizeBmp(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    // The file header and the start of the info header, up to its height.
+    uint8_t head[26];
+    if (int32_t rc = ReadHeaderAt(stream, stream.Tell(), head, sizeof head)) return rc;
+    if (head[0] != 'B' || head[1] != 'M') return kCodecBadData;
+    return DibSize(head + 14, sizeof head - 14, false, w, h) ? kCodecOk : kCodecBadData;
+}
+
+int32_t ReadSizeIco(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    const int64_t base = stream.Tell();
+    const int64_t length = stream.Length();
+    if (base < 0 || length < 0) return kCodecReadWriteFailed;
+    const int64_t size = length - base;
+    uint8_t head[6];
+    if (int32_t rc = ReadHeaderAt(stream, base, head, sizeof head)) return rc;
+    if (U16(head) != 0 || (U16(head + 2) != 1 && U16(head + 2) != 2)) return kCodecBadData;
+    int64_t offset = 0, bytes = 0;
+    auto entry = [&](int i, uint8_t* e) { return ReadHeaderAt(stream, base + 6 + 16 * int64_t(i), e, 16); };
+    if (int32_t rc = PickIconEntry(U16(head + 4), size, entry, &offset, &bytes)) return rc;
+    // Enough for a PNG's IHDR chunk or a DIB's sides, never more than the entry holds.
+    uint8_t data[24] = {};
+    const int64_t n = std::min<int64_t>(bytes, sizeof data);
+    if (int32_t rc = ReadHeaderAt(stream, base + offset, data, n)) return rc;
+    if (IdentifyBytes(data, n) == kPng) return PngHeaderSize(data, n, w, h) ? kCodecOk : kCodecBadData;
+    return DibSize(data, n, true, w, h) ? kCodecOk : kCodecBadData;
+}
 
 int32_t DecodeBmp(CodecStream& stream, CodecImage& out)
 {
@@ -235,23 +304,13 @@ int32_t DecodeIco(CodecStream& stream, CodecImage& out)
     const int64_t size = int64_t(file.size());
     if (size < 6 || U16(file.data()) != 0 || (U16(file.data() + 2) != 1 && U16(file.data() + 2) != 2))
         return kCodecBadData;
-    const int count = U16(file.data() + 4);
-    if (count == 0 || 6 + 16 * int64_t(count) > size) return kCodecBadData;
-    // The largest entry, then the deepest.
-    int best = -1;
-    int64_t bestArea = -1, bestBpp = -1;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* e = file.data() + 6 + 16 * i;
-        const int64_t area = int64_t(e[0] ? e[0] : 256) * (e[1] ? e[1] : 256);
-        const int64_t bpp = U16(e + 6);
-        const int64_t bytes = U32(e + 8), offset = U32(e + 12);
-        if (bytes == 0 || offset + bytes > size) continue;
-        if (area > bestArea || (area == bestArea && bpp > bestBpp)) best = i, bestArea = area, bestBpp = bpp;
-    }
-    if (best < 0) return kCodecBadData;
-    const uint8_t* e = file.data() + 6 + 16 * best;
-    const uint8_t* data = file.data() + U32(e + 12);
-    const int64_t bytes = U32(e + 8);
+    int64_t offset = 0, bytes = 0;
+    auto entry = [&](int i, uint8_t* e) {
+        std::memcpy(e, file.data() + 6 + 16 * i, 16);
+        return kCodecOk;
+    };
+    if (int32_t rc = PickIconEntry(U16(file.data() + 4), size, entry, &offset, &bytes)) return rc;
+    const uint8_t* data = file.data() + offset;
     if (IdentifyBytes(data, bytes) == kPng) {
         MemoryCodecStream inner(data, bytes);
         return DecodePng(inner, PixelFormat::kArgb32, out);

@@ -96,6 +96,17 @@ int32_t ReadFrame(GifFileType* gif, CodecImage& out, int transparent)
 
 } // namespace
 
+int32_t ReadSizeGif(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    // The signature, then the logical screen that the first frame is read onto.
+    uint8_t head[10];
+    if (int32_t rc = ReadHeaderAt(stream, stream.Tell(), head, sizeof head)) return rc;
+    if (IdentifyBytes(head, sizeof head) != kGif) return kCodecBadData;
+    *w = head[6] | (head[7] << 8);
+    *h = head[8] | (head[9] << 8);
+    return kCodecOk;
+}
+
 int32_t DecodeGif(CodecStream& stream, CodecImage& out)
 {
     GifIo io{&stream};

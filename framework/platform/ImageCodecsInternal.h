@@ -29,6 +29,20 @@ bool ValidView(const PixelView& view);
 // The identifying bytes of each format (at least 12 bytes are offered; fewer at a short stream).
 int32_t IdentifyBytes(const uint8_t* head, int64_t n); // a FormatNumber, or 0
 
+// Size probes: each reads the header of its format at the stream's position (which it may move) and
+// gives the sides the decoder would produce: 0, 17 for a damaged or cut-short header, 16 when the
+// stream fails.
+[[nodiscard]] int32_t ReadSizeBmp(CodecStream& stream, int64_t* w, int64_t* h);
+[[nodiscard]] int32_t ReadSizeIco(CodecStream& stream, int64_t* w, int64_t* h);
+[[nodiscard]] int32_t ReadSizePng(CodecStream& stream, int64_t* w, int64_t* h);
+[[nodiscard]] int32_t ReadSizeJpeg(CodecStream& stream, int64_t* w, int64_t* h);
+[[nodiscard]] int32_t ReadSizeGif(CodecStream& stream, int64_t* w, int64_t* h);
+[[nodiscard]] int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h);
+// The sides in a PNG's first 24 bytes (signature and IHDR chunk): false when they are not there.
+bool PngHeaderSize(const uint8_t* head, int64_t n, int64_t* w, int64_t* h);
+// Reads exactly n bytes at position at: 0, 17 when the stream ends first, 16 when it fails.
+[[nodiscard]] int32_t ReadHeaderAt(CodecStream& stream, int64_t at, void* destination, int64_t n);
+
 [[nodiscard]] int32_t DecodeBmp(CodecStream& stream, CodecImage& out);
 [[nodiscard]] int32_t DecodeIco(CodecStream& stream, CodecImage& out);
 [[nodiscard]] int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out);

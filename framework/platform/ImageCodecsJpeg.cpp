@@ -203,7 +203,84 @@ void RunEncode(EncodeState* s)
     s->result = kCodecOk;
 }
 
+// Reads a stream byte by byte through a small window, so that scanning marker segments costs one
+// stream read per window, not per byte.
+class ByteReader {
+public:
+    ByteReader(CodecStream& stream, int64_t position) : stream_(stream), position_(position) {}
+
+    // 0, 17 at the end of the stream, 16 when it fails.
+    int32_t Next(uint8_t* b)
+    {
+        if (position_ < start_ || position_ >= start_ + count_) {
+            if (!stream_.Seek(position_)) return kCodecBadData;
+            const int64_t got = stream_.Read(window_, sizeof window_);
+            if (got < 0) return kCodecReadWriteFailed;
+            if (got == 0) return kCodecBadData;
+            start_ = position_;
+            count_ = got;
+        }
+        *b = window_[position_++ - start_];
+        return kCodecOk;
+    }
+    int32_t Next16(int64_t* v)
+    {
+        uint8_t hi = 0, lo = 0;
+        if (int32_t rc = Next(&hi)) return rc;
+        if (int32_t rc = Next(&lo)) return rc;
+        *v = (hi << 8) | lo;
+        return kCodecOk;
+    }
+    void Skip(int64_t n) { position_ += n; }
+
+private:
+    CodecStream& stream_;
+    int64_t position_ = 0;
+    int64_t start_ = 0;
+    int64_t count_ = 0;
+    uint8_t window_[4096] = {};
+};
+
+bool IsStartOfFrame(uint8_t marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 } // namespace
+
+int32_t ReadSizeJpeg(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    const int64_t base = stream.Tell();
+    if (base < 0) return kCodecReadWriteFailed;
+    ByteReader in(stream, base);
+    uint8_t soi[2] = {};
+    if (int32_t rc = in.Next(&soi[0])) return rc;
+    if (int32_t rc = in.Next(&soi[1])) return rc;
+    if (soi[0] != 0xFF || soi[1] != 0xD8) return kCodecBadData;
+    // Marker segments up to the first frame header; bytes between segments are passed over as the
+    // decoder does. Every step moves forward, so the walk ends at the end of the stream.
+    for (;;) {
+        uint8_t b = 0;
+        if (int32_t rc = in.Next(&b)) return rc;
+        if (b != 0xFF) continue;
+        do {
+            if (int32_t rc = in.Next(&b)) return rc;
+        } while (b == 0xFF);
+        if (b == 0x00 || b == 0x01 || (b >= 0xD0 && b <= 0xD8)) continue; // no length follows
+        if (b == 0xD9 || b == 0xDA) return kCodecBadData; // the image ends or its data starts first
+        int64_t length = 0;
+        if (int32_t rc = in.Next16(&length)) return rc;
+        if (length < 2) return kCodecBadData;
+        if (IsStartOfFrame(b)) {
+            uint8_t precision = 0;
+            if (length < 8) return kCodecBadData;
+            if (int32_t rc = in.Next(&precision)) return rc;
+            if (int32_t rc = in.Next16(h)) return rc;
+            return in.Next16(w);
+        }
+        in.Skip(length - 2);
+    }
+}
 
 int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
 {

@@ -168,6 +168,28 @@ void RunEncode(png_structp png, png_infop info, const EncodeOptions* options, En
 
 } // namespace
 
+bool PngHeaderSize(const uint8_t* head, int64_t n, int64_t* w, int64_t* h)
+{
+    // The signature, then the IHDR chunk (length 13) with the width and height first.
+    static const uint8_t kLength[4] = {0, 0, 0, 13};
+    if (n < 24 || IdentifyBytes(head, n) != kPng || std::memcmp(head + 8, kLength, 4) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [](const uint8_t* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    };
+    *w = be32(head + 16);
+    *h = be32(head + 20);
+    return true;
+}
+
+int32_t ReadSizePng(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    uint8_t head[24];
+    if (int32_t rc = ReadHeaderAt(stream, stream.Tell(), head, sizeof head)) return rc;
+    return PngHeaderSize(head, sizeof head, w, h) ? kCodecOk : kCodecBadData;
+}
+
 int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
     PngContext context{&stream};

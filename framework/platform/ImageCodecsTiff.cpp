@@ -89,6 +89,41 @@ int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 
 } // namespace
 
+int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
+{
+    // The width and height entries of the first directory, as the decoder reads it.
+    const int64_t base = stream.Tell();
+    if (base < 0) return kCodecReadWriteFailed;
+    uint8_t head[8];
+    if (int32_t rc = ReadHeaderAt(stream, base, head, sizeof head)) return rc;
+    if (IdentifyBytes(head, sizeof head) != kTiff) return kCodecBadData;
+    const bool little = head[0] == 'I';
+    auto u16 = [little](const uint8_t* p) { return little ? uint32_t(p[0] | (p[1] << 8)) : uint32_t((p[0] << 8) | p[1]); };
+    auto u32 = [little](const uint8_t* p) {
+        return little ? uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)
+                      : (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    };
+    const int64_t directory = base + u32(head + 4);
+    uint8_t countBytes[2];
+    if (int32_t rc = ReadHeaderAt(stream, directory, countBytes, 2)) return rc;
+    const uint32_t count = u16(countBytes);
+    *w = -1, *h = -1;
+    for (uint32_t i = 0; i < count && (*w < 0 || *h < 0); ++i) {
+        uint8_t e[12];
+        if (int32_t rc = ReadHeaderAt(stream, directory + 2 + 12 * int64_t(i), e, sizeof e)) return rc;
+        const uint32_t tag = u16(e);
+        if (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) continue;
+        const uint32_t type = u16(e + 2);
+        if (u32(e + 4) < 1) return kCodecBadData;
+        int64_t value;
+        if (type == TIFF_SHORT) value = u16(e + 8);
+        else if (type == TIFF_LONG) value = u32(e + 8);
+        else return kCodecBadData;
+        (tag == TIFFTAG_IMAGEWIDTH ? *w : *h) = value;
+    }
+    return *w < 0 || *h < 0 ? kCodecBadData : kCodecOk;
+}
+
 int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
 {
     OffsetStream stream(outer);

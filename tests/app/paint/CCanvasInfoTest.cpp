@@ -249,6 +249,65 @@ TEST_F(CanvasInfoFiles, GrainFromThePaperImageFolder)
     EXPECT_EQ(grain->pixels[3], 90 / 3); // (R + G + B) / 3
 }
 
+// Counts the decodes the image codecs are asked for.
+class CountingCodecs : public platform::BuiltinImageCodecs {
+public:
+    int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want, platform::CodecImage& out) override
+    {
+        ++decodes;
+        return BuiltinImageCodecs::Decode(stream, want, out);
+    }
+    int decodes = 0;
+};
+
+// A small paper image whose header claims sides beyond the grain limit is refused from its header:
+// the decoder never sees it, so it cannot buy the pixels the header asks for.
+TEST_F(CanvasInfoFiles, OversizedGrainHeadersAreRefusedBeforeDecoding)
+{
+    const std::string base = std::string(TINTORA_BINARY_DIR) + "/h14_program3/";
+    const std::string folder = base + "Canvases/";
+    std::filesystem::create_directories(folder);
+    WritePng(folder + "fine.png", 2, 1, [](int) { return 0xFF404040u; });
+    // The same file with its IHDR sides rewritten.
+    auto claim = [&](const char* name, uint32_t w, uint32_t h) {
+        std::vector<uint8_t> png = FileBytes(folder + "fine.png");
+        for (int i = 0; i < 4; ++i) {
+            png[16 + size_t(i)] = uint8_t(w >> (24 - 8 * i));
+            png[20 + size_t(i)] = uint8_t(h >> (24 - 8 * i));
+        }
+        WriteFileBytes(folder + name, png);
+    };
+    claim("huge.png", 100000, 100000);
+    claim("wide.png", uint32_t(kMaxGrainSide) + 1, 1);
+    claim("empty.png", 0, 1);
+    gCPathBases::SetProgramFolder(gCString::FromUtf8(base));
+    CountingCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> installed(codecs);
+    struct Case {
+        std::string name;
+        int32_t userPath;
+        bool loads;
+    } cases[] = {
+        {"fine.png", 0, true},
+        {"huge.png", 0, false},
+        {"wide.png", 0, false},
+        {"empty.png", 0, false},
+        {folder + "huge.png", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCanvasInfo info;
+        info.grainName = gCString::FromUtf8(c.name);
+        info.grainNameIsUserPath = c.userPath;
+        codecs.decodes = 0;
+        std::unique_ptr<CImage8> grain(info.LoadGrain());
+        EXPECT_EQ(grain != nullptr, c.loads);
+        EXPECT_EQ(codecs.decodes, c.loads ? 1 : 0);
+    }
+    gCPathBases::Reset();
+    std::filesystem::remove_all(base);
+}
+
 // Values from a paper file feed per-cell integer arithmetic: each is brought into its range, and NaN
 // gives the default.
 TEST(CCanvasInfo, HostilePaperFileValuesAreClamped)
