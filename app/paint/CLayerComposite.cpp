@@ -54,6 +54,12 @@ int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer,
     for (int32_t x = 0; x < w;) {
         int32_t n = std::min(w - x, kChunk);
         const CPaintCell* span = hasRow ? nav.NextSpan(n, &n) : nullptr;
+        if (span && (row & CPaintCellMap::kTileMask) != CPaintCellMap::kTileMask) {
+            // Cells stream from memory; the next row of this tile follows this one, so ask for it
+            // while this row is being worked (the rows of a painting are composited in order).
+            const char* next = reinterpret_cast<const char*>(span + CPaintCellMap::kTileSize);
+            for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64) __builtin_prefetch(next + b);
+        }
         if (span && direct) {
             // Every pixel comes out opaque and the normal blend of an opaque pixel is that pixel:
             // the cells go onto the paper straight in the row.
