@@ -7,6 +7,11 @@
 #include <cstdlib>
 
 #include "app/paint/CLayerRowMath.h"
+#include "framework/imaging/gSimdLevel.h"
+
+#if defined(TZ_AVX2_PATHS)
+#include <immintrin.h>
+#endif
 
 BlendFunction gBlendFunction = CompositeOverOpaque;
 BlendFunction gBaseCompositor = CompositeOverOpaque;
@@ -310,6 +315,158 @@ void SpanOf(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* ga
     for (int32_t i = 0; i < count; ++i) dst[i] = Pixel(dst[i], src[i], gamma);
 }
 
+#if defined(TZ_AVX2_PATHS)
+// floor(n / d) for n below 2^30 and d in 1..65535, where the quotient is below 4096: the
+// single-precision quotient is within one of the true one (three roundings of 2^-24 each), and one
+// step either way mends it.
+TZ_TARGET_AVX2 inline __m256i DivideExact8(__m256i n, __m256i d, __m256 reciprocal)
+{
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_srai_epi32(r, 31));                                       // r < 0: one less
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1)))); // r >= d: one more
+    return q;
+}
+
+// The toGamma index of one colour on eight pixels from packed linear values (source low, destination
+// high): the general rule, or the opaque rule in the lanes of opaqueDst; clamped so that lanes the
+// caller replaces anyway never index outside the table.
+TZ_TARGET_AVX2 inline __m256i OverIndex8(__m256i linear, __m256i ws, __m256i k, __m256i ao, __m256 reciprocal,
+                                         __m256i opaqueDst, bool allOpaque)
+{
+    const __m256i ls = _mm256_and_si256(linear, _mm256_set1_epi32(0xFFFF));
+    const __m256i ld = _mm256_srli_epi32(linear, 16);
+    __m256i index = _mm256_add_epi32(ld, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ls, ld), ws), 16));
+    if (!allOpaque) {
+        const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(ls, ws), _mm256_mullo_epi32(ld, k));
+        index = _mm256_blendv_epi8(DivideExact8(n, ao, reciprocal), index, opaqueDst);
+    }
+    return _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), _mm256_set1_epi32(4095));
+}
+
+TZ_TARGET_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The lanes the over rule settles without mixing. keep: the destination stays; take: the source
+// replaces it.
+template <bool OpaqueDst> TZ_TARGET_AVX2 inline void OverMasks8(__m256i s, __m256i d, __m256i& keep, __m256i& take)
+{
+    const __m256i sa = _mm256_srli_epi32(s, 24);
+    keep = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
+    take = _mm256_cmpeq_epi32(sa, _mm256_set1_epi32(255));
+    if (!OpaqueDst)
+        take = _mm256_or_si256(take, _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), _mm256_setzero_si256()));
+}
+
+// Pixels handled per pass of the vector path: the table lookups run as plain loads (gathers are no
+// faster), the arithmetic between them eight lanes at a time.
+constexpr int32_t kOverChunk = 64;
+
+// out[i] = OverPixel(dst[i], src[i]) (OpaqueDst: OverOpaquePixel) on whole groups of eight; a
+// FixedDst span reads fixed in place of dst. out may be dst or src. Returns how many pixels it did.
+template <bool OpaqueDst, bool FixedDst>
+TZ_TARGET_AVX2 int32_t OverSpanAvx2(CPixel* out, const CPixel* dst, const CPixel* src, int32_t count, CPixel fixed,
+                                    const CGammaTable* gamma)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i full = _mm256_set1_epi32(65535);
+    const uint16_t* toLinear = gamma->toLinear;
+    const uint8_t* toGamma = gamma->toGamma;
+    alignas(32) uint32_t linear[3][kOverChunk]; // per colour: source linear | destination linear << 16
+    alignas(32) uint32_t index[2][kOverChunk];  // red | green << 16, blue
+    alignas(32) uint32_t mixed[kOverChunk];     // the alpha, then the mixed pixel
+    const __m256i fixedLanes = _mm256_set1_epi32(int32_t(fixed));
+    int32_t done = 0;
+    while (count - done >= 8) {
+        const int32_t n = std::min(kOverChunk, (count - done) & ~7);
+        const CPixel* s = src + done;
+        const CPixel* d = FixedDst ? nullptr : dst + done;
+        CPixel* o = out + done;
+        done += n;
+        // Runs of transparent and opaque sources (most of a painting) are settled by compares alone.
+        bool settled = true;
+        for (int32_t i = 0; i < n && settled; i += 8) {
+            __m256i keep, take;
+            OverMasks8<OpaqueDst>(Load8(s + i), (FixedDst ? fixedLanes : Load8(d + i)), keep, take);
+            settled = _mm256_movemask_epi8(_mm256_or_si256(keep, take)) == -1;
+        }
+        if (!settled) {
+            for (int32_t i = 0; i < n; ++i) {
+                const CPixel sp = s[i];
+                const CPixel dp = FixedDst ? fixed : d[i];
+                linear[0][i] = toLinear[gPixelRed(sp)] | uint32_t(toLinear[gPixelRed(dp)]) << 16;
+                linear[1][i] = toLinear[gPixelGreen(sp)] | uint32_t(toLinear[gPixelGreen(dp)]) << 16;
+                linear[2][i] = toLinear[gPixelBlue(sp)] | uint32_t(toLinear[gPixelBlue(dp)]) << 16;
+            }
+            for (int32_t i = 0; i < n; i += 8) {
+                const __m256i sa = _mm256_srli_epi32(Load8(s + i), 24);
+                const __m256i da = _mm256_srli_epi32((FixedDst ? fixedLanes : Load8(d + i)), 24);
+                const __m256i ws = _mm256_or_si256(_mm256_slli_epi32(sa, 8), sa);
+                const __m256i opaqueDst = OpaqueDst ? _mm256_set1_epi32(-1) : _mm256_cmpeq_epi32(da, opaque);
+                const bool allOpaque = OpaqueDst || _mm256_movemask_epi8(opaqueDst) == -1;
+                __m256i k = zero;
+                __m256i ao = full;
+                __m256 reciprocal = _mm256_setzero_ps();
+                __m256i alpha = opaque;
+                if (!allOpaque) {
+                    const __m256i wd = _mm256_or_si256(_mm256_slli_epi32(da, 8), da);
+                    const __m256i sInv = _mm256_sub_epi32(full, ws);
+                    const __m256i rest =
+                        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, wd), sInv), 16);
+                    ao = _mm256_max_epi32(_mm256_sub_epi32(full, rest), _mm256_set1_epi32(1));
+                    k = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_add_epi32(sInv, _mm256_set1_epi32(1)), wd), 16);
+                    reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(ao));
+                    alpha = _mm256_blendv_epi8(_mm256_srli_epi32(ao, 8), opaque, opaqueDst);
+                }
+                const __m256i red = OverIndex8(Load8(linear[0] + i), ws, k, ao, reciprocal, opaqueDst, allOpaque);
+                const __m256i green = OverIndex8(Load8(linear[1] + i), ws, k, ao, reciprocal, opaqueDst, allOpaque);
+                const __m256i blue = OverIndex8(Load8(linear[2] + i), ws, k, ao, reciprocal, opaqueDst, allOpaque);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index[0] + i), _mm256_or_si256(red, _mm256_slli_epi32(green, 16)));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index[1] + i), blue);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(mixed + i), _mm256_slli_epi32(alpha, 24));
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t redGreen = index[0][i];
+                mixed[i] |= uint32_t(toGamma[redGreen & 0xFFFFu]) << 16 | uint32_t(toGamma[redGreen >> 16]) << 8 |
+                            toGamma[index[1][i]];
+            }
+        }
+        for (int32_t i = 0; i < n; i += 8) {
+            const __m256i sv = Load8(s + i);
+            const __m256i dv = (FixedDst ? fixedLanes : Load8(d + i));
+            __m256i keep, take;
+            OverMasks8<OpaqueDst>(sv, dv, keep, take);
+            __m256i result = sv;
+            if (!settled) result = _mm256_blendv_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(mixed + i)), sv, take);
+            result = _mm256_blendv_epi8(result, dv, keep);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), result);
+        }
+    }
+    return done;
+}
+#endif
+
+// The over compositors on a span: whole groups of eight through the vector path where the
+// processor has it, the rest pixel by pixel.
+template <bool OpaqueDst> void OverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
+{
+    int32_t done = 0;
+#if defined(TZ_AVX2_PATHS)
+    if (gSimdLevel() == kSimdAvx2) done = OverSpanAvx2<OpaqueDst, false>(dst, dst, src, count, 0, gamma);
+#endif
+    for (int32_t i = done; i < count; ++i)
+        dst[i] = OpaqueDst ? OverOpaquePixel(dst[i], src[i], gamma) : OverPixel(dst[i], src[i], gamma);
+}
+
+template <int32_t Kind> constexpr BlendSpanFunction BaseSpan()
+{
+    if constexpr (Kind == kBlendKindReplace) return SpanOf<BasePixel<Kind>>;
+    else return OverSpan<Kind == kBlendKindOpaque>;
+}
+
 // Hue and saturation over a span, in stages over chunks of a fixed number of pixels: the conversions
 // run lane by lane without branches (the values of every path are computed and one is picked), so
 // the compiler can vectorise them; the same single-precision operations as ToHsl and FromHsl give
@@ -445,7 +602,7 @@ void SelectedSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTab
 // The span of every mode number for one kind; 0 and 26 are the kind's compositor.
 template <int32_t Kind> constexpr std::array<BlendSpanFunction, kLayerBlendModeCount> SpansOfKind()
 {
-    constexpr BlendSpanFunction base = SpanOf<BasePixel<Kind>>;
+    constexpr BlendSpanFunction base = BaseSpan<Kind>();
     constexpr BlendSpanFunction multiply = SpanOf<BlendPerChannel<RuleMultiply, Kind>>;
     constexpr BlendSpanFunction screen = SpanOf<BlendPerChannel<RuleScreen, Kind>>;
     constexpr BlendSpanFunction linearBurn = SpanOf<BlendPerChannel<RuleLinearBurn, Kind>>;
@@ -494,7 +651,7 @@ int32_t KindOfCompositor(BlendFunction compositor)
 
 } // namespace
 
-BlendSpanFunction gBlendSpan = SpanOf<OverOpaquePixel>;
+BlendSpanFunction gBlendSpan = OverSpan<true>;
 
 // ---- base compositors ----
 
@@ -515,7 +672,7 @@ CPixel CompositeOver(CPixel dst, CPixel src, const CGammaTable* gamma)
 
 void CompositeOverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGammaTable* gamma)
 {
-    SpanOf<OverPixel>(dst, src, count, gamma);
+    OverSpan<false>(dst, src, count, gamma);
 }
 
 void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGammaTable* gamma)
@@ -531,7 +688,12 @@ void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGa
     const int32_t lb = gamma->toLinear[gPixelBlue(backdrop)];
     const uint16_t* toLinear = gamma->toLinear;
     const uint8_t* toGamma = gamma->toGamma;
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t done = 0;
+#if defined(TZ_AVX2_PATHS)
+    // The backdrop opaque, this is the opaque compositor with the backdrop beneath every pixel.
+    if (gSimdLevel() == kSimdAvx2) done = OverSpanAvx2<true, true>(pixels, nullptr, pixels, count, backdrop, gamma);
+#endif
+    for (int32_t i = done; i < count; ++i) {
         const CPixel src = pixels[i];
         const int32_t ws = int32_t(src >> 24) * 257;
         CPixel out = src;

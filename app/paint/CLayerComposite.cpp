@@ -45,12 +45,30 @@ int32_t CLayer::CompositeRow(int32_t layerIndex, int32_t row, CPixel* rowBuffer,
     const bool hasRow = nav.height > 0 && nav.width == w;
     if (hasRow) nav.SeekRow(0);
 
+    // An opaque paper at full opacity under a mode that is the plain compositor (no mode function)
+    // makes the layer cover the row.
+    const bool direct = (paper >> 24) == 255 && a == 256 && gLayerBlendFunctionOf(blendMode) == nullptr;
     // Every cell's colour on the paper, faded by the layer's opacity, then blended into the row a
     // tile row at a time. A transparent result leaves the row's pixel as it is.
     CPixel k[kChunk];
     for (int32_t x = 0; x < w;) {
         int32_t n = std::min(w - x, kChunk);
         const CPaintCell* span = hasRow ? nav.NextSpan(n, &n) : nullptr;
+        if (span && (row & CPaintCellMap::kTileMask) != CPaintCellMap::kTileMask) {
+            // Cells stream from memory; the next row of this tile follows this one, so ask for it
+            // while this row is being worked (the rows of a painting are composited in order).
+            const char* next = reinterpret_cast<const char*>(span + CPaintCellMap::kTileSize);
+            for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64) __builtin_prefetch(next + b);
+        }
+        if (span && direct) {
+            // Every pixel comes out opaque and the normal blend of an opaque pixel is that pixel:
+            // the cells go onto the paper straight in the row.
+            CPixel* out = rowBuffer + x;
+            for (int32_t i = 0; i < n; ++i) std::memcpy(&out[i], &span[i].colour, sizeof(CPixel));
+            CompositeOntoSpan(out, n, paper, &gGammaTable);
+            x += n;
+            continue;
+        }
         if (span) {
             for (int32_t i = 0; i < n; ++i) std::memcpy(&k[i], &span[i].colour, sizeof(CPixel));
             CompositeOntoSpan(k, n, paper, &gGammaTable);

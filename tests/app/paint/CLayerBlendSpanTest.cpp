@@ -10,6 +10,7 @@
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
+#include "framework/imaging/gSimdLevel.h"
 
 namespace {
 
@@ -105,6 +106,50 @@ TEST(LayerBlendSpan, CompositeOverMatchesIntegerDivisionForAllAlphas)
             }
         }
     }
+}
+
+// Runs of transparent and opaque pixels (settled without mixing, whole groups at a time) beside mixed
+// ones, at every vector level the processor offers and on the plain path.
+TEST(LayerBlendSpan, OverSpansAgreeOnRunsAtEverySimdLevel)
+{
+    gInitGammaTable();
+    std::mt19937 rng(91);
+    constexpr size_t kCount = 1037;
+    std::vector<CPixel> src = RandomPixels(rng, kCount);
+    std::vector<CPixel> dst = RandomPixels(rng, kCount);
+    for (size_t i = 0; i < kCount; ++i) {
+        const size_t run = i / 70 % 4; // transparent, opaque, mixed, mixed over opaque
+        if (run == 0) src[i] &= 0x00FFFFFFu;
+        if (run == 1) src[i] |= 0xFF000000u;
+        if (run == 3 || i / 150 % 2 == 0) dst[i] |= 0xFF000000u;
+        if (i / 330 == 1) dst[i] &= 0x00FFFFFFu;
+    }
+    // Every pair of alphas over a few colours, so the vector division meets every divisor.
+    for (uint32_t sA = 0; sA < 256; ++sA)
+        for (uint32_t dA = 0; dA < 256; ++dA) {
+            src.push_back((sA << 24) | (rng() & 0x00FFFFFFu));
+            dst.push_back((dA << 24) | (rng() & 0x00FFFFFFu));
+        }
+    const eSimdLevel offered = gSimdLevel();
+    for (const eSimdLevel level : {offered, kSimdNone}) {
+        gSetSimdLevel(level);
+        for (const int32_t kind : {kBlendKindOpaque, kBlendKindTransparent}) {
+            for (const auto& [start, count] : {std::pair{0, int32_t(src.size())}, std::pair{5, 203}}) {
+                std::vector<CPixel> got = dst;
+                gLayerBlendSpanOf(kLayerBlendNormal, kind)(got.data() + start, src.data() + start, count, &gGammaTable);
+                for (int32_t i = start; i < start + count; ++i) {
+                    const CPixel want = kind == kBlendKindOpaque ? CompositeOverOpaque(dst[size_t(i)], src[size_t(i)], &gGammaTable)
+                                                                : CompositeOver(dst[size_t(i)], src[size_t(i)], &gGammaTable);
+                    ASSERT_EQ(got[size_t(i)], want) << "level " << level << " kind " << kind << " at " << i;
+                }
+            }
+        }
+        std::vector<CPixel> got = src;
+        CompositeOntoSpan(got.data(), int32_t(got.size()), 0xFF3060A0u, &gGammaTable);
+        for (size_t i = 0; i < src.size(); ++i)
+            ASSERT_EQ(got[i], CompositeOver(0xFF3060A0u, src[i], &gGammaTable)) << "level " << level << " at " << i;
+    }
+    gSetSimdLevel(offered);
 }
 
 // The per-cell form of row compositing: every cell on the paper, faded, blended pixel by pixel.
