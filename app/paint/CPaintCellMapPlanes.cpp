@@ -391,59 +391,56 @@ int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNa
 
 namespace {
 
-// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes.
+// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes. A row
+// is decoded whole into values (width + kSlack of them) and then stored a tile row's span at a time.
 template <int32_t Channel>
 int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, int64_t height, CPaintCellNav* nav,
-                   int32_t* row, uint64_t* consumed)
+                   int32_t* row, uint64_t* consumed, FieldT<Channel>* values)
 {
-    constexpr int32_t bpc = kValueBytes[Channel];
+    using T = FieldT<Channel>;
+    constexpr int64_t bpc = int64_t(sizeof(T));
     int64_t decoded = 0;
     for (;;) {
         *consumed = uint64_t(p);
         if (*row >= height) return kResultSuccess;
-        nav->SeekRow(*row);
         int64_t cols = 0;
+        int64_t q = p;
         while (cols < width) {
-            if (end - p < 4) return kResultSuccess; // the row goes on in the next buffer
-            const uint32_t header = GetLE(data + p, 4);
+            if (end - q < 4) return kResultSuccess; // the row goes on in the next buffer
+            uint32_t header = 0;
+            std::memcpy(&header, data + q, 4);
             const int64_t n = header & ~kLiteralBit;
             // Checked wide and before anything is stored: a run may not pass the end of its row.
             if (n > width - cols) return kResultReadWriteFailed;
             decoded += n;
             if (decoded > width * height) return kResultReadWriteFailed;
+            // Runs are a few cells long: whole 16-byte blocks are copied and filled inline, into the
+            // values' slack at the row's end and never past the bytes the buffer holds.
+            uint8_t* to = reinterpret_cast<uint8_t*>(values + cols);
             if (header & kLiteralBit) {
-                if (end - (p + 4) < n * bpc) return kResultSuccess;
-                const uint8_t* values = data + p + 4;
-                StoreValues<Channel>(nav, n, [values](int64_t k) { return GetLE(values + k * bpc, bpc); });
-                p += 4 + n * bpc;
-            } else {
-                if (end - (p + 4) < bpc) return kResultSuccess;
-                const uint32_t v = GetLE(data + p + 4, bpc);
-                p += 4 + bpc;
-                const bool create = !IsEmptyValue(Channel, v);
-                for (int64_t k = 0; k < n;) {
-                    // Where the tile is there, a tile row's span at a time.
-                    if (nav->cellPtr && nav->remaining >= 0) {
-                        int32_t m = 0;
-                        CPaintCell* span = nav->NextSpan(int32_t(std::min<int64_t>(n - k, INT32_MAX)), &m);
-                        for (int32_t j = 0; j < m; ++j) StoreField<Channel>(span + j, v);
-                        k += m;
-                        continue;
-                    }
-                    // An empty value changes nothing in an absent tile: long empty runs cost one step a tile.
-                    if (!create) {
-                        const int32_t skipped = nav->SkipAbsent(int32_t(std::min<int64_t>(n - k, INT32_MAX)));
-                        if (skipped) {
-                            k += skipped;
-                            continue;
-                        }
-                    }
-                    if (CPaintCell* cell = nav->NextCellForWrite(create)) StoreField<Channel>(cell, v);
-                    ++k;
+                const int64_t bytes = n * bpc;
+                if (end - (q + 4) < bytes) return kResultSuccess;
+                const uint8_t* from = data + q + 4;
+                if (end - (q + 4) >= bytes + kSlack) {
+                    for (int64_t k = 0; k < bytes; k += kSlack) std::memcpy(to + k, from + k, kSlack);
+                } else {
+                    std::memcpy(to, from, size_t(bytes));
                 }
+                q += 4 + bytes;
+            } else {
+                if (end - (q + 4) < bpc) return kResultSuccess;
+                T v{};
+                std::memcpy(&v, data + q + 4, size_t(bpc));
+                q += 4 + bpc;
+                T block[kSlack / bpc];
+                std::fill_n(block, kSlack / bpc, v);
+                for (int64_t k = 0; k < n * bpc; k += kSlack) std::memcpy(to + k, block, kSlack);
             }
             cols += n;
         }
+        nav->SeekRow(*row);
+        StoreValues<Channel>(nav, width, [values](int64_t k) { return uint32_t(values[k]); });
+        p = q;
         ++*row;
     }
 }
@@ -461,24 +458,14 @@ int32_t CPaintCellMap::DecodeRunBand(gCMemFile* buffer, CPaintCellNav* nav, int3
     const int64_t p = std::max<int64_t>(buffer->position, 0);
     const int64_t width = rect.right;
     const int64_t height = rect.bottom;
-    int32_t result = kResultSuccess;
-    switch (channel) {
-    case kCellChannelColour:
-        result = DecodeRows<kCellChannelColour>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelThickness:
-        result = DecodeRows<kCellChannelThickness>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelWetness:
-        result = DecodeRows<kCellChannelWetness>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelShine:
-        result = DecodeRows<kCellChannelShine>(data, p, end, width, height, nav, row, consumed);
-        break;
-    default:
-        result = DecodeRows<kCellChannelColourValue>(data, p, end, width, height, nav, row, consumed);
-        break;
-    }
+    *consumed = uint64_t(p);
+    const int32_t result = WithChannel(channel, [&](auto channelTag) -> int32_t {
+        constexpr int32_t kChannel = decltype(channelTag)::value;
+        CMemBlockT<FieldT<kChannel>> values;
+        if (width + kSlack > INT32_MAX || !values.SetSize(int32_t(std::max<int64_t>(width, 0) + kSlack), false))
+            return kResultNoMemory;
+        return DecodeRows<kChannel>(data, p, end, width, height, nav, row, consumed, values.data);
+    });
     nav->Unlock();
     buffer->position = int64_t(*consumed);
     return result;
