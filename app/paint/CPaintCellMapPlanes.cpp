@@ -94,9 +94,9 @@ template <int32_t Channel> void GatherRowOf(CPaintCellNav* nav, int32_t row, int
     }
 }
 
-// Slack after a row of values and after a band's coded bytes: small copies move whole 16-byte
+// Slack after a row of values and after a band's coded bytes: small copies move whole 32-byte
 // blocks.
-constexpr int32_t kSlack = 16;
+constexpr int32_t kSlack = 32;
 
 // Run formation over one row: a repeat run when the next key equals this one, else a literal that runs
 // up to (and includes) the first cell of the next equal pair. The encoder and the size estimate both
@@ -113,7 +113,7 @@ inline void FormRuns(const FieldT<Channel>* v, uint8_t* equal, int32_t width, Em
     std::memset(equal + width, 1, kSlack); // and so does a literal
     for (int32_t x = 0; x < width;) {
         const uint8_t repeat = equal[x];
-        const uint64_t pattern = repeat ? 0x0101010101010101ull : 0;
+        const uint64_t pattern = (0 - uint64_t(repeat)) & 0x0101010101010101ull;
         int32_t j = x;
         for (;;) {
             uint64_t flags = 0;
@@ -414,7 +414,7 @@ int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, i
             if (n > width - cols) return kResultReadWriteFailed;
             decoded += n;
             if (decoded > width * height) return kResultReadWriteFailed;
-            // Runs are a few cells long: whole 16-byte blocks are copied and filled inline, into the
+            // Runs are a few cells long: whole 32-byte blocks are copied and filled inline, into the
             // values' slack at the row's end and never past the bytes the buffer holds.
             uint8_t* to = reinterpret_cast<uint8_t*>(values + cols);
             if (header & kLiteralBit) {
