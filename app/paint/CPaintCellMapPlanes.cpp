@@ -94,6 +94,32 @@ template <int32_t Channel> void GatherRowOf(CPaintCellNav* nav, int32_t row, int
     }
 }
 
+// Reads rows firstRow .. firstRow + rows - 1 into out (row r at out + r x stride), a tile at a time:
+// the rows of one tile lie together in memory and are read as one stream.
+template <int32_t Channel>
+void GatherBandOf(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, FieldT<Channel>* out,
+                  int64_t stride)
+{
+    for (int32_t x0 = 0; x0 < width; x0 += CPaintCellMap::kTileSize) {
+        const int32_t count = std::min(CPaintCellMap::kTileSize, width - x0);
+        for (int32_t r = 0; r < rows; ++r) {
+            nav->Seek(x0, firstRow + r);
+            FieldT<Channel>* to = out + r * stride + x0;
+            for (int32_t x = 0; x < count;) {
+                int32_t n = 0;
+                const CPaintCell* span = nav->NextSpan(count - x, &n);
+                if (!span) {
+                    std::memset(to + x, 0, size_t(n) * sizeof(FieldT<Channel>));
+                } else {
+                    for (int32_t k = 0; k < n; ++k) to[x + k] = PlaneField<Channel>::Get(span[k]);
+                }
+                x += n;
+            }
+        }
+    }
+    nav->Unlock();
+}
+
 // Slack after a row of values and after a band's coded bytes: small copies move whole 32-byte
 // blocks.
 constexpr int32_t kSlack = 32;
@@ -271,20 +297,26 @@ uint64_t CPaintCellMap::EstimateChannelSize(int32_t channel, int32_t* runLength)
         // The packed size, or limit and over once it is known not to pay (no row of values: raw).
         const uint64_t size = WithChannel(channel, [&](auto channelTag) -> uint64_t {
             constexpr int32_t kChannel = decltype(channelTag)::value;
+            const int64_t stride = int64_t(width) + kSlack;
             CMemBlockT<FieldT<kChannel>> values;
             CMemBlockT<uint8_t> equal;
-            if (!values.SetSize(width + kSlack, false) || !equal.SetSize(width + kSlack, false)) return limit;
+            if (stride * kBandRows > INT32_MAX || !values.SetSize(int32_t(stride * kBandRows), false) ||
+                !equal.SetSize(int32_t(stride), false))
+                return limit;
             CPaintCellNav nav(this, nullptr);
             uint64_t bytes = 16;
-            for (int32_t row = 0; row < height && bytes < limit; ++row) {
-                GatherRowOf<kChannel>(&nav, row, width, values.data);
-                // Every run costs a header; a repeat one value, a literal one a cell.
-                uint64_t runs = 0, stored = 0;
-                FormRuns<kChannel>(values.data, equal.data, width, [&](int32_t, int32_t n, bool literal) {
-                    ++runs;
-                    stored += literal ? uint64_t(n) : 1;
-                });
-                bytes += 4 * runs + bpc * stored;
+            for (int32_t first = 0; first < height && bytes < limit; first += kBandRows) {
+                const int32_t rows = std::min(kBandRows, height - first);
+                GatherBandOf<kChannel>(&nav, first, rows, width, values.data, stride);
+                for (int32_t r = 0; r < rows && bytes < limit; ++r) {
+                    // Every run costs a header; a repeat one value, a literal one a cell.
+                    uint64_t runs = 0, stored = 0;
+                    FormRuns<kChannel>(values.data + r * stride, equal.data, width, [&](int32_t, int32_t n, bool literal) {
+                        ++runs;
+                        stored += literal ? uint64_t(n) : 1;
+                    });
+                    bytes += 4 * runs + bpc * stored;
+                }
             }
             return bytes;
         });
@@ -335,15 +367,17 @@ int32_t CPaintCellMap::SaveChannel(gCStream* stream, int32_t channel, bool raw)
     if (int32_t rc = PrepareBandScratch(&bytes, width, &rows)) return rc;
     return WithChannel(channel, [&](auto channelTag) -> int32_t {
         constexpr int32_t kChannel = decltype(channelTag)::value;
+        const int64_t stride = int64_t(width) + kSlack;
         CMemBlockT<FieldT<kChannel>> values;
         CMemBlockT<uint8_t> equal;
-        if (!values.SetSize(width + kSlack, false) || !equal.SetSize(width + kSlack, false)) return kResultNoMemory;
+        if (stride * rows > INT32_MAX || !values.SetSize(int32_t(stride * rows), false) ||
+            !equal.SetSize(int32_t(stride), false))
+            return kResultNoMemory;
         const auto writeBand = [&](int32_t first, int32_t count) -> int32_t {
             uint8_t* p = bytes.data;
-            for (int32_t row = first; row < first + count; ++row) {
-                GatherRowOf<kChannel>(&nav, row, width, values.data);
-                p = CodeRow<kChannel>(values.data, equal.data, width, raw, p);
-            }
+            GatherBandOf<kChannel>(&nav, first, count, width, values.data, stride);
+            for (int32_t r = 0; r < count; ++r)
+                p = CodeRow<kChannel>(values.data + r * stride, equal.data, width, raw, p);
             return stream->WriteBytes(bytes.data, uint32_t(p - bytes.data));
         };
         const int32_t bands = height / rows;
