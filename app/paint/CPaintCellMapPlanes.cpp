@@ -425,57 +425,93 @@ int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNa
 
 namespace {
 
-// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes. A row
-// is decoded whole into values (width + kSlack of them) and then stored a tile row's span at a time.
+// Stores rows firstRow .. firstRow + rows - 1 from values (row r at values + r x stride) a tile at a
+// time, so that each tile's rows are written as one stream; within a tile the cells are stored in row
+// order as a row-by-row store would.
 template <int32_t Channel>
-int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, int64_t height, CPaintCellNav* nav,
-                   int32_t* row, uint64_t* consumed, FieldT<Channel>* values)
+void ScatterBand(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, const FieldT<Channel>* values,
+                 int64_t stride)
+{
+    for (int32_t x0 = 0; x0 < width; x0 += CPaintCellMap::kTileSize) {
+        const int32_t count = std::min(CPaintCellMap::kTileSize, width - x0);
+        for (int32_t r = 0; r < rows; ++r) {
+            nav->Seek(x0, firstRow + r);
+            const FieldT<Channel>* from = values + r * stride + x0;
+            StoreValues<Channel>(nav, count, [from](int64_t k) { return uint32_t(from[k]); });
+        }
+    }
+}
+
+// Decodes one run-length row at data[q, end) into values (width + kSlack of them). *q moves past the
+// row; kResultSuccess with *complete false when the row goes on in the next buffer.
+template <int32_t Channel>
+int32_t DecodeRow(const uint8_t* data, int64_t* q, int64_t end, int64_t width, int64_t cells, int64_t* decoded,
+                  FieldT<Channel>* values, bool* complete)
 {
     using T = FieldT<Channel>;
     constexpr int64_t bpc = int64_t(sizeof(T));
-    int64_t decoded = 0;
-    for (;;) {
-        *consumed = uint64_t(p);
-        if (*row >= height) return kResultSuccess;
-        int64_t cols = 0;
-        int64_t q = p;
-        while (cols < width) {
-            if (end - q < 4) return kResultSuccess; // the row goes on in the next buffer
-            uint32_t header = 0;
-            std::memcpy(&header, data + q, 4);
-            const int64_t n = header & ~kLiteralBit;
-            // Checked wide and before anything is stored: a run may not pass the end of its row.
-            if (n > width - cols) return kResultReadWriteFailed;
-            decoded += n;
-            if (decoded > width * height) return kResultReadWriteFailed;
-            // Runs are a few cells long: whole 32-byte blocks are copied and filled inline, into the
-            // values' slack at the row's end and never past the bytes the buffer holds.
-            uint8_t* to = reinterpret_cast<uint8_t*>(values + cols);
-            if (header & kLiteralBit) {
-                const int64_t bytes = n * bpc;
-                if (end - (q + 4) < bytes) return kResultSuccess;
-                const uint8_t* from = data + q + 4;
-                if (end - (q + 4) >= bytes + kSlack) {
-                    for (int64_t k = 0; k < bytes; k += kSlack) std::memcpy(to + k, from + k, kSlack);
-                } else {
-                    std::memcpy(to, from, size_t(bytes));
-                }
-                q += 4 + bytes;
+    *complete = false;
+    int64_t at = *q;
+    for (int64_t cols = 0; cols < width;) {
+        if (end - at < 4) return kResultSuccess;
+        uint32_t header = 0;
+        std::memcpy(&header, data + at, 4);
+        const int64_t n = header & ~kLiteralBit;
+        // Checked wide and before anything is stored: a run may not pass the end of its row.
+        if (n > width - cols) return kResultReadWriteFailed;
+        *decoded += n;
+        if (*decoded > cells) return kResultReadWriteFailed;
+        // Runs are a few cells long: whole 32-byte blocks are copied and filled inline, into the
+        // values' slack at the row's end and never past the bytes the buffer holds.
+        uint8_t* to = reinterpret_cast<uint8_t*>(values + cols);
+        if (header & kLiteralBit) {
+            const int64_t bytes = n * bpc;
+            if (end - (at + 4) < bytes) return kResultSuccess;
+            const uint8_t* from = data + at + 4;
+            if (end - (at + 4) >= bytes + kSlack) {
+                for (int64_t k = 0; k < bytes; k += kSlack) std::memcpy(to + k, from + k, kSlack);
             } else {
-                if (end - (q + 4) < bpc) return kResultSuccess;
-                T v{};
-                std::memcpy(&v, data + q + 4, size_t(bpc));
-                q += 4 + bpc;
-                T block[kSlack / bpc];
-                std::fill_n(block, kSlack / bpc, v);
-                for (int64_t k = 0; k < n * bpc; k += kSlack) std::memcpy(to + k, block, kSlack);
+                std::memcpy(to, from, size_t(bytes));
             }
-            cols += n;
+            at += 4 + bytes;
+        } else {
+            if (end - (at + 4) < bpc) return kResultSuccess;
+            T v{};
+            std::memcpy(&v, data + at + 4, size_t(bpc));
+            at += 4 + bpc;
+            T block[kSlack / bpc];
+            std::fill_n(block, kSlack / bpc, v);
+            for (int64_t k = 0; k < n * bpc; k += kSlack) std::memcpy(to + k, block, kSlack);
         }
-        nav->SeekRow(*row);
-        StoreValues<Channel>(nav, width, [values](int64_t k) { return uint32_t(values[k]); });
-        p = q;
-        ++*row;
+        cols += n;
+    }
+    *q = at;
+    *complete = true;
+    return kResultSuccess;
+}
+
+// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes. Rows
+// are decoded whole into a band of values (kBandRows rows, stride apart) and stored a band at a time;
+// the rows decoded before a malformed one are stored.
+template <int32_t Channel>
+int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, int64_t height, CPaintCellNav* nav,
+                   int32_t* row, uint64_t* consumed, FieldT<Channel>* values, int64_t stride)
+{
+    int64_t decoded = 0;
+    *consumed = uint64_t(p);
+    for (;;) {
+        int32_t held = 0;
+        int32_t rc = kResultSuccess;
+        bool complete = true;
+        while (held < kBandRows && *row + held < height) {
+            rc = DecodeRow<Channel>(data, &p, end, width, width * height, &decoded, values + held * stride, &complete);
+            if (rc != kResultSuccess || !complete) break;
+            ++held;
+        }
+        ScatterBand<Channel>(nav, *row, held, int32_t(width), values, stride);
+        *row += held;
+        *consumed = uint64_t(p);
+        if (rc != kResultSuccess || !complete || *row >= height) return rc;
     }
 }
 
@@ -495,10 +531,11 @@ int32_t CPaintCellMap::DecodeRunBand(gCMemFile* buffer, CPaintCellNav* nav, int3
     *consumed = uint64_t(p);
     const int32_t result = WithChannel(channel, [&](auto channelTag) -> int32_t {
         constexpr int32_t kChannel = decltype(channelTag)::value;
+        const int64_t stride = std::max<int64_t>(width, 0) + kSlack;
         CMemBlockT<FieldT<kChannel>> values;
-        if (width + kSlack > INT32_MAX || !values.SetSize(int32_t(std::max<int64_t>(width, 0) + kSlack), false))
+        if (stride * kBandRows > INT32_MAX || !values.SetSize(int32_t(stride * kBandRows), false))
             return kResultNoMemory;
-        return DecodeRows<kChannel>(data, p, end, width, height, nav, row, consumed, values.data);
+        return DecodeRows<kChannel>(data, p, end, width, height, nav, row, consumed, values.data, stride);
     });
     nav->Unlock();
     buffer->position = int64_t(*consumed);
