@@ -5,6 +5,7 @@
 // channels 0..4, little-endian. Transparent colours all compare equal, so a repeat run of them gives
 // back the red, green and blue of its first cell.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -53,96 +54,159 @@ uint32_t GetLE(const uint8_t* p, int32_t bytes)
     }
 }
 
-uint8_t* PutLE(uint8_t* p, uint32_t v, int32_t bytes)
-{
-    for (int32_t i = 0; i < bytes; ++i) *p++ = uint8_t(v >> (8 * i));
-    return p;
-}
+// Each channel's values in their own width: a row of them is, byte for byte, the little-endian values
+// the plane stores, so raw rows and literal runs are single copies.
+template <int32_t Channel> struct PlaneField {
+    using Type = std::conditional_t<Channel == kCellChannelColour, uint32_t,
+                                    std::conditional_t<Channel <= kCellChannelWetness, uint16_t, uint8_t>>;
+    static Type Get(const CPaintCell& c)
+    {
+        if constexpr (Channel == kCellChannelColour) return c.colour;
+        else if constexpr (Channel == kCellChannelThickness) return c.thickness;
+        else if constexpr (Channel == kCellChannelWetness) return c.wetness;
+        else if constexpr (Channel == kCellChannelShine) return c.shine;
+        else return c.colourValue;
+    }
+    // Equal keys are equal cells of the channel: every transparent colour is 0.
+    static Type Key(Type v)
+    {
+        if constexpr (Channel == kCellChannelColour) return (v >> 24) ? v : 0;
+        else return v;
+    }
+};
+template <int32_t Channel> using FieldT = typename PlaneField<Channel>::Type;
 
 // Reads one row's field values through the navigator (absent cells give 0), a tile's row segment at
 // a time.
-template <int32_t Channel> void GatherRowOf(CPaintCellNav* nav, int32_t row, int32_t width, uint32_t* out)
+template <int32_t Channel> void GatherRowOf(CPaintCellNav* nav, int32_t row, int32_t width, FieldT<Channel>* out)
 {
     nav->SeekRow(row);
     for (int32_t x = 0; x < width;) {
         int32_t n = 0;
         const CPaintCell* span = nav->NextSpan(width - x, &n);
-        uint32_t* to = out + x;
+        FieldT<Channel>* to = out + x;
         if (!span) {
-            std::memset(to, 0, size_t(n) * sizeof(uint32_t));
+            std::memset(to, 0, size_t(n) * sizeof(FieldT<Channel>));
         } else {
-            for (int32_t k = 0; k < n; ++k) {
-                if constexpr (Channel == kCellChannelColour) to[k] = span[k].colour;
-                else if constexpr (Channel == kCellChannelThickness) to[k] = span[k].thickness;
-                else if constexpr (Channel == kCellChannelWetness) to[k] = span[k].wetness;
-                else if constexpr (Channel == kCellChannelShine) to[k] = span[k].shine;
-                else to[k] = span[k].colourValue;
-            }
+            for (int32_t k = 0; k < n; ++k) to[k] = PlaneField<Channel>::Get(span[k]);
         }
         x += n;
     }
 }
 
-void GatherRow(CPaintCellNav* nav, int32_t row, int32_t width, int32_t channel, uint32_t* out)
+// Reads rows firstRow .. firstRow + rows - 1 into out (row r at out + r x stride), a tile at a time:
+// the rows of one tile lie together in memory and are read as one stream.
+template <int32_t Channel>
+void GatherBandOf(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, FieldT<Channel>* out,
+                  int64_t stride)
+{
+    for (int32_t x0 = 0; x0 < width; x0 += CPaintCellMap::kTileSize) {
+        const int32_t count = std::min(CPaintCellMap::kTileSize, width - x0);
+        for (int32_t r = 0; r < rows; ++r) {
+            nav->Seek(x0, firstRow + r);
+            FieldT<Channel>* to = out + r * stride + x0;
+            for (int32_t x = 0; x < count;) {
+                int32_t n = 0;
+                const CPaintCell* span = nav->NextSpan(count - x, &n);
+                if (!span) {
+                    std::memset(to + x, 0, size_t(n) * sizeof(FieldT<Channel>));
+                } else {
+                    for (int32_t k = 0; k < n; ++k) to[x + k] = PlaneField<Channel>::Get(span[k]);
+                }
+                x += n;
+            }
+        }
+    }
+    nav->Unlock();
+}
+
+// Slack after a row of values and after a band's coded bytes: small copies move whole 32-byte
+// blocks.
+constexpr int32_t kSlack = 32;
+
+// Run formation over one row: a repeat run when the next key equals this one, else a literal that runs
+// up to (and includes) the first cell of the next equal pair. The encoder and the size estimate both
+// use it, so they cannot disagree. emit(x, n, literal) receives the runs in order. equal holds
+// width + kSlack bytes: equal[x] says whether cell x's key equals the next one's, and a run ends at
+// the first x whose flag differs from its first cell's (found eight flags at a time).
+template <int32_t Channel, class Emit>
+inline void FormRuns(const FieldT<Channel>* v, uint8_t* equal, int32_t width, Emit emit)
+{
+    using F = PlaneField<Channel>;
+    if (width <= 0) return;
+    for (int32_t x = 0; x + 1 < width; ++x) equal[x] = F::Key(v[x]) == F::Key(v[x + 1]);
+    equal[width - 1] = 0;                  // a repeat ends at the row's last cell
+    std::memset(equal + width, 1, kSlack); // and so does a literal
+    for (int32_t x = 0; x < width;) {
+        const uint8_t repeat = equal[x];
+        const uint64_t pattern = (0 - uint64_t(repeat)) & 0x0101010101010101ull;
+        int32_t j = x;
+        for (;;) {
+            uint64_t flags = 0;
+            std::memcpy(&flags, equal + j, 8);
+            flags ^= pattern;
+            if (flags) {
+                j += std::countr_zero(flags) >> 3;
+                break;
+            }
+            j += 8;
+        }
+        const int32_t n = std::min(j, width - 1) - x + 1;
+        emit(x, n, repeat == 0);
+        x += n;
+    }
+}
+
+// Codes one gathered row (v holds width + kSlack values) at p; returns the end. Room for width x 8 + 8
+// bytes and kSlack more is the caller's.
+template <int32_t Channel> uint8_t* CodeRow(const FieldT<Channel>* v, uint8_t* equal, int32_t width, bool raw, uint8_t* p)
+{
+    constexpr size_t bpc = sizeof(FieldT<Channel>);
+    if (raw) {
+        std::memcpy(p, v, size_t(width) * bpc);
+        return p + size_t(width) * bpc;
+    }
+    FormRuns<Channel>(v, equal, width, [&](int32_t x, int32_t n, bool literal) {
+        const uint32_t header = literal ? (uint32_t(n) | kLiteralBit) : uint32_t(n);
+        const size_t bytes = (literal ? size_t(n) : 1) * bpc;
+        std::memcpy(p, &header, 4);
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(v + x);
+        size_t k = 0;
+        do {
+            std::memcpy(p + 4 + k, from + k, kSlack);
+            k += kSlack;
+        } while (k < bytes);
+        p += 4 + bytes;
+    });
+    return p;
+}
+
+// Calls f with the channel as a compile-time constant.
+template <class F> decltype(auto) WithChannel(int32_t channel, F&& f)
 {
     switch (channel) {
-    case kCellChannelColour: GatherRowOf<kCellChannelColour>(nav, row, width, out); break;
-    case kCellChannelThickness: GatherRowOf<kCellChannelThickness>(nav, row, width, out); break;
-    case kCellChannelWetness: GatherRowOf<kCellChannelWetness>(nav, row, width, out); break;
-    case kCellChannelShine: GatherRowOf<kCellChannelShine>(nav, row, width, out); break;
-    default: GatherRowOf<kCellChannelColourValue>(nav, row, width, out); break;
+    case kCellChannelColour: return f(std::integral_constant<int32_t, kCellChannelColour>{});
+    case kCellChannelThickness: return f(std::integral_constant<int32_t, kCellChannelThickness>{});
+    case kCellChannelWetness: return f(std::integral_constant<int32_t, kCellChannelWetness>{});
+    case kCellChannelShine: return f(std::integral_constant<int32_t, kCellChannelShine>{});
+    default: return f(std::integral_constant<int32_t, kCellChannelColourValue>{});
     }
 }
 
-// Run formation over one row of keys (the values with every transparent colour made 0, so that equal
-// keys are equal cells of the channel): a repeat run when the next key equals this one, else a literal
-// that runs up to (and includes) the first cell of the next equal pair. The encoder and the size
-// estimate both use it, so they cannot disagree.
-struct Run {
-    int32_t count = 0;
-    bool literal = false;
-};
-
-Run NextRun(const uint32_t* key, int32_t x, int32_t width)
+// The coded bytes of one band: rows x (width x 8 + 8), with 8 rows, or 4 or 2 when memory is short.
+[[nodiscard]] int32_t PrepareBandScratch(CMemBlockT<uint8_t>* bytes, int32_t width, int32_t* rows)
 {
-    Run run;
-    const uint32_t first = key[x];
-    int32_t end = x + 1;
-    while (end < width && key[end] == first) ++end;
-    if (end - x >= 2) {
-        run.count = end - x;
-        return run;
+    const int64_t rowMax = int64_t(width) * 8 + 8;
+    if (rowMax > INT32_MAX) return kResultNoMemory;
+    for (int32_t r = kBandRows; r >= 2; r /= 2) {
+        if (rowMax * r + kSlack > INT32_MAX) continue;
+        if (bytes->SetSize(int32_t(rowMax * r + kSlack), false)) {
+            *rows = r;
+            return kResultSuccess;
+        }
     }
-    while (end < width && key[end] != key[end - 1]) ++end;
-    run.count = end - x;
-    run.literal = true;
-    return run;
+    return kResultNoMemory;
 }
-
-// The keys of a gathered row, in place of the values for channels 1..4 (where they are the same).
-const uint32_t* RowKeys(int32_t channel, const uint32_t* values, uint32_t* keys, int32_t width)
-{
-    if (channel != kCellChannelColour) return values;
-    for (int32_t x = 0; x < width; ++x) keys[x] = (values[x] >> 24) ? values[x] : 0;
-    return keys;
-}
-
-// Scratch for one band: a row of values and the coded bytes of one row (at most 8 bytes a cell).
-struct RowScratch {
-    CMemBlockT<uint32_t> values;
-    CMemBlockT<uint32_t> keys;
-    CMemBlockT<uint8_t> bytes;
-
-    [[nodiscard]] int32_t Prepare(int32_t width)
-    {
-        const int64_t codedMax = int64_t(width) * 8 + 8;
-        if (codedMax > INT32_MAX) return kResultNoMemory;
-        if (!values.SetSize(std::max(width, 1), false)) return kResultNoMemory;
-        if (!keys.SetSize(std::max(width, 1), false)) return kResultNoMemory;
-        if (!bytes.SetSize(int32_t(codedMax), false)) return kResultNoMemory;
-        return kResultSuccess;
-    }
-};
 
 // Makes the band buffer hold rows of width cells: 8 rows, or 4 or 2 when memory is short.
 [[nodiscard]] int32_t PrepareBandBuffer(gCMemFile* buffer, int32_t width, int32_t* rows)
@@ -171,7 +235,7 @@ template <int32_t Channel> void StoreField(CPaintCell* cell, uint32_t v)
 
 // Stores count values (valueAt(k) is the k-th) from the navigator's cursor on: a tile row's span at a
 // time where the tile is there, cell by cell where it is not, so that a value with paint makes its
-// tile and an empty one does not.
+// tile and an empty one does not (empty values step over an absent tile's row at once).
 template <int32_t Channel, class ValueAt> void StoreValues(CPaintCellNav* nav, int64_t count, ValueAt valueAt)
 {
     for (int64_t k = 0; k < count;) {
@@ -180,11 +244,20 @@ template <int32_t Channel, class ValueAt> void StoreValues(CPaintCellNav* nav, i
             CPaintCell* span = nav->NextSpan(int32_t(std::min<int64_t>(count - k, INT32_MAX)), &n);
             for (int32_t j = 0; j < n; ++j) StoreField<Channel>(span + j, valueAt(k + j));
             k += n;
-        } else {
-            const uint32_t v = valueAt(k);
-            if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(Channel, v))) StoreField<Channel>(cell, v);
-            ++k;
+            continue;
         }
+        if (!nav->cellPtr && nav->remaining >= 0) {
+            const int64_t limit = std::min<int64_t>(count - k, int64_t(nav->remaining) + 1);
+            int64_t m = 0;
+            while (m < limit && IsEmptyValue(Channel, valueAt(k + m))) ++m;
+            if (m) {
+                k += nav->SkipAbsent(int32_t(m));
+                continue;
+            }
+        }
+        const uint32_t v = valueAt(k);
+        if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(Channel, v))) StoreField<Channel>(cell, v);
+        ++k;
     }
 }
 
@@ -220,26 +293,37 @@ uint64_t CPaintCellMap::EstimateChannelSize(int32_t channel, int32_t* runLength)
     const uint64_t bpc = ValidChannel(channel) ? uint64_t(kValueBytes[channel]) : 1;
     const uint64_t rawBytes = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * bpc;
     if (width > 8 && height > 8 && ValidChannel(channel)) {
-        CMemBlockT<uint32_t> values, keys;
-        if (values.SetSize(width, false) && keys.SetSize(width, false)) {
-            const uint64_t limit = rawBytes - 10;
-            uint64_t size = 16;
+        const uint64_t limit = rawBytes - 10;
+        // The packed size, or limit and over once it is known not to pay (no row of values: raw).
+        const uint64_t size = WithChannel(channel, [&](auto channelTag) -> uint64_t {
+            constexpr int32_t kChannel = decltype(channelTag)::value;
+            const int64_t stride = int64_t(width) + kSlack;
+            CMemBlockT<FieldT<kChannel>> values;
+            CMemBlockT<uint8_t> equal;
+            if (stride * kBandRows > INT32_MAX || !values.SetSize(int32_t(stride * kBandRows), false) ||
+                !equal.SetSize(int32_t(stride), false))
+                return limit;
             CPaintCellNav nav(this, nullptr);
-            for (int32_t row = 0; row < height && size < limit; ++row) {
-                GatherRow(&nav, row, width, channel, values.data);
-                const uint32_t* key = RowKeys(channel, values.data, keys.data, width);
-                for (int32_t x = 0; x < width && size < limit;) {
-                    const Run run = NextRun(key, x, width);
-                    size += 4 + (run.literal ? bpc * uint64_t(run.count) : bpc);
-                    x += run.count;
+            uint64_t bytes = 16;
+            for (int32_t first = 0; first < height && bytes < limit; first += kBandRows) {
+                const int32_t rows = std::min(kBandRows, height - first);
+                GatherBandOf<kChannel>(&nav, first, rows, width, values.data, stride);
+                for (int32_t r = 0; r < rows && bytes < limit; ++r) {
+                    // Every run costs a header; a repeat one value, a literal one a cell.
+                    uint64_t runs = 0, stored = 0;
+                    FormRuns<kChannel>(values.data + r * stride, equal.data, width, [&](int32_t, int32_t n, bool literal) {
+                        ++runs;
+                        stored += literal ? uint64_t(n) : 1;
+                    });
+                    bytes += 4 * runs + bpc * stored;
                 }
             }
-            if (size < limit) {
-                if (runLength) *runLength = 1;
-                return size;
-            }
+            return bytes;
+        });
+        if (size < limit) {
+            if (runLength) *runLength = 1;
+            return size;
         }
-        // Without room for a row of values the plane is written raw; the decision is the writer's.
     }
     return rawBytes + 16;
 }
@@ -248,32 +332,21 @@ int32_t CPaintCellMap::EncodeBand(gCMemFile* out, CPaintCellNav* nav, int32_t ch
                                   int32_t rows, bool raw)
 {
     if (!out || !nav || !ValidChannel(channel)) return kResultBadParameter;
-    const int32_t bpc = kValueBytes[channel];
-    RowScratch scratch;
-    if (int32_t rc = scratch.Prepare(width)) return rc;
-    const uint32_t* v = scratch.values.data;
-    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
-        GatherRow(nav, row, width, channel, scratch.values.data);
-        uint8_t* p = scratch.bytes.data;
-        if (raw) {
-            for (int32_t x = 0; x < width; ++x) p = PutLE(p, v[x], bpc);
-        } else {
-            const uint32_t* key = RowKeys(channel, v, scratch.keys.data, width);
-            for (int32_t x = 0; x < width;) {
-                const Run run = NextRun(key, x, width);
-                if (run.literal) {
-                    p = PutLE(p, uint32_t(run.count) | kLiteralBit, 4);
-                    for (int32_t k = 0; k < run.count; ++k) p = PutLE(p, v[x + k], bpc);
-                } else {
-                    p = PutLE(p, uint32_t(run.count), 4);
-                    p = PutLE(p, v[x], bpc);
-                }
-                x += run.count;
-            }
+    if (int64_t(width) * 8 + 8 > INT32_MAX) return kResultNoMemory;
+    CMemBlockT<uint8_t> bytes;
+    if (!bytes.SetSize(width * 8 + 8 + kSlack, false)) return kResultNoMemory;
+    return WithChannel(channel, [&](auto channelTag) -> int32_t {
+        constexpr int32_t kChannel = decltype(channelTag)::value;
+        CMemBlockT<FieldT<kChannel>> values;
+        CMemBlockT<uint8_t> equal;
+        if (!values.SetSize(width + kSlack, false) || !equal.SetSize(width + kSlack, false)) return kResultNoMemory;
+        for (int32_t row = firstRow; row < firstRow + rows; ++row) {
+            GatherRowOf<kChannel>(nav, row, width, values.data);
+            const uint8_t* end = CodeRow<kChannel>(values.data, equal.data, width, raw, bytes.data);
+            if (int32_t rc = out->WriteBytes(bytes.data, uint32_t(end - bytes.data))) return rc;
         }
-        if (int32_t rc = out->WriteBytes(scratch.bytes.data, uint32_t(p - scratch.bytes.data))) return rc;
-    }
-    return kResultSuccess;
+        return kResultSuccess;
+    });
 }
 
 int32_t CPaintCellMap::SaveChannel(gCStream* stream, int32_t channel, bool raw)
@@ -288,20 +361,32 @@ int32_t CPaintCellMap::SaveChannel(gCStream* stream, int32_t channel, bool raw)
     if (int32_t rc = stream->WriteInt32(channel)) return rc;
     if (int32_t rc = stream->WriteBool32(raw ? 0 : 1)) return rc;
 
-    gCMemFile buffer;
+    // A band of rows is coded into one block and written with one call.
+    CMemBlockT<uint8_t> bytes;
     int32_t rows = kBandRows;
-    if (int32_t rc = PrepareBandBuffer(&buffer, width, &rows)) return rc;
-    auto writeBand = [&](int32_t first, int32_t count) -> int32_t {
-        if (int32_t rc = buffer.Rewind()) return rc;
-        if (int32_t rc = EncodeBand(&buffer, &nav, channel, width, first, count, raw)) return rc;
-        return stream->WriteBytes(buffer.block->data, uint32_t(buffer.GetPosition()));
-    };
-    const int32_t bands = height / rows;
-    for (int32_t b = 0; b < bands; ++b)
-        if (int32_t rc = writeBand(b * rows, rows)) return rc;
-    for (int32_t row = bands * rows; row < height; ++row)
-        if (int32_t rc = writeBand(row, 1)) return rc;
-    return kResultSuccess;
+    if (int32_t rc = PrepareBandScratch(&bytes, width, &rows)) return rc;
+    return WithChannel(channel, [&](auto channelTag) -> int32_t {
+        constexpr int32_t kChannel = decltype(channelTag)::value;
+        const int64_t stride = int64_t(width) + kSlack;
+        CMemBlockT<FieldT<kChannel>> values;
+        CMemBlockT<uint8_t> equal;
+        if (stride * rows > INT32_MAX || !values.SetSize(int32_t(stride * rows), false) ||
+            !equal.SetSize(int32_t(stride), false))
+            return kResultNoMemory;
+        const auto writeBand = [&](int32_t first, int32_t count) -> int32_t {
+            uint8_t* p = bytes.data;
+            GatherBandOf<kChannel>(&nav, first, count, width, values.data, stride);
+            for (int32_t r = 0; r < count; ++r)
+                p = CodeRow<kChannel>(values.data + r * stride, equal.data, width, raw, p);
+            return stream->WriteBytes(bytes.data, uint32_t(p - bytes.data));
+        };
+        const int32_t bands = height / rows;
+        for (int32_t b = 0; b < bands; ++b)
+            if (int32_t rc = writeBand(b * rows, rows)) return rc;
+        for (int32_t row = bands * rows; row < height; ++row)
+            if (int32_t rc = writeBand(row, 1)) return rc;
+        return kResultSuccess;
+    });
 }
 
 int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNav* nav, int32_t channel, int32_t width,
@@ -340,60 +425,93 @@ int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNa
 
 namespace {
 
-// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes.
+// Stores rows firstRow .. firstRow + rows - 1 from values (row r at values + r x stride) a tile at a
+// time, so that each tile's rows are written as one stream; within a tile the cells are stored in row
+// order as a row-by-row store would.
+template <int32_t Channel>
+void ScatterBand(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, const FieldT<Channel>* values,
+                 int64_t stride)
+{
+    for (int32_t x0 = 0; x0 < width; x0 += CPaintCellMap::kTileSize) {
+        const int32_t count = std::min(CPaintCellMap::kTileSize, width - x0);
+        for (int32_t r = 0; r < rows; ++r) {
+            nav->Seek(x0, firstRow + r);
+            const FieldT<Channel>* from = values + r * stride + x0;
+            StoreValues<Channel>(nav, count, [from](int64_t k) { return uint32_t(from[k]); });
+        }
+    }
+}
+
+// Decodes one run-length row at data[q, end) into values (width + kSlack of them). *q moves past the
+// row; kResultSuccess with *complete false when the row goes on in the next buffer.
+template <int32_t Channel>
+int32_t DecodeRow(const uint8_t* data, int64_t* q, int64_t end, int64_t width, int64_t cells, int64_t* decoded,
+                  FieldT<Channel>* values, bool* complete)
+{
+    using T = FieldT<Channel>;
+    constexpr int64_t bpc = int64_t(sizeof(T));
+    *complete = false;
+    int64_t at = *q;
+    for (int64_t cols = 0; cols < width;) {
+        if (end - at < 4) return kResultSuccess;
+        uint32_t header = 0;
+        std::memcpy(&header, data + at, 4);
+        const int64_t n = header & ~kLiteralBit;
+        // Checked wide and before anything is stored: a run may not pass the end of its row.
+        if (n > width - cols) return kResultReadWriteFailed;
+        *decoded += n;
+        if (*decoded > cells) return kResultReadWriteFailed;
+        // Runs are a few cells long: whole 32-byte blocks are copied and filled inline, into the
+        // values' slack at the row's end and never past the bytes the buffer holds.
+        uint8_t* to = reinterpret_cast<uint8_t*>(values + cols);
+        if (header & kLiteralBit) {
+            const int64_t bytes = n * bpc;
+            if (end - (at + 4) < bytes) return kResultSuccess;
+            const uint8_t* from = data + at + 4;
+            if (end - (at + 4) >= bytes + kSlack) {
+                for (int64_t k = 0; k < bytes; k += kSlack) std::memcpy(to + k, from + k, kSlack);
+            } else {
+                std::memcpy(to, from, size_t(bytes));
+            }
+            at += 4 + bytes;
+        } else {
+            if (end - (at + 4) < bpc) return kResultSuccess;
+            T v{};
+            std::memcpy(&v, data + at + 4, size_t(bpc));
+            at += 4 + bpc;
+            T block[kSlack / bpc];
+            std::fill_n(block, kSlack / bpc, v);
+            for (int64_t k = 0; k < n * bpc; k += kSlack) std::memcpy(to + k, block, kSlack);
+        }
+        cols += n;
+    }
+    *q = at;
+    *complete = true;
+    return kResultSuccess;
+}
+
+// The run-length rows of one channel in data[p, end), from *row on, as DecodeRunBand describes. Rows
+// are decoded whole into a band of values (kBandRows rows, stride apart) and stored a band at a time;
+// the rows decoded before a malformed one are stored.
 template <int32_t Channel>
 int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, int64_t height, CPaintCellNav* nav,
-                   int32_t* row, uint64_t* consumed)
+                   int32_t* row, uint64_t* consumed, FieldT<Channel>* values, int64_t stride)
 {
-    constexpr int32_t bpc = kValueBytes[Channel];
     int64_t decoded = 0;
+    *consumed = uint64_t(p);
     for (;;) {
-        *consumed = uint64_t(p);
-        if (*row >= height) return kResultSuccess;
-        nav->SeekRow(*row);
-        int64_t cols = 0;
-        while (cols < width) {
-            if (end - p < 4) return kResultSuccess; // the row goes on in the next buffer
-            const uint32_t header = GetLE(data + p, 4);
-            const int64_t n = header & ~kLiteralBit;
-            // Checked wide and before anything is stored: a run may not pass the end of its row.
-            if (n > width - cols) return kResultReadWriteFailed;
-            decoded += n;
-            if (decoded > width * height) return kResultReadWriteFailed;
-            if (header & kLiteralBit) {
-                if (end - (p + 4) < n * bpc) return kResultSuccess;
-                const uint8_t* values = data + p + 4;
-                StoreValues<Channel>(nav, n, [values](int64_t k) { return GetLE(values + k * bpc, bpc); });
-                p += 4 + n * bpc;
-            } else {
-                if (end - (p + 4) < bpc) return kResultSuccess;
-                const uint32_t v = GetLE(data + p + 4, bpc);
-                p += 4 + bpc;
-                const bool create = !IsEmptyValue(Channel, v);
-                for (int64_t k = 0; k < n;) {
-                    // Where the tile is there, a tile row's span at a time.
-                    if (nav->cellPtr && nav->remaining >= 0) {
-                        int32_t m = 0;
-                        CPaintCell* span = nav->NextSpan(int32_t(std::min<int64_t>(n - k, INT32_MAX)), &m);
-                        for (int32_t j = 0; j < m; ++j) StoreField<Channel>(span + j, v);
-                        k += m;
-                        continue;
-                    }
-                    // An empty value changes nothing in an absent tile: long empty runs cost one step a tile.
-                    if (!create) {
-                        const int32_t skipped = nav->SkipAbsent(int32_t(std::min<int64_t>(n - k, INT32_MAX)));
-                        if (skipped) {
-                            k += skipped;
-                            continue;
-                        }
-                    }
-                    if (CPaintCell* cell = nav->NextCellForWrite(create)) StoreField<Channel>(cell, v);
-                    ++k;
-                }
-            }
-            cols += n;
+        int32_t held = 0;
+        int32_t rc = kResultSuccess;
+        bool complete = true;
+        while (held < kBandRows && *row + held < height) {
+            rc = DecodeRow<Channel>(data, &p, end, width, width * height, &decoded, values + held * stride, &complete);
+            if (rc != kResultSuccess || !complete) break;
+            ++held;
         }
-        ++*row;
+        ScatterBand<Channel>(nav, *row, held, int32_t(width), values, stride);
+        *row += held;
+        *consumed = uint64_t(p);
+        if (rc != kResultSuccess || !complete || *row >= height) return rc;
     }
 }
 
@@ -410,24 +528,15 @@ int32_t CPaintCellMap::DecodeRunBand(gCMemFile* buffer, CPaintCellNav* nav, int3
     const int64_t p = std::max<int64_t>(buffer->position, 0);
     const int64_t width = rect.right;
     const int64_t height = rect.bottom;
-    int32_t result = kResultSuccess;
-    switch (channel) {
-    case kCellChannelColour:
-        result = DecodeRows<kCellChannelColour>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelThickness:
-        result = DecodeRows<kCellChannelThickness>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelWetness:
-        result = DecodeRows<kCellChannelWetness>(data, p, end, width, height, nav, row, consumed);
-        break;
-    case kCellChannelShine:
-        result = DecodeRows<kCellChannelShine>(data, p, end, width, height, nav, row, consumed);
-        break;
-    default:
-        result = DecodeRows<kCellChannelColourValue>(data, p, end, width, height, nav, row, consumed);
-        break;
-    }
+    *consumed = uint64_t(p);
+    const int32_t result = WithChannel(channel, [&](auto channelTag) -> int32_t {
+        constexpr int32_t kChannel = decltype(channelTag)::value;
+        const int64_t stride = std::max<int64_t>(width, 0) + kSlack;
+        CMemBlockT<FieldT<kChannel>> values;
+        if (stride * kBandRows > INT32_MAX || !values.SetSize(int32_t(stride * kBandRows), false))
+            return kResultNoMemory;
+        return DecodeRows<kChannel>(data, p, end, width, height, nav, row, consumed, values.data, stride);
+    });
     nav->Unlock();
     buffer->position = int64_t(*consumed);
     return result;
