@@ -1,5 +1,6 @@
 #include "app/paint/CLayerMerge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -194,10 +195,11 @@ int32_t CLayerMerge::Run(gCProgress* progress)
         for (int32_t y = 0; y < height && rc == kResultSuccess; ++y) {
             if (progress) (void)progress->Advance(1);
             CompositeRowOf(y);
-            out.SeekRow(y);
             CPaintCell* m = material.data;
+            for (int32_t x = 0; x < width; ++x) m[x].colour = runPtr[x];
+            MakeRowTiles(y);
+            out.SeekRow(y);
             for (int32_t x = 0; x < width; ++x) {
-                m[x].colour = runPtr[x];
                 const bool carries = m[x].CarriesPaint();
                 CPaintCell* cell = out.NextCellForWrite(carries);
                 if (cell) {
@@ -223,6 +225,41 @@ int32_t CLayerMerge::Run(gCProgress* progress)
     }
     merged = true;
     return kResultSuccess;
+}
+
+void CLayerMerge::MakeRowTiles(int32_t y)
+{
+    // From row y on, the merge writes every cell of the map in a tile it finds present, so a tile
+    // made here needs clearing only where the merge will not write: its rows above y and its cells
+    // outside the map. Clearing the rest would be half the work of a dense merge.
+    constexpr int32_t kSize = CPaintCellMap::kTileSize;
+    CPaintCell* m = material.data;
+    const int32_t columns = result.GridColumns();
+    const int32_t top = y & ~CPaintCellMap::kTileMask;
+    const int32_t firstRow = y - top;
+    const int32_t rowsInMap = std::min(kSize, height - top);
+    for (int32_t left = 0; left < width; left += kSize) {
+        const int32_t index = CPaintCellMap::TileIndexOf(left, y, columns);
+        if (result.GetTile(index, true)) continue;
+        const int32_t cellsInMap = std::min(kSize, width - left);
+        int32_t firstPaint = 0;
+        while (firstPaint < cellsInMap && !m[left + firstPaint].CarriesPaint()) ++firstPaint;
+        if (firstPaint == cellsInMap) continue;
+        // Written one by one, the tile would come into being at its first cell that carries paint,
+        // leaving the cells before it (wetness, colour under alpha 0) empty.
+        std::memset(static_cast<void*>(m + left), 0, size_t(firstPaint) * sizeof(CPaintCell));
+        CPaintCellMap::CPaintCellTile* tile = result.GetUnclearedTile(index);
+        if (!tile || !tile->HasPixels()) continue; // the row's write reports the failure
+        CPaintCellMap::CPaintCellTileNav nav(tile);
+        if (!nav.pixels) continue;
+        for (int32_t r = 0; r < kSize; ++r) {
+            CPaintCell* row = nav.Row(r);
+            if (r < firstRow || r >= rowsInMap)
+                std::memset(static_cast<void*>(row), 0, size_t(kSize) * sizeof(CPaintCell));
+            else if (cellsInMap < kSize)
+                std::memset(static_cast<void*>(row + cellsInMap), 0, size_t(kSize - cellsInMap) * sizeof(CPaintCell));
+        }
+    }
 }
 
 void CLayerMerge::CompositeRowOf(int32_t y)

@@ -48,6 +48,8 @@ public:
     int32_t GetScopeStart() const { return scopeStart; }
 
 private:
+    // Makes the result's tiles that row y will need, uncleared except where the merge never writes.
+    void MakeRowTiles(int32_t y);
     void CompositeRowOf(int32_t y);
     void ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t op, bool includePaper, uint32_t seedBase);
     void MaterialStep(CLayer* layer, int32_t index, int32_t y, int32_t op, bool includePaper);

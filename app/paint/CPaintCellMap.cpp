@@ -22,6 +22,15 @@ int32_t CPaintCellMap::CPaintCellTile::LoadByName(const gCString&, gCStream*, gC
 
 int32_t CPaintCellMap::CPaintCellTile::LoadById(int32_t, gCStream*, gCResIndex*) { return kResultNotWritten; }
 
+int32_t CPaintCellMap::CPaintCellTile::AllocateUncleared()
+{
+    Free();
+    if (int32_t rc = AllocateBuffer(kTileSize, kTileSize, false)) return rc;
+    ComputeStrides();
+    allocated = 1;
+    return kResultSuccess;
+}
+
 namespace {
 
 // One cell of a masked blend; m is 1..254.
@@ -84,7 +93,7 @@ void CPaintCellMap::DeleteAllTiles()
     }
 }
 
-CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool noCreate)
+CPaintCellMap::CPaintCellTile* CPaintCellMap::MakeTile(int32_t tileIndex, bool noCreate, bool cleared)
 {
     // A bad index would reach outside the slot array; it reads as an absent tile instead.
     if (tileIndex < 0 || tileIndex >= tiles.count || !tiles.data) return nullptr;
@@ -93,9 +102,20 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool no
     CPaintCellTile* tile = new CPaintCellTile;
     if (!tile) return nullptr;
     // A tile whose buffer fails stays without pixels and behaves as absent.
-    (void)tile->Allocate(kTileSize, kTileSize);
+    if (cleared) (void)tile->Allocate(kTileSize, kTileSize);
+    else (void)tile->AllocateUncleared();
     slot = tile;
     return tile;
+}
+
+CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool noCreate)
+{
+    return MakeTile(tileIndex, noCreate, true);
+}
+
+CPaintCellMap::CPaintCellTile* CPaintCellMap::GetUnclearedTile(int32_t tileIndex)
+{
+    return MakeTile(tileIndex, false, false);
 }
 
 int32_t CPaintCellMap::SetSize(int32_t width, int32_t height)
