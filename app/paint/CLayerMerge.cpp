@@ -162,12 +162,14 @@ int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int3
 
     // The scratch map takes the target's tiles' places, so that cells of the target's present tiles
     // are overwritten even by an empty result, as a merge in place would.
+    width = w;
+    height = h;
     if (int32_t rc = result.SetSize(w, h)) return rc;
     CPaintCellMap& own = mergeTarget->cells;
     if (own.TileCount() == result.TileCount()) {
         for (int32_t i = 0; i < own.TileCount(); ++i) {
             if (!own.tiles.data[i]) continue;
-            CPaintCellMap::CPaintCellTile* tile = result.GetTile(i, false);
+            CPaintCellMap::CPaintCellTile* tile = MakeTile(i, 0);
             if (!tile || !tile->HasPixels()) return kResultNoMemory;
         }
     }
@@ -227,17 +229,32 @@ int32_t CLayerMerge::Run(gCProgress* progress)
     return kResultSuccess;
 }
 
+CPaintCellMap::CPaintCellTile* CLayerMerge::MakeTile(int32_t index, int32_t firstRow)
+{
+    // Run writes every cell of the map in a present tile from the row it is made for on, so the new
+    // tile is cleared only where Run will not write: its rows above firstRow and its cells outside
+    // the map. Clearing the rest would be half the work of a dense merge.
+    constexpr int32_t kSize = CPaintCellMap::kTileSize;
+    CPaintCellMap::CPaintCellTile* tile = result.GetUnclearedTile(index);
+    if (!tile || !tile->HasPixels()) return tile;
+    const int32_t columns = result.GridColumns();
+    const int32_t cellsInMap = std::min(kSize, width - (index % columns) * kSize);
+    const int32_t rowsInMap = std::min(kSize, height - (index / columns) * kSize);
+    CPaintCellMap::CPaintCellTileNav nav(tile);
+    if (!nav.pixels) return tile;
+    for (int32_t r = 0; r < kSize; ++r) {
+        CPaintCell* row = nav.Row(r);
+        const int32_t from = r < firstRow || r >= rowsInMap ? 0 : std::max(cellsInMap, 0);
+        if (from < kSize) std::memset(static_cast<void*>(row + from), 0, size_t(kSize - from) * sizeof(CPaintCell));
+    }
+    return tile;
+}
+
 void CLayerMerge::MakeRowTiles(int32_t y)
 {
-    // From row y on, the merge writes every cell of the map in a tile it finds present, so a tile
-    // made here needs clearing only where the merge will not write: its rows above y and its cells
-    // outside the map. Clearing the rest would be half the work of a dense merge.
     constexpr int32_t kSize = CPaintCellMap::kTileSize;
     CPaintCell* m = material.data;
     const int32_t columns = result.GridColumns();
-    const int32_t top = y & ~CPaintCellMap::kTileMask;
-    const int32_t firstRow = y - top;
-    const int32_t rowsInMap = std::min(kSize, height - top);
     for (int32_t left = 0; left < width; left += kSize) {
         const int32_t index = CPaintCellMap::TileIndexOf(left, y, columns);
         if (result.GetTile(index, true)) continue;
@@ -248,17 +265,7 @@ void CLayerMerge::MakeRowTiles(int32_t y)
         // Written one by one, the tile would come into being at its first cell that carries paint,
         // leaving the cells before it (wetness, colour under alpha 0) empty.
         std::memset(static_cast<void*>(m + left), 0, size_t(firstPaint) * sizeof(CPaintCell));
-        CPaintCellMap::CPaintCellTile* tile = result.GetUnclearedTile(index);
-        if (!tile || !tile->HasPixels()) continue; // the row's write reports the failure
-        CPaintCellMap::CPaintCellTileNav nav(tile);
-        if (!nav.pixels) continue;
-        for (int32_t r = 0; r < kSize; ++r) {
-            CPaintCell* row = nav.Row(r);
-            if (r < firstRow || r >= rowsInMap)
-                std::memset(static_cast<void*>(row), 0, size_t(kSize) * sizeof(CPaintCell));
-            else if (cellsInMap < kSize)
-                std::memset(static_cast<void*>(row + cellsInMap), 0, size_t(kSize - cellsInMap) * sizeof(CPaintCell));
-        }
+        (void)MakeTile(index, y & CPaintCellMap::kTileMask); // a failure shows in the row's write
     }
 }
 

@@ -6,6 +6,8 @@
 // All positions are 16.16 fixed point in 64 bits: source size x 65536 leaves 32 bits once a side
 // reaches 32768 cells, and the area sums outgrow 32 bits long before that.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "app/paint/CPaintCellNav.h"
 #include "app/paint/gCornerColours.h"
@@ -194,79 +196,24 @@ struct AreaSums {
     static constexpr uint64_t kSmallArea = 65536;
 };
 
-// Reads the cells of one source row at non-decreasing columns through a navigator, remembering the
-// last two so that neighbouring destination cells sharing a sample do not step back.
-class RowReader {
-public:
-    explicit RowReader(CPaintCellNav& n) : nav(n) {}
-
-    void Start(int32_t r)
-    {
-        row = r;
-        nav.SeekRow(r);
-        next = 0;
-        cachedCol[0] = cachedCol[1] = -1;
+// Copies row r of a navigator's rectangle into row (absent cells read as empty), a tile-row span at
+// a time.
+void ReadRow(CPaintCellNav& nav, int32_t r, CPaintCell* row)
+{
+    nav.SeekRow(r);
+    for (int32_t x = 0; x < nav.width;) {
+        int32_t n = 0;
+        const CPaintCell* span = nav.NextSpan(nav.width - x, &n);
+        if (n <= 0) break;
+        if (span) std::memcpy(static_cast<void*>(row + x), span, size_t(n) * sizeof(CPaintCell));
+        else std::memset(static_cast<void*>(row + x), 0, size_t(n) * sizeof(CPaintCell));
+        x += n;
     }
-
-    CPaintCell At(int32_t col)
-    {
-        if (col == cachedCol[1]) return cached[1];
-        if (col == cachedCol[0]) return cached[0];
-        if (col < next || col - next > kSeekDistance) {
-            nav.Seek(col, row);
-            next = col;
-        }
-        while (next < col) {
-            (void)nav.NextCell();
-            ++next;
-        }
-        const CPaintCell* c = nav.NextCell();
-        ++next;
-        cachedCol[0] = cachedCol[1];
-        cached[0] = cached[1];
-        cachedCol[1] = col;
-        cached[1] = c ? *c : CPaintCell{};
-        return cached[1];
-    }
-
-private:
-    static constexpr int32_t kSeekDistance = 32;
-    CPaintCellNav& nav;
-    int32_t row = 0;
-    int32_t next = 0;
-    int32_t cachedCol[2] = {-1, -1};
-    CPaintCell cached[2];
-};
+}
 
 [[gnu::always_inline]] inline void WriteCell(CPaintCellNav& dst, const CPaintCell& value)
 {
     if (CPaintCell* cell = dst.NextCellForWrite(value.CarriesPaint())) *cell = value;
-}
-
-constexpr int32_t kAreaGroup = 64;
-
-// Adds source row r to the sums of a group of destination columns. The column blocks follow each
-// other without gaps; when magnifying across they are one column wide and may repeat a column.
-void AddSourceRow(CPaintCellNav& src, int32_t r, const AreaSpan* cols, AreaSums* sums, int32_t n)
-{
-    int32_t next = cols[0].lo;
-    src.Seek(next, r);
-    const CPaintCell* last = nullptr;
-    int32_t lastCol = -1;
-    for (int32_t k = 0; k < n; ++k) {
-        for (int32_t c = cols[k].lo; c < cols[k].hi; ++c) {
-            if (c != lastCol) {
-                while (next < c) {
-                    (void)src.NextCell();
-                    ++next;
-                }
-                last = src.NextCell();
-                ++next;
-                lastCol = c;
-            }
-            if (last) sums[k].AddCell(*last);
-        }
-    }
 }
 
 } // namespace
@@ -279,47 +226,69 @@ int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
     const int64_t sx = ScaleFactor(sw, width);
     const int64_t sy = ScaleFactor(sh, height);
 
+    // Source rows are copied whole, so each is walked once per destination row that needs it.
+    std::vector<CPaintCell> rowBuffers(size_t(sw) * 2);
+    CPaintCell* upperRow = rowBuffers.data();
+    CPaintCell* lowerRow = upperRow + sw;
     if (sx > kAreaThreshold || sy > kAreaThreshold) {
-        // Destination columns go in groups, so each source row of a group is walked once.
-        AreaSpan cols[kAreaGroup];
-        AreaSums sums[kAreaGroup];
+        std::vector<AreaSpan> cols(static_cast<size_t>(width));
+        for (int32_t j = 0; j < width; ++j) cols[size_t(j)] = AreaSpanOf(sx, j, sw);
+        std::vector<AreaSums> sums(static_cast<size_t>(width));
         for (int32_t i = 0; i < height; ++i) {
             const AreaSpan rows = AreaSpanOf(sy, i, sh);
-            SeekRow(i);
-            for (int32_t j0 = 0; j0 < width; j0 += kAreaGroup) {
-                const int32_t n = std::min(kAreaGroup, width - j0);
-                for (int32_t k = 0; k < n; ++k) {
-                    cols[k] = AreaSpanOf(sx, j0 + k, sw);
-                    sums[k] = AreaSums{};
+            std::fill(sums.begin(), sums.end(), AreaSums{});
+            for (int32_t r = rows.lo; r < rows.hi; ++r) {
+                ReadRow(src, r, upperRow);
+                for (int32_t k = 0; k < width; ++k) {
+                    AreaSums& sum = sums[size_t(k)];
+                    for (int32_t c = cols[size_t(k)].lo; c < cols[size_t(k)].hi; ++c) sum.AddCell(upperRow[c]);
                 }
-                for (int32_t r = rows.lo; r < rows.hi; ++r) AddSourceRow(src, r, cols, sums, n);
-                for (int32_t k = 0; k < n; ++k)
-                    WriteCell(*this, sums[k].Cell(uint64_t(rows.hi - rows.lo) * uint64_t(cols[k].hi - cols[k].lo)));
             }
+            SeekRow(i);
+            const uint64_t rowCount = uint64_t(rows.hi - rows.lo);
+            for (int32_t k = 0; k < width; ++k)
+                WriteCell(*this, sums[size_t(k)].Cell(rowCount * uint64_t(cols[size_t(k)].hi - cols[size_t(k)].lo)));
         }
     } else {
-        // A second navigator over the same source walks the lower sample row.
-        CPaintCellNav lowerNav(src.map, &src.rect);
-        RowReader upper(src);
-        RowReader lower(lowerNav);
+        struct Column {
+            int32_t lo = 0;
+            int32_t hi = 0;
+            int32_t weight = 0;
+        };
+        std::vector<Column> cols(static_cast<size_t>(width));
+        for (int32_t j = 0; j < width; ++j) {
+            const InterpolationSpan c = InterpolationSpanOf(sx, j, sw);
+            cols[size_t(j)] = {c.lo, c.hi, int32_t(linear ? LinearWeight(c.fraction) : SmoothWeight(c.fraction))};
+        }
+        int32_t upperIndex = -1;
+        int32_t lowerIndex = -1;
         for (int32_t i = 0; i < height; ++i) {
             const InterpolationSpan rows = InterpolationSpanOf(sy, i, sh);
-            const uint32_t wy = linear ? LinearWeight(rows.fraction) : SmoothWeight(rows.fraction);
-            const bool twoRows = rows.hi != rows.lo;
-            upper.Start(rows.lo);
-            if (twoRows) lower.Start(rows.hi);
+            const int32_t wy = int32_t(linear ? LinearWeight(rows.fraction) : SmoothWeight(rows.fraction));
+            // Rows move forward: the last lower row is usually the next upper one.
+            if (rows.lo != upperIndex) {
+                if (rows.lo == lowerIndex) {
+                    std::swap(upperRow, lowerRow);
+                    std::swap(upperIndex, lowerIndex);
+                } else {
+                    ReadRow(src, rows.lo, upperRow);
+                    upperIndex = rows.lo;
+                }
+            }
+            const CPaintCell* lower = upperRow;
+            if (rows.hi != rows.lo) {
+                if (rows.hi != lowerIndex) {
+                    ReadRow(src, rows.hi, lowerRow);
+                    lowerIndex = rows.hi;
+                }
+                lower = lowerRow;
+            }
             SeekRow(i);
             for (int32_t j = 0; j < width; ++j) {
-                const InterpolationSpan cols = InterpolationSpanOf(sx, j, sw);
-                const uint32_t wx = linear ? LinearWeight(cols.fraction) : SmoothWeight(cols.fraction);
-                const CPaintCell tl = upper.At(cols.lo);
-                const CPaintCell tr = upper.At(cols.hi);
-                const CPaintCell bl = twoRows ? lower.At(cols.lo) : tl;
-                const CPaintCell br = twoRows ? lower.At(cols.hi) : tr;
-                WriteCell(*this, InterpolateCells(tl, tr, bl, br, int32_t(wx), int32_t(wy)));
+                const Column& c = cols[size_t(j)];
+                WriteCell(*this, InterpolateCells(upperRow[c.lo], upperRow[c.hi], lower[c.lo], lower[c.hi], c.weight, wy));
             }
         }
-        lowerNav.Unlock();
     }
     src.Unlock();
     Unlock();
