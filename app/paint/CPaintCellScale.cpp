@@ -196,6 +196,54 @@ struct AreaSums {
     static constexpr uint64_t kSmallArea = 65536;
 };
 
+// Exact 32-bit division by a divisor fixed for many cells: a multiply by ceil(2^64 / d) keeps the
+// top 64 bits, exact for every 32-bit dividend.
+class ExactDivider {
+public:
+    explicit ExactDivider(uint32_t d = 1) : divisor(d), multiplier(d > 1 ? ~uint64_t(0) / d + 1 : 0) {}
+    uint32_t Of(uint32_t n) const
+    {
+        return divisor == 1 ? n : uint32_t((static_cast<unsigned __int128>(multiplier) * n) >> 64);
+    }
+    uint32_t Divisor() const { return divisor; }
+
+private:
+    uint32_t divisor = 1;
+    uint64_t multiplier = 0;
+};
+
+// n / d for a divisor used once: a double reciprocal, off by at most one near exact multiples and
+// corrected, is cheaper than three integer divisions.
+struct ReciprocalDivider {
+    explicit ReciprocalDivider(uint32_t d) : divisor(d), inverse(1.0 / double(d)) {}
+    uint32_t Of(uint32_t n) const
+    {
+        uint64_t q = uint64_t(double(n) * inverse);
+        if (q * divisor > n) --q;
+        else if ((q + 1) * divisor <= n) ++q;
+        return uint32_t(q);
+    }
+    uint64_t divisor = 1;
+    double inverse = 1.0;
+};
+
+// AreaSums::Cell for blocks of at most kSmallArea cells (all sums within 32 bits), with the block
+// size as a ready divider.
+CPaintCell SmallAreaCell(const AreaSums& s, const ExactDivider& area)
+{
+    CPaintCell out;
+    if (s.a != 0) {
+        const ReciprocalDivider alpha(uint32_t(s.a));
+        out.colour = ((area.Of(uint32_t(s.a)) & 0xFF) << 24) | ((alpha.Of(uint32_t(s.r)) & 0xFF) << 16) |
+                     ((alpha.Of(uint32_t(s.g)) & 0xFF) << 8) | (alpha.Of(uint32_t(s.b)) & 0xFF);
+    }
+    out.thickness = uint16_t(area.Of(uint32_t(s.thickness)));
+    out.wetness = uint16_t(area.Of(uint32_t(s.wetness)));
+    out.shine = uint8_t(area.Of(uint32_t(s.shine)));
+    out.colourValue = uint8_t(area.Of(uint32_t(s.colourValue)));
+    return out;
+}
+
 // Copies row r of a navigator's rectangle into row (absent cells read as empty), a tile-row span at
 // a time.
 void ReadRow(CPaintCellNav& nav, int32_t r, CPaintCell* row)
@@ -246,8 +294,16 @@ int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
             }
             SeekRow(i);
             const uint64_t rowCount = uint64_t(rows.hi - rows.lo);
-            for (int32_t k = 0; k < width; ++k)
-                WriteCell(*this, sums[size_t(k)].Cell(rowCount * uint64_t(cols[size_t(k)].hi - cols[size_t(k)].lo)));
+            ExactDivider divider; // blocks take few sizes: the divider is remade only when it changes
+            for (int32_t k = 0; k < width; ++k) {
+                const uint64_t area = rowCount * uint64_t(cols[size_t(k)].hi - cols[size_t(k)].lo);
+                if (area > AreaSums::kSmallArea) {
+                    WriteCell(*this, sums[size_t(k)].Cell(area));
+                    continue;
+                }
+                if (divider.Divisor() != uint32_t(area)) divider = ExactDivider(uint32_t(area));
+                WriteCell(*this, SmallAreaCell(sums[size_t(k)], divider));
+            }
         }
     } else {
         struct Column {
