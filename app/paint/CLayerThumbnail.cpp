@@ -23,18 +23,6 @@ constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
 // Above 1.25 cells per thumbnail pixel on both axes the thumbnail box-filters.
 constexpr int64_t kBoxFilterStep = 81920;
 
-// a + ((b - a) x t) / 256 per channel, rounded down.
-inline uint32_t LerpPixel(uint32_t a, uint32_t b, int32_t t)
-{
-    uint32_t out = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        const int32_t ca = int32_t((a >> shift) & 0xFF);
-        const int32_t cb = int32_t((b >> shift) & 0xFF);
-        out |= uint32_t((ca + (((cb - ca) * t) >> 8)) & 0xFF) << shift;
-    }
-    return out;
-}
-
 // The background blended toward colour c by alpha a (1..254); the background keeps its alpha.
 inline uint32_t BlendToward(uint32_t d, uint32_t c, int32_t a)
 {
@@ -54,17 +42,10 @@ inline uint32_t MergeWorking(uint32_t e, uint32_t f, int32_t m)
     const uint32_t fa = f >> 24;
     if (ea != 0) {
         if (fa == 0) return (e & 0x00FFFFFFu) | (((ea * uint32_t(256 - m)) >> 8) << 24);
-        return LerpPixel(e, f, m);
+        return gLerpPixel(e, f, m);
     }
     if (fa != 0) return (f & 0x00FFFFFFu) | (((uint32_t(m) * fa) >> 8) << 24);
     return e;
-}
-
-// Bilinear colour of four corners whose transparent corners borrow their neighbours' colours.
-inline uint32_t InterpolateCorners(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t tx, int32_t ty)
-{
-    if (gBorrowTransparentCorners(c00, c10, c01, c11)) return 0;
-    return LerpPixel(LerpPixel(c00, c10, tx), LerpPixel(c01, c11, tx), ty);
 }
 
 // Random access to the cells of a map, keeping the last tile locked.
@@ -118,11 +99,10 @@ private:
     const CPaintCell* base_ = nullptr;
 };
 
-inline int32_t Lerp8(int32_t a, int32_t b, int32_t t) { return a + (((b - a) * t) >> 8); }
 
 inline int32_t Lerp8Mask(int32_t m00, int32_t m10, int32_t m01, int32_t m11, int32_t tx, int32_t ty)
 {
-    return Lerp8(Lerp8(m00, m10, tx), Lerp8(m01, m11, tx), ty);
+    return gLerp256(gLerp256(m00, m10, tx), gLerp256(m01, m11, tx), ty);
 }
 
 inline int32_t MaskAt(const CImNav8* mask, int32_t x, int32_t y)
@@ -210,7 +190,7 @@ void BilinearRow(const ThumbnailSources& src, int32_t y, int64_t xStart, int64_t
         const int32_t bx0 = int32_t(x >> 16);
         const int32_t tx = int32_t((x >> 8) & 255);
         const auto corners = [&](CCellReader* cells) {
-            return InterpolateCorners(cells->ColourAt(bx0, by0), cells->ColourAt(bx0 + 1, by0),
+            return gInterpolateCorners(cells->ColourAt(bx0, by0), cells->ColourAt(bx0 + 1, by0),
                                       cells->ColourAt(bx0, by0 + 1), cells->ColourAt(bx0 + 1, by0 + 1), tx, ty);
         };
         uint32_t v = corners(src.layerCells);

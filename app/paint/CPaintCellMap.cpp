@@ -6,6 +6,7 @@
 #include "app/paint/CImLocker.h"
 #include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellNav.h"
+#include "app/paint/gCornerColours.h"
 #include "framework/core/gResult.h"
 
 // ---- tile ----
@@ -39,13 +40,7 @@ void BlendCell(CPaintCell& d, const CPaintCell& s, int32_t m)
     const int32_t dA = int32_t(d.colour >> 24);
     const int32_t sA = int32_t(s.colour >> 24);
     if (dA != 0 && sA != 0) {
-        uint32_t out = 0;
-        for (int32_t shift = 0; shift < 32; shift += 8) {
-            const int32_t dc = int32_t((d.colour >> shift) & 0xFF);
-            const int32_t sc = int32_t((s.colour >> shift) & 0xFF);
-            out |= uint32_t(dc + (((sc - dc) * m) >> 8)) << shift;
-        }
-        d.colour = out;
+        d.colour = gLerpPixel(d.colour, s.colour, m);
     } else if (dA != 0) {
         d.colour = (d.colour & 0x00FFFFFFu) | (uint32_t((dA * (256 - m)) >> 8) << 24);
     } else if (sA != 0) {

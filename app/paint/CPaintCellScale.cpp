@@ -77,15 +77,9 @@ uint32_t SmoothWeight(uint32_t f)
     return ((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16) >> 8;
 }
 
-// a + floor((b - a) x w / 256).
-int32_t Lerp(int32_t a, int32_t b, int32_t w)
-{
-    return a + (((b - a) * w) >> 8);
-}
-
 int32_t Bilinear(int32_t tl, int32_t tr, int32_t bl, int32_t br, int32_t wx, int32_t wy)
 {
-    return Lerp(Lerp(tl, tr, wx), Lerp(bl, br, wx), wy);
+    return gLerp256(gLerp256(tl, tr, wx), gLerp256(bl, br, wx), wy);
 }
 
 uint32_t Channel(uint32_t c, int32_t shift)
@@ -98,26 +92,6 @@ uint32_t WithColourOf(uint32_t c, uint32_t from)
     return (c & kAlphaMask) | (from & ~kAlphaMask);
 }
 
-[[gnu::always_inline]] inline uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx, int32_t wy)
-{
-    uint32_t out = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        const int32_t v = Bilinear(int32_t(Channel(tl, shift)), int32_t(Channel(tr, shift)),
-                                   int32_t(Channel(bl, shift)), int32_t(Channel(br, shift)), wx, wy);
-        out |= uint32_t(v) << shift;
-    }
-    return out;
-}
-
-// Four-sample colour: transparent samples first borrow the red, green and blue of an opaque
-// neighbour (keeping alpha 0), so the colour fades out without darkening.
-[[gnu::always_inline]] inline uint32_t InterpolateColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx,
-                                                         int32_t wy)
-{
-    if (gBorrowTransparentCorners(tl, tr, bl, br)) return 0;
-    return BilinearColour(tl, tr, bl, br, wx, wy);
-}
-
 // Vertical-only colour of an image column: a transparent pixel borrows the other's colour.
 uint32_t InterpolateColumn(uint32_t g, uint32_t h, int32_t wy)
 {
@@ -127,7 +101,7 @@ uint32_t InterpolateColumn(uint32_t g, uint32_t h, int32_t wy)
         h = WithColourOf(h, g);
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8)
-        out |= uint32_t(Lerp(int32_t(Channel(g, shift)), int32_t(Channel(h, shift)), wy)) << shift;
+        out |= uint32_t(gLerp256(int32_t(Channel(g, shift)), int32_t(Channel(h, shift)), wy)) << shift;
     return out;
 }
 
@@ -136,7 +110,7 @@ CPaintCell InterpolateCells(const CPaintCell& tl, const CPaintCell& tr, const CP
 {
     CPaintCell out;
     if (tl.IsBlank() && tr.IsBlank() && bl.IsBlank() && br.IsBlank()) return out;
-    out.colour = InterpolateColour(tl.colour, tr.colour, bl.colour, br.colour, wx, wy);
+    out.colour = gInterpolateCorners(tl.colour, tr.colour, bl.colour, br.colour, wx, wy);
     out.thickness = uint16_t(Bilinear(tl.thickness, tr.thickness, bl.thickness, br.thickness, wx, wy));
     out.wetness = uint16_t(Bilinear(tl.wetness, tr.wetness, bl.wetness, br.wetness, wx, wy));
     out.shine = uint8_t(Bilinear(tl.shine, tr.shine, bl.shine, br.shine, wx, wy));
@@ -390,7 +364,7 @@ int32_t CPaintCellNav::ScaleImage(CImNav& image)
                     value.colour = InterpolateColumn(upper[cols.lo], lower[cols.lo], wy);
                 else
                     value.colour =
-                        InterpolateColour(upper[cols.lo], upper[cols.hi], lower[cols.lo], lower[cols.hi], wx, wy);
+                        gInterpolateCorners(upper[cols.lo], upper[cols.hi], lower[cols.lo], lower[cols.hi], wx, wy);
                 WriteCell(*this, value);
             }
         }
