@@ -154,6 +154,26 @@ void BoxFilterRow(const ThumbnailSources& src, const int64_t* bounds, uint64_t* 
                 while (cx + k >= bounds[i + 1]) ++i;
                 const int32_t end = int32_t(std::min<int64_t>(n, bounds[i + 1] - cx));
                 uint64_t* sum = sums + 4 * i;
+                if (!maskRow) {
+                    // Red and blue times alpha fit 16 bits each, so one multiply makes both; a run
+                    // of at most a tile row keeps every lane within 32 bits.
+                    uint64_t redBlue = 0;
+                    uint32_t alphas = 0;
+                    uint32_t green = 0;
+                    for (; k < end; ++k) {
+                        const uint32_t e = cells[k].colour;
+                        const uint32_t alpha = e >> 24;
+                        const uint32_t product = (e & 0x00FF00FFu) * alpha;
+                        alphas += alpha;
+                        green += ((e >> 8) & 0xFF) * alpha;
+                        redBlue += (uint64_t(product >> 16) << 32) | (product & 0xFFFFu);
+                    }
+                    sum[0] += alphas;
+                    sum[1] += redBlue >> 32;
+                    sum[2] += green;
+                    sum[3] += redBlue & 0xFFFFFFFFu;
+                    continue;
+                }
                 for (; k < end; ++k) {
                     const uint32_t e = maskRow ? src.Merged(&cells[k], work ? &work[k] : nullptr, maskRow, cx + k)
                                                : cells[k].colour;
