@@ -258,11 +258,11 @@ int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
         std::vector<AreaSums> sums(static_cast<size_t>(width));
         for (int32_t i = 0; i < height; ++i) {
             const AreaSpan rows = AreaSpanOf(sy, i, sh);
-            std::fill(sums.begin(), sums.end(), AreaSums{});
             for (int32_t r = rows.lo; r < rows.hi; ++r) {
                 ReadRow(src, r, upperRow);
                 for (int32_t k = 0; k < width; ++k) {
                     AreaSums& sum = sums[size_t(k)];
+                    if (r == rows.lo) sum = AreaSums{}; // no separate clearing pass
                     for (int32_t c = cols[size_t(k)].lo; c < cols[size_t(k)].hi; ++c) sum.AddCell(upperRow[c]);
                 }
             }

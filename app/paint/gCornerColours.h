@@ -35,7 +35,7 @@ inline int32_t gLerp256(int32_t a, int32_t b, int32_t w)
 }
 
 // gLerp256 on each 8-bit channel of two ARGB pixels.
-inline uint32_t gLerpPixel(uint32_t a, uint32_t b, int32_t w)
+[[gnu::always_inline]] inline uint32_t gLerpPixel(uint32_t a, uint32_t b, int32_t w)
 {
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8)
@@ -45,8 +45,8 @@ inline uint32_t gLerpPixel(uint32_t a, uint32_t b, int32_t w)
 
 // Bilinear colour of four corners (reading order), transparent corners borrowing their neighbours'
 // colours; 0 when all four are transparent.
-inline uint32_t gInterpolateCorners(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight,
-                                    int32_t wx, int32_t wy)
+[[gnu::always_inline]] inline uint32_t gInterpolateCorners(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                                                         uint32_t bottomRight, int32_t wx, int32_t wy)
 {
     if (gBorrowTransparentCorners(topLeft, topRight, bottomLeft, bottomRight)) return 0;
     return gLerpPixel(gLerpPixel(topLeft, topRight, wx), gLerpPixel(bottomLeft, bottomRight, wx), wy);
