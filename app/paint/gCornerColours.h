@@ -49,5 +49,13 @@ inline int32_t gLerp256(int32_t a, int32_t b, int32_t w)
                                                          uint32_t bottomRight, int32_t wx, int32_t wy)
 {
     if (gBorrowTransparentCorners(topLeft, topRight, bottomLeft, bottomRight)) return 0;
-    return gLerpPixel(gLerpPixel(topLeft, topRight, wx), gLerpPixel(bottomLeft, bottomRight, wx), wy);
+    // Channel by channel (the same as lerping whole pixels twice, without packing the rows between).
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const auto at = [shift](uint32_t c) { return int32_t((c >> shift) & 0xFF); };
+        out |= uint32_t(gLerp256(gLerp256(at(topLeft), at(topRight), wx), gLerp256(at(bottomLeft), at(bottomRight), wx),
+                                 wy))
+               << shift;
+    }
+    return out;
 }
