@@ -1,5 +1,6 @@
 #include "app/paint/CLayerMerge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -161,12 +162,14 @@ int32_t CLayerMerge::Prepare(CLayer* mergeTarget, const CLayerList& layers, int3
 
     // The scratch map takes the target's tiles' places, so that cells of the target's present tiles
     // are overwritten even by an empty result, as a merge in place would.
+    width = w;
+    height = h;
     if (int32_t rc = result.SetSize(w, h)) return rc;
     CPaintCellMap& own = mergeTarget->cells;
     if (own.TileCount() == result.TileCount()) {
         for (int32_t i = 0; i < own.TileCount(); ++i) {
             if (!own.tiles.data[i]) continue;
-            CPaintCellMap::CPaintCellTile* tile = result.GetTile(i, false);
+            CPaintCellMap::CPaintCellTile* tile = MakeTile(i, 0);
             if (!tile || !tile->HasPixels()) return kResultNoMemory;
         }
     }
@@ -194,10 +197,11 @@ int32_t CLayerMerge::Run(gCProgress* progress)
         for (int32_t y = 0; y < height && rc == kResultSuccess; ++y) {
             if (progress) (void)progress->Advance(1);
             CompositeRowOf(y);
-            out.SeekRow(y);
             CPaintCell* m = material.data;
+            for (int32_t x = 0; x < width; ++x) m[x].colour = runPtr[x];
+            MakeRowTiles(y);
+            out.SeekRow(y);
             for (int32_t x = 0; x < width; ++x) {
-                m[x].colour = runPtr[x];
                 const bool carries = m[x].CarriesPaint();
                 CPaintCell* cell = out.NextCellForWrite(carries);
                 if (cell) {
@@ -223,6 +227,46 @@ int32_t CLayerMerge::Run(gCProgress* progress)
     }
     merged = true;
     return kResultSuccess;
+}
+
+CPaintCellMap::CPaintCellTile* CLayerMerge::MakeTile(int32_t index, int32_t firstRow)
+{
+    // Run writes every cell of the map in a present tile from the row it is made for on, so the new
+    // tile is cleared only where Run will not write: its rows above firstRow and its cells outside
+    // the map. Clearing the rest would be half the work of a dense merge.
+    constexpr int32_t kSize = CPaintCellMap::kTileSize;
+    CPaintCellMap::CPaintCellTile* tile = result.GetUnclearedTile(index);
+    if (!tile || !tile->HasPixels()) return tile;
+    const int32_t columns = result.GridColumns();
+    const int32_t cellsInMap = std::min(kSize, width - (index % columns) * kSize);
+    const int32_t rowsInMap = std::min(kSize, height - (index / columns) * kSize);
+    CPaintCellMap::CPaintCellTileNav nav(tile);
+    if (!nav.pixels) return tile;
+    for (int32_t r = 0; r < kSize; ++r) {
+        CPaintCell* row = nav.Row(r);
+        const int32_t from = r < firstRow || r >= rowsInMap ? 0 : std::max(cellsInMap, 0);
+        if (from < kSize) std::memset(static_cast<void*>(row + from), 0, size_t(kSize - from) * sizeof(CPaintCell));
+    }
+    return tile;
+}
+
+void CLayerMerge::MakeRowTiles(int32_t y)
+{
+    constexpr int32_t kSize = CPaintCellMap::kTileSize;
+    CPaintCell* m = material.data;
+    const int32_t columns = result.GridColumns();
+    for (int32_t left = 0; left < width; left += kSize) {
+        const int32_t index = CPaintCellMap::TileIndexOf(left, y, columns);
+        if (result.GetTile(index, true)) continue;
+        const int32_t cellsInMap = std::min(kSize, width - left);
+        int32_t firstPaint = 0;
+        while (firstPaint < cellsInMap && !m[left + firstPaint].CarriesPaint()) ++firstPaint;
+        if (firstPaint == cellsInMap) continue;
+        // Written one by one, the tile would come into being at its first cell that carries paint,
+        // leaving the cells before it (wetness, colour under alpha 0) empty.
+        std::memset(static_cast<void*>(m + left), 0, size_t(firstPaint) * sizeof(CPaintCell));
+        (void)MakeTile(index, y & CPaintCellMap::kTileMask); // a failure shows in the row's write
+    }
 }
 
 void CLayerMerge::CompositeRowOf(int32_t y)

@@ -48,6 +48,11 @@ public:
     int32_t GetScopeStart() const { return scopeStart; }
 
 private:
+    // A tile of the result for Run to fill from row firstRow of the tile on; cleared only where Run
+    // will not write. Null or without pixels when memory runs out.
+    CPaintCellMap::CPaintCellTile* MakeTile(int32_t index, int32_t firstRow);
+    // Makes the result's tiles that row y will need.
+    void MakeRowTiles(int32_t y);
     void CompositeRowOf(int32_t y);
     void ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t op, bool includePaper, uint32_t seedBase);
     void MaterialStep(CLayer* layer, int32_t index, int32_t y, int32_t op, bool includePaper);

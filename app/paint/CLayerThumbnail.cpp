@@ -23,18 +23,6 @@ constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
 // Above 1.25 cells per thumbnail pixel on both axes the thumbnail box-filters.
 constexpr int64_t kBoxFilterStep = 81920;
 
-// a + ((b - a) x t) / 256 per channel, rounded down.
-inline uint32_t LerpPixel(uint32_t a, uint32_t b, int32_t t)
-{
-    uint32_t out = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        const int32_t ca = int32_t((a >> shift) & 0xFF);
-        const int32_t cb = int32_t((b >> shift) & 0xFF);
-        out |= uint32_t((ca + (((cb - ca) * t) >> 8)) & 0xFF) << shift;
-    }
-    return out;
-}
-
 // The background blended toward colour c by alpha a (1..254); the background keeps its alpha.
 inline uint32_t BlendToward(uint32_t d, uint32_t c, int32_t a)
 {
@@ -54,17 +42,10 @@ inline uint32_t MergeWorking(uint32_t e, uint32_t f, int32_t m)
     const uint32_t fa = f >> 24;
     if (ea != 0) {
         if (fa == 0) return (e & 0x00FFFFFFu) | (((ea * uint32_t(256 - m)) >> 8) << 24);
-        return LerpPixel(e, f, m);
+        return gLerpPixel(e, f, m);
     }
     if (fa != 0) return (f & 0x00FFFFFFu) | (((uint32_t(m) * fa) >> 8) << 24);
     return e;
-}
-
-// Bilinear colour of four corners whose transparent corners borrow their neighbours' colours.
-inline uint32_t InterpolateCorners(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t tx, int32_t ty)
-{
-    if (gBorrowTransparentCorners(c00, c10, c01, c11)) return 0;
-    return LerpPixel(LerpPixel(c00, c10, tx), LerpPixel(c01, c11, tx), ty);
 }
 
 // Random access to the cells of a map, keeping the last tile locked.
@@ -118,11 +99,10 @@ private:
     const CPaintCell* base_ = nullptr;
 };
 
-inline int32_t Lerp8(int32_t a, int32_t b, int32_t t) { return a + (((b - a) * t) >> 8); }
 
 inline int32_t Lerp8Mask(int32_t m00, int32_t m10, int32_t m01, int32_t m11, int32_t tx, int32_t ty)
 {
-    return Lerp8(Lerp8(m00, m10, tx), Lerp8(m01, m11, tx), ty);
+    return gLerp256(gLerp256(m00, m10, tx), gLerp256(m01, m11, tx), ty);
 }
 
 inline int32_t MaskAt(const CImNav8* mask, int32_t x, int32_t y)
@@ -174,6 +154,26 @@ void BoxFilterRow(const ThumbnailSources& src, const int64_t* bounds, uint64_t* 
                 while (cx + k >= bounds[i + 1]) ++i;
                 const int32_t end = int32_t(std::min<int64_t>(n, bounds[i + 1] - cx));
                 uint64_t* sum = sums + 4 * i;
+                if (!maskRow) {
+                    // Red and blue times alpha fit 16 bits each, so one multiply makes both; a run
+                    // of at most a tile row keeps every lane within 32 bits.
+                    uint64_t redBlue = 0;
+                    uint32_t alphas = 0;
+                    uint32_t green = 0;
+                    for (; k < end; ++k) {
+                        const uint32_t e = cells[k].colour;
+                        const uint32_t alpha = e >> 24;
+                        const uint32_t product = (e & 0x00FF00FFu) * alpha;
+                        alphas += alpha;
+                        green += ((e >> 8) & 0xFF) * alpha;
+                        redBlue += (uint64_t(product >> 16) << 32) | (product & 0xFFFFu);
+                    }
+                    sum[0] += alphas;
+                    sum[1] += redBlue >> 32;
+                    sum[2] += green;
+                    sum[3] += redBlue & 0xFFFFFFFFu;
+                    continue;
+                }
                 for (; k < end; ++k) {
                     const uint32_t e = maskRow ? src.Merged(&cells[k], work ? &work[k] : nullptr, maskRow, cx + k)
                                                : cells[k].colour;
@@ -210,7 +210,7 @@ void BilinearRow(const ThumbnailSources& src, int32_t y, int64_t xStart, int64_t
         const int32_t bx0 = int32_t(x >> 16);
         const int32_t tx = int32_t((x >> 8) & 255);
         const auto corners = [&](CCellReader* cells) {
-            return InterpolateCorners(cells->ColourAt(bx0, by0), cells->ColourAt(bx0 + 1, by0),
+            return gInterpolateCorners(cells->ColourAt(bx0, by0), cells->ColourAt(bx0 + 1, by0),
                                       cells->ColourAt(bx0, by0 + 1), cells->ColourAt(bx0 + 1, by0 + 1), tx, ty);
         };
         uint32_t v = corners(src.layerCells);

@@ -6,6 +6,7 @@
 #include "app/paint/CImLocker.h"
 #include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellNav.h"
+#include "app/paint/gCornerColours.h"
 #include "framework/core/gResult.h"
 
 // ---- tile ----
@@ -22,6 +23,15 @@ int32_t CPaintCellMap::CPaintCellTile::LoadByName(const gCString&, gCStream*, gC
 
 int32_t CPaintCellMap::CPaintCellTile::LoadById(int32_t, gCStream*, gCResIndex*) { return kResultNotWritten; }
 
+int32_t CPaintCellMap::CPaintCellTile::AllocateUncleared()
+{
+    Free();
+    if (int32_t rc = AllocateBuffer(kTileSize, kTileSize, false)) return rc;
+    ComputeStrides();
+    allocated = 1;
+    return kResultSuccess;
+}
+
 namespace {
 
 // One cell of a masked blend; m is 1..254.
@@ -30,13 +40,7 @@ void BlendCell(CPaintCell& d, const CPaintCell& s, int32_t m)
     const int32_t dA = int32_t(d.colour >> 24);
     const int32_t sA = int32_t(s.colour >> 24);
     if (dA != 0 && sA != 0) {
-        uint32_t out = 0;
-        for (int32_t shift = 0; shift < 32; shift += 8) {
-            const int32_t dc = int32_t((d.colour >> shift) & 0xFF);
-            const int32_t sc = int32_t((s.colour >> shift) & 0xFF);
-            out |= uint32_t(dc + (((sc - dc) * m) >> 8)) << shift;
-        }
-        d.colour = out;
+        d.colour = gLerpPixel(d.colour, s.colour, m);
     } else if (dA != 0) {
         d.colour = (d.colour & 0x00FFFFFFu) | (uint32_t((dA * (256 - m)) >> 8) << 24);
     } else if (sA != 0) {
@@ -84,7 +88,7 @@ void CPaintCellMap::DeleteAllTiles()
     }
 }
 
-CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool noCreate)
+CPaintCellMap::CPaintCellTile* CPaintCellMap::MakeTile(int32_t tileIndex, bool noCreate, bool cleared)
 {
     // A bad index would reach outside the slot array; it reads as an absent tile instead.
     if (tileIndex < 0 || tileIndex >= tiles.count || !tiles.data) return nullptr;
@@ -93,9 +97,20 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool no
     CPaintCellTile* tile = new CPaintCellTile;
     if (!tile) return nullptr;
     // A tile whose buffer fails stays without pixels and behaves as absent.
-    (void)tile->Allocate(kTileSize, kTileSize);
+    if (cleared) (void)tile->Allocate(kTileSize, kTileSize);
+    else (void)tile->AllocateUncleared();
     slot = tile;
     return tile;
+}
+
+CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t tileIndex, bool noCreate)
+{
+    return MakeTile(tileIndex, noCreate, true);
+}
+
+CPaintCellMap::CPaintCellTile* CPaintCellMap::GetUnclearedTile(int32_t tileIndex)
+{
+    return MakeTile(tileIndex, false, false);
 }
 
 int32_t CPaintCellMap::SetSize(int32_t width, int32_t height)

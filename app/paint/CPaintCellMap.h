@@ -53,6 +53,10 @@ public:
 
         bool HasPixels() const { return pixels != nullptr; }
 
+        // Takes a 128 x 128 buffer that is NOT cleared: only for writers that overwrite or clear every
+        // cell before anything reads the tile. 5 when memory runs out (the tile then has no pixels).
+        [[nodiscard]] int32_t AllocateUncleared();
+
         // Blends src into this tile under an 8-bit mask (0 keeps this tile's cell, 255 takes src's),
         // over min(mask size, 128) cells from the top-left corner. 0 without change for a null or
         // unlocked mask or a null src; 5 when either tile has no pixels.
@@ -101,6 +105,9 @@ public:
     // The tile at index (0 .. TileCount() - 1, which callers guarantee). A missing tile is created
     // unless noCreate; null when absent with noCreate or when the tile object cannot be allocated.
     CPaintCellTile* GetTile(int32_t tileIndex, bool noCreate);
+    // As GetTile, but a tile it creates has uncleared cells (see AllocateUncleared); an existing tile
+    // is returned as it is.
+    CPaintCellTile* GetUnclearedTile(int32_t tileIndex);
 
     // A new size drops every tile; the current size keeps them. 6 for a negative size; 5 when the
     // grid cannot be allocated (the map is then invalid and empty).
@@ -151,4 +158,5 @@ public:
 
 private:
     void DeleteAllTiles();
+    CPaintCellTile* MakeTile(int32_t tileIndex, bool noCreate, bool cleared);
 };

@@ -6,6 +6,8 @@
 // All positions are 16.16 fixed point in 64 bits: source size x 65536 leaves 32 bits once a side
 // reaches 32768 cells, and the area sums outgrow 32 bits long before that.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "app/paint/CPaintCellNav.h"
 #include "app/paint/gCornerColours.h"
@@ -75,15 +77,9 @@ uint32_t SmoothWeight(uint32_t f)
     return ((((f * f) >> 16) * (0x30000u - 2u * f)) >> 16) >> 8;
 }
 
-// a + floor((b - a) x w / 256).
-int32_t Lerp(int32_t a, int32_t b, int32_t w)
-{
-    return a + (((b - a) * w) >> 8);
-}
-
 int32_t Bilinear(int32_t tl, int32_t tr, int32_t bl, int32_t br, int32_t wx, int32_t wy)
 {
-    return Lerp(Lerp(tl, tr, wx), Lerp(bl, br, wx), wy);
+    return gLerp256(gLerp256(tl, tr, wx), gLerp256(bl, br, wx), wy);
 }
 
 uint32_t Channel(uint32_t c, int32_t shift)
@@ -96,26 +92,6 @@ uint32_t WithColourOf(uint32_t c, uint32_t from)
     return (c & kAlphaMask) | (from & ~kAlphaMask);
 }
 
-[[gnu::always_inline]] inline uint32_t BilinearColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx, int32_t wy)
-{
-    uint32_t out = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) {
-        const int32_t v = Bilinear(int32_t(Channel(tl, shift)), int32_t(Channel(tr, shift)),
-                                   int32_t(Channel(bl, shift)), int32_t(Channel(br, shift)), wx, wy);
-        out |= uint32_t(v) << shift;
-    }
-    return out;
-}
-
-// Four-sample colour: transparent samples first borrow the red, green and blue of an opaque
-// neighbour (keeping alpha 0), so the colour fades out without darkening.
-[[gnu::always_inline]] inline uint32_t InterpolateColour(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int32_t wx,
-                                                         int32_t wy)
-{
-    if (gBorrowTransparentCorners(tl, tr, bl, br)) return 0;
-    return BilinearColour(tl, tr, bl, br, wx, wy);
-}
-
 // Vertical-only colour of an image column: a transparent pixel borrows the other's colour.
 uint32_t InterpolateColumn(uint32_t g, uint32_t h, int32_t wy)
 {
@@ -125,7 +101,7 @@ uint32_t InterpolateColumn(uint32_t g, uint32_t h, int32_t wy)
         h = WithColourOf(h, g);
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8)
-        out |= uint32_t(Lerp(int32_t(Channel(g, shift)), int32_t(Channel(h, shift)), wy)) << shift;
+        out |= uint32_t(gLerp256(int32_t(Channel(g, shift)), int32_t(Channel(h, shift)), wy)) << shift;
     return out;
 }
 
@@ -134,7 +110,7 @@ CPaintCell InterpolateCells(const CPaintCell& tl, const CPaintCell& tr, const CP
 {
     CPaintCell out;
     if (tl.IsBlank() && tr.IsBlank() && bl.IsBlank() && br.IsBlank()) return out;
-    out.colour = InterpolateColour(tl.colour, tr.colour, bl.colour, br.colour, wx, wy);
+    out.colour = gInterpolateCorners(tl.colour, tr.colour, bl.colour, br.colour, wx, wy);
     out.thickness = uint16_t(Bilinear(tl.thickness, tr.thickness, bl.thickness, br.thickness, wx, wy));
     out.wetness = uint16_t(Bilinear(tl.wetness, tr.wetness, bl.wetness, br.wetness, wx, wy));
     out.shine = uint8_t(Bilinear(tl.shine, tr.shine, bl.shine, br.shine, wx, wy));
@@ -194,79 +170,72 @@ struct AreaSums {
     static constexpr uint64_t kSmallArea = 65536;
 };
 
-// Reads the cells of one source row at non-decreasing columns through a navigator, remembering the
-// last two so that neighbouring destination cells sharing a sample do not step back.
-class RowReader {
+// Exact 32-bit division by a divisor fixed for many cells: a multiply by ceil(2^64 / d) keeps the
+// top 64 bits, exact for every 32-bit dividend.
+class ExactDivider {
 public:
-    explicit RowReader(CPaintCellNav& n) : nav(n) {}
-
-    void Start(int32_t r)
+    explicit ExactDivider(uint32_t d = 1) : divisor(d), multiplier(d > 1 ? ~uint64_t(0) / d + 1 : 0) {}
+    uint32_t Of(uint32_t n) const
     {
-        row = r;
-        nav.SeekRow(r);
-        next = 0;
-        cachedCol[0] = cachedCol[1] = -1;
+        return divisor == 1 ? n : uint32_t((static_cast<unsigned __int128>(multiplier) * n) >> 64);
     }
-
-    CPaintCell At(int32_t col)
-    {
-        if (col == cachedCol[1]) return cached[1];
-        if (col == cachedCol[0]) return cached[0];
-        if (col < next || col - next > kSeekDistance) {
-            nav.Seek(col, row);
-            next = col;
-        }
-        while (next < col) {
-            (void)nav.NextCell();
-            ++next;
-        }
-        const CPaintCell* c = nav.NextCell();
-        ++next;
-        cachedCol[0] = cachedCol[1];
-        cached[0] = cached[1];
-        cachedCol[1] = col;
-        cached[1] = c ? *c : CPaintCell{};
-        return cached[1];
-    }
+    uint32_t Divisor() const { return divisor; }
 
 private:
-    static constexpr int32_t kSeekDistance = 32;
-    CPaintCellNav& nav;
-    int32_t row = 0;
-    int32_t next = 0;
-    int32_t cachedCol[2] = {-1, -1};
-    CPaintCell cached[2];
+    uint32_t divisor = 1;
+    uint64_t multiplier = 0;
 };
+
+// n / d for a divisor used once: a double reciprocal, off by at most one near exact multiples and
+// corrected, is cheaper than three integer divisions.
+struct ReciprocalDivider {
+    explicit ReciprocalDivider(uint32_t d) : divisor(d), inverse(1.0 / double(d)) {}
+    uint32_t Of(uint32_t n) const
+    {
+        uint64_t q = uint64_t(double(n) * inverse);
+        if (q * divisor > n) --q;
+        else if ((q + 1) * divisor <= n) ++q;
+        return uint32_t(q);
+    }
+    uint64_t divisor = 1;
+    double inverse = 1.0;
+};
+
+// AreaSums::Cell for blocks of at most kSmallArea cells (all sums within 32 bits), with the block
+// size as a ready divider.
+CPaintCell SmallAreaCell(const AreaSums& s, const ExactDivider& area)
+{
+    CPaintCell out;
+    if (s.a != 0) {
+        const ReciprocalDivider alpha(uint32_t(s.a));
+        out.colour = ((area.Of(uint32_t(s.a)) & 0xFF) << 24) | ((alpha.Of(uint32_t(s.r)) & 0xFF) << 16) |
+                     ((alpha.Of(uint32_t(s.g)) & 0xFF) << 8) | (alpha.Of(uint32_t(s.b)) & 0xFF);
+    }
+    out.thickness = uint16_t(area.Of(uint32_t(s.thickness)));
+    out.wetness = uint16_t(area.Of(uint32_t(s.wetness)));
+    out.shine = uint8_t(area.Of(uint32_t(s.shine)));
+    out.colourValue = uint8_t(area.Of(uint32_t(s.colourValue)));
+    return out;
+}
+
+// Copies row r of a navigator's rectangle into row (absent cells read as empty), a tile-row span at
+// a time.
+void ReadRow(CPaintCellNav& nav, int32_t r, CPaintCell* row)
+{
+    nav.SeekRow(r);
+    for (int32_t x = 0; x < nav.width;) {
+        int32_t n = 0;
+        const CPaintCell* span = nav.NextSpan(nav.width - x, &n);
+        if (n <= 0) break;
+        if (span) std::memcpy(static_cast<void*>(row + x), span, size_t(n) * sizeof(CPaintCell));
+        else std::memset(static_cast<void*>(row + x), 0, size_t(n) * sizeof(CPaintCell));
+        x += n;
+    }
+}
 
 [[gnu::always_inline]] inline void WriteCell(CPaintCellNav& dst, const CPaintCell& value)
 {
     if (CPaintCell* cell = dst.NextCellForWrite(value.CarriesPaint())) *cell = value;
-}
-
-constexpr int32_t kAreaGroup = 64;
-
-// Adds source row r to the sums of a group of destination columns. The column blocks follow each
-// other without gaps; when magnifying across they are one column wide and may repeat a column.
-void AddSourceRow(CPaintCellNav& src, int32_t r, const AreaSpan* cols, AreaSums* sums, int32_t n)
-{
-    int32_t next = cols[0].lo;
-    src.Seek(next, r);
-    const CPaintCell* last = nullptr;
-    int32_t lastCol = -1;
-    for (int32_t k = 0; k < n; ++k) {
-        for (int32_t c = cols[k].lo; c < cols[k].hi; ++c) {
-            if (c != lastCol) {
-                while (next < c) {
-                    (void)src.NextCell();
-                    ++next;
-                }
-                last = src.NextCell();
-                ++next;
-                lastCol = c;
-            }
-            if (last) sums[k].AddCell(*last);
-        }
-    }
 }
 
 } // namespace
@@ -279,47 +248,77 @@ int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
     const int64_t sx = ScaleFactor(sw, width);
     const int64_t sy = ScaleFactor(sh, height);
 
+    // Source rows are copied whole, so each is walked once per destination row that needs it.
+    std::vector<CPaintCell> rowBuffers(size_t(sw) * 2);
+    CPaintCell* upperRow = rowBuffers.data();
+    CPaintCell* lowerRow = upperRow + sw;
     if (sx > kAreaThreshold || sy > kAreaThreshold) {
-        // Destination columns go in groups, so each source row of a group is walked once.
-        AreaSpan cols[kAreaGroup];
-        AreaSums sums[kAreaGroup];
+        std::vector<AreaSpan> cols(static_cast<size_t>(width));
+        for (int32_t j = 0; j < width; ++j) cols[size_t(j)] = AreaSpanOf(sx, j, sw);
+        std::vector<AreaSums> sums(static_cast<size_t>(width));
         for (int32_t i = 0; i < height; ++i) {
             const AreaSpan rows = AreaSpanOf(sy, i, sh);
-            SeekRow(i);
-            for (int32_t j0 = 0; j0 < width; j0 += kAreaGroup) {
-                const int32_t n = std::min(kAreaGroup, width - j0);
-                for (int32_t k = 0; k < n; ++k) {
-                    cols[k] = AreaSpanOf(sx, j0 + k, sw);
-                    sums[k] = AreaSums{};
+            for (int32_t r = rows.lo; r < rows.hi; ++r) {
+                ReadRow(src, r, upperRow);
+                for (int32_t k = 0; k < width; ++k) {
+                    AreaSums& sum = sums[size_t(k)];
+                    if (r == rows.lo) sum = AreaSums{}; // no separate clearing pass
+                    for (int32_t c = cols[size_t(k)].lo; c < cols[size_t(k)].hi; ++c) sum.AddCell(upperRow[c]);
                 }
-                for (int32_t r = rows.lo; r < rows.hi; ++r) AddSourceRow(src, r, cols, sums, n);
-                for (int32_t k = 0; k < n; ++k)
-                    WriteCell(*this, sums[k].Cell(uint64_t(rows.hi - rows.lo) * uint64_t(cols[k].hi - cols[k].lo)));
+            }
+            SeekRow(i);
+            const uint64_t rowCount = uint64_t(rows.hi - rows.lo);
+            ExactDivider divider; // blocks take few sizes: the divider is remade only when it changes
+            for (int32_t k = 0; k < width; ++k) {
+                const uint64_t area = rowCount * uint64_t(cols[size_t(k)].hi - cols[size_t(k)].lo);
+                if (area > AreaSums::kSmallArea) {
+                    WriteCell(*this, sums[size_t(k)].Cell(area));
+                    continue;
+                }
+                if (divider.Divisor() != uint32_t(area)) divider = ExactDivider(uint32_t(area));
+                WriteCell(*this, SmallAreaCell(sums[size_t(k)], divider));
             }
         }
     } else {
-        // A second navigator over the same source walks the lower sample row.
-        CPaintCellNav lowerNav(src.map, &src.rect);
-        RowReader upper(src);
-        RowReader lower(lowerNav);
+        struct Column {
+            int32_t lo = 0;
+            int32_t hi = 0;
+            int32_t weight = 0;
+        };
+        std::vector<Column> cols(static_cast<size_t>(width));
+        for (int32_t j = 0; j < width; ++j) {
+            const InterpolationSpan c = InterpolationSpanOf(sx, j, sw);
+            cols[size_t(j)] = {c.lo, c.hi, int32_t(linear ? LinearWeight(c.fraction) : SmoothWeight(c.fraction))};
+        }
+        int32_t upperIndex = -1;
+        int32_t lowerIndex = -1;
         for (int32_t i = 0; i < height; ++i) {
             const InterpolationSpan rows = InterpolationSpanOf(sy, i, sh);
-            const uint32_t wy = linear ? LinearWeight(rows.fraction) : SmoothWeight(rows.fraction);
-            const bool twoRows = rows.hi != rows.lo;
-            upper.Start(rows.lo);
-            if (twoRows) lower.Start(rows.hi);
+            const int32_t wy = int32_t(linear ? LinearWeight(rows.fraction) : SmoothWeight(rows.fraction));
+            // Rows move forward: the last lower row is usually the next upper one.
+            if (rows.lo != upperIndex) {
+                if (rows.lo == lowerIndex) {
+                    std::swap(upperRow, lowerRow);
+                    std::swap(upperIndex, lowerIndex);
+                } else {
+                    ReadRow(src, rows.lo, upperRow);
+                    upperIndex = rows.lo;
+                }
+            }
+            const CPaintCell* lower = upperRow;
+            if (rows.hi != rows.lo) {
+                if (rows.hi != lowerIndex) {
+                    ReadRow(src, rows.hi, lowerRow);
+                    lowerIndex = rows.hi;
+                }
+                lower = lowerRow;
+            }
             SeekRow(i);
             for (int32_t j = 0; j < width; ++j) {
-                const InterpolationSpan cols = InterpolationSpanOf(sx, j, sw);
-                const uint32_t wx = linear ? LinearWeight(cols.fraction) : SmoothWeight(cols.fraction);
-                const CPaintCell tl = upper.At(cols.lo);
-                const CPaintCell tr = upper.At(cols.hi);
-                const CPaintCell bl = twoRows ? lower.At(cols.lo) : tl;
-                const CPaintCell br = twoRows ? lower.At(cols.hi) : tr;
-                WriteCell(*this, InterpolateCells(tl, tr, bl, br, int32_t(wx), int32_t(wy)));
+                const Column& c = cols[size_t(j)];
+                WriteCell(*this, InterpolateCells(upperRow[c.lo], upperRow[c.hi], lower[c.lo], lower[c.hi], c.weight, wy));
             }
         }
-        lowerNav.Unlock();
     }
     src.Unlock();
     Unlock();
@@ -365,7 +364,7 @@ int32_t CPaintCellNav::ScaleImage(CImNav& image)
                     value.colour = InterpolateColumn(upper[cols.lo], lower[cols.lo], wy);
                 else
                     value.colour =
-                        InterpolateColour(upper[cols.lo], upper[cols.hi], lower[cols.lo], lower[cols.hi], wx, wy);
+                        gInterpolateCorners(upper[cols.lo], upper[cols.hi], lower[cols.lo], lower[cols.hi], wx, wy);
                 WriteCell(*this, value);
             }
         }

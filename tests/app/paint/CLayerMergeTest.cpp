@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -625,4 +626,112 @@ TEST(LayerMergeFailure, FailedTileLeavesEverythingUnchanged)
         }
         EXPECT_TRUE(merged) << flatten;
     }
+}
+
+namespace {
+
+// Every block comes filled with a pattern, as a heap handing back freed tiles would.
+void* GarbageAlloc(size_t bytes)
+{
+    void* p = gDefaultAlloc(bytes);
+    if (p) std::memset(p, 0xA5, bytes);
+    return p;
+}
+
+void* ClearedAlloc(size_t bytes)
+{
+    void* p = gDefaultAlloc(bytes);
+    if (p) std::memset(p, 0, bytes);
+    return p;
+}
+
+// The merged cells of every tile slot, whole tiles (the parts outside the map too), absent as empty.
+std::vector<uint8_t> TileBytes(CPaintCellMap& map)
+{
+    std::vector<uint8_t> out;
+    for (int32_t i = 0; i < map.TileCount(); ++i) {
+        CPaintCellMap::CPaintCellTile* tile = map.GetTile(i, true);
+        out.push_back(tile ? 1 : 0);
+        if (!tile) continue;
+        CPaintCellMap::CPaintCellTileNav nav(tile);
+        if (!nav.pixels) continue;
+        for (int32_t y = 0; y < CPaintCellMap::kTileSize; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(nav.Row(y));
+            out.insert(out.end(), row, row + CPaintCellMap::kTileRowBytes);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Tiles the merge makes are not cleared first; whatever the allocator hands out, the merged layer is
+// the one a merge into cleared tiles gives, and cells before the first paint of a new tile stay empty.
+TEST(LayerMergeTiles, UnclearedTilesNeverShowOldMemory)
+{
+    gInitGammaTable();
+    constexpr int32_t kW = 301, kH = 259;
+    // The paint goes into either layer, so that the merge target (whose present tiles the merge
+    // takes over cleared) is once the sparse one.
+    for (const int32_t painted : {0, 1}) {
+        std::vector<uint8_t> results[2];
+        for (const int32_t pass : {0, 1}) {
+            LayerStackRig r{kW, kH};
+            Build(r, {P, P});
+            CLayer* layers[2] = {CLayerManager::AsPaintLayer(r.stack.GetLayer(0)),
+                                 CLayerManager::AsPaintLayer(r.stack.GetLayer(1))};
+            layers[0]->SetPaperOpacity(0.0f);
+            layers[1]->SetPaperOpacity(0.0f);
+            layers[1]->SetOpacity(0.75f);
+            std::srand(7);
+            auto next = [] { return uint32_t(std::rand()) ^ (uint32_t(std::rand()) << 16); };
+            // Sparse random paint, often on tile edges, with alpha 0 and 255 and wetness-only cells;
+            // tiles of the result come into being part way down and across.
+            for (int32_t k = 0; k < 400; ++k) {
+                const uint32_t v = next();
+                const int32_t x = k % 3 == 0 ? int32_t(v % 3) * 128 - 1 + int32_t(v >> 28) % 3 : int32_t(v % kW);
+                const int32_t y = int32_t((v >> 9) % kH);
+                if (x < 0 || x >= kW) continue;
+                const uint32_t alpha = (v >> 20) % 4 == 0 ? 0u : (v >> 20) % 4 == 1 ? 255u : (v >> 22) & 255u;
+                const CPaintCell cell = (v >> 26) % 5 == 0
+                                            ? MakeCell(next() & 0x00FFFFFFu, 0, uint16_t(v))
+                                            : MakeCell((alpha << 24) | (next() & 0x00FFFFFFu), uint16_t(v >> 3),
+                                                       uint16_t(v >> 7), uint8_t(v >> 11));
+                (void)PutCell(layers[painted]->cells, x, y, cell); // wetness alone makes no tile
+            }
+            ASSERT_TRUE(PutCell(layers[1 - painted]->cells, 3, 3, MakeCell(0xFF405060u, 9)));
+            r.stack.UpdateGroupStates();
+            {
+                gCScopedAllocHooks hooks(pass == 1 ? GarbageAlloc : ClearedAlloc, gDefaultRealloc, gDefaultFree);
+                int32_t pair[2] = {1, 0};
+                ASSERT_EQ(r.stack.MergeRange(pair, 0), 0);
+            }
+            CLayer* merged = CLayerManager::AsPaintLayer(r.stack.GetLayer(0));
+            ASSERT_NE(merged, nullptr);
+            results[pass] = TileBytes(merged->cells);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size()) << painted;
+        EXPECT_TRUE(results[0] == results[1]) << painted;
+    }
+
+    // A tile that comes into being at its first paint leaves the wetness-only cell before it empty.
+    LayerStackRig r{300, 2};
+    Build(r, {P, P});
+    CLayer* lower = CLayerManager::AsPaintLayer(r.stack.GetLayer(0));
+    lower->SetPaperOpacity(0.0f);
+    CLayerManager::AsPaintLayer(r.stack.GetLayer(1))->SetPaperOpacity(0.0f);
+    ASSERT_TRUE(PutCell(lower->cells, 160, 1, MakeCell(0xFF102030u, 5)));
+    ASSERT_TRUE(PutCell(lower->cells, 150, 1, MakeCell(0, 0, 900)));
+    ASSERT_TRUE(PutCell(lower->cells, 170, 1, MakeCell(0, 0, 800)));
+    r.stack.UpdateGroupStates();
+    {
+        gCScopedAllocHooks hooks(GarbageAlloc, gDefaultRealloc, gDefaultFree);
+        int32_t pair[2] = {1, 0};
+        ASSERT_EQ(r.stack.MergeRange(pair, 0), 0);
+    }
+    CLayer* merged = CLayerManager::AsPaintLayer(r.stack.GetLayer(0));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(CellAt(merged->cells, 150, 1).wetness, 0);
+    EXPECT_EQ(CellAt(merged->cells, 170, 1).wetness, 800);
+    EXPECT_EQ(CellAt(merged->cells, 160, 1).colour, 0xFF102030u);
 }

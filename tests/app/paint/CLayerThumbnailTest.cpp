@@ -246,4 +246,67 @@ TEST_F(LayerThumbnail, BoxFilterEqualsCellByCellAveraging)
     }
 }
 
+// The same with alpha: random alphas (0 and 255 among them) and unpainted cells, weighted by alpha
+// cell by cell. The filtered colour shows over one of the two checker shades.
+TEST_F(LayerThumbnail, AlphaWeightedBoxFilterEqualsCellByCellSums)
+{
+    constexpr int32_t kW = 389, kH = 271, kTw = 41, kTh = 23;
+    auto layer = MakeLayer(kW, kH, kTw, kTh);
+    layer->SetPaperInThumbnail(0);
+    std::vector<uint32_t> colours(size_t(kW) * kH);
+    uint32_t seed = 777;
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t pick = seed >> 29;
+            const uint32_t alpha = pick == 0 ? 0u : pick == 1 ? 255u : (seed >> 3) & 0xFFu;
+            uint32_t c = (alpha << 24) | ((seed * 2654435761u) >> 8);
+            if (pick == 2 && x >= 128 && x < 256) c = 0; // unpainted, some whole tiles of it
+            colours[size_t(y) * kW + size_t(x)] = c;
+            if (c != 0) {
+                ASSERT_TRUE(PutCell(layer->cells, x, y, MakeCell(c, 1)));
+            }
+        }
+    }
+    ASSERT_EQ(Refresh(*layer), kResultSuccess);
+    const gCFPoint size = layer->SizeAsFloats();
+    const int64_t stepX = gLayerRound(65536.0f / (float(kTw) / size.x));
+    const int64_t stepY = gLayerRound(65536.0f / (float(kTh) / size.y));
+    const auto over = [](uint32_t d, uint32_t c) {
+        const int32_t a = int32_t(c >> 24);
+        if (a == 255) return c;
+        if (a == 0) return d;
+        uint32_t out = d & 0xFF000000u;
+        for (int32_t shift = 0; shift < 24; shift += 8) {
+            const int32_t cd = int32_t((d >> shift) & 0xFF), cs = int32_t((c >> shift) & 0xFF);
+            out |= uint32_t((cd + (((cs - cd + 1) * a) >> 8)) & 0xFF) << shift;
+        }
+        return out;
+    };
+    for (int32_t j = 0; j < kTh; ++j) {
+        const int64_t y0 = (stepY * j) >> 16, y1 = std::min<int64_t>((stepY * (j + 1)) >> 16, kH);
+        for (int32_t i = 0; i < kTw; ++i) {
+            const int64_t x0 = (stepX * i) >> 16, x1 = std::min<int64_t>((stepX * (i + 1)) >> 16, kW);
+            uint64_t n = 0, a = 0, r = 0, g = 0, b = 0;
+            for (int64_t y = y0; y < y1; ++y) {
+                for (int64_t x = x0; x < x1; ++x) {
+                    const uint32_t c = colours[size_t(y) * kW + size_t(x)];
+                    const uint64_t ca = c >> 24;
+                    ++n;
+                    a += ca;
+                    r += ((c >> 16) & 0xFF) * ca;
+                    g += ((c >> 8) & 0xFF) * ca;
+                    b += (c & 0xFF) * ca;
+                }
+            }
+            ASSERT_GT(n, 0u);
+            const uint32_t filtered =
+                a == 0 ? 0u : uint32_t(((a / n) << 24) | ((r / a) << 16) | ((g / a) << 8) | (b / a));
+            const uint32_t got = ThumbPixel(*layer, i, j);
+            ASSERT_TRUE(got == over(0xFFE0E0E0u, filtered) || got == over(0xFFF0F0F0u, filtered))
+                << i << "," << j << std::hex << " " << got << " " << filtered;
+        }
+    }
+}
+
 } // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "app/paint/CPaintCellMap.h"
 #include "app/paint/CPaintCellNav.h"
+#include "app/paint/gCornerColours.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "tests/support/PaintCells.h"
@@ -276,3 +282,142 @@ TEST_F(CellScaleTest, LargeBlocksAverageWithoutOverflow)
 }
 
 } // namespace
+
+namespace {
+
+// The resampling rule cell by cell, read through single-cell navigators: what the row-wise form
+// must give exactly.
+int32_t RefLerp(int32_t a, int32_t b, int32_t w) { return a + (((b - a) * w) >> 8); }
+int32_t RefBilinear(int32_t tl, int32_t tr, int32_t bl, int32_t br, int32_t wx, int32_t wy)
+{
+    return RefLerp(RefLerp(tl, tr, wx), RefLerp(bl, br, wx), wy);
+}
+int32_t RefWeight(int64_t f, bool linear)
+{
+    const uint32_t u = uint32_t(f);
+    return int32_t(linear ? u >> 8 : ((((u * u) >> 16) * (0x30000u - 2u * u)) >> 16) >> 8);
+}
+
+CPaintCell ReferenceCell(CPaintCellMap& src, int32_t dw, int32_t dh, int32_t j, int32_t i, bool linear)
+{
+    const int32_t sw = src.Width(), sh = src.Height();
+    auto get = [&src](int32_t x, int32_t y) {
+        const gCRect r{x, y, x + 1, y + 1};
+        CPaintCellNav nav(&src, &r);
+        nav.SeekRow(0);
+        const CPaintCell* c = nav.NextCell();
+        return c ? *c : CPaintCell{};
+    };
+    const int64_t sx = (int64_t(sw) << 16) / dw, sy = (int64_t(sh) << 16) / dh;
+    CPaintCell out;
+    if (sx > 0x1FFFF || sy > 0x1FFFF) {
+        auto span = [](int64_t f, int32_t k, int32_t size, int32_t& lo, int32_t& hi) {
+            lo = int32_t(std::min<int64_t>((f * k) >> 16, size - 1));
+            hi = int32_t(std::min<int64_t>(std::max<int64_t>((f * (k + 1)) >> 16, lo + 1), size));
+        };
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        span(sx, j, sw, x0, x1);
+        span(sy, i, sh, y0, y1);
+        uint64_t s[8] = {};
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const CPaintCell c = get(x, y);
+                const uint64_t a = c.colour >> 24;
+                s[0] += a;
+                s[1] += ((c.colour >> 16) & 255) * a;
+                s[2] += ((c.colour >> 8) & 255) * a;
+                s[3] += (c.colour & 255) * a;
+                s[4] += c.thickness;
+                s[5] += c.wetness;
+                s[6] += c.shine;
+                s[7] += c.colourValue;
+            }
+        const uint64_t area = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+        if (s[0] != 0)
+            out.colour = uint32_t(((s[0] / area) & 255) << 24 | ((s[1] / s[0]) & 255) << 16 |
+                                  ((s[2] / s[0]) & 255) << 8 | ((s[3] / s[0]) & 255));
+        out.thickness = uint16_t(s[4] / area);
+        out.wetness = uint16_t(s[5] / area);
+        out.shine = uint8_t(s[6] / area);
+        out.colourValue = uint8_t(s[7] / area);
+        return out;
+    }
+    auto span = [](int64_t f, int32_t k, int32_t size, int32_t& lo, int32_t& hi, int64_t& frac) {
+        const int64_t p = f * k - (0x8000 - std::max<int64_t>(f - 0x8000, 0));
+        frac = p & 0xFFFF;
+        lo = hi = 0;
+        if (p < 0) return;
+        lo = int32_t(std::min<int64_t>(p >> 16, size - 1));
+        hi = std::min(lo + 1, size - 1);
+    };
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int64_t fx = 0, fy = 0;
+    span(sx, j, sw, x0, x1, fx);
+    span(sy, i, sh, y0, y1, fy);
+    const int32_t wx = RefWeight(fx, linear), wy = RefWeight(fy, linear);
+    const CPaintCell tl = get(x0, y0), tr = get(x1, y0), bl = get(x0, y1), br = get(x1, y1);
+    if (tl.IsBlank() && tr.IsBlank() && bl.IsBlank() && br.IsBlank()) return out;
+    uint32_t c[4] = {tl.colour, tr.colour, bl.colour, br.colour};
+    if (!gBorrowTransparentCorners(c[0], c[1], c[2], c[3]))
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            out.colour |= uint32_t(RefBilinear(int32_t((c[0] >> shift) & 255), int32_t((c[1] >> shift) & 255),
+                                               int32_t((c[2] >> shift) & 255), int32_t((c[3] >> shift) & 255), wx, wy))
+                          << shift;
+    out.thickness = uint16_t(RefBilinear(tl.thickness, tr.thickness, bl.thickness, br.thickness, wx, wy));
+    out.wetness = uint16_t(RefBilinear(tl.wetness, tr.wetness, bl.wetness, br.wetness, wx, wy));
+    out.shine = uint8_t(RefBilinear(tl.shine, tr.shine, bl.shine, br.shine, wx, wy));
+    out.colourValue = uint8_t(RefBilinear(tl.colourValue, tr.colourValue, bl.colourValue, br.colourValue, wx, wy));
+    return out;
+}
+
+} // namespace
+
+// Random cells (absent tiles, alpha 0 and 255, odd sizes across tile edges) resampled row by row
+// agree with the rule applied cell by cell, for shrinking, magnifying and mixed directions.
+TEST_F(CellScaleTest, RowWiseResamplingAgreesWithTheCellRule)
+{
+    CPaintCellMap src;
+    Size(src, 261, 133);
+    std::srand(11);
+    auto next = [] { return uint32_t(std::rand()) ^ (uint32_t(std::rand()) << 16); };
+    for (int32_t y = 0; y < 133; ++y)
+        for (int32_t x = 0; x < 261; ++x) {
+            if (x >= 128 && x < 256 && y < 128) continue; // one absent tile
+            const uint32_t v = next();
+            if (v % 3 == 0) continue;
+            const uint32_t alpha = v % 7 == 1 ? 0u : v % 7 == 2 ? 255u : (v >> 8) & 255u;
+            Put(src, x, y, MakeCell((alpha << 24) | (next() & 0xFFFFFFu), uint16_t(v >> 5), uint16_t(v >> 11),
+                                    uint8_t(v >> 17), uint8_t(v >> 23)));
+        }
+    struct Case {
+        int32_t w, h;
+    };
+    for (const Case c : {Case{130, 66}, Case{65, 33}, Case{173, 89}, Case{261, 133}, Case{523, 267}, Case{60, 300},
+                         Case{400, 40}, Case{7, 5}}) {
+        for (const bool linear : {true, false}) {
+            CPaintCellMap dst;
+            Size(dst, c.w, c.h);
+            Scale(src, dst, linear);
+            // A tile comes into being at its first cell that carries paint, in writing order: the
+            // values before it are dropped.
+            std::vector<CPaintCell> want(size_t(c.w) * size_t(c.h));
+            std::vector<bool> made(size_t(dst.TileCount()), false);
+            for (int32_t i = 0; i < c.h; ++i)
+                for (int32_t j = 0; j < c.w; ++j) {
+                    const CPaintCell v = ReferenceCell(src, c.w, c.h, j, i, linear);
+                    const size_t index = size_t(CPaintCellMap::TileIndexOf(j, i, dst.GridColumns()));
+                    if (v.CarriesPaint()) made[index] = true;
+                    if (made[index]) want[size_t(i) * size_t(c.w) + size_t(j)] = v;
+                }
+            for (int32_t i = 0; i < c.h; ++i)
+                for (int32_t j = 0; j < c.w; ++j) {
+                    const CPaintCell got = Get(dst, j, i);
+                    const CPaintCell& expected = want[size_t(i) * size_t(c.w) + size_t(j)];
+                    if (std::memcmp(&got, &expected, sizeof(CPaintCell)) != 0) {
+                        ExpectCell(got, expected, "cell");
+                        FAIL() << c.w << "x" << c.h << " linear " << linear << " at " << j << "," << i;
+                    }
+                }
+        }
+    }
+}
