@@ -20,6 +20,14 @@
 
 namespace testsupport {
 
+// Short names of the layer kinds, for the stack layouts the tests build.
+namespace kinds {
+constexpr int32_t P = kLayerKindPaint;
+constexpr int32_t S1 = kLayerKindGroupOpen;
+constexpr int32_t S2 = kLayerKindGroupClosed;
+constexpr int32_t E = kLayerKindGroupEnd;
+} // namespace kinds
+
 struct LayerEventLog {
     std::vector<std::string> events;
     void Add(const std::string& e) { events.push_back(e); }

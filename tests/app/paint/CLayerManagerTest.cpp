@@ -15,13 +15,10 @@ using testsupport::Build;
 using testsupport::LayerStackRig;
 using testsupport::MakeCell;
 using testsupport::PutCell;
+using namespace testsupport::kinds;
 
 namespace {
 
-constexpr int32_t P = kLayerKindPaint;
-constexpr int32_t S1 = kLayerKindGroupOpen;
-constexpr int32_t S2 = kLayerKindGroupClosed;
-constexpr int32_t E = kLayerKindGroupEnd;
 
 LayerGroupState StateOf(CLayerManager& stack, int32_t i)
 {

@@ -22,12 +22,10 @@ using testsupport::Build;
 using testsupport::LayerStackRig;
 using testsupport::MakeCell;
 using testsupport::PutCell;
+using namespace testsupport::kinds;
 
 namespace {
 
-constexpr int32_t P = kLayerKindPaint;
-constexpr int32_t S1 = kLayerKindGroupOpen;
-constexpr int32_t E = kLayerKindGroupEnd;
 constexpr int32_t W = 8;
 
 class LayerMergeTest : public ::testing::Test {

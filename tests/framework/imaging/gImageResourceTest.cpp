@@ -35,6 +35,14 @@ protected:
         ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
     }
 
+    // The same file holding source as PNG data.
+    void BuildPng(CImage& source)
+    {
+        gCMemFile png;
+        ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
+        Build(int32_t(png.GetSize()), Bytes(png));
+    }
+
     tztest::TempDir dir{"imageresource"};
     int serial = 0;
     gCFile file;
@@ -46,9 +54,7 @@ TEST_F(ImageResources, LoadsByIdAndByName)
 {
     CImage source(6, 5);
     Paint(source, true);
-    gCMemFile png;
-    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
-    Build(int32_t(png.GetSize()), Bytes(png));
+    BuildPng(source);
 
     CImage image;
     const int32_t id = 7;
@@ -88,9 +94,7 @@ TEST_F(ImageResources, CachedLoadsShareOneImagePerId)
 {
     CImage source(6, 5);
     Paint(source, true);
-    gCMemFile png;
-    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
-    Build(int32_t(png.GetSize()), Bytes(png));
+    BuildPng(source);
 
     CImage* first = gGetImageResource(7, &file, nullptr);
     ASSERT_NE(first, nullptr);
@@ -148,9 +152,7 @@ TEST_F(ImageResources, AnInstalledStoreHoldsTheSharedImages)
 {
     CImage source(3, 2);
     Paint(source, true);
-    gCMemFile png;
-    ASSERT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
-    Build(int32_t(png.GetSize()), Bytes(png));
+    BuildPng(source);
 
     RecordingStore store;
     gSetImageResourceStore(&store);
