@@ -18,6 +18,9 @@ public:
     // Virtual-key codes (EventTranslation.h); Shift, Control and Alt (0x12) cover both sides.
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
     virtual bool IsButtonDown(int32_t button) = 0;
+    // Whether the user swapped the buttons, so the right one is the primary. The X server applies
+    // its pointer mapping before any program sees a button, so the real answer is no.
+    virtual bool ButtonsSwapped() { return false; }
     // The pointer in screen coordinates (the window's position plus the position in it).
     virtual void GetCursorPosition(int32_t* x, int32_t* y) = 0;
 
@@ -28,6 +31,7 @@ class FakeInputState : public InputState {
 public:
     bool IsKeyDown(int32_t vk) override { return vk >= 0 && vk < 256 && keys[size_t(vk)]; }
     bool IsButtonDown(int32_t button) override { return button >= 1 && button <= 3 && buttons[size_t(button)]; }
+    bool ButtonsSwapped() override { return swapped; }
     void GetCursorPosition(int32_t* x, int32_t* y) override
     {
         *x = cursorX;
@@ -36,6 +40,7 @@ public:
 
     std::array<bool, 256> keys{};
     std::array<bool, 4> buttons{};
+    bool swapped = false;
     int32_t cursorX = 0;
     int32_t cursorY = 0;
 };

@@ -10,6 +10,7 @@
 #include "framework/core/gSinCosTable.h"
 #include "framework/imaging/CImageBase.h"
 #include "framework/imaging/gImageResourceCache.h"
+#include "framework/platform/Clipboard.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
@@ -115,15 +116,31 @@ int32_t CAppBase::Restore()
     return 0;
 }
 
-bool CAppBase::IsPrimaryButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonLeft); }
-bool CAppBase::IsSecondaryButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonRight); }
+bool CAppBase::IsPrimaryButtonDown()
+{
+    platform::InputState& input = platform::InputState::Get();
+    return input.IsButtonDown(input.ButtonsSwapped() ? platform::kButtonRight : platform::kButtonLeft);
+}
+bool CAppBase::IsSecondaryButtonDown()
+{
+    platform::InputState& input = platform::InputState::Get();
+    return input.IsButtonDown(input.ButtonsSwapped() ? platform::kButtonLeft : platform::kButtonRight);
+}
 bool CAppBase::IsMiddleButtonDown() { return platform::InputState::Get().IsButtonDown(platform::kButtonMiddle); }
+bool CAppBase::IsPrimaryButtonHeld() { return IsPrimaryButtonDown() && !HasPendingButtonMessage(); }
+bool CAppBase::IsSecondaryButtonHeld() { return IsSecondaryButtonDown() && !HasPendingButtonMessage(); }
+bool CAppBase::IsMiddleButtonHeld() { return IsMiddleButtonDown() && !HasPendingButtonMessage(); }
 bool CAppBase::IsAnyButtonDown() { return IsPrimaryButtonDown() || IsSecondaryButtonDown() || IsMiddleButtonDown(); }
+bool CAppBase::IsAnyButtonHeld() { return IsAnyButtonDown() && !HasPendingButtonMessage(); }
 bool CAppBase::HasPendingButtonMessage()
 {
-    // Asked by loops that keep the UI thread busy: fresh events first.
+    // Asked by loops that keep the UI thread busy: fresh events first. Button messages run from
+    // left-down (0x0201) to middle double-click (0x0209), for the main window (any without one).
+    constexpr uint32_t kLastButtonMessage = 0x0209;
     platform::EventQueue::Get().Pump();
-    return platform::EventQueue::Get().Peek({0, platform::kMsgLButtonDown, platform::kMsgMButtonUp}, nullptr, false);
+    auto* main = dynamic_cast<CWinWindow*>(GetMainWindow());
+    const uint32_t window = main ? main->NativeId() : 0;
+    return platform::EventQueue::Get().Peek({window, platform::kMsgLButtonDown, kLastButtonMessage}, nullptr, false);
 }
 bool CAppBase::IsKeyDown(int32_t vk) { return platform::InputState::Get().IsKeyDown(vk); }
 bool CAppBase::IsShiftDown() { return IsKeyDown(platform::kVkShift); }
@@ -138,7 +155,7 @@ void CAppBase::HideSystemCursor()
 {
     // Force the display count to -1 (bounded, in case another party keeps changing it).
     auto& windows = platform::NativeWindows::Get();
-    int32_t count = windows.ShowCursor(false);
+    int32_t count = windows.ShowCursor(true);
     for (int32_t i = 0; i < 64 && count > -1; ++i) count = windows.ShowCursor(false);
     for (int32_t i = 0; i < 64 && count < -1; ++i) count = windows.ShowCursor(true);
     systemCursorShown = 0;
@@ -217,6 +234,7 @@ int32_t CAppBase::RunHeartbeatTick()
 
 int32_t CAppBase::OnHeartbeat(int32_t)
 {
+    platform::Clipboard::Get().Serve(); // other programs pasting what we copied
     UpdateWidgetCursor();
     ++tickCounter;
     if ((tickCounter & 0xFF) == 0) ReapFinishedSounds();

@@ -18,6 +18,7 @@
 #include "framework/shell/CMessageHub.h"
 #include "framework/shell/CResourcePool.h"
 
+class CImageBase;
 class CRootWidget;
 class CWindowBase;
 
@@ -62,7 +63,12 @@ public:
     virtual bool IsPrimaryButtonDown();
     virtual bool IsSecondaryButtonDown();
     virtual bool IsMiddleButtonDown();
+    // Held: down, and no button message waits to tell otherwise.
+    virtual bool IsPrimaryButtonHeld();
+    virtual bool IsSecondaryButtonHeld();
+    virtual bool IsMiddleButtonHeld();
     virtual bool IsAnyButtonDown();
+    virtual bool IsAnyButtonHeld();
     virtual bool HasPendingButtonMessage();
     virtual bool IsKeyDown(int32_t virtualKey);
     virtual bool IsShiftDown();
@@ -90,6 +96,23 @@ public:
     virtual void DisableWidgetCursor() { widgetCursorEnabled = 0; }
     virtual void EnableWidgetCursor() { widgetCursorEnabled = 1; }
     [[nodiscard]] virtual int32_t PumpMessage() = 0;
+
+    // The clipboard (CAppWin): 0; 2 when there is nothing usable; 24 when the clipboard fails.
+    [[nodiscard]] virtual int32_t SetClipboardImage(CImageBase* image) = 0;
+    [[nodiscard]] virtual int32_t SetClipboardText(gCString text) = 0;
+    [[nodiscard]] virtual int32_t GetClipboardImage(CImageBase* target) = 0;
+    [[nodiscard]] virtual int32_t GetClipboardText(gCString* out) = 0;
+
+    // The settings store in place of the registry's machine and user hives (CAppWin): 0, or 11 with
+    // the out argument untouched.
+    [[nodiscard]] virtual int32_t GetMachineRegString(const gCString& key, const gCString& name, gCString* out) = 0;
+    [[nodiscard]] virtual int32_t GetMachineRegValue(const gCString& key, const gCString& name, int32_t* out) = 0;
+    [[nodiscard]] virtual int32_t SetMachineRegString(const gCString& key, const gCString& name, const gCString& value) = 0;
+    [[nodiscard]] virtual int32_t SetMachineRegValue(const gCString& key, const gCString& name, int32_t value) = 0;
+    [[nodiscard]] virtual int32_t GetUserRegString(const gCString& key, const gCString& name, gCString* out) = 0;
+    [[nodiscard]] virtual int32_t GetUserRegValue(const gCString& key, const gCString& name, int32_t* out) = 0;
+    [[nodiscard]] virtual int32_t SetUserRegString(const gCString& key, const gCString& name, const gCString& value) = 0;
+    [[nodiscard]] virtual int32_t SetUserRegValue(const gCString& key, const gCString& name, int32_t value) = 0;
     // Takes the paths of dropped files; the framework only releases them.
     [[nodiscard]] virtual int32_t OpenFiles(gCArray<gCString> paths) { return 0; }
 

@@ -4,6 +4,7 @@
 // thread took the previous one, so heartbeats never pile up while the UI thread is busy.
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <thread>
 
 #include "framework/shell/CAppBase.h"
@@ -21,6 +22,24 @@ public:
     bool HasPendingPaint() override;
     int32_t Quit() override;
     void OnMainWindowDestroyed() override;
+
+    // Clipboard, settings and language (CAppWinServices.cpp).
+    [[nodiscard]] int32_t SetClipboardImage(CImageBase* image) override;
+    [[nodiscard]] int32_t SetClipboardText(gCString text) override;
+    [[nodiscard]] int32_t GetClipboardImage(CImageBase* target) override;
+    [[nodiscard]] int32_t GetClipboardText(gCString* out) override;
+    [[nodiscard]] int32_t GetMachineRegString(const gCString& key, const gCString& name, gCString* out) override;
+    [[nodiscard]] int32_t GetMachineRegValue(const gCString& key, const gCString& name, int32_t* out) override;
+    [[nodiscard]] int32_t SetMachineRegString(const gCString& key, const gCString& name, const gCString& value) override;
+    [[nodiscard]] int32_t SetMachineRegValue(const gCString& key, const gCString& name, int32_t value) override;
+    [[nodiscard]] int32_t GetUserRegString(const gCString& key, const gCString& name, gCString* out) override;
+    [[nodiscard]] int32_t GetUserRegValue(const gCString& key, const gCString& name, int32_t* out) override;
+    [[nodiscard]] int32_t SetUserRegString(const gCString& key, const gCString& name, const gCString& value) override;
+    [[nodiscard]] int32_t SetUserRegValue(const gCString& key, const gCString& name, int32_t value) override;
+    // The index of the user's language (English 0, French 1, ... Korean 15; -1 for any other).
+    virtual int32_t GetUserLanguage();
+    // Shortcuts and the other services COM once gave are always there.
+    virtual int32_t IsComInitialised() { return 1; }
 
     void StartHeartbeat();
     void StopHeartbeat();
@@ -42,6 +61,9 @@ private:
 
     std::thread heartbeat_;
 };
+
+// The language index of a locale name as the environment gives it ("pt_BR.UTF-8").
+int32_t gLanguageIndexFromLocale(std::string_view locale);
 
 // The networking layer's handler of host-name answers (message 0x8001); a result other than 0 ends
 // the message loop. None installed: the answer is dropped.

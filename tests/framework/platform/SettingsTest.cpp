@@ -1,0 +1,127 @@
+// The settings store: value types through its file, the failures, and damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/platform/Settings.h"
+
+namespace fs = std::filesystem;
+using platform::FileSettings;
+using platform::SettingValue;
+
+namespace {
+
+SettingValue Text(const std::string& s) { return {platform::kSettingString, std::vector<uint8_t>(s.begin(), s.end())}; }
+SettingValue Number(int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    return {platform::kSettingNumber, {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)}};
+}
+
+struct SettingsFixture : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("tz_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string folder = (dir / "Tintora 2").string() + "/";
+
+    void SetUp() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        fs::create_directories(folder);
+        std::ofstream(folder + name, std::ios::binary) << text;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, ValuesRoundTripThroughTheFile)
+{
+    const std::pair<std::string, SettingValue> values[] = {
+        {"Plain", Text("C:\\Paintings")},
+        {"Awkward", Text("tab\there\nnew line\\ and \xE2\x82\xAC")},
+        {"Empty", Text("")},
+        {"Count", Number(42)},
+        {"Lowest", Number(INT32_MIN)},
+        {"Odd", {platform::kSettingNumber, {1, 2}}}, // a number of the wrong size stays as it was
+        {"Other type", {3, {0, 255, 16}}},
+    };
+    {
+        FileSettings writer(folder); // the folder is made on the first write
+        for (const auto& [name, value] : values) ASSERT_EQ(writer.Write(platform::kHiveUser, "Software\\Tintora", name, value), 0);
+    }
+    FileSettings reader(folder);
+    for (const auto& [name, value] : values) {
+        SettingValue back;
+        ASSERT_EQ(reader.Read(platform::kHiveUser, "software/tintora\\", name, &back), 0) << name;
+        EXPECT_EQ(back, value) << name;
+    }
+    // The other hive is another file; nothing is left of the temporary files.
+    SettingValue untouched = Text("as before");
+    EXPECT_EQ(reader.Read(platform::kHiveMachine, "Software\\Tintora", "Count", &untouched), platform::kSettingsFailed);
+    EXPECT_EQ(untouched, Text("as before"));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+
+    ASSERT_EQ(reader.Write(platform::kHiveUser, "SOFTWARE\\TINTORA", "count", Number(7)), 0);
+    SettingValue back;
+    ASSERT_EQ(reader.Read(platform::kHiveUser, "Software\\Tintora", "Count", &back), 0);
+    EXPECT_EQ(back, Number(7));
+}
+
+TEST_F(SettingsFixture, DamagedFilesNeverCrash)
+{
+    const std::string header = "Tintora settings 1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool keepsGood; // the good line still reads
+    };
+    const std::string good = "4\tK\tGood\t5\n";
+    const Case cases[] = {
+        {"not a settings file", "\x89PNG\r\n" + good, false},
+        {"empty file", "", false},
+        {"too few fields", header + "4\tK\n" + good, true},
+        {"too many fields", header + "4\tK\tN\t1\t2\n" + good, true},
+        {"number out of range", header + "4\tK\tN\t2147483648\n" + good, true},
+        {"type not a number", header + "x\tK\tN\t1\n" + good, true},
+        {"bad escape", header + "1\tK\tN\tend\\\n" + good, true},
+        {"odd hex digits", header + "4\tK\tN\tx123\n" + good, true},
+        {"bad hex digit", header + "4\tK\tN\txzz\n" + good, true},
+        {"carriage returns", "Tintora settings 1\r\n4\tK\tGood\t5\r\n", true},
+        {"no final line end", header + "4\tK\tGood\t5", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("user.settings", c.text);
+        FileSettings store(folder);
+        SettingValue v;
+        EXPECT_EQ(store.Read(platform::kHiveUser, "K", "N", &v), platform::kSettingsFailed);
+        EXPECT_EQ(store.Read(platform::kHiveUser, "K", "Good", &v) == 0, c.keepsGood);
+        // A write keeps what could be read and adds to it.
+        ASSERT_EQ(store.Write(platform::kHiveUser, "K", "New", Number(1)), 0);
+        EXPECT_EQ(store.Read(platform::kHiveUser, "K", "New", &v), 0);
+        EXPECT_EQ(store.Read(platform::kHiveUser, "K", "Good", &v) == 0, c.keepsGood);
+    }
+}
+
+TEST_F(SettingsFixture, UnreadableOrOversizedFiles)
+{
+    FileSettings store(folder);
+    SettingValue v;
+    // A folder where the file should be: reads and writes fail, nothing is replaced.
+    fs::create_directories(folder + "user.settings");
+    EXPECT_EQ(store.Read(platform::kHiveUser, "K", "N", &v), platform::kSettingsFailed);
+    EXPECT_EQ(store.Write(platform::kHiveUser, "K", "N", Number(1)), platform::kSettingsFailed);
+    EXPECT_TRUE(fs::is_directory(folder + "user.settings"));
+
+    // A file far larger than any settings file is not read (an empty store).
+    WriteFile("machine.settings", "Tintora settings 1\n4\tK\tN\t1\n" + std::string(size_t(FileSettings::kMaxFileBytes), ' '));
+    EXPECT_EQ(store.Read(platform::kHiveMachine, "K", "N", &v), platform::kSettingsFailed);
+
+    // An empty key path or no folder at all is a failure.
+    EXPECT_EQ(store.Write(platform::kHiveMachine, "", "N", Number(1)), platform::kSettingsFailed);
+    FileSettings nowhere("");
+    EXPECT_EQ(nowhere.Write(platform::kHiveUser, "K", "N", Number(1)), platform::kSettingsFailed);
+}
