@@ -9,10 +9,11 @@ packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev
 case "$what" in
   run) ;;
   # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and
-  # xdotool: the whole-program tests run the program on a private X server and drive it.
+  # xdotool: the whole-program tests run the program on a private X server and drive it; xauth:
+  # xvfb-run, for unit tests that need a display.
   # locales: a locale with a decimal comma (de_DE.UTF-8), so the tests can show that numbers are
   # written the same whatever the process locale.
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xdotool locales) ;;
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac
