@@ -1,9 +1,12 @@
 #include "framework/platform/ClipboardX11.h"
 
+#include "framework/platform/SdlSupport.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -107,8 +110,12 @@ struct X11Selection::Impl {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                     std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
+            // The owner may be SDL's own clipboard window (text this program copied): SDL answers
+            // only while its events are pumped, and this is the thread that pumps them.
+            const bool pumpSdl = sdl::VideoRunning();
+            if (pumpSdl) SDL_PumpEvents();
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
-            if (::poll(&fd, 1, int(left.count())) < 0) return false;
+            if (::poll(&fd, 1, pumpSdl ? std::min<int>(int(left.count()), 5) : int(left.count())) < 0) return false;
         }
     }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "framework/platform/ClipboardX11.h"
+#include "framework/platform/NativeWindow.h"
 
 using platform::X11Selection;
 
@@ -73,4 +76,37 @@ TEST(ClipboardSelection, BlocksTravelBetweenConnections)
     EXPECT_FALSE(owner->Owned());
     reader->Release();
     EXPECT_FALSE(reader->Owned());
+}
+
+TEST(ClipboardSelection, SystemClipboardSwitchesBetweenSdlTextAndOwnBlocks)
+{
+    if (!std::getenv("DISPLAY") || !X11Selection::Open()) GTEST_SKIP() << "no X display";
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::unique_ptr<platform::NativeWindow> window = platform::NativeWindows::Real().Create("clipboard", 16, 16, false);
+    ASSERT_NE(window, nullptr);
+    platform::Clipboard& clipboard = platform::Clipboard::Real();
+
+    ASSERT_EQ(clipboard.SetText("caf\xC3\xA9"), 0);
+    std::string text;
+    ASSERT_EQ(clipboard.GetText(&text), 0);
+    EXPECT_EQ(text, "caf\xC3\xA9");
+    // SDL owns the selection now; asking it for targets must not wait on this very thread.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(clipboard.HasFormat(platform::kClipboardBitmap));
+    std::vector<uint8_t> block;
+    EXPECT_EQ(clipboard.GetBlock(platform::kClipboardBitmap, &block), platform::kClipboardNoData);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+
+    platform::Clipboard::Blocks blocks;
+    blocks[platform::kClipboardBitmap] = {124, 0, 0, 0};
+    ASSERT_EQ(clipboard.SetBlocks(blocks), 0);
+    EXPECT_TRUE(clipboard.HasFormat(platform::kClipboardBitmap));
+    EXPECT_EQ(clipboard.GetText(&text), platform::kClipboardNoData);
+    ASSERT_EQ(clipboard.GetBlock(platform::kClipboardBitmap, &block), 0);
+    EXPECT_EQ(block, blocks[platform::kClipboardBitmap]);
+
+    ASSERT_EQ(clipboard.SetText("again"), 0);
+    EXPECT_FALSE(clipboard.HasFormat(platform::kClipboardBitmap));
+    ASSERT_EQ(clipboard.GetText(&text), 0);
+    EXPECT_EQ(text, "again");
 }
