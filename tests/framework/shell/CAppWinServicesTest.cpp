@@ -18,6 +18,11 @@ struct ServicesFixture : ::testing::Test {
     platform::FakeSettings settings;
     platform::ScopedService<platform::Settings> settingsScope{settings};
     TestApp app;
+
+    void TearDown() override
+    {
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+    }
 };
 
 const gCString kKey(u"Software\\Quillmoor Labs\\Tintora 2");
@@ -57,6 +62,17 @@ TEST_F(ServicesFixture, ButtonsFollowTheSwapAndHeldWaitsForTheQueue)
 
     services.input.buttons[platform::kButtonMiddle] = true;
     EXPECT_TRUE(app.IsMiddleButtonHeld());
+}
+
+TEST_F(ServicesFixture, OnlyTheMainWindowsButtonMessagesCount)
+{
+    ASSERT_EQ(app.CreateMainWindow(new tztest::RecordingRoot(nullptr), -1, 100, 100, gCString(u"Main"), true), 0);
+    auto* main = static_cast<CWinWindow*>(CAppBase::GetMainWindow());
+    services.queue.Clear();
+    services.queue.PostMessage(platform::kMsgLButtonDown, 0, 0, main->NativeId() + 1);
+    EXPECT_FALSE(app.HasPendingButtonMessage());
+    services.queue.PostMessage(platform::kMsgRButtonUp, 0, 0, main->NativeId());
+    EXPECT_TRUE(app.HasPendingButtonMessage());
 }
 
 TEST_F(ServicesFixture, HidingAndShowingThePointerSettleOnItsCount)
