@@ -19,6 +19,11 @@ constexpr size_t kBitmapHeaderBytes = 124;
 constexpr size_t kBitmapPixelOffset = 136;
 // How long a read waits for the owner's answer (and for each part of an incremental one).
 constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
+// Blocks above this size are served in parts of kPartBytes, as toolkits do, well within any
+// server's request size; a transfer idle for kTransferIdle is given up.
+constexpr size_t kIncrementalAbove = size_t(1) << 20;
+constexpr size_t kPartBytes = size_t(256) << 10;
+constexpr auto kTransferIdle = std::chrono::seconds(5);
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
@@ -75,6 +80,17 @@ struct X11Selection::Impl {
     bool owned = false;
     Clipboard::Blocks offered;               // format -> block as the framework has it
     std::vector<std::pair<Atom, uint32_t>> offeredTargets; // target -> format
+
+    // A block going to another program in parts.
+    struct Transfer {
+        Window requestor = 0;
+        Atom property = 0;
+        Atom type = 0;
+        std::shared_ptr<const std::vector<uint8_t>> data; // kept while the transfer runs
+        size_t offset = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::vector<Transfer> transfers;
 
     ~Impl()
     {
@@ -224,21 +240,22 @@ struct X11Selection::Impl {
             } else {
                 for (const auto& t : offeredTargets) {
                     if (t.first != request.target) continue;
-                    const std::vector<uint8_t>& block = offered[t.second];
-                    std::vector<uint8_t> file;
-                    const std::vector<uint8_t>* data = &block;
-                    if (t.second == kClipboardBitmap) {
-                        file = WrapBitmapAsBmpFile(block);
-                        data = &file;
-                    }
-                    // One request carries the data; larger blocks are refused rather than cut.
-                    long limit = XExtendedMaxRequestSize(display);
-                    if (limit == 0) limit = XMaxRequestSize(display);
-                    if (data->size() + 1024 <= uint64_t(limit) * 4) {
+                    auto data = std::make_shared<std::vector<uint8_t>>(
+                        t.second == kClipboardBitmap ? WrapBitmapAsBmpFile(offered[t.second]) : offered[t.second]);
+                    if (data->size() <= kIncrementalAbove) {
                         XChangeProperty(display, request.requestor, into, request.target, 8, PropModeReplace,
                                         data->data(), int(data->size()));
-                        reply.property = into;
+                    } else {
+                        // Large blocks go in parts: each time the requestor deletes the property,
+                        // the next part goes in (Serve sees the deletions).
+                        XSelectInput(display, request.requestor, PropertyChangeMask);
+                        const long total = long(data->size());
+                        XChangeProperty(display, request.requestor, into, incr, 32, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(&total), 1);
+                        transfers.push_back({request.requestor, into, request.target, std::move(data), 0,
+                                             std::chrono::steady_clock::now()});
                     }
+                    reply.property = into;
                     break;
                 }
             }
@@ -246,11 +263,38 @@ struct X11Selection::Impl {
         XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
     }
 
+    // The next part of the transfer into that window's property; an empty part ends it.
+    void SendNextPart(Window requestor, Atom property)
+    {
+        for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+            if (it->requestor != requestor || it->property != property) continue;
+            const size_t n = std::min(kPartBytes, it->data->size() - it->offset);
+            XChangeProperty(display, requestor, property, it->type, 8, PropModeReplace, it->data->data() + it->offset,
+                            int(n));
+            it->offset += n;
+            it->last = std::chrono::steady_clock::now();
+            if (n == 0) {
+                XSelectInput(display, requestor, NoEventMask);
+                transfers.erase(it);
+            }
+            return;
+        }
+    }
+
+    // Transfers whose requestor went quiet (or away) are dropped.
+    void DropStaleTransfers()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(transfers, [now](const Transfer& t) { return now - t.last > kTransferIdle; });
+    }
+
     // Returns true when the event took our ownership away.
     bool Handle(const XEvent& event)
     {
         if (event.type == SelectionRequest) {
             Answer(event.xselectionrequest);
+        } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+            SendNextPart(event.xproperty.window, event.xproperty.atom);
         } else if (event.type == SelectionClear && event.xselectionclear.selection == clipboard) {
             const bool was = owned;
             owned = false;
@@ -367,6 +411,7 @@ X11Selection::ServeResult X11Selection::Serve()
 {
     Impl& x = *impl_;
     ServeResult result = kIdle;
+    x.DropStaleTransfers();
     while (XPending(x.display) > 0) {
         XEvent event;
         XNextEvent(x.display, &event);

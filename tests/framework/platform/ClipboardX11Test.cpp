@@ -23,7 +23,8 @@ TEST(ClipboardSelection, BlocksTravelBetweenConnections)
     std::vector<uint8_t> bitmap(136 + 4, 0);
     bitmap[0] = 124;
     bitmap[139] = 0x5A;
-    const std::vector<uint8_t> layer(300000, 0x33); // larger than one property read
+    std::vector<uint8_t> layer(3000000 + 7, 0x33); // large enough to travel in parts
+    layer[2999999] = 0x44;
     platform::Clipboard::Blocks blocks;
     blocks[platform::kClipboardBitmap] = bitmap;
     blocks[platform::kClipboardFirstPrivate + 1] = layer;
