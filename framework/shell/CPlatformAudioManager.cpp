@@ -83,10 +83,11 @@ void CPlaybackInstance::OnHalfPlayed(void* user, uint32_t half)
 int32_t CPlaybackInstance::Fill(uint8_t* half)
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (!sound || !half || progress_ >= 1.0 || loops_ == 0) return 0;
+    // Only a sound with a stream source has samples to fill from.
+    if (!sound || !sound->streamSource || !half || progress_ >= 1.0 || loops_ == 0) return 0;
     const int32_t frameBytes = sound->frameBytes;
     if (frameBytes <= 0) return 0;
-    gCStream* source = sound->streamSource;
+    gCStream* const source = sound->streamSource;
     int32_t written = 0;
     for (;;) {
         int32_t frames = (kHalfBytes - written) / frameBytes;
@@ -107,28 +108,25 @@ int32_t CPlaybackInstance::Fill(uint8_t* half)
                 }
             }
         }
-        if (pitch != 1.0f) {
-            // Only samples at their own rate are streamed.
-            if (source) return 0;
-        } else if (source) {
-            uint8_t* at = half + written;
-            if (total > 2) {
-                const int64_t from = sound->dataOffset + int64_t(std::nearbyint(start)) * frameBytes;
-                if (source->Seek(from) != kResultSuccess) return 0;
-            } else {
-                // A stream of unknown length: play what it still holds, in whole frames.
-                const int64_t left = source->GetLength() - source->GetPosition();
-                if (left < frameBytes) {
-                    finished = 1;
-                    return written;
-                }
-                frames = int32_t(std::min<int64_t>(frames, left / frameBytes));
+        // Only samples at their own rate are streamed.
+        if (pitch != 1.0f) return 0;
+        uint8_t* at = half + written;
+        if (total > 2) {
+            const int64_t from = sound->dataOffset + int64_t(std::nearbyint(start)) * frameBytes;
+            if (source->Seek(from) != kResultSuccess) return 0;
+        } else {
+            // A stream of unknown length: play what it still holds, in whole frames.
+            const int64_t left = source->GetLength() - source->GetPosition();
+            if (left < frameBytes) {
+                finished = 1;
+                return written;
             }
-            const uint32_t bytes = uint32_t(frames) * uint32_t(frameBytes);
-            const int64_t before = source->GetPosition();
-            if (source->ReadBytes(at, bytes) != kResultSuccess || source->GetPosition() - before != int64_t(bytes))
-                return 0;
+            frames = int32_t(std::min<int64_t>(frames, left / frameBytes));
         }
+        const uint32_t bytes = uint32_t(frames) * uint32_t(frameBytes);
+        const int64_t before = source->GetPosition();
+        if (source->ReadBytes(at, bytes) != kResultSuccess || source->GetPosition() - before != int64_t(bytes))
+            return 0;
         if (frames <= 0 && progress_ < 1.0) return written; // nothing moves on: never spin
         written += frames * frameBytes;
         if (total <= 2 || loops_ == 0) return written;

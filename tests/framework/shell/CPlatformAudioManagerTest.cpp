@@ -184,6 +184,22 @@ TEST(StreamedPlayback, FailuresLeaveItFinishedWithIdMinusOne)
     }
 }
 
+TEST(StreamedPlayback, AStreamOfUnknownLengthPlaysFromWhereItStandsToItsEnd)
+{
+    AudioWorld world;
+    StreamedSound s(16, 1, 10000);
+    s.sound.SetStreamSource(&*s.stream, 0, 0);
+    ASSERT_EQ(s.stream->Seek(kDataOffset + 2), kResultSuccess);
+    EXPECT_GT(s.sound.Play(0), 0);
+    platform::FakeAudioDevice::Stream* out = world.device.streams.at(0);
+    PlayOut(out);
+    // A half takes one read: the rest of the stream, in whole frames.
+    EXPECT_EQ(out->blockLengths, (std::vector<uint32_t>{16384, 3614}));
+    const std::vector<uint8_t> all = s.Samples(10000);
+    EXPECT_EQ(out->played, std::vector<uint8_t>(all.begin() + 2, all.end()));
+    EXPECT_EQ(world.manager.playbacks[0]->finished.load(), 1);
+}
+
 TEST(StreamedPlayback, FinishedOnlyOnceTheLastHalfHasPlayed)
 {
     AudioWorld world;

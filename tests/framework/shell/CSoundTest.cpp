@@ -181,6 +181,9 @@ TEST(SoundLoad, CreateByIdAndPlayTheBuffer)
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetID(), kSoundId);
     EXPECT_EQ(CSound::CreateByID(kSoundId + 1, &res.file, nullptr), nullptr);
+    CSound byName;
+    EXPECT_EQ(byName.LoadByName(gCString(u"click"), &res.file, nullptr), kResultSuccess);
+    EXPECT_EQ(byName.LoadByName(gCString(u"clack"), &res.file, nullptr), kResultResourceNotFound);
 
     // Played whole, once per Play; a Play while it plays changes nothing.
     EXPECT_EQ(sound->Play(0), 0);
