@@ -1,5 +1,5 @@
-// The streamed playback's refill of one half: sample frames delivered per second, for the narrowest
-// and the widest frames.
+// The streamed playback's refill of one half: samples (one per channel) delivered per second, for
+// the narrowest and the widest frames.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -50,13 +50,13 @@ void BM_StreamedFill(benchmark::State& state)
     sound.SetStreamSource(&stream, 0, kFrames);
     CPlatformAudioManager::CPlaybackInstance playback(&device, &sound, -1, 0);
     std::vector<uint8_t> half(CPlatformAudioManager::CPlaybackInstance::kHalfBytes);
-    int64_t frames = 0;
+    int64_t bytes = 0;
     for (auto _ : state) {
-        const int32_t bytes = playback.Fill(half.data());
+        bytes += playback.Fill(half.data());
         benchmark::DoNotOptimize(half.data());
-        frames += bytes / frameBytes;
     }
-    state.SetItemsProcessed(frames);
+    state.SetItemsProcessed(bytes / (bits / 8));
+    state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_StreamedFill)->Args({8, 1})->Args({16, 2});
 
