@@ -1,19 +1,16 @@
 #include "devtools/ResFormat.h"
 
+#include <climits>
 #include <cstring>
 
 #include "devtools/ResSourceText.h"
 #include "framework/core/gChunks.h"
+#include "framework/core/gResult.h"
+#include "framework/core/gWaveHeader.h"
 
 namespace tzres {
 
 namespace {
-
-uint32_t U32At(const Bytes& d, size_t at)
-{
-    return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-}
-uint16_t U16At(const Bytes& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
 
 bool StartsWith(const Bytes& d, const char* magic, size_t n)
 {
@@ -99,31 +96,17 @@ std::string CheckImageData(const Bytes& data)
     return "not an image file the program reads (PNG, JPEG, BMP, GIF or TIFF)";
 }
 
-// The rules of the program's wave reader, which refuses anything else.
+// The program's own wave reader decides: what it refuses cannot go into a resource file.
 std::string CheckSoundData(const Bytes& d)
 {
-    if (d.size() < 44) return "too short for a RIFF WAVE file";
-    if (!StartsWith(d, "RIFF", 4)) return "not a RIFF file";
-    if (U32At(d, 4) > d.size() - 8) return "the RIFF length runs past the end of the file";
-    if (std::memcmp(d.data() + 8, "WAVE", 4) != 0) return "not a WAVE file";
-    if (std::memcmp(d.data() + 12, "fmt ", 4) != 0) return "the first chunk is not \"fmt \"";
-    const uint64_t formatLength = U32At(d, 16);
-    if (formatLength < 16 || 20 + formatLength + 8 > d.size()) return "bad format chunk length";
-    const uint32_t channels = U16At(d, 22);
-    const uint32_t blockAlign = U16At(d, 32);
-    uint32_t bits = U16At(d, 34);
-    if (blockAlign == 0) return "block align 0";
-    if (bits == 0 && blockAlign == 1) bits = 8;
-    if (blockAlign != channels * bits / 8) return "block align differs from channels x bits / 8";
-    uint64_t at = 20 + formatLength;
-    if (std::memcmp(d.data() + at, "fact", 4) == 0) {
-        at += 8 + uint64_t(U32At(d, size_t(at) + 4));
-        if (at + 8 > d.size()) return "the \"fact\" chunk runs past the end";
-    }
-    if (std::memcmp(d.data() + at, "data", 4) != 0) return "no \"data\" chunk where the reader expects it";
-    const uint64_t dataLength = U32At(d, size_t(at) + 4);
-    if (dataLength == 0) return "no samples";
-    if (at + 8 + dataLength > d.size()) return "the samples run past the end of the file";
+    if (d.size() > size_t(INT32_MAX)) return "the file is too large";
+    gCOSMemBlock block(const_cast<uint8_t*>(d.data()), int32_t(d.size())); // only read
+    gCMemFile stream(&block);
+    gWaveFormat format;
+    uint32_t dataLength = 0;
+    const char* reason = "the wave file cannot be read";
+    if (gReadWaveHeader(&stream, &format, &dataLength, &reason) != kResultSuccess) return reason;
+    if (dataLength < uint32_t(format.channels * format.bits / 8)) return "no samples";
     return {};
 }
 

@@ -62,6 +62,7 @@ CAppBase::~CAppBase()
     gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
     gSetResourceFallback(kResourceFallbackSecond, nullptr, nullptr);
     for (CResourcePool& pool : pools) pool.DeleteAll();
+    audioManager.RemoveAll();
     (void)stringTable.RemoveAll();
     systemResourceIndex.RemoveAll();
     secondResourceIndex.RemoveAll();

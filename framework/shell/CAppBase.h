@@ -16,6 +16,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CMessageHub.h"
+#include "framework/shell/CPlatformAudioManager.h"
 #include "framework/shell/CResourcePool.h"
 
 class CImageBase;
@@ -151,7 +152,8 @@ public:
     // The main window's system window is going: the loop must end.
     virtual void OnMainWindowDestroyed() { platform::EventQueue::Get().PostQuit(0); }
     // The sound layer's reaping of finished playbacks (every 256th tick).
-    virtual void ReapFinishedSounds() {}
+    virtual void ReapFinishedSounds() { audioManager.ReapFinished(); }
+    CPlatformAudioManager& GetAudioManager() { return audioManager; }
 
     // The part-th '|' part of string id of the string table.
     gCString GetString(int32_t id, int32_t part) const { return stringTable.GetStringPart(id, part); }
@@ -185,6 +187,8 @@ public:
     gCString secondResourceFileName;
     gCFile secondResourceFile;
     gCResIndex secondResourceIndex;
+    // Before the pools: the sounds they hold stop their playbacks through it as they go.
+    CPlatformAudioManager audioManager;
     CResourcePool pools[kPoolCount];
     CMessageHub hub;
     int32_t tickCounter = 0;
