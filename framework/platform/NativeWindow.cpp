@@ -29,6 +29,7 @@ public:
         }
     }
     void Raise() override { SDL_RaiseWindow(window_); }
+    void SetTopmost(bool topmost) override { SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE); }
     void Minimise() override { SDL_MinimizeWindow(window_); }
     void Restore() override { SDL_RestoreWindow(window_); }
     bool IsMinimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
