@@ -182,8 +182,11 @@ std::vector<std::string> DesktopFileDialogs::KdialogArguments(const std::string&
     const bool save = request.kind == FileDialogRequest::kSave;
     std::vector<std::string> argv{program, "--title", save ? "Save As" : "Open",
                                   save ? "--getsavefilename" : "--getopenfilename"};
-    const std::string start = StartPath(request);
-    argv.push_back(start.empty() ? std::string(".") : start);
+    std::string start = StartPath(request);
+    // A positional argument here: a relative path must not read as an option.
+    if (start.empty() || start[0] == '-') start.insert(0, "./");
+    if (start == "./") start = ".";
+    argv.push_back(start);
     std::string filter;
     for (const FileFilter* entry : FilterOrder(request)) {
         if (!filter.empty()) filter += '\n';

@@ -101,6 +101,8 @@ TEST(DesktopFileDialogsArguments, Kdialog)
     open.initialFile = "/x/y.png";
     EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open),
               (std::vector<std::string>{"k", "--title", "Open", "--getopenfilename", "/x/y.png"}));
+    open.initialFile = "-rf";
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open).at(4), "./-rf");
 }
 
 TEST(DesktopFileDialogsFinish, ExtensionAndFilterOfTheChosenName)
