@@ -229,6 +229,13 @@ int32_t CSplashScreen::DispatchKeyDown(void** handler, int32_t code)
     return Unhandled(handler);
 }
 
+int32_t CSplashScreen::DispatchHeartbeat()
+{
+    const int32_t rc = content ? content->DispatchHeartbeat() : 0;
+    Flush();
+    return rc;
+}
+
 int32_t CSplashScreen::Show(bool show)
 {
     if (!window) return kResultSuccess;

@@ -28,7 +28,9 @@ public:
     [[nodiscard]] int32_t SetSize(int32_t w, int32_t h, int32_t flush) override;
     // Draws the background and the content when something changed, and shows it.
     void Flush() override;
+    // Keys and the heartbeat go on to the content.
     [[nodiscard]] int32_t DispatchKeyDown(void** handler, int32_t code) override;
+    [[nodiscard]] int32_t DispatchHeartbeat() override;
 
     // Shows or hides the window, keeping it above every other window. 0.
     [[nodiscard]] virtual int32_t Show(bool show);

@@ -2,20 +2,18 @@
 // real runs against fake programs on a search path of the test's own.
 #include "framework/platform/FileDialogs.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "framework/platform/MessageBoxes.h"
-#include "tests/support/ResourceBytes.h"
+#include "tests/support/FakeProgram.h"
 
 using platform::DesktopFileDialogs;
 using platform::FileDialogAnswer;
 using platform::FileDialogRequest;
 using platform::FileFilter;
+using tztest::FakeProgram;
 
 namespace {
 
@@ -29,31 +27,6 @@ FileDialogRequest SaveRequest()
     request.defaultExtension = "psd";
     return request;
 }
-
-// A program that writes each of its arguments on a line of a record file, prints an answer and ends
-// with an exit code.
-class FakeProgram {
-public:
-    FakeProgram(const tztest::TempDir& dir, const std::string& name, const std::string& answer, int exitCode)
-        : record_((dir.Path() / (name + ".args")).string())
-    {
-        const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record_ +
-                                   "'\nprintf '%s' '" + answer + "'\nexit " + std::to_string(exitCode) + "\n";
-        const std::string path = (dir.Path() / name).string();
-        std::ofstream(path) << script;
-        ::chmod(path.c_str(), 0755);
-    }
-    std::vector<std::string> Arguments() const
-    {
-        std::ifstream in(record_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::string record_;
-};
 
 struct DesktopDialogs : ::testing::Test {
     tztest::TempDir dir{"dialogs"};

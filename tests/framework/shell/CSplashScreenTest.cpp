@@ -203,7 +203,7 @@ TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
     }
 }
 
-TEST_F(SplashFixture, KeysGoOnlyToTheContent)
+TEST_F(SplashFixture, KeysAndHeartbeatGoToTheContent)
 {
     std::vector<std::string> log;
     auto* content = new tztest::RecordingRoot(&log);
@@ -213,7 +213,8 @@ TEST_F(SplashFixture, KeysGoOnlyToTheContent)
     app.heartbeatEnabled = 1;
     gSplashWindow->OnChar(kKeyF11);
     gSplashWindow->OnChar('a');
-    EXPECT_EQ(log, (std::vector<std::string>{"size 50 40", "key -238 0", "key 97 0"}));
+    EXPECT_EQ(gSplashWindow->UpdateCursor(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"size 50 40", "key -238 0", "key 97 0", "heartbeat 0 0"}));
     EXPECT_EQ(app.heartbeatEnabled, 1); // F11 is no window key here
     EXPECT_EQ(screen->Close(), 0);
 }

@@ -2,6 +2,7 @@
 // caller's path and type list become for each answer.
 #include "framework/shell/gCFileDlg.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/FileDialogs.h"
-#include "tests/support/ResourceBytes.h"
+#include "tests/support/FakeProgram.h"
 
 using platform::FileDialogAnswer;
 using platform::FileDialogRequest;
@@ -234,4 +235,36 @@ TEST_F(FileDialogFixture, OpeningAFileAsksOnlyWhenThePathIsNotSet)
     gCFile checked;
     EXPECT_EQ(gOpenFileAtChecked(&checked, &path, gCFile::kAccessRead), 0);
     EXPECT_EQ(dialogs.requests.size(), 2u);
+}
+
+TEST(gCFileDlgDesktop, SaveThroughAZenityOnThePath)
+{
+    tztest::TempDir dir("zenity");
+    tztest::FakeProgram zenity(dir, "zenity", "/home/u/drawing\n", 0);
+    platform::DesktopFileDialogs desktop;
+    platform::ScopedService<platform::FileDialogs> scope(desktop);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    ::setenv("PATH", dir.Path().c_str(), 1);
+
+    gCFTypeList types;
+    types.AddCustomType(40, u"Preset", u".pre");
+    types.AddTypes({kFileTypePsd, kFileTypeListEnd});
+    ASSERT_EQ(types.SetSelectedType(kFileTypePsd), 0);
+    gCFRef path(u"/home/u/Pictures/");
+    const int32_t rc = gAskSaveFile(&path, &types);
+    ::setenv("PATH", saved.c_str(), 1);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(path.FullPath().ToUtf8(), "/home/u/drawing.psd");
+    EXPECT_EQ(path.TypeCode(), types.GetTypeCodeAt(1));
+    const std::vector<std::string> expected{"--file-selection",
+                                            "--title=Save As",
+                                            "--save",
+                                            "--confirm-overwrite",
+                                            "--filename=/home/u/Pictures/",
+                                            "--file-filter=Photoshop PSD (*.psd) | *.psd",
+                                            "--file-filter=Preset | *.pre",
+                                            "--file-filter=All Files (*.*) | *.*"};
+    EXPECT_EQ(zenity.Arguments(), expected);
 }
