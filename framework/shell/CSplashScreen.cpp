@@ -146,8 +146,8 @@ CSplashScreen* CSplashScreen::Create(CRootWidget* content, const char* title, co
     window->SetRootWidget(screen, true);
     screen->flushEnabled = 1;
     if (screen->InsertChild(content, 0) != 0 || (show && screen->Show(true) != 0)) {
-        // The window goes with the screen; content not yet taken stays the caller's.
-        if (screen->content != content) screen->content = nullptr;
+        // The window goes with the screen; the content stays the caller's, as on every failure.
+        screen->content = nullptr;
         (void)screen->Close();
         return nullptr;
     }
@@ -174,8 +174,8 @@ int32_t CSplashScreen::SetSize(int32_t w, int32_t h, int32_t flush)
 int32_t CSplashScreen::InsertChild(CRootWidget* child, int32_t index)
 {
     if (!child || content) return kResultBadParameter;
+    if (int32_t rc = child->SetSize(GetWidth(), GetHeight(), 0)) return rc;
     content = child;
-    if (int32_t rc = content->SetSize(GetWidth(), GetHeight(), 0)) return rc;
     Redraw(0);
     return kResultSuccess;
 }

@@ -17,8 +17,8 @@ public:
     ~CSplashScreen() override;
 
     // Computes the rectangle from the placement (the content's own when null), makes the screen and
-    // its window, inserts the content, shows it when asked and draws it. Null on any failure, having
-    // freed what it made (the content stays the caller's then).
+    // its window, inserts the content (the screen owns it from then), shows it when asked and draws
+    // it. Null on any failure, having freed what it made; the content then stays the caller's.
     static CSplashScreen* Create(CRootWidget* content, const char* title, const gCWidgetPlacement* placement,
                                  bool captureBackground, bool show);
 
@@ -39,7 +39,8 @@ public:
     // The window's key hook: the key goes to the screen's own key handling.
     [[nodiscard]] virtual int32_t OnSplashKey(void** handler, int32_t code);
 
-    // Takes the content (the screen owns it from now); 0, or 6 for a second content or none.
+    // Takes the content, sized to the screen (the screen owns it from now); 0, 6 for a second content
+    // or none, or the content's sizing code (not taken then).
     [[nodiscard]] int32_t InsertChild(CRootWidget* child, int32_t index);
     // Replaces the background (the screen owns it; an old one a resource pool holds is left to the
     // pool) and redraws.

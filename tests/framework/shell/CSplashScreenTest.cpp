@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/platform/ScreenCapture.h"
 #include "framework/shell/CAppWindow.h"
@@ -176,6 +177,14 @@ TEST_F(SplashFixture, FailuresFreeWhatWasMade)
     EXPECT_EQ(CSplashScreen::Create(content, nullptr, nullptr, false, true), nullptr);
     EXPECT_EQ(gWindowList().Count(), 0);
     delete content; // never taken
+
+    // Content that cannot take the size: the window made for it goes, the content stays ours.
+    auto* refusing = new tztest::RecordingRoot(nullptr);
+    refusing->placement = Centred(50, 40);
+    refusing->sizeResult = kResultNoMemory;
+    EXPECT_EQ(CSplashScreen::Create(refusing, nullptr, nullptr, false, true), nullptr);
+    EXPECT_EQ(gWindowList().Count(), 0);
+    delete refusing;
 }
 
 TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
