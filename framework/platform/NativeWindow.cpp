@@ -23,12 +23,20 @@ public:
     {
         if (show) {
             SDL_ShowWindow(window_);
+            // X11 drops a move made while the window was unmapped: the place asked for is set again.
+            if (placed_) {
+                SDL_PumpEvents(); // takes in the position the window was mapped at
+                int x = 0, y = 0;
+                SDL_GetWindowPosition(window_, &x, &y);
+                if (x != place_.left || y != place_.top) SDL_SetWindowPosition(window_, place_.left, place_.top);
+            }
             SDL_RaiseWindow(window_);
         } else {
             SDL_HideWindow(window_);
         }
     }
     void Raise() override { SDL_RaiseWindow(window_); }
+    void SetTopmost(bool topmost) override { SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE); }
     void Minimise() override { SDL_MinimizeWindow(window_); }
     void Restore() override { SDL_RestoreWindow(window_); }
     bool IsMinimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
@@ -38,6 +46,8 @@ public:
         if (r.Width() < 1 || r.Height() < 1) return false;
         SDL_SetWindowSize(window_, r.Width(), r.Height());
         SDL_SetWindowPosition(window_, r.left, r.top);
+        place_ = r;
+        placed_ = true;
         return true;
     }
     ScreenRect GetClientRect() const override
@@ -102,6 +112,8 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* icon_ = nullptr;
+    ScreenRect place_{};  // the client rectangle last asked for
+    bool placed_ = false;
 };
 
 class SdlNativeWindows : public NativeWindows {

@@ -39,6 +39,8 @@ public:
     virtual uint32_t Id() const = 0;
     virtual void Show(bool show) = 0;
     virtual void Raise() = 0;
+    // Keeps the window above every other window (a splash screen) or lets it go back among them.
+    virtual void SetTopmost(bool topmost) {}
     virtual void Minimise() = 0;
     virtual void Restore() = 0;
     virtual bool IsMinimised() const = 0;
@@ -91,6 +93,7 @@ public:
     uint32_t Id() const override { return id_; }
     void Show(bool show) override { shown = show; }
     void Raise() override {}
+    void SetTopmost(bool t) override { topmost = t; }
     void Minimise() override { minimised = true; }
     void Restore() override { minimised = false; }
     bool IsMinimised() const override { return minimised; }
@@ -119,6 +122,7 @@ public:
     }
 
     bool shown = false;
+    bool topmost = false;
     bool minimised = false;
     bool framed = false;
     bool resizable = false;

@@ -14,6 +14,7 @@
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
+#include "framework/shell/CAppWindow.h"
 #include "framework/shell/CRootWidget.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowBase.h"
@@ -281,7 +282,7 @@ int32_t CAppBase::SendCommand(uint32_t message, int64_t a, int64_t b)
     return w->root->DispatchMessage(message, a, b);
 }
 
-CWindowBase* CAppBase::NewWindowObject() { return new CWinWindow(); }
+CWindowBase* CAppBase::NewWindowObject() { return new CAppWindow(); }
 
 int32_t CAppBase::CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
                                    bool keepTaskbar)

@@ -16,6 +16,7 @@ public:
     int32_t GetHeight() const override { return height_; }
     void Flush() override;
     void EnableFlush() override;
+    uint32_t Colour() const { return colour_; }
 
     // The window colour of an empty window.
     static constexpr uint32_t kDefaultColour = 0xFF3C4650;

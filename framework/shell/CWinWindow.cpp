@@ -9,6 +9,7 @@
 #include "framework/platform/EventTranslation.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CPlainBackdrop.h"
+#include "framework/shell/CSplashWindow.h"
 
 using platform::Event;
 using platform::ScreenRect;
@@ -22,6 +23,8 @@ int32_t Round(float v) { return int32_t(std::lrintf(v)); }
 int64_t gClassWindowProc(const Event& message)
 {
     if (message.window == 0) return 0;
+    // The splash window has a procedure of its own.
+    if (gSplashWindow && message.window == gSplashWindow->NativeId()) return gSplashWindow->WindowProc(message);
     auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow());
     if (!main) return 0;
     return main->WindowProc(message);

@@ -1,0 +1,280 @@
+#include "framework/platform/FileDialogs.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "framework/platform/MessageBoxes.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// A dialog answers one path; anything beyond this is not a path and is dropped.
+constexpr size_t kMaxAnswerBytes = 1 << 16;
+
+std::vector<std::string> Patterns(const std::string& pattern)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= pattern.size()) {
+        size_t end = pattern.find(';', start);
+        if (end == std::string::npos) end = pattern.size();
+        if (end > start) parts.push_back(pattern.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string JoinPatterns(const std::string& pattern)
+{
+    std::string joined;
+    for (const std::string& part : Patterns(pattern)) {
+        if (!joined.empty()) joined += ' ';
+        joined += part;
+    }
+    return joined;
+}
+
+// The requested entry first (both programs preselect their first filter), then the others in order.
+std::vector<const FileFilter*> FilterOrder(const FileDialogRequest& request)
+{
+    std::vector<const FileFilter*> order;
+    const int32_t count = int32_t(request.filters.size());
+    if (request.filterIndex >= 1 && request.filterIndex <= count) order.push_back(&request.filters[request.filterIndex - 1]);
+    for (int32_t i = 0; i < count; ++i)
+        if (i + 1 != request.filterIndex) order.push_back(&request.filters[i]);
+    return order;
+}
+
+// Both programs split a filter at '|'; a name must not contain one.
+std::string FilterName(std::string name)
+{
+    for (char& c : name)
+        if (c == '|' || c == '\n') c = '/';
+    return name;
+}
+
+std::string StartPath(const FileDialogRequest& request)
+{
+    if (!request.initialFile.empty()) return request.initialFile;
+    std::string folder = request.initialFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool Matches(const FileFilter& filter, const std::string& name)
+{
+    for (const std::string& part : Patterns(filter.pattern))
+        if (::fnmatch(part.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return false;
+}
+
+struct ProgramRun {
+    int error = 0;      // errno of a failed start, else 0
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string output; // its standard output
+};
+
+// Runs a program with the argument vector and collects its standard output; blocks until it ends.
+ProgramRun RunProgram(const std::vector<std::string>& argv)
+{
+    ProgramRun run;
+    std::vector<char*> args;
+    for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
+
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        run.error = errno;
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        run.error = ENOMEM;
+        return run;
+    }
+    // No terminal input; the toolkit's warnings would only clutter the program's own error output.
+    (void)posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    (void)posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    (void)posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    run.error = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (run.error != 0) {
+        ::close(pipeEnds[0]);
+        return run;
+    }
+
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        const size_t room = kMaxAnswerBytes - std::min(kMaxAnswerBytes, run.output.size());
+        run.output.append(buffer, std::min(size_t(got), room));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return run;
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+} // namespace
+
+FileDialogs& FileDialogs::Real()
+{
+    static DesktopFileDialogs dialogs;
+    return dialogs;
+}
+
+std::string DesktopFileDialogs::FindProgram(const std::string& name, const std::string& searchPath)
+{
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string::npos) end = searchPath.size();
+        // Only absolute folders: an empty or relative entry would run whatever lies in the current folder.
+        if (end > start && searchPath[start] == '/') {
+            std::string candidate = searchPath.substr(start, end - start);
+            if (candidate.back() != '/') candidate += '/';
+            candidate += name;
+            struct stat info{};
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& program, const FileDialogRequest& request)
+{
+    const bool save = request.kind == FileDialogRequest::kSave;
+    std::vector<std::string> argv{program, "--file-selection", save ? "--title=Save As" : "--title=Open"};
+    if (save) {
+        argv.emplace_back("--save");
+        argv.emplace_back("--confirm-overwrite");
+    }
+    const std::string start = StartPath(request);
+    if (!start.empty()) argv.push_back("--filename=" + start);
+    for (const FileFilter* filter : FilterOrder(request))
+        argv.push_back("--file-filter=" + FilterName(filter->name) + " | " + JoinPatterns(filter->pattern));
+    return argv;
+}
+
+std::vector<std::string> DesktopFileDialogs::KdialogArguments(const std::string& program, const FileDialogRequest& request)
+{
+    const bool save = request.kind == FileDialogRequest::kSave;
+    std::vector<std::string> argv{program, "--title", save ? "Save As" : "Open",
+                                  save ? "--getsavefilename" : "--getopenfilename"};
+    std::string start = StartPath(request);
+    // A positional argument here: a relative path must not read as an option.
+    if (start.empty() || start[0] == '-') start.insert(0, "./");
+    if (start == "./") start = ".";
+    argv.push_back(start);
+    std::string filter;
+    for (const FileFilter* entry : FilterOrder(request)) {
+        if (!filter.empty()) filter += '\n';
+        filter += JoinPatterns(entry->pattern) + "|" + FilterName(entry->name);
+    }
+    if (!filter.empty()) argv.push_back(filter);
+    return argv;
+}
+
+FileDialogAnswer DesktopFileDialogs::Finish(const FileDialogRequest& request, std::string chosen)
+{
+    FileDialogAnswer answer;
+    answer.outcome = FileDialogAnswer::kChosen;
+    const size_t slash = chosen.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = chosen.find('.', nameStart) == std::string::npos ? std::string::npos : chosen.rfind('.');
+    if (dot != std::string::npos && dot + 1 == chosen.size()) {
+        // A name typed with a final '.' asks for no extension: the caller decides.
+        answer.extensionOffset = 0;
+    } else if (dot != std::string::npos) {
+        answer.extensionOffset = int32_t(dot + 1);
+    } else if (request.kind == FileDialogRequest::kSave && !request.defaultExtension.empty()) {
+        chosen += '.';
+        answer.extensionOffset = int32_t(chosen.size());
+        chosen += request.defaultExtension;
+    }
+
+    const std::string name = chosen.substr(nameStart);
+    const int32_t count = int32_t(request.filters.size());
+    answer.filterIndex = count > 0 ? request.filterIndex : 0;
+    // A name without extension says nothing of its type: the requested entry stays.
+    const bool requestedMatches =
+        request.filterIndex >= 1 && request.filterIndex <= count && Matches(request.filters[request.filterIndex - 1], name);
+    if (answer.extensionOffset != 0 && !requestedMatches) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (Matches(request.filters[i], name)) {
+                answer.filterIndex = i + 1;
+                break;
+            }
+        }
+    }
+    answer.path = std::move(chosen);
+    return answer;
+}
+
+void DesktopFileDialogs::TellMissingProgram(const void* owner)
+{
+    if (told_) return;
+    told_ = true;
+    (void)MessageBoxes::Get().Show(owner,
+                                   "Files are chosen in a dialog of the desktop, and no dialog program was found. "
+                                   "Please install the package \"zenity\" (or \"kdialog\") and try again.",
+                                   "File dialogs", MessageBoxes::kOk);
+}
+
+FileDialogAnswer DesktopFileDialogs::Run(const FileDialogRequest& request)
+{
+    std::string search = searchPath;
+    if (search.empty()) {
+        const char* path = std::getenv("PATH");
+        search = path ? path : "";
+    }
+    std::vector<std::string> argv;
+    if (std::string zenity = FindProgram("zenity", search); !zenity.empty()) {
+        argv = ZenityArguments(zenity, request);
+    } else if (std::string kdialog = FindProgram("kdialog", search); !kdialog.empty()) {
+        argv = KdialogArguments(kdialog, request);
+    } else {
+        TellMissingProgram(request.owner);
+        return FileDialogAnswer{};
+    }
+
+    const ProgramRun run = RunProgram(argv);
+    FileDialogAnswer failed;
+    failed.outcome = FileDialogAnswer::kFailed;
+    if (run.error != 0) {
+        failed.error = FileDialogAnswer::kInitialization;
+        return failed;
+    }
+    std::string chosen = run.output;
+    while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
+    // Both programs end with 1 when the user cancels.
+    if (run.exitCode == 1 || (run.exitCode == 0 && chosen.empty())) return FileDialogAnswer{};
+    if (run.exitCode != 0) {
+        failed.error = FileDialogAnswer::kDialogFailure;
+        return failed;
+    }
+    return Finish(request, std::move(chosen));
+}
+
+} // namespace platform

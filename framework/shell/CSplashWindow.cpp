@@ -1,0 +1,58 @@
+#include "framework/shell/CSplashWindow.h"
+
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/CPlainBackdrop.h"
+#include "framework/shell/CSplashScreen.h"
+
+CSplashWindow* gSplashWindow = nullptr;
+
+CSplashWindow::CSplashWindow() = default;
+
+CSplashWindow::~CSplashWindow() { DestroyRoot(); }
+
+void CSplashWindow::OnChar(int32_t code)
+{
+    auto* screen = dynamic_cast<CSplashScreen*>(root);
+    if (!screen) return;
+    void* handler = nullptr;
+    Report(screen->OnSplashKey(&handler, code));
+}
+
+void CSplashWindow::DestroyRoot()
+{
+    if (root) {
+        if (auto* screen = dynamic_cast<CSplashScreen*>(root)) screen->window = nullptr;
+        root->OnDetach();
+        delete root;
+    }
+    root = nullptr;
+    if (gSplashWindow == this) gSplashWindow = nullptr;
+}
+
+bool CSplashWindow::CreateSplash(gCRect rect, gCString title)
+{
+    if (CAppBase* app = CAppBase::Get()) app->ClearModeFlag();
+    // An unframed stand-in root until the screen comes: the window is made without caption and borders.
+    if (!root) {
+        auto* plain = new CPlainBackdrop();
+        if (!plain) {
+            delete this;
+            return false;
+        }
+        plain->framed = kRootUnframed;
+        plain->owner = this;
+        root = plain;
+    }
+    if (!Create(rect.right - rect.left, rect.bottom - rect.top, std::move(title), -1)) return false;
+    if (Move(rect.left, rect.top, false) != 0) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+int64_t CSplashWindow::WindowProc(const platform::Event& message)
+{
+    if (message.message == platform::kMsgDestroy) return 0;
+    return CWinWindow::WindowProc(message);
+}

@@ -1,0 +1,183 @@
+// The desktop file dialogs: the argument vectors of both programs, the finishing of a chosen name, and
+// real runs against fake programs on a search path of the test's own.
+#include "framework/platform/FileDialogs.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "framework/platform/MessageBoxes.h"
+#include "tests/support/FakeProgram.h"
+
+using platform::DesktopFileDialogs;
+using platform::FileDialogAnswer;
+using platform::FileDialogRequest;
+using platform::FileFilter;
+using tztest::FakeProgram;
+
+namespace {
+
+FileDialogRequest SaveRequest()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::kSave;
+    request.filters = {{"Preset", "*.pre"}, {"Photoshop PSD (*.psd)", "*.psd"},
+                       {"JPEG Image (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}, {"All Files (*.*)", "*.*"}};
+    request.filterIndex = 2;
+    request.defaultExtension = "psd";
+    return request;
+}
+
+struct DesktopDialogs : ::testing::Test {
+    tztest::TempDir dir{"dialogs"};
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    DesktopFileDialogs dialogs;
+    void SetUp() override { dialogs.searchPath = dir.Path().string(); }
+};
+
+} // namespace
+
+TEST(DesktopFileDialogsArguments, ZenityShowsTheRequestedFilterFirst)
+{
+    FileDialogRequest request = SaveRequest();
+    request.initialFolder = "/home/u/Pictures";
+    const std::vector<std::string> expected{"/bin/zenity",
+                                            "--file-selection",
+                                            "--title=Save As",
+                                            "--save",
+                                            "--confirm-overwrite",
+                                            "--filename=/home/u/Pictures/",
+                                            "--file-filter=Photoshop PSD (*.psd) | *.psd",
+                                            "--file-filter=Preset | *.pre",
+                                            "--file-filter=JPEG Image (*.jpg;*.jpeg) | *.jpg *.jpeg",
+                                            "--file-filter=All Files (*.*) | *.*"};
+    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("/bin/zenity", request), expected);
+
+    FileDialogRequest open;
+    open.initialFile = "/home/u/a|b.png";
+    open.filters = {{"A|B", "*.a"}};
+    open.filterIndex = 0; // none requested: the list keeps its order
+    const std::vector<std::string> openArgs{"z", "--file-selection", "--title=Open", "--filename=/home/u/a|b.png",
+                                            "--file-filter=A/B | *.a"};
+    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open), openArgs);
+}
+
+TEST(DesktopFileDialogsArguments, Kdialog)
+{
+    FileDialogRequest request = SaveRequest();
+    const std::vector<std::string> expected{
+        "k", "--title", "Save As", "--getsavefilename", ".",
+        "*.psd|Photoshop PSD (*.psd)\n*.pre|Preset\n*.jpg *.jpeg|JPEG Image (*.jpg;*.jpeg)\n*.*|All Files (*.*)"};
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", request), expected);
+    FileDialogRequest open;
+    open.initialFile = "/x/y.png";
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open),
+              (std::vector<std::string>{"k", "--title", "Open", "--getopenfilename", "/x/y.png"}));
+    open.initialFile = "-rf";
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open).at(4), "./-rf");
+}
+
+TEST(DesktopFileDialogsFinish, ExtensionAndFilterOfTheChosenName)
+{
+    struct Case {
+        FileDialogRequest::Kind kind;
+        std::string chosen;
+        std::string path;
+        int32_t extensionOffset;
+        int32_t filterIndex;
+    };
+    const Case cases[] = {
+        // A save without extension gets the default one; the requested entry stays.
+        {FileDialogRequest::kSave, "/d/picture", "/d/picture.psd", 11, 2},
+        // A final '.' asks for no extension: the caller completes it.
+        {FileDialogRequest::kSave, "/d/picture.", "/d/picture.", 0, 2},
+        // An extension of another entry picks that entry, whatever the case.
+        {FileDialogRequest::kSave, "/d/photo.JPEG", "/d/photo.JPEG", 9, 3},
+        {FileDialogRequest::kSave, "/d/notes.txt", "/d/notes.txt", 9, 4},
+        {FileDialogRequest::kSave, "/d/x.psd", "/d/x.psd", 5, 2},
+        // A dot in a folder name is no extension.
+        {FileDialogRequest::kSave, "/d.e/name", "/d.e/name.psd", 10, 2},
+        {FileDialogRequest::kOpen, "/d/name", "/d/name", 0, 2},
+        {FileDialogRequest::kOpen, "/d/a.pre", "/d/a.pre", 5, 1},
+    };
+    for (const Case& c : cases) {
+        FileDialogRequest request = SaveRequest();
+        request.kind = c.kind;
+        const FileDialogAnswer answer = DesktopFileDialogs::Finish(request, c.chosen);
+        EXPECT_EQ(answer.outcome, FileDialogAnswer::kChosen);
+        EXPECT_EQ(answer.path, c.path) << c.chosen;
+        EXPECT_EQ(answer.extensionOffset, c.extensionOffset) << c.chosen;
+        EXPECT_EQ(answer.filterIndex, c.filterIndex) << c.chosen;
+    }
+}
+
+TEST_F(DesktopDialogs, ZenityRunsWithTheArgumentVectorAndAnswersThePath)
+{
+    FakeProgram zenity(dir, "zenity", "/home/u/my picture\n", 0);
+    FakeProgram kdialog(dir, "kdialog", "/wrong\n", 0);
+    const FileDialogRequest request = SaveRequest();
+    const FileDialogAnswer answer = dialogs.Run(request);
+    EXPECT_EQ(answer.outcome, FileDialogAnswer::kChosen);
+    EXPECT_EQ(answer.path, "/home/u/my picture.psd");
+    EXPECT_EQ(answer.filterIndex, 2);
+    std::vector<std::string> expected = DesktopFileDialogs::ZenityArguments("", request);
+    expected.erase(expected.begin());
+    EXPECT_EQ(zenity.Arguments(), expected);
+    EXPECT_TRUE(kdialog.Arguments().empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(DesktopDialogs, KdialogWhenThereIsNoZenity)
+{
+    FakeProgram kdialog(dir, "kdialog", "/home/u/b.jpg\n", 0);
+    FileDialogRequest request = SaveRequest();
+    request.kind = FileDialogRequest::kOpen;
+    const FileDialogAnswer answer = dialogs.Run(request);
+    EXPECT_EQ(answer.outcome, FileDialogAnswer::kChosen);
+    EXPECT_EQ(answer.path, "/home/u/b.jpg");
+    EXPECT_EQ(answer.filterIndex, 3);
+    EXPECT_EQ(kdialog.Arguments().at(2), "--getopenfilename");
+}
+
+TEST_F(DesktopDialogs, ExitCodesGiveCancelOrFailure)
+{
+    struct Case {
+        std::string output;
+        int exitCode;
+        FileDialogAnswer::Outcome outcome;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"", 1, FileDialogAnswer::kCancelled, 0},
+        {"/x/y\n", 1, FileDialogAnswer::kCancelled, 0},
+        {"", 0, FileDialogAnswer::kCancelled, 0},
+        {"", 5, FileDialogAnswer::kFailed, FileDialogAnswer::kDialogFailure},
+        {"/x/y", 255, FileDialogAnswer::kFailed, FileDialogAnswer::kDialogFailure},
+    };
+    for (const Case& c : cases) {
+        FakeProgram zenity(dir, "zenity", c.output, c.exitCode);
+        const FileDialogAnswer answer = dialogs.Run(SaveRequest());
+        EXPECT_EQ(answer.outcome, c.outcome) << c.exitCode;
+        EXPECT_EQ(answer.error, c.error) << c.exitCode;
+    }
+}
+
+TEST_F(DesktopDialogs, NoProgramCancelsAndTellsTheUserOnce)
+{
+    // A program that is not executable does not count.
+    std::ofstream((dir.Path() / "zenity").string()) << "#!/bin/sh\n";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(dialogs.Run(SaveRequest()).outcome, FileDialogAnswer::kCancelled);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("\"zenity\""), std::string::npos);
+}
+
+TEST(DesktopFileDialogsSearch, OnlyAbsoluteFoldersAreSearched)
+{
+    tztest::TempDir dir("search");
+    FakeProgram zenity(dir, "zenity", "", 0);
+    const std::string folder = dir.Path().string();
+    EXPECT_EQ(DesktopFileDialogs::FindProgram("zenity", "/nonexistent::" + folder + "/"), folder + "/zenity");
+    EXPECT_EQ(DesktopFileDialogs::FindProgram("zenity", "relative:"), "");
+    EXPECT_EQ(DesktopFileDialogs::FindProgram("kdialog", folder), "");
+}
