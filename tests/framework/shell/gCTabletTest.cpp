@@ -170,6 +170,22 @@ TEST_F(TabletFixture, NoTabletGivesMouseSamples)
     EXPECT_EQ(app.GetTabletInput(), &tablet);
 }
 
+TEST_F(TabletFixture, AContextThatDidNotOpenLeavesTheMouse)
+{
+    const uint64_t other = source.Open(99); // the source's one context is taken
+    gCTablet& tablet = Tablet();
+    ASSERT_NE(tablet.context, nullptr);
+    EXPECT_EQ(*tablet.context, 0u);
+    tablet.OnActivate(1);
+    Pen(5, true, 1000);
+    int32_t kind = -1;
+    const gCPenSample s = Sample(&kind);
+    EXPECT_EQ(kind, kPenSampleMouse);
+    EXPECT_EQ(s.pressure, 0.5f);
+    EXPECT_EQ(tablet.FlushInput(), 0);
+    source.Close(other);
+}
+
 TEST_F(TabletFixture, WithoutAMainWindowNothingOpens)
 {
     CAppBase::SetMainWindow(nullptr);
