@@ -70,6 +70,9 @@ struct TabletCursorInfo {
     uint32_t pressMark = 0;
 };
 
+// Valuators a pen event carries at the most (x, y, pressure, the tilts and a wheel fit).
+constexpr int32_t kTabletMaxValuators = 8;
+
 // One valuator of a pen device: its index in the event's valuators, its range and its resolution
 // (units per radian for the tilt axes; 0 unknown, then the values are degrees).
 struct TabletValuator {
@@ -87,11 +90,9 @@ struct TabletDevice {
     bool eraser = false;
     TabletValuator x, y, pressure, tiltX, tiltY;
     // Last values (indexed like the valuators) and buttons.
-    std::array<double, 8> last{};
+    std::array<double, kTabletMaxValuators> last{};
     uint32_t buttons = 0;
 };
-
-constexpr int32_t kTabletMaxValuators = 8;
 
 // One pen event as the window system reported it.
 struct TabletEventRecord {
