@@ -5,7 +5,7 @@ set -euo pipefail
 
 what="${1:-test}"
 
-packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libsdl2-dev libx11-dev)
+packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libsdl2-dev libx11-dev libxi-dev)
 case "$what" in
   run) ;;
   # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "framework/platform/SdlSupport.h"
+#include "framework/platform/TabletSource.h"
 
 namespace platform {
 
@@ -95,6 +96,8 @@ class SdlEventQueue : public LocalEventQueue {
 protected:
     void PumpSystem() override
     {
+        // Pen packets come in on a display connection of their own.
+        TabletSource::Get().Pump();
         if (!sdl::VideoRunning()) return;
         SDL_PumpEvents();
         SDL_Event ev;

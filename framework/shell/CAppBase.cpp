@@ -18,6 +18,7 @@
 #include "framework/shell/CRootWidget.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/shell/gCTablet.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ CAppBase::~CAppBase()
     (void)stringTable.RemoveAll();
     systemResourceIndex.RemoveAll();
     secondResourceIndex.RemoveAll();
+    delete tablet;
+    tablet = nullptr;
     gFreeFileTypeTables();
     if (gApp == this) gApp = nullptr;
     gMainWindow = nullptr;
@@ -280,6 +283,14 @@ int32_t CAppBase::SendCommand(uint32_t message, int64_t a, int64_t b)
     CWindowBase* w = GetMainWindow();
     if (!w || !w->root) return 0;
     return w->root->DispatchMessage(message, a, b);
+}
+
+int32_t CAppBase::CreateTabletInput()
+{
+    if (tablet) return kResultSuccess;
+    tablet = new (std::nothrow) gCTablet();
+    if (!tablet) return kResultNoMemory;
+    return tablet->Initialise();
 }
 
 CWindowBase* CAppBase::NewWindowObject() { return new CAppWindow(); }

@@ -22,6 +22,7 @@
 class CImageBase;
 class CRootWidget;
 class CWindowBase;
+class gCTablet;
 
 // The application pools: 0 text lists and loose resources, 1 images and image lists, 5 fonts (only
 // searched by number); 2 to 4 are the application's.
@@ -144,8 +145,9 @@ public:
                                                    const gCString& title, bool keepTaskbar);
     virtual CWindowBase* NewWindowObject();
     virtual bool HasPendingPaint() = 0;
-    // No tablet service exists yet: nothing to create.
-    [[nodiscard]] virtual int32_t CreateTabletInput() { return 0; }
+    // Makes the one tablet object (once) and initialises it; 5 when memory runs out.
+    [[nodiscard]] virtual int32_t CreateTabletInput();
+    gCTablet* GetTabletInput() const { return tablet; }
     virtual int32_t SaveRestartState(int32_t reason) { return 0; }
     // Offered every message after it was dispatched; other than 0 ends the loop with that value.
     [[nodiscard]] virtual int32_t PreTranslateMessage(const platform::Event& message) { return 0; }
@@ -192,6 +194,7 @@ public:
     CResourcePool pools[kPoolCount];
     CMessageHub hub;
     int32_t tickCounter = 0;
+    gCTablet* tablet = nullptr;
 
 private:
     // The receiver of the framework's application-wide road: walks it through SendCommand.

@@ -10,6 +10,7 @@
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CPlainBackdrop.h"
 #include "framework/shell/CSplashWindow.h"
+#include "framework/shell/gCTablet.h"
 
 using platform::Event;
 using platform::ScreenRect;
@@ -397,6 +398,13 @@ int64_t CWinWindow::WindowProc(const Event& m)
         return 0;
     case platform::kMsgNcActivate:
         gWindowActive = m.wParam != 0 ? 1 : 0;
+        if (gCTablet* tablet = app ? app->GetTabletInput() : nullptr) tablet->OnActivate(m.wParam);
+        return 0;
+    case platform::kMsgTabletPacket:
+        if (gCTablet* tablet = app ? app->GetTabletInput() : nullptr) tablet->OnPacket(m.wParam, m.lParam);
+        return 0;
+    case platform::kMsgTabletInfoChange:
+        if (gCTablet* tablet = app ? app->GetTabletInput() : nullptr) tablet->RefreshCursorInfo();
         return 0;
     case platform::kMsgKeyDown:
         OnKeyDown(int32_t(m.wParam));

@@ -1,0 +1,105 @@
+#pragma once
+// gCTablet: pen input for the canvas. It reads the tablet source's packets (position, pressure, tilt,
+// rotation, the eraser end), shapes the pressure with the user's sensitivity and the tool's response,
+// and falls back to the mouse when no tablet exists. The application makes one after the main window
+// exists (CAppBase::CreateTabletInput); the main window hands it the packet, information-change and
+// activation messages.
+#include <cstdint>
+
+#include "framework/platform/TabletSource.h"
+
+class CInkInput;
+class CWindowBase;
+
+// One pen sample.
+struct gCPenSample {
+    float x = 0.0f;        // client coordinates of the main window; screen coordinates for a mouse sample
+    float y = 0.0f;
+    float pressure = 0.0f; // 0..1 after the pressure curve
+    float tilt = 0.0f;     // 1 upright, smaller more tilted
+    float rotation = 0.0f; // azimuth as a fraction of a full turn
+    int32_t fromTablet = 0;
+};
+
+// Process-wide pen settings, shared with the canvas, the tools and the preferences.
+extern int32_t gPenUseCursorPosition;    // positions from the system cursor, not the tablet's
+extern int32_t gPenUseInk;               // an ink collector may be used
+extern float gPenPressureResponse;       // the current tool's response, 0..1
+extern float gPenPressureSensitivity;    // the user's setting, 0..1
+extern int32_t gPenEraser;               // the last sample came from the eraser end
+extern int32_t gTabletHasTilt;           // the tablet reports usable azimuth and altitude
+extern platform::TabletPacket gTabletPacket;
+
+// Markers in gCTablet::pressure.
+constexpr float kPenNothingNew = -1000.0f;   // no packet since the last read
+constexpr float kPenOutsideStroke = -2000.0f; // the pen reported while no stroke ran
+
+// Answers of GetSample.
+enum ePenSampleKind : int32_t { kPenSampleTablet = 0, kPenSampleMouse = 1 };
+
+class gCTablet {
+public:
+    gCTablet();
+    ~gCTablet();
+    gCTablet(const gCTablet&) = delete;
+    gCTablet& operator=(const gCTablet&) = delete;
+
+    // Opens the tablet context, else the ink collector; 0 also when neither exists (mouse samples).
+    [[nodiscard]] int32_t Initialise();
+    // 2: no main window or no tablet; 5: out of memory; else 0 (a context that did not open leaves the
+    // mouse in charge).
+    [[nodiscard]] int32_t OpenContext();
+    // 2: no ink collector on this system (or it failed); 0: ink in use.
+    [[nodiscard]] int32_t OpenInk();
+    // The main window was activated (non-zero) or deactivated.
+    void OnActivate(uint64_t active);
+    // A packet message: its serial and the context it came from.
+    void OnPacket(uint64_t serial, int64_t context);
+    void RefreshCursorInfo();
+    // kPenSampleTablet or kPenSampleMouse.
+    [[nodiscard]] int32_t GetSample(gCPenSample* out);
+    bool IsButtonDown();
+    // Ends a stroke's input; answers how much pending input it dropped.
+    int32_t FlushInput();
+    void SetInputScope(bool numeric);
+
+    // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
+    static float ShapedResponse(float a, float b);
+    // The pressure curve: p scaled by 1.5 d + 0.25 below d = 0.5, else by 2 d and clipped at 1.
+    static float ApplyPressureCurve(float p, float d);
+
+    uint64_t* context = nullptr; // holder of the context handle
+    CInkInput* ink = nullptr;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float pressure = kPenNothingNew;
+    float tilt = 1.0f;
+    float rotation = 0.0f;
+    int32_t virtualScreenX = 0;
+    int32_t virtualScreenY = 0;
+    int32_t strokeActive = 0;
+    int32_t inputScope = 0;
+    float altitudeResolution = 1.0f;
+    float azimuthResolution = 1.0f;
+    int32_t cursor = 0;
+    int32_t lastCursor = -1;
+    uint8_t pressureButton = 0;
+    float buttonPressMark = 0.0f;
+    float buttonPressureRange = 0.0f;
+    float devicePressureMin = 0.0f;
+    float devicePressureRange = 0.0f;
+    int32_t waitForPacket = 0;
+
+private:
+    void CloseContext();
+    void DestroyInk();
+    bool HasContext() const { return context && *context != 0; }
+    void MouseSample(gCPenSample* out);
+};
+
+// Press-and-hold and flicks of the pen: the window system here has no such gestures, so there is
+// nothing to switch and the answer is 0.
+int32_t gSetPressAndHold(CWindowBase* window, bool enable);
+int32_t gSetPenFlicks(CWindowBase* window, bool enable);
