@@ -24,6 +24,7 @@
 #include "framework/core/gCRect.h"
 
 class gCStream;
+struct CPathSpan;
 
 // Tool ids: the name of a tool in settings blocks, messages, painting files and the tool list.
 enum eToolId : int32_t {
@@ -231,6 +232,20 @@ public:
     int64_t GetNoiseSeed() const { return mNoiseSeed; }
 
 protected:
+    // The dab path's steps.
+    bool WalkCurve(const CPathSpan& span, int32_t i, double frac, double spacing, double zoom);
+    void AppendPathPoint(const CStrokePoint& point, bool firstSpanRule);
+    // Empty start direction takes the end's; both normals follow their directions.
+    void SettleDirections();
+    // The stroke driver's steps.
+    void TrackAirbrush(const CStrokePoint& sample, double zoom);
+    void ApplyTiltRule();
+    [[nodiscard]] int32_t FollowStencil(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point, int32_t live);
+    void StoreInputPoint(gCPenSample* point, int32_t live, int32_t waiting, double threshold);
+    void CountSegment(CToolCanvas* canvas, const gCRect& r, gCRect* painted);
+    void StepHeadTo(const CStrokePoint& to);
+    [[nodiscard]] static int32_t Render(CToolCanvas* canvas, const gCRect& rect);
+
     int32_t mToolId = 0;
     float mSize = 0.5f;
     int32_t mHeadReversed = 0;
