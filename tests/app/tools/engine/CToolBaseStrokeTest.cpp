@@ -157,6 +157,29 @@ TEST_F(StrokeTest, AtMostFortyPointsWait)
     EXPECT_EQ(tool.InputCount(), 45);
 }
 
+// A stored point where the pen turned back by more than a right angle carries the corner flag; a
+// point back on the same spot as the one two before does not (no turn can be measured).
+TEST_F(StrokeTest, StoredPointsMarkSharpTurns)
+{
+    const struct {
+        float backTo;
+        int32_t corner;
+    } cases[] = {{12.0f, 1}, {0.0f, 1}, {10.0f, 0}, {25.0f, 0}};
+    for (const auto& c : cases) {
+        HoldingTool tool;
+        gCPenSample down = Pen(0, 0);
+        ASSERT_EQ(tool.BeginStroke(&canvas, &context, &down), 0);
+        for (float x : {10.0f, 20.0f, c.backTo}) {
+            clock.Advance(20);
+            gCPenSample move = Pen(x, 0);
+            ASSERT_EQ(tool.ContinueStroke(&canvas, &context, &move, 1), 0);
+        }
+        ASSERT_EQ(tool.Points().Count(), 4);
+        EXPECT_EQ(tool.Points()[3].corner, c.corner) << c.backTo;
+        EXPECT_EQ(tool.Points()[2].corner, 0);
+    }
+}
+
 // The tail segment to the middle path point is drawn only after more than three continue calls.
 TEST_F(StrokeTest, TailNeedsMoreThanThreeSamples)
 {
