@@ -6,20 +6,11 @@
 // activation messages.
 #include <cstdint>
 
+#include "framework/core/gCPenSample.h"
 #include "framework/platform/TabletSource.h"
 
 class CInkInput;
 class CWindowBase;
-
-// One pen sample.
-struct gCPenSample {
-    float x = 0.0f;        // client coordinates of the main window; screen coordinates for a mouse sample
-    float y = 0.0f;
-    float pressure = 0.0f; // 0..1 after the pressure curve
-    float tilt = 0.0f;     // 1 upright, smaller more tilted
-    float rotation = 0.0f; // azimuth as a fraction of a full turn
-    int32_t fromTablet = 0;
-};
 
 // Process-wide pen settings, shared with the canvas, the tools and the preferences.
 extern int32_t gPenUseCursorPosition;    // positions from the system cursor, not the tablet's
