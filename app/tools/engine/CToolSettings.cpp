@@ -30,9 +30,10 @@ bool LengthFits(gCStream* stream, int64_t from, int32_t length)
     return end < 0 || from + length <= end;
 }
 
+// A value that is not a number takes the lower bound.
 float Clamp(float v, float low, float high)
 {
-    return v < low ? low : (v > high ? high : v);
+    return !(v >= low) ? low : (v > high ? high : v);
 }
 
 } // namespace
