@@ -52,10 +52,12 @@ public:
         flags |= flag;
     }
     void Flush() override { ++flushes; }
+    gCRect GetViewRect() const override { return bounds; }
 
     outline::RecordingSink rects;
     int32_t flags = 0;
     int32_t flushes = 0;
+    gCRect bounds{0, 0, 200, 200};
 };
 
 // The canvas: zoom and rotation live in the tool canvas double; CanvasToView scales by the zoom.

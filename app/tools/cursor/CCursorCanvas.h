@@ -18,6 +18,8 @@ public:
     virtual void InvalidateChildRect(const gCRect* rect, int32_t flag) = 0;
     // Asks the parent chain to show pending changes now.
     virtual void Flush() = 0;
+    // The view's own rectangle in view pixels.
+    virtual gCRect GetViewRect() const = 0;
 };
 
 class CCursorCanvas {

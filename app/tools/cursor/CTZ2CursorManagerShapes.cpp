@@ -55,7 +55,7 @@ void CTZ2CursorManager::InvalidateEllipse()
     const CToolOutline g = Geometry();
     g.EllipseBoxPoints(mShapePoints);
     ViewSink sink(view);
-    g.InvalidateEllipse(sink);
+    g.InvalidateEllipse(sink, view->GetViewRect());
 }
 
 void CTZ2CursorManager::InvalidateSprayShape()
@@ -65,7 +65,7 @@ void CTZ2CursorManager::InvalidateSprayShape()
     const CToolOutline g = Geometry();
     g.SprayBoxPoints(mShapePoints);
     ViewSink sink(view);
-    g.InvalidateSpray(mShapePoints, sink);
+    g.InvalidateSpray(mShapePoints, sink, view->GetViewRect());
 }
 
 void CTZ2CursorManager::InvalidateBlade(float k)

@@ -117,9 +117,12 @@ void PaintRadial(CImageBase* target, const gCRect& box, const gCRect& dirty, gCF
 // Scans box row by row, testing every fourth column, and hands the inside runs (widened by four
 // pixels) to the sink, merged over rows while they keep the same columns.
 template <class InsideFn>
-void InvalidateScanned(const gCRect& box, InsideFn&& inside, COutlineSink& sink)
+void InvalidateScanned(const gCRect& fullBox, const gCRect& clip, InsideFn&& inside, COutlineSink& sink)
 {
     constexpr int32_t kStep = 4;
+    // A sample just outside the clip still widens into it.
+    const gCRect box = fullBox & gCRect{clip.left - kStep, clip.top, clip.right + kStep, clip.bottom};
+    if (IsEmpty(box)) return;
     std::vector<gCRect> open, next;
     auto addRun = [&](int32_t y, int32_t first, int32_t last) {
         const gCRect run{first - kStep, y, last + kStep + 1, y + 1};
@@ -260,11 +263,11 @@ void CToolOutline::InvalidateRing(float ringRadius, COutlineSink& sink) const
     }
 }
 
-void CToolOutline::InvalidateEllipse(COutlineSink& sink) const
+void CToolOutline::InvalidateEllipse(COutlineSink& sink, const gCRect& clip) const
 {
     const float rad = 0.9f * radius + kOutlineCover;
     const gCRect box = CoverRect(centre.x - rad, centre.y - rad, centre.x + rad, centre.y + rad);
-    InvalidateScanned(box,
+    InvalidateScanned(box, clip,
                       [&](int32_t x, int32_t y) {
                           float e = 0.0f, d = 0.0f;
                           return EllipseBand(float(x) - centre.x, float(y) - centre.y, kOutlineCover, &e, &d);
@@ -272,10 +275,10 @@ void CToolOutline::InvalidateEllipse(COutlineSink& sink) const
                       sink);
 }
 
-void CToolOutline::InvalidateSpray(const gCFPoint box[4], COutlineSink& sink) const
+void CToolOutline::InvalidateSpray(const gCFPoint box[4], COutlineSink& sink, const gCRect& clip) const
 {
     const gCFRect bounds = BoundsOf(box);
-    InvalidateScanned(CoverRect(bounds.left, bounds.top, bounds.right, bounds.bottom),
+    InvalidateScanned(CoverRect(bounds.left, bounds.top, bounds.right, bounds.bottom), clip,
                       [&](int32_t x, int32_t y) {
                           float e = 0.0f, d = 0.0f;
                           return SprayBand(float(x) - centre.x, float(y) - centre.y, kOutlineCover, &e, &d);

@@ -42,10 +42,12 @@ struct CToolOutline {
     void EllipseBoxPoints(gCFPoint out[4]) const;
     void SprayBoxPoints(gCFPoint out[4]) const;
 
-    // Invalidation: every pixel of the widened band goes to the sink in some rectangle.
+    // Invalidation: every pixel of the widened band goes to the sink in some rectangle. The ellipse and
+    // the spray shape are found by scanning their box, which is limited to clip (the view) so that a
+    // huge outline at a high zoom costs no more than the view holds.
     void InvalidateRing(float ringRadius, COutlineSink& sink) const;
-    void InvalidateEllipse(COutlineSink& sink) const;
-    void InvalidateSpray(const gCFPoint box[4], COutlineSink& sink) const;
+    void InvalidateEllipse(COutlineSink& sink, const gCRect& clip) const;
+    void InvalidateSpray(const gCFPoint box[4], COutlineSink& sink, const gCRect& clip) const;
     static void InvalidateSegment(gCFPoint a, gCFPoint b, COutlineSink& sink);
 
     // Painting into a 32-bit image, limited to dirty.

@@ -37,7 +37,7 @@ ShapeCase Ellipse(const char* name, CToolOutline g)
     return {name, g,
             [](const CToolOutline& o, COutlineSink& s, gCFPoint* pts) {
                 o.EllipseBoxPoints(pts);
-                o.InvalidateEllipse(s);
+                o.InvalidateEllipse(s, kEverywhere);
             },
             [](const CToolOutline& o, CImage& im, const gCRect& d, const gCFPoint*, COutlineShader& sh) {
                 o.PaintEllipse(&im, d, sh);
@@ -48,7 +48,7 @@ ShapeCase Spray(const char* name, CToolOutline g)
     return {name, g,
             [](const CToolOutline& o, COutlineSink& s, gCFPoint* pts) {
                 o.SprayBoxPoints(pts);
-                o.InvalidateSpray(pts, s);
+                o.InvalidateSpray(pts, s, kEverywhere);
             },
             [](const CToolOutline& o, CImage& im, const gCRect& d, const gCFPoint* pts, COutlineShader& sh) {
                 o.PaintSpray(&im, d, pts, sh);
@@ -93,6 +93,21 @@ std::vector<ShapeCase> GoldenShapes()
     };
 }
 
+// Every pixel painted over the black image lies in a recorded rectangle; at least minPainted were painted.
+void ExpectPaintedCovered(CImage& image, const RecordingSink& sink, int32_t minPainted)
+{
+    const std::vector<CPixel> pixels = outline::PixelsOf(image);
+    int32_t painted = 0, outside = 0;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            if (pixels[size_t(y) * size_t(image.width) + size_t(x)] != 0xFF000000u) {
+                ++painted;
+                outside += !sink.Covers(x, y);
+            }
+    EXPECT_GE(painted, minPainted);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST(CToolOutline, ShapesMatchTheirGoldenImages)
 {
     for (const ShapeCase& shape : GoldenShapes()) {
@@ -132,17 +147,38 @@ TEST(CToolOutline, PaintedPixelsLieInsideTheInvalidatedRectangles)
             shape.invalidate(shape.geometry, sink, points);
             outline::WhiteShader shader;
             shape.paint(shape.geometry, image, kEverywhere, points, shader);
-            const std::vector<CPixel> pixels = outline::PixelsOf(image);
-            int32_t painted = 0, outside = 0;
-            for (int32_t y = 0; y < 128; ++y)
-                for (int32_t x = 0; x < 128; ++x)
-                    if (pixels[size_t(y) * 128 + size_t(x)] != 0xFF000000u) {
-                        ++painted;
-                        outside += !sink.Covers(x, y);
-                    }
-            EXPECT_GT(painted, 0);
-            EXPECT_EQ(outside, 0);
+            ExpectPaintedCovered(image, sink, 1);
         }
+    }
+}
+
+// A huge outline is scanned only where the view is, and still covers all it paints there.
+TEST(CToolOutline, ScanningStopsAtTheView)
+{
+    const gCRect view{0, 0, 200, 200};
+    const CToolOutline g{{-2600.0f, 100.0f}, 3000.0f, 3000.0f, 0.4f, 1.0f};
+    for (bool spray : {false, true}) {
+        SCOPED_TRACE(spray ? "spray" : "ellipse");
+        RecordingSink sink;
+        gCFPoint box[4];
+        g.SprayBoxPoints(box);
+        CImage image(200, 200);
+        CImNav(&image, nullptr).Fill(0xFF000000u);
+        outline::WhiteShader shader;
+        if (spray) {
+            g.InvalidateSpray(box, sink, view);
+            g.PaintSpray(&image, view, box, shader);
+        } else {
+            g.InvalidateEllipse(sink, view);
+            g.PaintEllipse(&image, view, shader);
+        }
+        for (const gCRect& r : sink.rects) {
+            EXPECT_GE(r.top, view.top);
+            EXPECT_LE(r.bottom, view.bottom);
+            EXPECT_GT(r.right, view.left - 8);
+            EXPECT_LT(r.left, view.right + 8);
+        }
+        ExpectPaintedCovered(image, sink, 100);
     }
 }
 
