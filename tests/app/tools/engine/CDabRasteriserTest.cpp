@@ -9,6 +9,7 @@
 
 #include "framework/core/gGeometry.h"
 #include "framework/imaging/CImage8.h"
+#include "tests/support/DabCellProbe.h"
 
 namespace {
 
@@ -51,22 +52,7 @@ struct Raster {
                      });
     }
 
-    // Finds a cell's position from its address: every tile is present once the walk made it.
-    std::pair<int32_t, int32_t> Locate(const CPaintCell* cell)
-    {
-        for (int32_t t = 0; t < map.TileCount(); ++t) {
-            CPaintCellMap::CPaintCellTile* tile = map.tiles.data[t];
-            if (!tile || !tile->pixels) continue;
-            const CPaintCell* base = reinterpret_cast<const CPaintCell*>(tile->pixels);
-            if (cell >= base && cell < base + 128 * 128) {
-                const int32_t i = int32_t(cell - base);
-                const int32_t cols = map.GridColumns();
-                return {(t % cols) * 128 + i % 128, (t / cols) * 128 + i / 128};
-            }
-        }
-        ADD_FAILURE() << "cell outside every tile";
-        return {-1, -1};
-    }
+    std::pair<int32_t, int32_t> Locate(const CPaintCell* cell) const { return testsupport::LocateCell(map, cell); }
 
     double CoverageSum() const
     {
