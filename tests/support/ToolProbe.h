@@ -18,6 +18,7 @@ struct DabRecord {
     CStrokePoint to;   // mCurrentDab's point
     gCFPoint direction;
     int32_t segmentsBefore = 0;
+    CStrokePoint path[3]; // the dab path at the call
 };
 
 class ToolProbe : public CToolBase {
@@ -51,7 +52,8 @@ public:
 
     int32_t Record(DabCall call, gCRect* r)
     {
-        dabs.push_back({call, mPreviousDab.mPoint, mCurrentDab.mPoint, mCurrentDab.mDirection, mSegmentCount});
+        dabs.push_back({call, mPreviousDab.mPoint, mCurrentDab.mPoint, mCurrentDab.mDirection, mSegmentCount,
+                        {mPath[0], mPath[1], mPath[2]}});
         if (dabResult && int32_t(dabs.size()) >= failAtDab) return dabResult;
         if (paintsRects) {
             const int32_t x = int32_t(mCurrentDab.mPoint.x);

@@ -162,7 +162,9 @@ public:
     virtual int32_t GetSegmentCount() const;
     virtual int32_t GetReverseHead() const;
     virtual void SetReverseHead(int32_t reversed);
-    // 27.-30. The settings block: the base part, then the tool's own part of `bytes` bytes.
+    // 27.-30. The settings block: the base part, then the tool's own part of `bytes` bytes. The stream
+    // handed to LoadSettings ends where the block's chunk ends (the caller reads the chunk's payload
+    // into a memory stream): a length that runs past it, or a tool part read beyond its length, is 16.
     [[nodiscard]] virtual int32_t SaveSettings(gCStream* stream);
     [[nodiscard]] virtual int32_t SaveToolSettings(gCStream* stream);
     [[nodiscard]] virtual int32_t LoadSettings(gCStream* stream);

@@ -11,15 +11,17 @@
 using namespace strokegeometry;
 
 // The four control points of the span from points[i] to points[i + 1], with the tangents straightened
-// next to a corner, and along a stencil edge.
+// next to a corner, and along a stencil edge, and the spline through them.
 struct CPathSpan {
     CStrokePoint p0, p1, p2, p3;
+    CCatmullRomSpan curve;
 
-    gCFPoint At(double t) const
+    CPathSpan(const CStrokePoint& q0, const CStrokePoint& q1, const CStrokePoint& q2, const CStrokePoint& q3)
+        : p0(q0), p1(q1), p2(q2), p3(q3), curve(q0.Position(), q1.Position(), q2.Position(), q3.Position())
     {
-        gCFPoint out;
-        return *gCatmullRomPoint(&out, p0.Position(), p1.Position(), p2.Position(), p3.Position(), float(t));
     }
+
+    gCFPoint At(double t) const { return curve.At(float(t)); }
 
     // A path point at parameter t of the span: position on the curve, pressure and tilt along the
     // chord, the end's rotation.
@@ -41,10 +43,13 @@ namespace {
 CPathSpan SpanAt(const gCArray<CStrokePoint>& points, int32_t i, bool straight)
 {
     const int32_t n = points.Count();
-    CPathSpan s{points[std::max(i - 1, 0)], points[i], points[std::min(i + 1, n - 1)], points[std::min(i + 2, n - 1)]};
-    if (s.p2.corner || straight) s.p0 = Extrapolate(s.p1, s.p2);
-    if (s.p3.corner || straight) s.p3 = Extrapolate(s.p2, s.p1);
-    return s;
+    CStrokePoint p0 = points[std::max(i - 1, 0)];
+    const CStrokePoint& p1 = points[i];
+    const CStrokePoint& p2 = points[std::min(i + 1, n - 1)];
+    CStrokePoint p3 = points[std::min(i + 2, n - 1)];
+    if (p2.corner || straight) p0 = Extrapolate(p1, p2);
+    if (p3.corner || straight) p3 = Extrapolate(p2, p1);
+    return CPathSpan(p0, p1, p2, p3);
 }
 
 } // namespace
@@ -106,11 +111,12 @@ bool CToolBase::WalkCurve(const CPathSpan& span, int32_t i, double frac, double 
     double t = frac;
     if (Distance(span.p1.Position(), span.p2.Position()) < 0.0002) t = std::max(0.0, 1.0 - 0.9 * dt);
     gCFPoint q = span.At(t);
+    float walked = mDistSinceDab; // a local, so the loop keeps it in a register
     while (t < 1.0) {
         const gCFPoint r = span.At(t);
-        mDistSinceDab = float(mDistSinceDab + Distance(r, q));
+        walked = float(walked + Distance(r, q));
         q = r;
-        if (mDistSinceDab >= spacing) {
+        if (walked >= spacing) {
             mPathPosition = float(i + t);
             AppendPathPoint(span.PointAt(r, t, 0), false);
             mDistSinceDab = 0.0f;
@@ -120,6 +126,7 @@ bool CToolBase::WalkCurve(const CPathSpan& span, int32_t i, double frac, double 
         if (!(next > t)) break; // a step too small to move t (or not a number) ends the span
         t = next;
     }
+    mDistSinceDab = walked;
     mPathPosition = float(i + 1);
     // A tool that builds up paint while the pen rests gets a path point at the resting position
     // every few milliseconds.
