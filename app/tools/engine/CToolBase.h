@@ -233,7 +233,19 @@ public:
     float GetStrokeLength() const { return mStrokeLength; }
     int64_t GetNoiseSeed() const { return mNoiseSeed; }
 
+    // Fills the falloff table of the tool tips (also done at static initialisation).
+    static void BuildFalloffTable();
+
 protected:
+    // The dab engine's steps.
+    // Half the head size at a pressure capped at 1.
+    float DabHalfWidth(float pressure) const;
+    // mCurrentDab's edge points: centre -+ normal x w.
+    void SetEndEdge(gCFPoint centre, gCFPoint normal, float w);
+    // A pickup cycle, then one dab; unite adds its rectangle to sweepRect instead of replacing it.
+    [[nodiscard]] int32_t PickupAndRender(CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect, bool unite);
+    // Adds the move of the end edge's centre to the stroke length.
+    void AddEdgeCentreToLength(bool firstOfStroke);
     // The dab path's steps.
     bool WalkCurve(const CPathSpan& span, int32_t i, double frac, double spacing, double zoom);
     void AppendPathPoint(const CStrokePoint& point, bool firstSpanRule);

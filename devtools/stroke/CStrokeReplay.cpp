@@ -1,0 +1,161 @@
+#include "devtools/stroke/CStrokeReplay.h"
+
+#include <algorithm>
+
+#include "app/paint/CGammaTable.h"
+#include "app/paint/CLayerBlend.h"
+#include "devtools/stroke/CMarkerTool.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gCString.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/gCNoiseSeed.h"
+#include "framework/imaging/gImageFile.h"
+
+namespace strokeharness {
+
+namespace {
+
+constexpr int32_t kGrainSide = 128;
+
+// The whole contents of a memory stream.
+int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
+{
+    const int64_t n = stream.GetLength();
+    bytes->assign(size_t(n > 0 ? n : 0), 0);
+    if (bytes->empty()) return kResultSuccess;
+    if (int32_t rc = stream.Rewind()) return rc;
+    return stream.ReadBytes(bytes->data(), uint32_t(bytes->size()));
+}
+
+} // namespace
+
+std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
+{
+    if (name == "marker") return std::make_unique<CMarkerTool>();
+    return nullptr;
+}
+
+CStrokeReplay::CStrokeReplay(const CReplayOptions& options)
+    : options_(options), clockScope_(clock_), previousColour_(gSetToolColourSource(this)),
+      canvas_(options.width, options.height, options.zoom)
+{
+}
+
+CStrokeReplay::~CStrokeReplay()
+{
+    tool_.reset();
+    cellNav_.reset();
+    grainNav_.reset();
+    (void)gSetToolColourSource(previousColour_);
+}
+
+int32_t CStrokeReplay::Init()
+{
+    if (options_.width < CPaintCellMap::kMinPlaneSide || options_.height < CPaintCellMap::kMinPlaneSide ||
+        options_.width > CPaintCellMap::kMaxPlaneSide || options_.height > CPaintCellMap::kMaxPlaneSide)
+        return kResultBadParameter;
+    tool_ = MakeHarnessTool(options_.tool);
+    if (!tool_) return kResultBadParameter;
+    if (int32_t rc = layer_.GetCells()->SetSize(options_.width, options_.height)) return rc;
+    layer_.SetGrainStrength(options_.grainStrength);
+    layer_.SetGrainScale(options_.grainScale);
+
+    // A repeatable paper: fractal value noise with a lattice cell every eight grain pixels.
+    if (int32_t rc = grain_.Allocate(kGrainSide, kGrainSide)) return rc;
+    gCNoiseSeed seed;
+    seed.s = options_.grainSeed;
+    {
+        CImNav8 nav(&grain_, nullptr);
+        if (!nav.pixels) return kResultNoMemory;
+        for (int32_t y = 0; y < kGrainSide; ++y) {
+            uint8_t* row = nav.Row(y);
+            for (int32_t x = 0; x < kGrainSide; ++x)
+                row[x] = uint8_t(std::min<uint32_t>(255, seed.FractalNoise(x << 13, y << 13) >> 8));
+        }
+    }
+
+    cellNav_ = std::make_unique<CPaintCellNav>(layer_.GetCells(), nullptr);
+    grainNav_ = std::make_unique<CImNav8>(&grain_, nullptr);
+    context_.cells = cellNav_.get();
+    context_.grain = grainNav_.get();
+    context_.paperFactor = layer_.PaperFactor();
+    context_.grainStep = layer_.GrainStep();
+    tool_->SetSize(options_.toolSize);
+    return kResultSuccess;
+}
+
+int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
+{
+    if (!tool_ || stroke.empty()) return kResultSuccess;
+    const uint32_t start = clock_.Milliseconds();
+    const auto sampleAt = [&](size_t i) {
+        const CPenRecord& r = stroke[i];
+        const uint32_t now = start + r.timeMs;
+        clock_.Advance(now - clock_.Milliseconds());
+        gCPenSample s = r.sample;
+        s.fromTablet = options_.mouse ? 0 : 1;
+        return s;
+    };
+    gCPenSample sample = sampleAt(0);
+    if (int32_t rc = tool_->TrackPointer(&canvas_, &sample)) return rc;
+    if (int32_t rc = tool_->BeginStroke(&canvas_, &context_, &sample)) return rc;
+    for (size_t i = 1; i + 1 < stroke.size(); ++i) {
+        sample = sampleAt(i);
+        if (int32_t rc = tool_->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
+    }
+    sample = sampleAt(stroke.size() - 1);
+    const int32_t rc = tool_->EndStroke(&canvas_, &context_, &sample);
+    // The next stroke starts a little later, as a hand would.
+    clock_.Advance(500);
+    return rc;
+}
+
+const char* CStrokeReplay::PlaneName(int32_t channel)
+{
+    static const char* const kNames[kCellChannelCount] = {"colour", "thickness", "wetness", "shine", "colourvalue"};
+    return channel >= 0 && channel < kCellChannelCount ? kNames[channel] : "unknown";
+}
+
+int32_t CStrokeReplay::PlaneBytes(int32_t channel, std::vector<uint8_t>* bytes)
+{
+    if (channel < 0 || channel >= kCellChannelCount || !bytes) return kResultBadParameter;
+    CPaintCellMap* map = layer_.GetCells();
+    int32_t runLength = 0;
+    (void)map->EstimateChannelSize(channel, &runLength);
+    gCMemFile stream;
+    if (int32_t rc = map->SaveChannel(&stream, channel, runLength == 0)) return rc;
+    return StreamBytes(stream, bytes);
+}
+
+int32_t CStrokeReplay::CompositePng(std::vector<uint8_t>* bytes)
+{
+    if (!bytes) return kResultBadParameter;
+    const int32_t w = options_.width;
+    const int32_t h = options_.height;
+    CImage image;
+    if (int32_t rc = image.Allocate(w, h)) return rc;
+    {
+        CImNav out(&image, nullptr);
+        CPaintCellNav cells(layer_.GetCells(), nullptr);
+        if (!out.pixels) return kResultNoMemory;
+        const uint32_t paper = layer_.GetPaperColour() | 0xFF000000u;
+        for (int32_t y = 0; y < h; ++y) {
+            uint32_t* row = out.Row(y);
+            cells.SeekRow(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const CPaintCell* c = cells.NextCell();
+                row[x] = c ? CompositeOver(paper, c->colour, &gGammaTable) : paper;
+            }
+        }
+    }
+    // The image codecs' types are listed once, when a program first needs them.
+    if (gWritableImageTypes.Count() == 0)
+        if (int32_t rc = gBuildImageFileTypes()) return rc;
+    gCMemFile stream;
+    if (int32_t rc = gSaveImage(&stream, &image, gCString(u"PNG"), gDefaultImageSaveParams)) return rc;
+    return StreamBytes(stream, bytes);
+}
+
+} // namespace strokeharness
