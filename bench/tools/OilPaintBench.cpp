@@ -1,0 +1,55 @@
+// The oil brush's per-cell speed: cells per second of a whole 1000-pixel stroke through the stroke
+// driver, pickup and dab engine on a 2000 x 2000 layer with paper grain, at tool sizes 0.5 and 10.
+// Compare with BM_RoundDabReference (pixels per second of the simple round-dab engine) run beside it.
+#include <cmath>
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "app/tools/brushes/COilPaintNew.h"
+#include "devtools/stroke/CStrokeReplay.h"
+
+namespace {
+
+constexpr int32_t kSide = 2000;
+
+// The oil, counting the cells its routine is handed.
+class CountingOil : public COilPaintNew {
+public:
+    void ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, float width, int32_t coverage) override
+    {
+        ++cells;
+        COilPaintNew::ApplyToCell(cell, grain, pos, width, coverage);
+    }
+    int64_t cells = 0;
+};
+
+// arg 0: the tool size in tenths.
+void BM_OilStroke(benchmark::State& state)
+{
+    strokeharness::CReplayOptions options;
+    options.width = kSide;
+    options.height = kSide;
+    strokeharness::CStrokeReplay replay(options); // the layer, its grain and a current colour
+    if (replay.Init() != 0) {
+        state.SkipWithError("no layer");
+        return;
+    }
+    // A gentle S across the layer, a sample every 4 pixels and 20 ms.
+    strokeharness::CPenStroke stroke;
+    for (int32_t i = 0; i <= 250; ++i) {
+        const float t = float(i) / 250.0f;
+        strokeharness::CPenRecord r;
+        r.sample = {500.0f + 1000.0f * t, 1000.0f + 40.0f * std::sin(t * 6.2831853f), 0.7f, 1.0f, 0.0f, 1};
+        r.timeMs = uint32_t(20 * i);
+        stroke.push_back(r);
+    }
+    CountingOil tool; // made after the harness, whose clock stamps the tool's timers
+    tool.SetSize(float(state.range(0)) / 10.0f);
+    for (auto _ : state) benchmark::DoNotOptimize(replay.ReplayWith(&tool, stroke));
+    state.SetItemsProcessed(tool.cells);
+    state.counters["cells/stroke"] = double(tool.cells) / double(state.iterations());
+}
+BENCHMARK(BM_OilStroke)->Arg(5)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
