@@ -226,6 +226,21 @@ void COilPaintNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, i
     slot->colour = WithAlpha(slot->colour, alpha & 255);
 }
 
+float COilPaintNew::EdgeTaper(float u, float a, float width, int32_t kind, bool moot) const
+{
+    // The bell along the dab plus at most 0.475 of noise is ramped from 0.5 to 0.73: beyond 0.8 of
+    // the way the bell is below 0.02 and the paint is gone, within 0.2 it is above 0.78 and the
+    // paint is whole, so the noise is drawn only between (or not at all when nothing is laid).
+    const float q = kind == kDabFirst || kind == kDabReturn ? 1.0f - u : u;
+    if (moot || q > 0.8f) return 0.0f;
+    if (q < 0.2f) return 1.0f;
+    gCNoiseSeed noise;
+    noise.s = uint32_t(mNoiseSeed);
+    const int32_t x = int32_t(uint32_t(mStrokeTravel) + uint32_t(Round(u * 40.0f)));
+    const float z = float(noise.ValueNoise(x, Round(width * (a * mBristleScale)))) / 65535.0f;
+    return Bell(q) + z * 0.5f * 0.95f;
+}
+
 void COilPaintNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, float width, int32_t coverage)
 {
     const float u = pos[0];
@@ -246,7 +261,7 @@ void COilPaintNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos
 
     CPaintCell head;
     float m = 0.0f;
-    CellFromHead(&head, &m, u, v, width);
+    CToolBase::CellFromHead(&head, &m, u, v, width);
     int32_t th = head.thickness;
 
     if (kind != kDabSegment) {
@@ -270,10 +285,7 @@ void COilPaintNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos
             if (d < 0.0f) m = std::max(0.0f, m + d / 100.0f);
             th = std::max(0, Round(d)); // the dot's bristle relief replaces the head's thickness
         } else {
-            const int32_t x = Round(u * 40.0f);
-            const float z = float(noise.ValueNoise(at(x), Round(width * (a * mBristleScale)))) / 65535.0f;
-            const float q = kind == kDabFirst || kind == kDabReturn ? 1.0f - u : u;
-            t = Bell(q) + z * 0.5f * 0.95f;
+            t = EdgeTaper(u, a, width, kind, m == 0.0f || head.Alpha() == 0 || coverage == 0);
         }
         if (t <= lo) m = 0.0f;
         else if (t < hi) m = m * (t - lo) / (hi - lo);

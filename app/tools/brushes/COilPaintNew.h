@@ -39,6 +39,9 @@ public:
 
 protected:
     // The dilution is fixed for the life of the tool; its derived mixing ratio min(1, 2 x dilution).
+    // The taper t of the first and last dabs and the corners at (u, a), or a value that ramps alike
+    // where the noise cannot change the outcome (moot: the cell gets no colour anyway).
+    float EdgeTaper(float u, float a, float width, int32_t kind, bool moot) const;
     float DilutionRatio() const { return mDilution * 2.0f < 1.0f ? mDilution * 2.0f : 1.0f; }
 
     float mPaintLoad = 0.5f;   // 0..1; 0 is a dry brush that only moves paint already on the canvas
