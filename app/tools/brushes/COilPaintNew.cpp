@@ -311,7 +311,7 @@ void COilPaintNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos
     if (level > 10) cell->wetness = 65535;
 
     // Thin paint colours the grain's peaks more than its valleys.
-    if (level <= 32) {
+    if (level <= 32 && k != 0) {
         const float f = float(level) / 32.0f;
         const float full = float(k) + f * float(256 - k);
         const int32_t den = std::max(1, std::max(g, hi) - lo);
