@@ -17,6 +17,7 @@
 #include "app/tools/engine/CToolColourSource.h"
 #include "devtools/stroke/CStrokeReplay.h"
 #include "framework/core/gCMemFile.h"
+#include "app/paint/CPaintCellMap.h"
 #include "tests/support/PaintCells.h"
 
 namespace {
@@ -411,6 +412,56 @@ TEST(COilPaintNewTest, ReversedHeadAndDotJitterReadTheHeadAcross)
         painted += cell.Alpha() != 0;
     }
     EXPECT_GT(painted, 0);
+}
+
+// A horizontal stroke across a 128 x 64 layer without grain.
+strokeharness::CPenStroke Sweep(float y)
+{
+    strokeharness::CPenStroke stroke;
+    for (int32_t i = 0; i <= 30; ++i) {
+        strokeharness::CPenRecord r;
+        r.sample = {10.0f + 3.5f * float(i), y, 0.8f, 1.0f, 0.0f, 1};
+        r.timeMs = uint32_t(16 * i);
+        stroke.push_back(r);
+    }
+    return stroke;
+}
+
+TEST(COilPaintNewTest, ADryBrushOnlyMovesPaintThatIsThere)
+{
+    gInitGammaTable();
+    strokeharness::CReplayOptions options;
+    options.width = 128;
+    options.height = 64;
+    options.tool = "oil";
+    options.grainStrength = 0.0f;
+    options.colour = 0xFF2040C0u;
+    strokeharness::CStrokeReplay replay(options);
+    ASSERT_EQ(replay.Init(), 0);
+    ASSERT_EQ(replay.Tool()->SetProperty(kPropertyOilPaintLoad, 0.0f), 0);
+    CPaintCellMap& cells = *replay.Layer().GetCells();
+    const auto paintedColumns = [&](int32_t y) {
+        int32_t n = 0;
+        for (int32_t x = 0; x < 128; ++x) n += testsupport::CellAt(cells, x, y).Alpha() != 0;
+        return n;
+    };
+
+    // On a blank layer the emptied head has nothing to lay.
+    ASSERT_EQ(replay.Replay(Sweep(32.0f)), 0);
+    for (int32_t y = 0; y < 64; ++y) ASSERT_EQ(paintedColumns(y), 0) << y;
+
+    // Across a band of wet paint it drags the band's colour along the stroke, never the tool colour.
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 30; x < 40; ++x)
+            ASSERT_TRUE(testsupport::PutCell(cells, x, y, MakeCell(0xFFE04020u, 2000, 65535, 50, 60)));
+    ASSERT_EQ(replay.Replay(Sweep(32.0f)), 0);
+    EXPECT_GT(paintedColumns(32), 10 + 10);
+    for (int32_t x = 0; x < 128; ++x) {
+        const CPaintCell c = testsupport::CellAt(cells, x, 32);
+        if (c.Alpha() != 0) {
+            EXPECT_GT((c.colour >> 16) & 255, c.colour & 255) << x << " " << Describe(c);
+        }
+    }
 }
 
 // A 64-bit FNV-1a hash of a cell plane, as a line "name hash".
