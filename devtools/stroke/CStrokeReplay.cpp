@@ -4,6 +4,7 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
+#include "app/tools/brushes/COilPaintNew.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -34,6 +35,7 @@ int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
+    if (name == "oil") return std::make_unique<COilPaintNew>();
     return nullptr;
 }
 
@@ -88,7 +90,12 @@ int32_t CStrokeReplay::Init()
 
 int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
 {
-    if (!tool_ || stroke.empty()) return kResultSuccess;
+    return ReplayWith(tool_.get(), stroke);
+}
+
+int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
+{
+    if (!tool || stroke.empty()) return kResultSuccess;
     const uint32_t start = clock_.Milliseconds();
     const auto sampleAt = [&](size_t i) {
         const CPenRecord& r = stroke[i];
@@ -99,14 +106,14 @@ int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
         return s;
     };
     gCPenSample sample = sampleAt(0);
-    if (int32_t rc = tool_->TrackPointer(&canvas_, &sample)) return rc;
-    if (int32_t rc = tool_->BeginStroke(&canvas_, &context_, &sample)) return rc;
+    if (int32_t rc = tool->TrackPointer(&canvas_, &sample)) return rc;
+    if (int32_t rc = tool->BeginStroke(&canvas_, &context_, &sample)) return rc;
     for (size_t i = 1; i + 1 < stroke.size(); ++i) {
         sample = sampleAt(i);
-        if (int32_t rc = tool_->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
+        if (int32_t rc = tool->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
     }
     sample = sampleAt(stroke.size() - 1);
-    const int32_t rc = tool_->EndStroke(&canvas_, &context_, &sample);
+    const int32_t rc = tool->EndStroke(&canvas_, &context_, &sample);
     // The next stroke starts a little later, as a hand would.
     clock_.Advance(500);
     return rc;

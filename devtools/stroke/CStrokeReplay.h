@@ -48,6 +48,8 @@ public:
     [[nodiscard]] int32_t Init();
     // One stroke, sample by sample at the recorded times; the first error of the tool.
     [[nodiscard]] int32_t Replay(const CPenStroke& stroke);
+    // The same with another tool on the harness's layer (a benchmark's instrumented tool).
+    [[nodiscard]] int32_t ReplayWith(CToolBase* tool, const CPenStroke& stroke);
 
     CLayer& Layer() { return layer_; }
     CToolBase* Tool() { return tool_.get(); }
