@@ -4,6 +4,9 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
+#include "app/tools/brushes/CChalkNew.h"
+#include "app/tools/brushes/CCrayonNew.h"
+#include "app/tools/brushes/CPencilNew.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -34,6 +37,9 @@ int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
+    if (name == "pencil") return std::make_unique<CPencilNew>();
+    if (name == "crayon") return std::make_unique<CCrayonNew>();
+    if (name == "chalk") return std::make_unique<CChalkNew>();
     return nullptr;
 }
 
