@@ -47,7 +47,7 @@ void CChalkNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, f
     uint32_t colour = 0;
     (void)GetColour(&colour);
     m = drymedia::DabKindTaper(m, u, pos[1], mDabKind);
-    const int32_t k = gLayerRound(float(int32_t(colour >> 24)) * m * float(coverage)) >> 8;
+    const int32_t k = drymedia::Round(float(int32_t(colour >> 24)) * m * float(coverage)) >> 8;
 
     const drymedia::CGrainBand band(mPreviousDab, mCurrentDab, u, grain);
     const float p = drymedia::PressureAt(mPreviousDab, mCurrentDab, u);
@@ -58,11 +58,11 @@ void CChalkNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, f
     const float f = std::min(1.0f, p * 0.8f * m);
     const float q = std::min(1.0f, p * 0.2f + 0.2f);
     const float e = std::max(0.0f, q - (depth - f));
-    const int32_t alpha = std::min(255, gLayerRound((p * float(k) * e) / q));
+    const int32_t alpha = std::min(255, drymedia::Round((p * float(k) * e) / q));
     if (alpha != 0) {
         const uint32_t r = NextGlint();
         const int32_t shine = int32_t((r * uint32_t(alpha)) >> 16);
-        const int32_t value = gLayerRound(GetColourValue() * float(r)) >> 8;
+        const int32_t value = drymedia::Round(GetColourValue() * float(r)) >> 8;
         PaintCellOver(cell, drymedia::WithAlpha(colour, alpha), shine, value);
     }
     drymedia::WipeRelief(cell, f);

@@ -84,11 +84,11 @@ void CCrayonNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, int
     if (!sample || !slot) return;
     const float p = mCurrentDab.mPoint.pressure;
     // The first dab of a stroke takes more of what lies under it.
-    const int32_t w = gLayerRound((mDabKind == kDabFirst ? 200.0f : 128.0f) * p);
+    const int32_t w = drymedia::Round((mDabKind == kDabFirst ? 200.0f : 128.0f) * p);
     slot->colour = HeadColourOver(slot->colour, drymedia::WithAlphaScaled(sample->colour, uint32_t(w + 1)));
 
     const float p2 = p * p;
-    const int32_t m = std::clamp(gLayerRound(p2 * 255.0f * p2 * p * mHeadProfile[index].first), 3, 255);
+    const int32_t m = std::clamp(drymedia::Round(p2 * 255.0f * p2 * p * mHeadProfile[index].first), 3, 255);
     uint32_t colour = 0;
     (void)GetColour(&colour);
     slot->colour = HeadColourOver(slot->colour, drymedia::WithAlphaScaled(colour, uint32_t(m + 1)));
@@ -104,7 +104,7 @@ void CCrayonNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
     float m = 0.0f;
     CellFromHead(&head, &m, u, mHeadReversed ? 1.0f - pos[1] : pos[1], width);
     m = drymedia::DabKindTaper(m, u, pos[1], mDabKind);
-    const int32_t k = gLayerRound(m * float(int32_t(head.Alpha()) * coverage)) >> 8;
+    const int32_t k = drymedia::Round(m * float(int32_t(head.Alpha()) * coverage)) >> 8;
 
     const drymedia::CGrainBand band(mPreviousDab, mCurrentDab, u, grain);
     const float p = drymedia::PressureAt(mPreviousDab, mCurrentDab, u);
@@ -116,7 +116,7 @@ void CCrayonNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
     const float f = std::min(1.0f, p2 * 0.8f * m);
     const float q = p2 * 0.2f + (1.0f - mStrength) * 0.2f;
     const float e = std::max(0.0f, q - (depth - f));
-    const int32_t alpha = gLayerRound(std::min((float(k) * p2 * e) / q, mStrength * 25.0f + 230.0f));
+    const int32_t alpha = drymedia::Round(std::min((float(k) * p2 * e) / q, mStrength * 25.0f + 230.0f));
     if (alpha != 0) PaintCellOver(cell, drymedia::WithAlpha(head.colour, alpha), head.shine, head.colourValue);
     drymedia::WipeRelief(cell, f);
 }

@@ -153,7 +153,7 @@ void CPencilNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
         HeadProfileAt(&m, nullptr, mHeadReversed ? 1.0f - a : a, width);
     }
     m = drymedia::DabKindTaper(m, u, a, mDabKind);
-    const int32_t k = gLayerRound(float(coverage) * m * float(alphaIn)) >> 8;
+    const int32_t k = drymedia::Round(float(coverage) * m * float(alphaIn)) >> 8;
 
     const drymedia::CGrainBand band(mPreviousDab, mCurrentDab, u, grain);
     const float depth = band.Flat() ? 0.0f : 1.0f - band.Rise();
@@ -163,7 +163,7 @@ void CPencilNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
 
     drymedia::Dry(cell, k);
     const int32_t thickness = cell->thickness;
-    const int32_t scrape = gLayerRound(float(thickness + 280) * ((p * p * m * float(coverage)) / 240.0f));
+    const int32_t scrape = drymedia::Round(float(thickness + 280) * ((p * p * m * float(coverage)) / 240.0f));
     cell->thickness = uint16_t(thickness - std::min(thickness, scrape));
 
     // Graphite settles on the peaks: below the lead's reach the valleys take less.
@@ -174,7 +174,7 @@ void CPencilNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
     if (mSize <= 0.1f) base = base * (mSize * 8.0f + 0.2f);
     const float gp = p * 0.2f + 0.2f;
     const float val = (gp - (depth - mp * 0.9f) / gp) * base;
-    const int32_t alpha = std::clamp(gLayerRound((val - base) * mStrength + base), 0, 255);
+    const int32_t alpha = std::clamp(drymedia::Round((val - base) * mStrength + base), 0, 255);
     if (alpha == 0) return;
     // Graphite shine runs from 150 to 254 with the colour value.
     PaintCellOver(cell, drymedia::WithAlpha(colour, alpha), ((value * 105) >> 8) + 150, value);

@@ -7,10 +7,22 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/paint/CLayerRowMath.h"
+#include <immintrin.h>
+
 #include "app/tools/engine/CToolBase.h"
 
 namespace drymedia {
+
+// Nearest integer, ties to even, in a few branch-free instructions (the per-cell routines round
+// several times per cell): NaN gives 0 and values beyond the int32 range saturate at the float
+// nearest to its ends. Equal to gLayerRound inside the range.
+inline int32_t Round(float value)
+{
+    __m128 v = _mm_set_ss(value);
+    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+    v = _mm_min_ss(_mm_max_ss(v, _mm_set_ss(-2147483648.0f)), _mm_set_ss(2147483520.0f));
+    return _mm_cvtss_si32(v);
+}
 
 // exp(-(3.5 x)^2 / 2): a bell that is about 0.22 at x = 0.5.
 inline float Bell(float x)
@@ -53,7 +65,7 @@ struct CGrainBand {
 
     CGrainBand(const CHeadState& start, const CHeadState& end, float along, int32_t grain)
     {
-        const int32_t s = gLayerRound(along * 256.0f);
+        const int32_t s = Round(along * 256.0f);
         lo = start.mGrainLow + (((end.mGrainLow - start.mGrainLow) * s) >> 8);
         hi = start.mGrainHigh + (((end.mGrainHigh - start.mGrainHigh) * s) >> 8);
         g = std::min(std::max(grain, lo), hi);
@@ -81,7 +93,7 @@ inline void Dry(CPaintCell* cell, int32_t k)
 inline void WipeRelief(CPaintCell* cell, float f)
 {
     const int32_t thickness = cell->thickness;
-    cell->thickness = uint16_t(thickness - gLayerRound(f * float(thickness)));
+    cell->thickness = uint16_t(thickness - Round(f * float(thickness)));
 }
 
 // A colour with its alpha replaced.
@@ -114,7 +126,7 @@ inline float StickSize(float pressure, float size, float minSize, float maxSize)
 // Colour value 0..1 as a byte.
 inline int32_t ColourValueByte(float value)
 {
-    return gLayerRound(value * 255.0f);
+    return Round(value * 255.0f);
 }
 
 } // namespace drymedia

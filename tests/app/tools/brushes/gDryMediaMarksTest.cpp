@@ -1,6 +1,10 @@
 #include "app/tools/brushes/gDryMediaMarks.h"
 
+#include "app/paint/CLayerRowMath.h"
+
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,24 @@ TEST(gDryMediaMarksTest, DabKindTaper)
 
     // Between the thresholds the dot ramps from 0 at 0.3 to all of m at 0.63.
     EXPECT_NEAR(drymedia::DabKindTaper(1.0f, 0.5f, 0.9f, kDabDot), (bell(0.4f) - 0.3f) / (0.63f - 0.3f), 1e-5f);
+}
+
+TEST(gDryMediaMarksTest, RoundingMatchesTheLayersRounding)
+{
+    const struct {
+        float in;
+        int32_t out;
+    } cases[] = {{0.5f, 0},           {1.5f, 2},          {2.5f, 2},          {-0.5f, 0},
+                 {-1.5f, -2},         {242.5f, 242},      {8388609.0f, 8388609},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {3e9f, 2147483520},  {-3e9f, INT32_MIN}, {std::numeric_limits<float>::infinity(), 2147483520}};
+    for (const auto& c : cases) EXPECT_EQ(drymedia::Round(c.in), c.out) << c.in;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> any(-70000.0f, 70000.0f);
+    for (int32_t i = 0; i < 100000; ++i) {
+        const float v = i % 2 ? any(random) : float(i / 2) * 0.5f; // and every tie up to 25000
+        ASSERT_EQ(drymedia::Round(v), gLayerRound(v)) << v;
+    }
 }
 
 TEST(gDryMediaMarksTest, GrainBandFollowsTheDab)
