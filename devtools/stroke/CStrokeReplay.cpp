@@ -5,6 +5,9 @@
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
 #include "app/tools/brushes/COilPaintNew.h"
+#include "app/tools/brushes/CChalkNew.h"
+#include "app/tools/brushes/CCrayonNew.h"
+#include "app/tools/brushes/CPencilNew.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -36,6 +39,9 @@ std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
     if (name == "oil") return std::make_unique<COilPaintNew>();
+    if (name == "pencil") return std::make_unique<CPencilNew>();
+    if (name == "crayon") return std::make_unique<CCrayonNew>();
+    if (name == "chalk") return std::make_unique<CChalkNew>();
     return nullptr;
 }
 
