@@ -4,6 +4,9 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
+#include "app/tools/brushes/CEraserNew.h"
+#include "app/tools/brushes/CPaletteKnifeNew.h"
+#include "app/tools/brushes/CPenNew.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -34,6 +37,9 @@ int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
+    if (name == "pen") return std::make_unique<CPenNew>();
+    if (name == "knife") return std::make_unique<CPaletteKnifeNew>();
+    if (name == "eraser") return std::make_unique<CEraserNew>();
     return nullptr;
 }
 
