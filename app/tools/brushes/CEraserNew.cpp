@@ -61,6 +61,10 @@ void CEraserNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
     (void)grain;
     const float u = pos[0];
     const float v = pos[1];
+    const float pressure =
+        mPreviousDab.mPoint.pressure + (mCurrentDab.mPoint.pressure - mPreviousDab.mPoint.pressure) * u;
+    // An empty cell, no pressure or no cover leave the cell as it is: skip the head lookup.
+    if (cell->IsBlank() || pressure == 0.0f || coverage == 0) return;
     float s = 0.0f;
     HeadProfileAt(&s, nullptr, mHeadReversed ? 1.0f - v : v, width);
 
@@ -82,8 +86,6 @@ void CEraserNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
         else if (g < 0.3f) s *= g / 0.3f;
     }
 
-    const float pressure =
-        mPreviousDab.mPoint.pressure + (mCurrentDab.mPoint.pressure - mPreviousDab.mPoint.pressure) * u;
     const float e = pressure * pressure * s * float(coverage) / 240.0f;
     const int32_t thickness = cell->thickness;
     const int32_t k = gLayerRound(float(thickness + 280) * e);

@@ -172,8 +172,8 @@ void CPenNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, int32_
     const int32_t n = sample->thickness != 0 ? 120 : (mOpaqueInk ? 40 : 20);
     const int32_t k1 = gLayerRound(mInkFlow * mInkFlow * float(n)) + 1;
     const uint32_t c1 = gScaleAlphaBy(sample->colour, uint32_t(std::clamp(k1, 0, 256)));
-    // The factor is at most 101 for the profiles this pen builds; the clamp keeps an odd profile from
-    // overflowing the alpha.
+    // The factor is at most 101 while the size is at most 1; a larger opaque head bends its profile
+    // out of 0..1, and the clamp keeps the alpha inside its byte.
     const int32_t k2 = std::clamp(gLayerRound(mHeadProfile[index].second * 100.0f), 5, 255) + 1;
     const uint32_t c2 = gScaleAlphaBy(mInkColour, uint32_t(k2));
     uint32_t colour = BlendOver8(BlendOver8(slot->colour, c1), c2);

@@ -20,6 +20,7 @@ public:
         mPreviousDab.mGrainHigh = mCurrentDab.mGrainHigh = grainHigh;
         mDabKind = kDabSegment;
     }
+    int32_t& DabKind() { return mDabKind; }
     CPaintCell Apply(CPaintCell cell, int32_t coverage = 256, int32_t grain = 0)
     {
         const float pos[2] = {0.5f, 0.5f};
@@ -192,6 +193,21 @@ TEST(CPaletteKnifeNew, AHeavyLoadSaturatesInsteadOfWrapping)
     const CPaintCell thick = MakeCell(0xFF000000u, 65535, 65535);
     knife.OnPickupSample(&thick, &slot, 60);
     EXPECT_EQ(slot.load, 65535);
+}
+
+TEST(CPaletteKnifeNew, EndsBreakUpAtAnyStrokeTravel)
+{
+    // The travel is a noise coordinate and comes from settings files: at its limits it wraps.
+    const CHeadSample head{0xFF404040u, 50, 100, 0, 0};
+    for (const int32_t travel : {0, INT32_MAX, INT32_MIN})
+        for (const int32_t kind : {kDabFirst, kDabEndCap, kDabDot}) {
+            KnifeProbe knife;
+            knife.Prime(1.0f, head);
+            knife.SetStrokeTravel(travel);
+            knife.DabKind() = kind;
+            const CPaintCell out = knife.Apply(MakeCell(0xFF808080u, 100, 65535));
+            EXPECT_LE(out.Alpha(), 255u);
+        }
 }
 
 TEST(CPaletteKnifeNew, SmudgeModeLeavesTheLayerAndTheHeadAlone)
