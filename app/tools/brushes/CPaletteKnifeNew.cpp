@@ -212,10 +212,11 @@ void CPaletteKnifeNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float*
     noise.s = uint32_t(mNoiseSeed);
     float across = mHeadReversed ? 1.0f - v : v;
     if (mDabKind == kDabDot) {
-        // A tap jitters across the blade.
+        // A tap's jitter across the blade, in whole head widths: the noise is far smaller than one, so
+        // the integer quotient leaves the tap where it is.
         const int32_t n = int32_t(noise.ValueNoise(NoiseX(mStrokeTravel, gLayerRound(u * 500000.0f)),
                                                    gLayerRound(v * 1000000.0f)));
-        across = std::min(1.0f, std::max(0.0f, across + float(n - 32768) / 524287.0f));
+        across = std::min(1.0f, std::max(0.0f, across + float((n - 32768) / 524287)));
     }
     CPaintCell head;
     float a = 0.0f;
@@ -259,8 +260,9 @@ void CPaletteKnifeNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float*
     } else {
         const float f = float(hT) / 32.0f;
         const float m = float(256 - alpha) * f + float(alpha);
-        const float r = float(gc - gLo) / float(std::max(std::max(gc, gHi) - gLo, 1));
-        alpha = std::clamp(gLayerRound((f * m + (1.0f - f) * m * r) * float(alpha)) >> 8, 0, 255);
+        // Whole steps: an almost empty knife lays its paint on the paper's peaks only.
+        const int32_t r = (gc - gLo) / std::max(std::max(gc, gHi) - gLo, 1);
+        alpha = std::clamp(gLayerRound((f * m + (1.0f - f) * m * float(r)) * float(alpha)) >> 8, 0, 255);
         const int32_t cellAlpha = int32_t(cell->Alpha());
         if (cell->thickness == 0 && hT == 0 && cellAlpha != 0) {
             // An empty knife only nudges the coverage toward the head's.

@@ -130,6 +130,17 @@ TEST(CPaletteKnifeNew, EmptyKnifeOnADryFlatCellOnlyNudgesItsCover)
     EXPECT_EQ(out.colourValue, 40);
 }
 
+TEST(CPaletteKnifeNew, AlmostEmptyKnifeTouchesOnlyThePaperPeaks)
+{
+    KnifeProbe knife;
+    knife.Prime(1.0f, CHeadSample{0xFF3060C0u, 0, 0, 0, 0}, 0, 200);
+    const struct {
+        int32_t grain;
+        bool painted;
+    } cases[] = {{200, true}, {255, true}, {199, false}, {0, false}};
+    for (const auto& c : cases) EXPECT_EQ(knife.Apply(CPaintCell{}, 256, c.grain).Alpha() != 0, c.painted) << c.grain;
+}
+
 TEST(CPaletteKnifeNew, ScrapesWetPaintDownToFiveAndNeverDryPaint)
 {
     const struct {
