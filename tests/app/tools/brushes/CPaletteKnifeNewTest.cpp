@@ -21,6 +21,7 @@ public:
         mDabKind = kDabSegment;
     }
     int32_t& DabKind() { return mDabKind; }
+    const CHeadProfilePair& Profile(int32_t i) const { return mHeadProfile[i]; }
     CPaintCell Apply(CPaintCell cell, int32_t coverage = 256, int32_t grain = 0)
     {
         const float pos[2] = {0.5f, 0.5f};
@@ -112,6 +113,23 @@ TEST(CPaletteKnifeNew, ModeChoosesTheKnifeOrTheSmudge)
     EXPECT_EQ(smudge.GetActualSize(0.0f), 3.0f + 147.0f * 2.0f);
     EXPECT_EQ(smudge.MapSize(47.0f), 3.0f);
     EXPECT_TRUE(testsupport::ListedRows(smudge).empty());
+}
+
+TEST(CPaletteKnifeNew, TheBladeIsSymmetricAndTheEdgeOneSided)
+{
+    KnifeProbe knife;
+    for (int32_t i = 0; i < kHeadSlots; ++i) {
+        EXPECT_EQ(knife.Profile(i).first, knife.Profile(kHeadSlots - 1 - i).first) << i;
+        EXPECT_EQ(knife.Profile(i).second, knife.Profile(kHeadSlots - 1 - i).second) << i;
+    }
+    EXPECT_GT(knife.Profile(60).first, knife.Profile(5).first);
+    ASSERT_EQ(knife.SetProperty(kPropertyKnifeMode, 1.0f), 0);
+    EXPECT_EQ(knife.Profile(0).second, 0.95f);
+    EXPECT_EQ(knife.Profile(0).first, 0.0f);
+    for (int32_t i = 1; i < kHeadSlots; ++i) {
+        EXPECT_LT(knife.Profile(i).second, knife.Profile(i - 1).second) << i;
+        EXPECT_GT(knife.Profile(i).first, knife.Profile(i - 1).first) << i;
+    }
 }
 
 TEST(CPaletteKnifeNew, EmptyKnifeOnADryFlatCellOnlyNudgesItsCover)
