@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the brush tests: the current colour as a scoped double, settings blocks as bytes, a layer
+// Shared by the brush tests: the current colour as a scoped double, the rows a tool lists, a layer
 // prepared with paint, and golden strokes replayed through the stroke harness.
 //
 // A golden stroke keeps two files under tests/data/strokes: <name>.planes (one line per cell plane,
@@ -45,50 +45,6 @@ public:
 private:
     CToolColourSource* previous_ = nullptr;
 };
-
-inline std::vector<uint8_t> StreamBytes(gCMemFile& file)
-{
-    return std::vector<uint8_t>(file.block->data, file.block->data + file.size);
-}
-
-// The tool's whole settings block.
-inline std::vector<uint8_t> SaveSettingsBytes(CToolBase& tool)
-{
-    gCMemFile file;
-    EXPECT_EQ(tool.SaveSettings(&file), 0);
-    return StreamBytes(file);
-}
-
-inline int32_t LoadSettingsBytes(CToolBase& tool, const std::vector<uint8_t>& bytes)
-{
-    gCMemFile file;
-    if (!bytes.empty()) {
-        EXPECT_EQ(file.WriteBytes(bytes.data(), uint32_t(bytes.size())), 0);
-    }
-    EXPECT_EQ(file.Rewind(), 0);
-    return tool.LoadSettings(&file);
-}
-
-// A settings block of the tool with its own part replaced by `part`.
-inline std::vector<uint8_t> WithToolPart(CToolBase& tool, const std::vector<uint8_t>& part)
-{
-    std::vector<uint8_t> bytes = SaveSettingsBytes(tool);
-    const size_t baseLength = size_t(bytes[4]) | size_t(bytes[5]) << 8 | size_t(bytes[6]) << 16 | size_t(bytes[7]) << 24;
-    bytes.resize(8 + baseLength);
-    const uint32_t n = uint32_t(part.size());
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(n >> (8 * i)));
-    bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
-// Little-endian bytes of 32-bit words.
-inline std::vector<uint8_t> LeBytes(std::initializer_list<uint32_t> words)
-{
-    std::vector<uint8_t> out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(w >> (8 * i)));
-    return out;
-}
 
 // The rows a tool lists, as (text id, kind, three values); the descriptors are freed.
 struct ListedRow {

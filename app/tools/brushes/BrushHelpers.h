@@ -1,34 +1,10 @@
 #pragma once
-// Small pieces the brush classes share: the rows of their property lists, the clamp of settings read
-// from a file, and the Gaussian fade of a stroke's ends and corners.
+// Small pieces the brush classes share: the clamp of settings read from a file, and the Gaussian fade
+// of a stroke's ends and corners.
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
 #include "app/tools/engine/CToolBase.h"
-#include "framework/core/gResult.h"
-
-struct CToolPropertyRow {
-    uint32_t textId = 0;
-    int32_t kind = kPropertyDial;
-    int32_t values[3] = {0, 0, 0};
-};
-
-// Appends a new descriptor per row; the caller owns them. A row that cannot be stored is not leaked.
-[[nodiscard]] inline int32_t gAppendToolProperties(gCArray<CToolProperty*>* list,
-                                                   std::initializer_list<CToolPropertyRow> rows)
-{
-    if (!list) return kResultSuccess;
-    for (const CToolPropertyRow& row : rows) {
-        CToolProperty* p = new CToolProperty(row.textId, row.kind);
-        for (int32_t i = 0; i < 3; ++i) p->values[i] = row.values[i];
-        if (list->Add(p) != 0) {
-            delete p;
-            return kResultNoMemory;
-        }
-    }
-    return kResultSuccess;
-}
 
 // A setting from a file kept in 0..1; not a number takes 0.
 inline float gClampUnit(float v)

@@ -5,6 +5,7 @@
 
 #include "app/paint/CLayerRowMath.h"
 #include "app/tools/brushes/BrushHelpers.h"
+#include "app/tools/brushes/gToolPropertyRows.h"
 #include "app/tools/engine/PaintMixing.h"
 #include "framework/core/gCStream.h"
 
@@ -102,9 +103,10 @@ void CEraserNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, 
 
 int32_t CEraserNew::ListProperties(gCArray<CToolProperty*>* list)
 {
-    return gAppendToolProperties(list, {{kPropertyPressure, kPropertyDial},
-                                        {kPropertySoftness, kPropertyDial},
-                                        {kPropertyResetButton, kPropertyPushButton}});
+    const CToolProperty rows[] = {{kPropertyPressure, kPropertyDial},
+                                  {kPropertySoftness, kPropertyDial},
+                                  {kPropertyResetButton, kPropertyPushButton}};
+    return gAppendToolProperties(list, rows, 3);
 }
 
 int32_t CEraserNew::SetProperty(uint32_t textId, float value)

@@ -6,6 +6,7 @@
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/gCornerColours.h"
 #include "app/tools/brushes/BrushHelpers.h"
+#include "app/tools/brushes/gToolPropertyRows.h"
 #include "app/tools/engine/PaintMixing.h"
 #include "framework/core/gCStream.h"
 #include "framework/imaging/gCNoiseSeed.h"
@@ -276,10 +277,14 @@ void CPaletteKnifeNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float*
 
 int32_t CPaletteKnifeNew::ListProperties(gCArray<CToolProperty*>* list)
 {
-    return gAppendToolProperties(list, {{kPropertyPressure, kPropertyDial},
-                                        {kPropertyKnifeMode, kPropertyChoiceDial,
-                                         {kKnifeModeRow[0], kKnifeModeRow[1], kKnifeModeRow[2]}},
-                                        {kPropertyResetButton, kPropertyPushButton}});
+    const CToolProperty rows[] = {{kPropertyPressure, kPropertyDial},
+                                  {kPropertyKnifeMode, kPropertyChoiceDial},
+                                  {kPropertyResetButton, kPropertyPushButton}};
+    const int32_t first = list ? list->Count() : 0;
+    if (int32_t rc = gAppendToolProperties(list, rows, 3)) return rc;
+    // The choice row names its three choices.
+    if (list) std::copy(std::begin(kKnifeModeRow), std::end(kKnifeModeRow), (*list)[first + 1]->values);
+    return 0;
 }
 
 int32_t CPaletteKnifeNew::SetProperty(uint32_t textId, float value)

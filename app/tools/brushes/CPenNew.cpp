@@ -6,6 +6,7 @@
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/gCornerColours.h"
 #include "app/tools/brushes/BrushHelpers.h"
+#include "app/tools/brushes/gToolPropertyRows.h"
 #include "app/tools/engine/PaintMixing.h"
 #include "framework/core/gCStream.h"
 
@@ -269,11 +270,12 @@ void CPenNew::ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, flo
 
 int32_t CPenNew::ListProperties(gCArray<CToolProperty*>* list)
 {
-    return gAppendToolProperties(list, {{kPropertyPressure, kPropertyDial},
-                                        {kPropertyPressureSize, kPropertyDial},
-                                        {kPropertyInkFlow, kPropertyDial},
-                                        {kPropertyOpaqueInk, kPropertyToggle},
-                                        {kPropertyResetButton, kPropertyPushButton}});
+    const CToolProperty rows[] = {{kPropertyPressure, kPropertyDial},
+                                  {kPropertyPressureSize, kPropertyDial},
+                                  {kPropertyInkFlow, kPropertyDial},
+                                  {kPropertyOpaqueInk, kPropertyToggle},
+                                  {kPropertyResetButton, kPropertyPushButton}};
+    return gAppendToolProperties(list, rows, 5);
 }
 
 int32_t CPenNew::SetProperty(uint32_t textId, float value)

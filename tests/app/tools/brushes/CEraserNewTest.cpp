@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/BrushStrokeKit.h"
+#include "tests/support/ToolSettingsBytes.h"
 
 namespace {
 
@@ -34,12 +35,13 @@ TEST(CEraserNew, SoftnessIsStoredSavedAndLoaded)
     ASSERT_EQ(eraser.SetProperty(kPropertySoftness, 0.125f), 0);
     EXPECT_EQ(eraser.GetProperty(kPropertySoftness), 0.125f);
     eraser.SetSize(0.4f);
-    const std::vector<uint8_t> saved = testsupport::SaveSettingsBytes(eraser);
-    EXPECT_EQ(std::vector<uint8_t>(saved.end() - 4, saved.end()), testsupport::LeBytes({std::bit_cast<uint32_t>(0.125f)}));
+    const std::vector<uint8_t> saved = testsupport::SaveBlock(eraser);
+    ASSERT_GE(saved.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(saved.end() - 4, saved.end()), testsupport::BlockBytes().Float(0.125f).bytes);
     CEraserNew loaded;
-    ASSERT_EQ(testsupport::LoadSettingsBytes(loaded, saved), 0);
+    ASSERT_EQ(testsupport::LoadBlock(loaded, saved), 0);
     EXPECT_EQ(loaded.GetSoftness(), 0.125f);
-    EXPECT_EQ(testsupport::SaveSettingsBytes(loaded), saved);
+    EXPECT_EQ(testsupport::SaveBlock(loaded), saved);
 
     // Out-of-range values are kept in 0..1, from a file and from the panel alike.
     const struct {
@@ -47,7 +49,7 @@ TEST(CEraserNew, SoftnessIsStoredSavedAndLoaded)
     } cases[] = {{-0.5f, 0.0f}, {3.0f, 1.0f}, {std::bit_cast<float>(0x7FC00000u), 0.0f}, {0.75f, 0.75f}};
     for (const auto& c : cases) {
         CEraserNew e;
-        ASSERT_EQ(testsupport::LoadSettingsBytes(e, testsupport::WithToolPart(e, testsupport::LeBytes({std::bit_cast<uint32_t>(c.in)}))), 0);
+        ASSERT_EQ(testsupport::LoadBlock(e, testsupport::BlockWithToolPart(kToolEraser, {std::bit_cast<int32_t>(c.in)})), 0);
         EXPECT_EQ(e.GetSoftness(), c.kept);
         CEraserNew p;
         ASSERT_EQ(p.SetProperty(kPropertySoftness, c.in), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/BrushStrokeKit.h"
+#include "tests/support/ToolSettingsBytes.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ TEST(CPaletteKnifeNew, SettingsRoundTripBitExactly)
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {0xFFFFFFFFu, 1}, {0x80000000u, 1}, {7, 7}};
     for (const auto& c : cases) {
         CPaletteKnifeNew knife;
-        ASSERT_EQ(testsupport::LoadSettingsBytes(knife, testsupport::WithToolPart(knife, testsupport::LeBytes({c.stored}))), 0);
+        ASSERT_EQ(testsupport::LoadBlock(knife, testsupport::BlockWithToolPart(kToolPaletteKnife, {int32_t(c.stored)})), 0);
         EXPECT_EQ(knife.GetKnifeMode(), c.mode) << c.stored;
         CPaletteKnifeNew copy;
-        const std::vector<uint8_t> saved = testsupport::SaveSettingsBytes(knife);
-        ASSERT_EQ(testsupport::LoadSettingsBytes(copy, saved), 0);
-        EXPECT_EQ(testsupport::SaveSettingsBytes(copy), saved);
+        const std::vector<uint8_t> saved = testsupport::SaveBlock(knife);
+        ASSERT_EQ(testsupport::LoadBlock(copy, saved), 0);
+        EXPECT_EQ(testsupport::SaveBlock(copy), saved);
     }
 }
 
