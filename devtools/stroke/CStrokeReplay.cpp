@@ -8,6 +8,9 @@
 #include "app/tools/brushes/CChalkNew.h"
 #include "app/tools/brushes/CCrayonNew.h"
 #include "app/tools/brushes/CPencilNew.h"
+#include "app/tools/brushes/CEraserNew.h"
+#include "app/tools/brushes/CPaletteKnifeNew.h"
+#include "app/tools/brushes/CPenNew.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -42,6 +45,9 @@ std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
     if (name == "pencil") return std::make_unique<CPencilNew>();
     if (name == "crayon") return std::make_unique<CCrayonNew>();
     if (name == "chalk") return std::make_unique<CChalkNew>();
+    if (name == "pen") return std::make_unique<CPenNew>();
+    if (name == "knife") return std::make_unique<CPaletteKnifeNew>();
+    if (name == "eraser") return std::make_unique<CEraserNew>();
     return nullptr;
 }
 
