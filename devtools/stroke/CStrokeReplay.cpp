@@ -4,6 +4,7 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
+#include "app/tools/brushes/gToolFactory.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -34,6 +35,17 @@ int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
+    static const struct {
+        const char* name;
+        int32_t id;
+    } kTools[] = {
+        {"oil", kToolOilPaint},     {"pencil", kToolPencil},   {"crayon", kToolCrayon},     {"chalk", kToolChalk},
+        {"pen", kToolPen},          {"knife", kToolPaletteKnife}, {"eraser", kToolEraser},  {"tube", kToolTube},
+        {"sampler", kToolSampler},  {"move", kToolMove},       {"rotate", kToolRotate},     {"zoom", kToolZoom},
+        {"glitter", kToolGlitter},  {"airbrush", kToolAirbrush}, {"roller", kToolRoller},
+    };
+    for (const auto& tool : kTools)
+        if (name == tool.name) return gCreateTool(tool.id);
     return nullptr;
 }
 
