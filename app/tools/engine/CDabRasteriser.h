@@ -118,6 +118,9 @@ int32_t CDabRasteriser::Walk(CPaintCellNav* cells, CPaintCellNav* working, const
                              const CGrainSampler& grain, Visit&& visit) const
 {
     CPaintCellMap* workingMap = working ? working->map : nullptr;
+    // Edges of one length and direction (a straight stroke) give one head length for every cell.
+    const bool parallelEdges = dEdge_.x == 0.0f && dEdge_.y == 0.0f;
+    const float fixedLength = HeadLength(0.0f);
     int64_t gy = grain.StartY(yStart_);
     CDabRowSpan span;
     for (int32_t y = yStart_; y < yEnd_; ++y, grain.StepY(gy)) {
@@ -148,7 +151,8 @@ int32_t CDabRasteriser::Walk(CPaintCellNav* cells, CPaintCellNav* working, const
                     (void)workingMap->CopyTile(cells->tileIndex, cells->tile);
             }
             const float pos[2] = {UnitClamp(along), UnitClamp(across)};
-            visit(cell, grain.Height(grain.Level(rows, gx)), pos, HeadLength(pos[0]), coverage);
+            visit(cell, grain.Height(grain.Level(rows, gx)), pos, parallelEdges ? fixedLength : HeadLength(pos[0]),
+                  coverage);
         }
     }
     cells->Unlock();

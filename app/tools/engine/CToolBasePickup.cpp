@@ -27,16 +27,48 @@ CPaintCell BilinearCell(const CPaintCell c[4], int32_t fx, int32_t fy)
     return out;
 }
 
-// Reads two neighbouring cells of a row; absent tiles read as empty cells and are not created.
-void ReadPair(CPaintCellNav* nav, int32_t x, int32_t y, CPaintCell* out)
-{
-    nav->Seek(x - nav->rect.left, y - nav->rect.top);
-    for (int32_t i = 0; i < 2; ++i) {
-        const CPaintCell* c = nav->NextCell();
-        if (c) out[i].Assign(*c);
-        else out[i].Clear();
+// Reads single cells of a map, keeping the tile of the last read locked: the slots of a head lie a
+// cell or so apart, so most reads stay in one tile. Absent tiles read as empty cells and are not
+// created.
+class CellReader {
+public:
+    explicit CellReader(CPaintCellMap* map) : map_(map), columns_(map ? map->GridColumns() : 0) {}
+    ~CellReader() { Release(); }
+    CellReader(const CellReader&) = delete;
+    CellReader& operator=(const CellReader&) = delete;
+
+    CPaintCell At(int32_t x, int32_t y)
+    {
+        const int32_t index = CPaintCellMap::TileIndexOf(x, y, columns_);
+        if (index != index_) {
+            Release();
+            index_ = index;
+            Acquire();
+        }
+        if (!cells_) return CPaintCell{};
+        return cells_[(y & CPaintCellMap::kTileMask) * CPaintCellMap::kTileSize + (x & CPaintCellMap::kTileMask)];
     }
-}
+
+private:
+    void Acquire()
+    {
+        tile_ = map_ && index_ >= 0 && index_ < map_->TileCount() ? map_->GetTile(index_, true) : nullptr;
+        void* p = nullptr;
+        if (tile_ && tile_->LockAll(&p) == 0 && p) cells_ = static_cast<const CPaintCell*>(p);
+    }
+    void Release()
+    {
+        if (cells_) (void)tile_->UnlockAll();
+        cells_ = nullptr;
+        tile_ = nullptr;
+    }
+
+    CPaintCellMap* map_ = nullptr;
+    int32_t columns_ = 0;
+    int32_t index_ = -1;
+    CPaintCellMap::CPaintCellTile* tile_ = nullptr;
+    const CPaintCell* cells_ = nullptr;
+};
 
 // A coordinate truncated toward zero, or false when it lies beyond any canvas.
 bool Truncate(float v, int32_t* out)
@@ -155,16 +187,11 @@ void CToolBase::SampleHead(CToolCanvas* canvas, CStrokeContext* context)
     const gCFPoint e = mCurrentDab.mRightEdge - left;
     if (std::sqrt(double(e.x) * e.x + double(e.y) * e.y) - 1.0 < 0.001) return; // a head of about one cell
 
-    CPaintCellNav* nav = context ? context->cells : nullptr;
-    int32_t w = canvas ? canvas->GetWidth() : 0;
-    int32_t h = canvas ? canvas->GetHeight() : 0;
-    if (nav && nav->map) {
-        // The cells are read inside the map even if the canvas claims more.
-        w = std::min(w, nav->map->Width());
-        h = std::min(h, nav->map->Height());
-    } else {
-        w = h = 0;
-    }
+    CPaintCellMap* map = context && context->cells ? context->cells->map : nullptr;
+    // The cells are read inside the map even if the canvas claims more.
+    const int32_t w = map && canvas ? std::min(canvas->GetWidth(), map->Width()) : 0;
+    const int32_t h = map && canvas ? std::min(canvas->GetHeight(), map->Height()) : 0;
+    CellReader cells(map);
     CPaintCell corners[4];
     for (int32_t i = 0; i < kHeadSlots; ++i) {
         const int32_t index = mHeadReversed ? kHeadSlots - 1 - i : i;
@@ -176,14 +203,15 @@ void CToolBase::SampleHead(CToolCanvas* canvas, CStrokeContext* context)
             OnPickupSample(nullptr, slot, index);
             continue;
         }
-        ReadPair(nav, x, y, corners);
-        ReadPair(nav, x, y + 1, corners + 2);
+        corners[0] = cells.At(x, y);
+        corners[1] = cells.At(x + 1, y);
+        corners[2] = cells.At(x, y + 1);
+        corners[3] = cells.At(x + 1, y + 1);
         const int32_t fx = int32_t(q.x * 256.0f) & 255;
         const int32_t fy = int32_t(q.y * 256.0f) & 255;
         const CPaintCell sample = BilinearCell(corners, fx, fy);
         OnPickupSample(&sample, slot, index);
     }
-    if (nav) nav->Unlock();
 }
 
 void CToolBase::ProcessHead()

@@ -41,10 +41,11 @@ CTipGrainRange gMeasureTipGrain(const CGrainSampler& grain, gCFPoint centre, gCF
         int64_t gx = grain.StartX(x0);
         for (int32_t x = x0; x < x1; ++x, grain.StepX(gx)) {
             const float dx = float((double(x) - double(centre.x)) * double(k));
-            const double r = std::nearbyint(double(dx) * dx + double(dy) * dy);
-            if (!(r < double(kFalloffTableSize))) continue;
+            // round(v) < 10000 exactly when v < 9999.5 (ties go to the even 10000).
+            const double v = double(dx) * dx + double(dy) * dy;
+            if (!(v < double(kFalloffTableSize) - 0.5)) continue;
             const int32_t s = grain.Height(grain.Level(rows, gx));
-            const int32_t wt = gLayerRound(gFalloffTable[int32_t(r)] * 256.0f);
+            const int32_t wt = gLayerRound(gFalloffTable[gLayerRound(v)] * 256.0f);
             if (high == 0) {
                 low = high = s;
             } else if (s > high) {
