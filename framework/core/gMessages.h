@@ -76,6 +76,10 @@ constexpr uint32_t kMsgCurrentLayerChanged = 0xFF001005;
 // A paint layer. Value: CCanvasInfo*. Command: the layer takes the paper of the record; query: the
 // record receives the layer's paper. Answer: 0 or a result code.
 constexpr uint32_t kMsgExchangePaper = 0xFF001006;
+// User-interface target, command, sent by the document controller when it creates its canvas: the
+// canvas cursor manager works on that canvas from now on. Value: CCursorCanvas* (app/tools/cursor),
+// or null for none. Answer: 0.
+constexpr uint32_t kMsgCanvasCreated = 0xFF001007;
 // Layer stack, any form: dries (0xFF001008) or wets (0xFF001009) the cells of the paint layer at
 // index value, or of every paint layer for value -1. Answer: the first non-zero code of the layers.
 constexpr uint32_t kMsgDryLayer = 0xFF001008;
@@ -165,6 +169,16 @@ constexpr uint32_t kMsgUpdateLayerThumbnail = 0xFF001034;
 // Layer stack, any form. Value: LayerThumbnailQuery*; its thumbnail receives the paint layer's
 // thumbnail image, or null. Answer: 0.
 constexpr uint32_t kMsgGetLayerThumbnail = 0xFF001035;
+// User-interface target, query: which cursor to show over a view. Value: CCursorQuery* {view, cursor
+// id} (app/tools/cursor); the id arrives as -1 and a handler that cares about the view writes its
+// choice (-1 no canvas cursor, -2 the drawn tool outline, 0 hidden, else a stock cursor index).
+// Every handler sees the query in turn, so a later one may refine an earlier answer. Answer: 0.
+constexpr uint32_t kMsgQueryCursor = 0xFF00103F;
+// User-interface target. Value: pointer to an int32. Command: the canvas shows a stock pointer
+// instead of the drawn tool outline when the int is 1 (0xFF001040), or uses the alternate stock
+// pointer (0xFF001041). Query: the int receives the flag. Answer: 0.
+constexpr uint32_t kMsgPlainPointer = 0xFF001040;
+constexpr uint32_t kMsgAlternatePointer = 0xFF001041;
 // Document or user-interface target. Value: pointer to an int32 (may be null: nothing happens).
 // Command: the Tablet PC ink flag becomes the int (1 when a tablet object exists and ink is in use).
 // Query: the int receives the flag. Answer: 0.

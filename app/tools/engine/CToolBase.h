@@ -231,6 +231,8 @@ public:
     gCPenSample GetPenSample() const { return mCurrentDab.mPoint.Sample(); }
     gCFPoint GetStrokeDirection() const { return mCurrentDab.mDirection; }
     float GetStrokeLength() const { return mStrokeLength; }
+    // The cursor outline sizes the oil tool for a long stroke by setting the length for one size query.
+    void SetStrokeLength(float length) { mStrokeLength = length; }
     int64_t GetNoiseSeed() const { return mNoiseSeed; }
 
     // Fills the falloff table of the tool tips (also done at static initialisation).

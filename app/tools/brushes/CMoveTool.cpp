@@ -1,0 +1,3 @@
+#include "app/tools/brushes/CMoveTool.h"
+
+CMoveTool::CMoveTool() : CTransToolBase(kToolMove) {}

@@ -1,0 +1,3 @@
+#include "app/tools/brushes/CRotateTool.h"
+
+CRotateTool::CRotateTool() : CTransToolBase(kToolRotate) {}

@@ -1,0 +1,3 @@
+#include "app/tools/brushes/CZoomTool.h"
+
+CZoomTool::CZoomTool() : CTransToolBase(kToolZoom) {}
