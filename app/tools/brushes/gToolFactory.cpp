@@ -2,8 +2,12 @@
 
 #include "app/tools/brushes/CAirBrushNew.h"
 #include "app/tools/brushes/CGlitterGun.h"
+#include "app/tools/brushes/CMoveTool.h"
 #include "app/tools/brushes/CPaintRoller.h"
+#include "app/tools/brushes/CRotateTool.h"
+#include "app/tools/brushes/CSampleTool.h"
 #include "app/tools/brushes/CTubeNew.h"
+#include "app/tools/brushes/CZoomTool.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ std::unique_ptr<CToolBase> MakeTool(int32_t toolId)
     case kToolGlitter: return std::make_unique<CGlitterGun>();
     case kToolAirbrush: return std::make_unique<CAirBrushNew>();
     case kToolRoller: return std::make_unique<CPaintRoller>();
+    case kToolSampler: return std::make_unique<CSampleTool>();
+    case kToolMove: return std::make_unique<CMoveTool>();
+    case kToolRotate: return std::make_unique<CRotateTool>();
+    case kToolZoom: return std::make_unique<CZoomTool>();
     // ---- PENDING: tool classes still on other branches. When a class is merged, include its header
     // above and turn its line into a case:
     //   kToolOilPaint      COilPaintNew       (wt-t1)
@@ -23,10 +31,6 @@ std::unique_ptr<CToolBase> MakeTool(int32_t toolId)
     //   kToolPen           CPenNew            (wt-t3)
     //   kToolPaletteKnife  CPaletteKnifeNew   (wt-t3)
     //   kToolEraser        CEraserNew         (wt-t3)
-    //   kToolSampler       CSampleTool        (wt-c1)
-    //   kToolMove          CMoveTool          (wt-c1)
-    //   kToolRotate        CRotateTool        (wt-c1)
-    //   kToolZoom          CZoomTool          (wt-c1)
     // ---- end of PENDING
     default: return nullptr; // kToolSmudge has no tool of its own
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/gCMemFile.h"
 #include "framework/platform/Clock.h"
 #include "tests/support/ToolCanvasDouble.h"
 #include "tests/support/ToolSettingsBlock.h"
@@ -12,6 +11,9 @@
 namespace {
 
 using testsupport::Bits;
+using testsupport::BlockWithToolPart;
+using testsupport::LoadBlock;
+using testsupport::ToolPartWords;
 
 struct AirBrush : CAirBrushNew {
     using CAirBrushNew::mActualSize;
@@ -58,12 +60,10 @@ TEST(CAirBrushNewTest, SettingsPartIsSavedButNotRestored)
     saved.mAirSpare = 0.25f;
     saved.mAirTaper = 0.75f;
     saved.mAirFlag = 3;
-    EXPECT_EQ(testsupport::ToolPartWords(saved), (std::vector<uint32_t>{Bits(0.25f), Bits(0.75f), 3}));
+    EXPECT_EQ(ToolPartWords(saved), (std::vector<int32_t>{Bits(0.25f), Bits(0.75f), 3}));
 
-    gCMemFile file;
-    ASSERT_EQ(testsupport::WriteToolBlock(&file, kToolAirbrush, {Bits(0.25f), Bits(0.75f), 3}), 0);
     AirBrush loaded;
-    ASSERT_EQ(loaded.LoadSettings(&file), 0);
+    ASSERT_EQ(LoadBlock(loaded, BlockWithToolPart(kToolAirbrush, {Bits(0.25f), Bits(0.75f), 3})), 0);
     EXPECT_EQ(loaded.mAirSpare, 0.0f);
     EXPECT_EQ(loaded.mAirTaper, 0.0f);
     EXPECT_EQ(loaded.SkipsRestingDabs(), 0);

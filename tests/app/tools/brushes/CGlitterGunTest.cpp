@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/gCMemFile.h"
 #include "tests/support/ToolSettingsBlock.h"
 
 namespace {
 
 using testsupport::Bits;
+using testsupport::BlockWithToolPart;
+using testsupport::LoadBlock;
+using testsupport::ToolPartWords;
 
 struct Glitter : CGlitterGun {
     using CGlitterGun::mGlitterKind;
@@ -18,14 +20,14 @@ struct Glitter : CGlitterGun {
 
 TEST(CGlitterGunTest, KindLoadsClampedAndOnlyWhenPresent)
 {
-    const uint32_t half = Bits(0.5f);
+    const int32_t half = Bits(0.5f);
     const struct {
-        std::vector<uint32_t> part;
+        std::vector<int32_t> part;
         int32_t kind;
     } cases[] = {
         {{half, half, half, 2}, 2},
         {{half, half, half, 9}, 4},
-        {{half, half, half, uint32_t(-3)}, 0},
+        {{half, half, half, -3}, 0},
         {{half, half, half}, 3},    // an older block without the kind leaves it
         {{half}, 3},                // a short part is read no further than it goes
         {{half, half, half, 1, 77}, 1},
@@ -33,11 +35,8 @@ TEST(CGlitterGunTest, KindLoadsClampedAndOnlyWhenPresent)
     for (const auto& c : cases) {
         Glitter glitter;
         glitter.mGlitterKind = 3;
-        gCMemFile file;
-        ASSERT_EQ(testsupport::WriteToolBlock(&file, kToolGlitter, c.part), 0);
-        ASSERT_EQ(glitter.LoadSettings(&file), 0) << c.part.size();
+        ASSERT_EQ(LoadBlock(glitter, BlockWithToolPart(kToolGlitter, c.part)), 0) << c.part.size();
         EXPECT_EQ(glitter.mGlitterKind, c.kind) << c.part.size();
-        EXPECT_EQ(file.GetPosition(), file.GetLength());
         // The parameters are never restored.
         EXPECT_EQ(glitter.mGlitterParams[0], 0.0f);
         EXPECT_EQ(glitter.mGlitterParams[1], 0.25f);
@@ -49,7 +48,7 @@ TEST(CGlitterGunTest, SettingsPartLayoutAndReset)
     Glitter glitter;
     glitter.mGlitterParams[0] = 1.5f;
     glitter.mGlitterKind = 4;
-    EXPECT_EQ(testsupport::ToolPartWords(glitter), (std::vector<uint32_t>{Bits(1.5f), Bits(0.25f), 0, 4}));
+    EXPECT_EQ(ToolPartWords(glitter), (std::vector<int32_t>{Bits(1.5f), Bits(0.25f), 0, 4}));
     glitter.ResetToDefaults();
     EXPECT_EQ(glitter.mGlitterParams[0], 0.0f);
     EXPECT_EQ(glitter.mGlitterKind, 0);

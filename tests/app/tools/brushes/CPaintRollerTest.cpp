@@ -7,13 +7,15 @@
 
 #include "app/tools/engine/CToolColourSource.h"
 #include "app/tools/engine/PaintMixing.h"
-#include "framework/core/gCMemFile.h"
 #include "framework/core/gCRandom.h"
 #include "tests/support/ToolSettingsBlock.h"
 
 namespace {
 
 using testsupport::Bits;
+using testsupport::BlockWithToolPart;
+using testsupport::LoadBlock;
+using testsupport::ToolPartWords;
 
 struct Roller : CPaintRoller {
     using CPaintRoller::mCurrentDab;
@@ -92,7 +94,8 @@ TEST(CPaintRollerTest, HeadLoadFollowsSizeAndLoad)
         roller.SetSize(c.size);
         roller.mRollerLoad = c.load;
         roller.FillHeadColour();
-        for (const CHeadSample& slot : roller.mCurrentDab.mHead) ASSERT_EQ(slot.load, c.expected) << c.size << " " << c.load;
+        for (const CHeadSample& slot : roller.mCurrentDab.mHead)
+            ASSERT_EQ(slot.load, c.expected) << c.size << " " << c.load;
     }
 }
 
@@ -130,12 +133,10 @@ TEST(CPaintRollerTest, SettingsPartIsSavedButNotRestored)
     Roller saved;
     saved.mRollerSpare = 0.125f;
     saved.mRollerLoad = 0.75f;
-    EXPECT_EQ(testsupport::ToolPartWords(saved), (std::vector<uint32_t>{Bits(0.125f), Bits(0.75f)}));
+    EXPECT_EQ(ToolPartWords(saved), (std::vector<int32_t>{Bits(0.125f), Bits(0.75f)}));
 
-    gCMemFile file;
-    ASSERT_EQ(testsupport::WriteToolBlock(&file, kToolRoller, {Bits(0.125f), Bits(0.75f)}), 0);
     Roller loaded;
-    ASSERT_EQ(loaded.LoadSettings(&file), 0);
+    ASSERT_EQ(LoadBlock(loaded, BlockWithToolPart(kToolRoller, {Bits(0.125f), Bits(0.75f)})), 0);
     EXPECT_EQ(loaded.mRollerSpare, 0.5f);
     EXPECT_EQ(loaded.mRollerLoad, 0.5f);
 }

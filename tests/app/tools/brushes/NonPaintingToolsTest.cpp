@@ -8,8 +8,8 @@
 
 #include "app/tools/brushes/gToolFactory.h"
 #include "devtools/stroke/CStrokeReplay.h"
-#include "framework/core/gCMemFile.h"
 #include "tests/support/PaintCells.h"
+#include "tests/support/ToolSettingsBytes.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ using strokeharness::CPenStroke;
 using strokeharness::CReplayOptions;
 using strokeharness::CStrokeReplay;
 
-// The tools that paint nothing, by their harness names. Those whose classes are still on other branches
-// are passed over until the factory makes them.
+// The tools that paint nothing, by their harness names.
 const struct {
     const char* name;
     int32_t id;
@@ -28,11 +27,6 @@ const struct {
               {"rotate", kToolRotate, true},     {"zoom", kToolZoom, true}};
 
 const std::string kWave = std::string(TINTORA_SOURCE_DIR) + "/tests/data/strokes/wave.txt";
-
-std::vector<uint8_t> Bytes(const gCMemFile& file)
-{
-    return std::vector<uint8_t>(file.block->data, file.block->data + file.size);
-}
 
 TEST(NonPaintingToolsTest, AWholeStrokeLeavesEveryCellUnchanged)
 {
@@ -45,10 +39,7 @@ TEST(NonPaintingToolsTest, AWholeStrokeLeavesEveryCellUnchanged)
         uint32_t colour;
         bool mouse;
     } runs[] = {{0.05f, 0xFF203A80u, false}, {1.0f, 0x80FF2000u, true}, {10.0f, 0xFFFFFFFFu, false}};
-    int32_t tested = 0;
     for (const auto& tool : kTools) {
-        if (!gCreateTool(tool.id)) continue;
-        ++tested;
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(tool.name) + " size " + std::to_string(run.size));
             CReplayOptions options;
@@ -81,15 +72,15 @@ TEST(NonPaintingToolsTest, AWholeStrokeLeavesEveryCellUnchanged)
             }
         }
     }
-    EXPECT_GE(tested, 4);
 }
 
 TEST(NonPaintingToolsTest, NoPropertyRows)
 {
     for (const auto& t : kTools) {
-        std::unique_ptr<CToolBase> tool = gCreateTool(t.id);
-        if (!tool || t.id == kToolSampler) continue; // the sampler lists its options
+        if (t.id == kToolSampler) continue; // the sampler lists its options
         SCOPED_TRACE(t.name);
+        std::unique_ptr<CToolBase> tool = gCreateTool(t.id);
+        ASSERT_NE(tool, nullptr);
         gCArray<CToolProperty*> list;
         EXPECT_EQ(tool->OnMessage(kMsgToolListProperties, nullptr, gMessageValue(&list), kMessageQuery), 0);
         EXPECT_EQ(list.Count(), 0);
@@ -108,25 +99,20 @@ TEST(NonPaintingToolsTest, NoPropertyRows)
 TEST(NonPaintingToolsTest, SettingsRoundTripToTheBit)
 {
     for (const auto& t : kTools) {
-        std::unique_ptr<CToolBase> saved = gCreateTool(t.id);
-        if (!saved) continue;
         SCOPED_TRACE(t.name);
+        std::unique_ptr<CToolBase> saved = gCreateTool(t.id);
+        ASSERT_NE(saved, nullptr);
         (void)saved->SetStrokeCount(41);
         saved->SetSize(0.3713f);
         saved->SetReverseHead(1);
         saved->SetStrokeTravel(-12345);
         saved->SetPressureAmount(0.1234567f);
         saved->SetAutoClean(0);
-        gCMemFile first;
-        ASSERT_EQ(saved->SaveSettings(&first), 0);
-
+        const std::vector<uint8_t> first = testsupport::SaveBlock(*saved);
+        ASSERT_FALSE(first.empty());
         std::unique_ptr<CToolBase> loaded = gCreateTool(t.id);
-        ASSERT_EQ(first.Rewind(), 0);
-        ASSERT_EQ(loaded->LoadSettings(&first), 0);
-        EXPECT_EQ(first.GetPosition(), first.GetLength());
-        gCMemFile second;
-        ASSERT_EQ(loaded->SaveSettings(&second), 0);
-        EXPECT_EQ(Bytes(second), Bytes(first));
+        ASSERT_EQ(testsupport::LoadBlock(*loaded, first), 0);
+        EXPECT_EQ(testsupport::SaveBlock(*loaded), first);
         EXPECT_EQ(loaded->GetSize(), 0.3713f);
         EXPECT_EQ(loaded->GetAutoClean(), 0);
     }

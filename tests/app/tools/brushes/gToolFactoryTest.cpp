@@ -7,8 +7,12 @@
 
 #include "app/tools/brushes/CAirBrushNew.h"
 #include "app/tools/brushes/CGlitterGun.h"
+#include "app/tools/brushes/CMoveTool.h"
 #include "app/tools/brushes/CPaintRoller.h"
+#include "app/tools/brushes/CRotateTool.h"
+#include "app/tools/brushes/CSampleTool.h"
 #include "app/tools/brushes/CTubeNew.h"
+#include "app/tools/brushes/CZoomTool.h"
 
 namespace {
 
@@ -26,7 +30,11 @@ const struct {
 } kMadeHere[] = {{kToolTube, typeid(CTubeNew)},
                  {kToolGlitter, typeid(CGlitterGun)},
                  {kToolAirbrush, typeid(CAirBrushNew)},
-                 {kToolRoller, typeid(CPaintRoller)}};
+                 {kToolRoller, typeid(CPaintRoller)},
+                 {kToolSampler, typeid(CSampleTool)},
+                 {kToolMove, typeid(CMoveTool)},
+                 {kToolRotate, typeid(CRotateTool)},
+                 {kToolZoom, typeid(CZoomTool)}};
 
 TEST(gToolFactoryTest, MakesTheClassOfEachIdMarkedDirty)
 {
