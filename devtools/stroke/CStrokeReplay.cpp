@@ -4,13 +4,7 @@
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
-#include "app/tools/brushes/COilPaintNew.h"
-#include "app/tools/brushes/CChalkNew.h"
-#include "app/tools/brushes/CCrayonNew.h"
-#include "app/tools/brushes/CPencilNew.h"
-#include "app/tools/brushes/CEraserNew.h"
-#include "app/tools/brushes/CPaletteKnifeNew.h"
-#include "app/tools/brushes/CPenNew.h"
+#include "app/tools/brushes/gToolFactory.h"
 #include "devtools/stroke/CMarkerTool.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
@@ -41,13 +35,17 @@ int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name)
 {
     if (name == "marker") return std::make_unique<CMarkerTool>();
-    if (name == "oil") return std::make_unique<COilPaintNew>();
-    if (name == "pencil") return std::make_unique<CPencilNew>();
-    if (name == "crayon") return std::make_unique<CCrayonNew>();
-    if (name == "chalk") return std::make_unique<CChalkNew>();
-    if (name == "pen") return std::make_unique<CPenNew>();
-    if (name == "knife") return std::make_unique<CPaletteKnifeNew>();
-    if (name == "eraser") return std::make_unique<CEraserNew>();
+    static const struct {
+        const char* name;
+        int32_t id;
+    } kTools[] = {
+        {"oil", kToolOilPaint},     {"pencil", kToolPencil},   {"crayon", kToolCrayon},     {"chalk", kToolChalk},
+        {"pen", kToolPen},          {"knife", kToolPaletteKnife}, {"eraser", kToolEraser},  {"tube", kToolTube},
+        {"sampler", kToolSampler},  {"move", kToolMove},       {"rotate", kToolRotate},     {"zoom", kToolZoom},
+        {"glitter", kToolGlitter},  {"airbrush", kToolAirbrush}, {"roller", kToolRoller},
+    };
+    for (const auto& tool : kTools)
+        if (name == tool.name) return gCreateTool(tool.id);
     return nullptr;
 }
 
@@ -102,12 +100,7 @@ int32_t CStrokeReplay::Init()
 
 int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
 {
-    return ReplayWith(tool_.get(), stroke);
-}
-
-int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
-{
-    if (!tool || stroke.empty()) return kResultSuccess;
+    if (!tool_ || stroke.empty()) return kResultSuccess;
     const uint32_t start = clock_.Milliseconds();
     const auto sampleAt = [&](size_t i) {
         const CPenRecord& r = stroke[i];
@@ -118,14 +111,14 @@ int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
         return s;
     };
     gCPenSample sample = sampleAt(0);
-    if (int32_t rc = tool->TrackPointer(&canvas_, &sample)) return rc;
-    if (int32_t rc = tool->BeginStroke(&canvas_, &context_, &sample)) return rc;
+    if (int32_t rc = tool_->TrackPointer(&canvas_, &sample)) return rc;
+    if (int32_t rc = tool_->BeginStroke(&canvas_, &context_, &sample)) return rc;
     for (size_t i = 1; i + 1 < stroke.size(); ++i) {
         sample = sampleAt(i);
-        if (int32_t rc = tool->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
+        if (int32_t rc = tool_->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
     }
     sample = sampleAt(stroke.size() - 1);
-    const int32_t rc = tool->EndStroke(&canvas_, &context_, &sample);
+    const int32_t rc = tool_->EndStroke(&canvas_, &context_, &sample);
     // The next stroke starts a little later, as a hand would.
     clock_.Advance(500);
     return rc;

@@ -34,7 +34,9 @@ struct CReplayOptions {
     bool mouse = false;         // samples as from the mouse instead of the tablet
 };
 
-// The tool of a harness tool name, or null for a name it does not know.
+// The tool of a harness tool name ("marker", or a tool of the tool set: "oil", "pencil", "crayon",
+// "chalk", "pen", "knife", "eraser", "tube", "sampler", "move", "rotate", "zoom", "glitter",
+// "airbrush", "roller"), or null for a name it does not know or a tool not made yet.
 std::unique_ptr<CToolBase> MakeHarnessTool(const std::string& name);
 
 class CStrokeReplay : private CToolColourSource {
