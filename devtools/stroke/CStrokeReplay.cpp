@@ -100,7 +100,12 @@ int32_t CStrokeReplay::Init()
 
 int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
 {
-    if (!tool_ || stroke.empty()) return kResultSuccess;
+    return ReplayWith(tool_.get(), stroke);
+}
+
+int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
+{
+    if (!tool || stroke.empty()) return kResultSuccess;
     const uint32_t start = clock_.Milliseconds();
     const auto sampleAt = [&](size_t i) {
         const CPenRecord& r = stroke[i];
@@ -111,14 +116,14 @@ int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
         return s;
     };
     gCPenSample sample = sampleAt(0);
-    if (int32_t rc = tool_->TrackPointer(&canvas_, &sample)) return rc;
-    if (int32_t rc = tool_->BeginStroke(&canvas_, &context_, &sample)) return rc;
+    if (int32_t rc = tool->TrackPointer(&canvas_, &sample)) return rc;
+    if (int32_t rc = tool->BeginStroke(&canvas_, &context_, &sample)) return rc;
     for (size_t i = 1; i + 1 < stroke.size(); ++i) {
         sample = sampleAt(i);
-        if (int32_t rc = tool_->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
+        if (int32_t rc = tool->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
     }
     sample = sampleAt(stroke.size() - 1);
-    const int32_t rc = tool_->EndStroke(&canvas_, &context_, &sample);
+    const int32_t rc = tool->EndStroke(&canvas_, &context_, &sample);
     // The next stroke starts a little later, as a hand would.
     clock_.Advance(500);
     return rc;

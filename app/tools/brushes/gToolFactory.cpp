@@ -1,9 +1,16 @@
 #include "app/tools/brushes/gToolFactory.h"
 
 #include "app/tools/brushes/CAirBrushNew.h"
+#include "app/tools/brushes/CChalkNew.h"
+#include "app/tools/brushes/CCrayonNew.h"
+#include "app/tools/brushes/CEraserNew.h"
 #include "app/tools/brushes/CGlitterGun.h"
 #include "app/tools/brushes/CMoveTool.h"
+#include "app/tools/brushes/COilPaintNew.h"
 #include "app/tools/brushes/CPaintRoller.h"
+#include "app/tools/brushes/CPaletteKnifeNew.h"
+#include "app/tools/brushes/CPenNew.h"
+#include "app/tools/brushes/CPencilNew.h"
 #include "app/tools/brushes/CRotateTool.h"
 #include "app/tools/brushes/CSampleTool.h"
 #include "app/tools/brushes/CTubeNew.h"
@@ -14,6 +21,13 @@ namespace {
 std::unique_ptr<CToolBase> MakeTool(int32_t toolId)
 {
     switch (toolId) {
+    case kToolOilPaint: return std::make_unique<COilPaintNew>();
+    case kToolPencil: return std::make_unique<CPencilNew>();
+    case kToolCrayon: return std::make_unique<CCrayonNew>();
+    case kToolChalk: return std::make_unique<CChalkNew>();
+    case kToolPen: return std::make_unique<CPenNew>();
+    case kToolPaletteKnife: return std::make_unique<CPaletteKnifeNew>();
+    case kToolEraser: return std::make_unique<CEraserNew>();
     case kToolTube: return std::make_unique<CTubeNew>();
     case kToolGlitter: return std::make_unique<CGlitterGun>();
     case kToolAirbrush: return std::make_unique<CAirBrushNew>();
@@ -22,16 +36,6 @@ std::unique_ptr<CToolBase> MakeTool(int32_t toolId)
     case kToolMove: return std::make_unique<CMoveTool>();
     case kToolRotate: return std::make_unique<CRotateTool>();
     case kToolZoom: return std::make_unique<CZoomTool>();
-    // ---- PENDING: tool classes still on other branches. When a class is merged, include its header
-    // above and turn its line into a case:
-    //   kToolOilPaint      COilPaintNew       (wt-t1)
-    //   kToolPencil        CPencilNew         (wt-t2)
-    //   kToolCrayon        CCrayonNew         (wt-t2)
-    //   kToolChalk         CChalkNew          (wt-t2)
-    //   kToolPen           CPenNew            (wt-t3)
-    //   kToolPaletteKnife  CPaletteKnifeNew   (wt-t3)
-    //   kToolEraser        CEraserNew         (wt-t3)
-    // ---- end of PENDING
     default: return nullptr; // kToolSmudge has no tool of its own
     }
 }
