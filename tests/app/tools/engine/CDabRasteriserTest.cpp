@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "framework/core/gGeometry.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-struct Visit {
-    int32_t coverage = 0;
-    float along = 0.0f;
-    float across = 0.0f;
-    float width = 0.0f;
-    int32_t grain = 0;
-    int32_t calls = 0;
-};
+using testsupport::CellCall;
 
 // Rasterises one dab over a W x H map with a flat grain and records every cell call by position.
 struct Raster {
@@ -28,13 +22,15 @@ struct Raster {
     static constexpr int32_t kH = 150;
     CPaintCellMap map;
     CImage8 grain{8, 8};
-    std::map<std::pair<int32_t, int32_t>, Visit> cells;
+    std::map<std::pair<int32_t, int32_t>, CellCall> cells;
+    std::map<std::pair<int32_t, int32_t>, int32_t> visits;
 
     Raster() { EXPECT_EQ(map.SetSize(kW, kH), 0); }
 
     void Run(const CDabQuad& quad, int32_t mode = kDabSweepQuad, gCFPoint crossing = {})
     {
         cells.clear();
+        visits.clear();
         CPaintCellNav nav(&map, nullptr);
         CImNav8 grainNav(&grain, nullptr);
         CGrainSampler sampler;
@@ -42,13 +38,15 @@ struct Raster {
         const CDabRasteriser r(quad, mode, crossing, kW, kH);
         (void)r.Walk(&nav, nullptr, nullptr, sampler,
                      [&](CPaintCell* cell, int32_t g, const float* pos, float width, int32_t coverage) {
-                         Visit& v = cells[Locate(cell)];
+                         const auto at = Locate(cell);
+                         CellCall& v = cells[at];
+                         std::tie(v.x, v.y) = at;
                          v.coverage = coverage;
                          v.along = pos[0];
                          v.across = pos[1];
                          v.width = width;
                          v.grain = g;
-                         ++v.calls;
+                         ++visits[at];
                      });
     }
 
@@ -115,8 +113,8 @@ TEST(DabRasteriser, CoverageSumsMatchQuadAreas)
         // The side ramps measure a cell from its left on one side and from its right on the other,
         // so a row loses up to a cell along the border: the sum lies within half the perimeter.
         EXPECT_NEAR(r.CoverageSum(), area, 0.5 * Perimeter(q) + 2.0) << n;
+        for (const auto& [p, n] : r.visits) ASSERT_EQ(n, 1);
         for (const auto& [p, v] : r.cells) {
-            ASSERT_EQ(v.calls, 1);
             ASSERT_TRUE(v.coverage >= 0 && v.coverage <= 256);
             ASSERT_TRUE(v.along >= 0.0f && v.along <= 1.0f && v.across >= 0.0f && v.across <= 1.0f);
         }
@@ -130,7 +128,7 @@ TEST(DabRasteriser, ParametersRunAlongAndAcrossTheDab)
     // An upright rectangle: start edge at the top (y 10), end edge at y 30, left side at x 40.
     Raster r;
     r.Run({{40.0f, 10.2f}, {60.0f, 10.2f}, {40.0f, 30.2f}, {60.0f, 30.2f}});
-    const Visit& centre = r.cells.at({50, 20});
+    const CellCall& centre = r.cells.at({50, 20});
     EXPECT_NEAR(centre.along, 0.5f, 0.03f);
     EXPECT_NEAR(centre.across, 0.5f, 0.03f);
     EXPECT_EQ(centre.coverage, 256);
