@@ -7,7 +7,7 @@
 
 namespace tztest {
 
-struct WaveSpec {
+struct WaveLayout {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -24,7 +24,7 @@ struct WaveSpec {
     size_t cutTo = SIZE_MAX;        // the file cut to this many bytes
 };
 
-inline std::vector<uint8_t> WaveFile(const WaveSpec& s)
+inline std::vector<uint8_t> WaveFile(const WaveLayout& s)
 {
     std::vector<uint8_t> w;
     auto id = [&w](const std::string& t) { w.insert(w.end(), t.begin(), t.begin() + 4); };

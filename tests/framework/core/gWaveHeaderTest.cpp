@@ -12,11 +12,11 @@
 namespace {
 
 using tztest::WaveFile;
-using tztest::WaveSpec;
+using tztest::WaveLayout;
 
 struct Case {
     const char* name;
-    std::function<void(WaveSpec&)> change;
+    std::function<void(WaveLayout&)> change;
     int32_t result;
     int32_t bits = 8;
     int32_t channels = 1;
@@ -26,46 +26,46 @@ struct Case {
 TEST(WaveHeader, AcceptsPcmEightAndSixteenBitMonoAndStereoOnly)
 {
     const Case cases[] = {
-        {"8-bit mono", [](WaveSpec&) {}, kResultSuccess},
-        {"16-bit stereo", [](WaveSpec& s) { s.bits = 16, s.channels = 2; }, kResultSuccess, 16, 2},
-        {"8-bit stereo", [](WaveSpec& s) { s.channels = 2; }, kResultSuccess, 8, 2},
-        {"16-bit mono", [](WaveSpec& s) { s.bits = 16; }, kResultSuccess, 16, 1},
-        {"bits 0 with block align 1 reads as 8", [](WaveSpec& s) { s.bits = 0, s.blockAlign = 1; }, kResultSuccess},
-        {"longer fmt chunk (18 bytes)", [](WaveSpec& s) { s.formatLength = 18; }, kResultSuccess},
-        {"fact chunk before data", [](WaveSpec& s) { s.firstChunk = "fact"; }, kResultSuccess},
-        {"odd fmt chunk with its pad byte", [](WaveSpec& s) { s.formatLength = 17, s.padFormat = true; }, kResultSuccess},
-        {"odd fmt chunk without a pad byte", [](WaveSpec& s) { s.formatLength = 17; }, kResultSuccess},
-        {"odd fact chunk without a pad byte", [](WaveSpec& s) { s.firstChunk = "fact", s.firstChunkLength = 5; }, kResultSuccess},
-        {"empty data chunk", [](WaveSpec& s) { s.samples.clear(); }, kResultSuccess, 8, 1, 0},
+        {"8-bit mono", [](WaveLayout&) {}, kResultSuccess},
+        {"16-bit stereo", [](WaveLayout& s) { s.bits = 16, s.channels = 2; }, kResultSuccess, 16, 2},
+        {"8-bit stereo", [](WaveLayout& s) { s.channels = 2; }, kResultSuccess, 8, 2},
+        {"16-bit mono", [](WaveLayout& s) { s.bits = 16; }, kResultSuccess, 16, 1},
+        {"bits 0 with block align 1 reads as 8", [](WaveLayout& s) { s.bits = 0, s.blockAlign = 1; }, kResultSuccess},
+        {"longer fmt chunk (18 bytes)", [](WaveLayout& s) { s.formatLength = 18; }, kResultSuccess},
+        {"fact chunk before data", [](WaveLayout& s) { s.firstChunk = "fact"; }, kResultSuccess},
+        {"odd fmt chunk with its pad byte", [](WaveLayout& s) { s.formatLength = 17, s.padFormat = true; }, kResultSuccess},
+        {"odd fmt chunk without a pad byte", [](WaveLayout& s) { s.formatLength = 17; }, kResultSuccess},
+        {"odd fact chunk without a pad byte", [](WaveLayout& s) { s.firstChunk = "fact", s.firstChunkLength = 5; }, kResultSuccess},
+        {"empty data chunk", [](WaveLayout& s) { s.samples.clear(); }, kResultSuccess, 8, 1, 0},
         // Refused.
-        {"32-bit float (tag 3)", [](WaveSpec& s) { s.tag = 3, s.bits = 32; }, kResultInvalidFile},
-        {"float tag with 8-bit fields", [](WaveSpec& s) { s.tag = 3; }, kResultInvalidFile},
-        {"extensible tag", [](WaveSpec& s) { s.tag = 0xFFFE; }, kResultInvalidFile},
-        {"ADPCM tag", [](WaveSpec& s) { s.tag = 2; }, kResultInvalidFile},
-        {"24-bit PCM", [](WaveSpec& s) { s.bits = 24; }, kResultInvalidFile},
-        {"32-bit PCM", [](WaveSpec& s) { s.bits = 32; }, kResultInvalidFile},
-        {"4-bit PCM", [](WaveSpec& s) { s.bits = 4, s.blockAlign = 1; }, kResultInvalidFile},
-        {"no channels", [](WaveSpec& s) { s.channels = 0, s.blockAlign = 1; }, kResultInvalidFile},
-        {"six channels", [](WaveSpec& s) { s.channels = 6; }, kResultInvalidFile},
-        {"block align 0", [](WaveSpec& s) { s.blockAlign = 0; }, kResultInvalidFile},
-        {"block align disagrees", [](WaveSpec& s) { s.bits = 16, s.blockAlign = 4; }, kResultInvalidFile},
-        {"fmt chunk shorter than its fields", [](WaveSpec& s) { s.formatLength = 14; }, kResultInvalidFile},
-        {"fmt chunk past the end", [](WaveSpec& s) { s.formatLength = 4000, s.cutTo = 100, s.riffLength = 0; }, kResultInvalidFile},
-        {"LIST chunk before data", [](WaveSpec& s) { s.firstChunk = "LIST"; }, kResultInvalidFile},
-        {"fact chunk past the end", [](WaveSpec& s) { s.firstChunk = "fact", s.firstChunkLength = 0x7FFFFFF0, s.firstChunkBody = 4; }, kResultInvalidFile},
-        {"data larger than the file", [](WaveSpec& s) { s.dataLength = 65; }, kResultInvalidFile},
-        {"data length 0xFFFFFFFF", [](WaveSpec& s) { s.dataLength = 0xFFFFFFFF; }, kResultInvalidFile},
-        {"RIFF length past the end", [](WaveSpec& s) { s.riffLength = 44 + 64 - 7; }, kResultInvalidFile},
-        {"cut inside the format fields", [](WaveSpec& s) { s.cutTo = 30, s.riffLength = 0; }, kResultInvalidFile},
-        {"cut inside the data chunk header", [](WaveSpec& s) { s.cutTo = 40, s.riffLength = 0; }, kResultInvalidFile},
-        {"cut inside the samples", [](WaveSpec& s) { s.cutTo = 60, s.riffLength = 0; }, kResultInvalidFile},
-        {"shorter than 20 bytes", [](WaveSpec& s) { s.cutTo = 19, s.riffLength = 0; }, kResultInvalidFile},
-        {"no bytes at all", [](WaveSpec& s) { s.cutTo = 0; }, kResultInvalidFile},
+        {"32-bit float (tag 3)", [](WaveLayout& s) { s.tag = 3, s.bits = 32; }, kResultInvalidFile},
+        {"float tag with 8-bit fields", [](WaveLayout& s) { s.tag = 3; }, kResultInvalidFile},
+        {"extensible tag", [](WaveLayout& s) { s.tag = 0xFFFE; }, kResultInvalidFile},
+        {"ADPCM tag", [](WaveLayout& s) { s.tag = 2; }, kResultInvalidFile},
+        {"24-bit PCM", [](WaveLayout& s) { s.bits = 24; }, kResultInvalidFile},
+        {"32-bit PCM", [](WaveLayout& s) { s.bits = 32; }, kResultInvalidFile},
+        {"4-bit PCM", [](WaveLayout& s) { s.bits = 4, s.blockAlign = 1; }, kResultInvalidFile},
+        {"no channels", [](WaveLayout& s) { s.channels = 0, s.blockAlign = 1; }, kResultInvalidFile},
+        {"six channels", [](WaveLayout& s) { s.channels = 6; }, kResultInvalidFile},
+        {"block align 0", [](WaveLayout& s) { s.blockAlign = 0; }, kResultInvalidFile},
+        {"block align disagrees", [](WaveLayout& s) { s.bits = 16, s.blockAlign = 4; }, kResultInvalidFile},
+        {"fmt chunk shorter than its fields", [](WaveLayout& s) { s.formatLength = 14; }, kResultInvalidFile},
+        {"fmt chunk past the end", [](WaveLayout& s) { s.formatLength = 4000, s.cutTo = 100, s.riffLength = 0; }, kResultInvalidFile},
+        {"LIST chunk before data", [](WaveLayout& s) { s.firstChunk = "LIST"; }, kResultInvalidFile},
+        {"fact chunk past the end", [](WaveLayout& s) { s.firstChunk = "fact", s.firstChunkLength = 0x7FFFFFF0, s.firstChunkBody = 4; }, kResultInvalidFile},
+        {"data larger than the file", [](WaveLayout& s) { s.dataLength = 65; }, kResultInvalidFile},
+        {"data length 0xFFFFFFFF", [](WaveLayout& s) { s.dataLength = 0xFFFFFFFF; }, kResultInvalidFile},
+        {"RIFF length past the end", [](WaveLayout& s) { s.riffLength = 44 + 64 - 7; }, kResultInvalidFile},
+        {"cut inside the format fields", [](WaveLayout& s) { s.cutTo = 30, s.riffLength = 0; }, kResultInvalidFile},
+        {"cut inside the data chunk header", [](WaveLayout& s) { s.cutTo = 40, s.riffLength = 0; }, kResultInvalidFile},
+        {"cut inside the samples", [](WaveLayout& s) { s.cutTo = 60, s.riffLength = 0; }, kResultInvalidFile},
+        {"shorter than 20 bytes", [](WaveLayout& s) { s.cutTo = 19, s.riffLength = 0; }, kResultInvalidFile},
+        {"no bytes at all", [](WaveLayout& s) { s.cutTo = 0; }, kResultInvalidFile},
     };
     for (const Case& c : cases) {
-        WaveSpec spec;
-        c.change(spec);
-        std::vector<uint8_t> bytes = WaveFile(spec);
+        WaveLayout layout;
+        c.change(layout);
+        std::vector<uint8_t> bytes = WaveFile(layout);
         gCOSMemBlock block(bytes.data(), int32_t(bytes.size()));
         gCMemFile stream(&block);
         gWaveFormat format;
@@ -86,7 +86,7 @@ TEST(WaveHeader, AcceptsPcmEightAndSixteenBitMonoAndStereoOnly)
 
 TEST(WaveHeader, OtherBytesAreNotAWaveAtAll)
 {
-    std::vector<uint8_t> bytes = WaveFile(WaveSpec{});
+    std::vector<uint8_t> bytes = WaveFile(WaveLayout{});
     bytes[0] = 'J';
     gCOSMemBlock block(bytes.data(), int32_t(bytes.size()));
     gCMemFile stream(&block);
@@ -100,7 +100,7 @@ TEST(WaveHeader, ReadsFromTheStreamPositionWithinItsLength)
     // A wave behind other bytes, followed by more: lengths count from the "RIFF" tag, and a data
     // chunk may not reach past the stream's end even when the RIFF length allows it.
     std::vector<uint8_t> bytes(10, 0xAB);
-    const std::vector<uint8_t> wave = WaveFile(WaveSpec{});
+    const std::vector<uint8_t> wave = WaveFile(WaveLayout{});
     bytes.insert(bytes.end(), wave.begin(), wave.end());
     gCOSMemBlock block(bytes.data(), int32_t(bytes.size()));
     gCMemFile stream(&block);

@@ -261,9 +261,9 @@ TEST(AudioManager, PlaysThroughTheDummyDriver)
     CPlatformAudioManager& manager = app.GetAudioManager();
     ASSERT_NE(manager.Device(), nullptr);
 
-    tztest::WaveSpec spec;
-    spec.samples.assign(800, 0x90); // 0.1 s at 8000 Hz
-    std::vector<uint8_t> wave = tztest::WaveFile(spec);
+    tztest::WaveLayout layout;
+    layout.samples.assign(800, 0x90); // 0.1 s at 8000 Hz
+    std::vector<uint8_t> wave = tztest::WaveFile(layout);
     gCOSMemBlock block(wave.data(), int32_t(wave.size()));
     gCMemFile stream(&block);
     CSound buffered;

@@ -21,7 +21,7 @@ namespace {
 
 using tztest::Bytes;
 using tztest::WaveFile;
-using tztest::WaveSpec;
+using tztest::WaveLayout;
 
 constexpr int32_t kSoundId = 90000;
 
@@ -65,28 +65,28 @@ TEST(SoundLoad, ResourcesAndTheirAnswers)
 {
     struct Case {
         const char* name;
-        std::function<void(WaveSpec&)> change;
+        std::function<void(WaveLayout&)> change;
         int32_t result;
         int32_t frameBytes = 1;
         uint32_t keptBytes = 64; // whole frames of the samples
     };
     const Case cases[] = {
-        {"8-bit mono", [](WaveSpec&) {}, kResultSuccess},
-        {"16-bit stereo", [](WaveSpec& s) { s.bits = 16, s.channels = 2; }, kResultSuccess, 4, 64},
-        {"a partial last frame is left out", [](WaveSpec& s) { s.bits = 16, s.channels = 2, s.samples.resize(63); },
+        {"8-bit mono", [](WaveLayout&) {}, kResultSuccess},
+        {"16-bit stereo", [](WaveLayout& s) { s.bits = 16, s.channels = 2; }, kResultSuccess, 4, 64},
+        {"a partial last frame is left out", [](WaveLayout& s) { s.bits = 16, s.channels = 2, s.samples.resize(63); },
          kResultSuccess, 4, 60},
-        {"no samples", [](WaveSpec& s) { s.samples.clear(); }, kResultNoMemory},
-        {"less than one frame", [](WaveSpec& s) { s.bits = 16, s.samples.resize(1); }, kResultNoMemory},
-        {"32-bit float", [](WaveSpec& s) { s.tag = 3, s.bits = 32; }, kResultInvalidFile},
-        {"block align disagrees", [](WaveSpec& s) { s.blockAlign = 2; }, kResultInvalidFile},
-        {"data chunk larger than the resource", [](WaveSpec& s) { s.dataLength = 65; }, kResultInvalidFile},
+        {"no samples", [](WaveLayout& s) { s.samples.clear(); }, kResultNoMemory},
+        {"less than one frame", [](WaveLayout& s) { s.bits = 16, s.samples.resize(1); }, kResultNoMemory},
+        {"32-bit float", [](WaveLayout& s) { s.tag = 3, s.bits = 32; }, kResultInvalidFile},
+        {"block align disagrees", [](WaveLayout& s) { s.blockAlign = 2; }, kResultInvalidFile},
+        {"data chunk larger than the resource", [](WaveLayout& s) { s.dataLength = 65; }, kResultInvalidFile},
     };
     for (const Case& c : cases) {
         SoundWorld world;
-        WaveSpec spec;
-        spec.samples = Samples(64);
-        c.change(spec);
-        SoundResource res(WaveFile(spec));
+        WaveLayout layout;
+        layout.samples = Samples(64);
+        c.change(layout);
+        SoundResource res(WaveFile(layout));
         CSound sound;
         EXPECT_EQ(sound.LoadById(kSoundId, &res.file, nullptr), c.result) << c.name;
         if (c.result != kResultSuccess) {
@@ -99,13 +99,13 @@ TEST(SoundLoad, ResourcesAndTheirAnswers)
         EXPECT_EQ(sound.streamSource, nullptr) << c.name;
         ASSERT_TRUE(sound.buffer) << c.name;
         ASSERT_EQ(sound.buffer->Size(), c.keptBytes) << c.name;
-        EXPECT_TRUE(std::equal(spec.samples.begin(), spec.samples.begin() + c.keptBytes, sound.buffer->Data())) << c.name;
+        EXPECT_TRUE(std::equal(layout.samples.begin(), layout.samples.begin() + c.keptBytes, sound.buffer->Data())) << c.name;
     }
 }
 
 TEST(SoundLoad, TheResourceSizeBoundsTheWave)
 {
-    const Bytes wave = WaveFile(WaveSpec{});
+    const Bytes wave = WaveFile(WaveLayout{});
     struct Case {
         const char* name;
         int64_t declared;
@@ -137,7 +137,7 @@ TEST(SoundLoad, TheResourceSizeBoundsTheWave)
 TEST(SoundLoad, NotRiffLeavesTheStreamWhereItWas)
 {
     SoundWorld world;
-    Bytes bytes = WaveFile(WaveSpec{});
+    Bytes bytes = WaveFile(WaveLayout{});
     bytes.insert(bytes.begin(), {'J', 'U', 'N', 'K'});
     gCOSMemBlock block(bytes.data(), int32_t(bytes.size()));
     gCMemFile stream(&block);
@@ -154,7 +154,7 @@ TEST(SoundLoad, NotRiffLeavesTheStreamWhereItWas)
 
 TEST(SoundLoad, WithoutOutputOrApplication)
 {
-    SoundResource res(WaveFile(WaveSpec{}));
+    SoundResource res(WaveFile(WaveLayout{}));
     {
         // No sound output: every load ends with 24 and the sound has no buffer; playing it does nothing.
         SoundWorld world;
@@ -174,9 +174,9 @@ TEST(SoundLoad, WithoutOutputOrApplication)
 TEST(SoundLoad, CreateByIdAndPlayTheBuffer)
 {
     SoundWorld world;
-    WaveSpec spec;
-    spec.samples = Samples(64);
-    SoundResource res(WaveFile(spec));
+    WaveLayout layout;
+    layout.samples = Samples(64);
+    SoundResource res(WaveFile(layout));
     std::unique_ptr<CSound> sound(CSound::CreateByID(kSoundId, &res.file, nullptr));
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetID(), kSoundId);
@@ -194,7 +194,7 @@ TEST(SoundLoad, CreateByIdAndPlayTheBuffer)
     EXPECT_EQ(out->QueuedBlocks(), 1);
     EXPECT_TRUE(out->PlayNext());
     EXPECT_FALSE(sound->buffer->IsPlaying());
-    EXPECT_EQ(out->played, spec.samples);
+    EXPECT_EQ(out->played, layout.samples);
 
     // Stopping ends the play at once.
     EXPECT_EQ(sound->Play(0), 0);
