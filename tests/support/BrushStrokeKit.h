@@ -122,20 +122,10 @@ inline std::string StrokeDataPath(const std::string& file)
     return std::string(TINTORA_SOURCE_DIR) + "/tests/data/strokes/" + file;
 }
 
-// Replays the recording through the tool named in options (after `prepare` has set up the layer and
-// the tool) and compares the cell planes and the composite with the golden files of `name`.
-inline void CheckGoldenStroke(const std::string& name, const std::string& recording,
-                              const strokeharness::CReplayOptions& options,
-                              const std::function<void(strokeharness::CStrokeReplay&)>& prepare = {})
+// Compares the replay's cell planes (by hash) and composite with the golden files of `name`, or
+// writes them when TINTORA_UPDATE_GOLDENS=1.
+inline void CheckGoldenFiles(const std::string& name, strokeharness::CStrokeReplay& replay)
 {
-    std::vector<strokeharness::CPenStroke> strokes;
-    std::string error;
-    ASSERT_TRUE(strokeharness::ReadPenRecords(StrokeDataPath(recording), &strokes, &error)) << error;
-    strokeharness::CStrokeReplay replay(options);
-    ASSERT_EQ(replay.Init(), 0);
-    if (prepare) prepare(replay);
-    for (const strokeharness::CPenStroke& s : strokes) ASSERT_EQ(replay.Replay(s), 0);
-
     std::ostringstream planes;
     for (int32_t c = 0; c < kCellChannelCount; ++c) {
         std::vector<uint8_t> bytes;
@@ -164,6 +154,22 @@ inline void CheckGoldenStroke(const std::string& name, const std::string& record
     const std::vector<uint32_t> expectedPixels = DecodePng(expectedPng);
     ASSERT_FALSE(expectedPixels.empty());
     EXPECT_TRUE(expectedPixels == DecodePng(png)) << name << ": the composite differs";
+}
+
+// Replays the recording through the tool named in options (after `prepare` has set up the layer and
+// the tool) and compares the cell planes and the composite with the golden files of `name`.
+inline void CheckGoldenStroke(const std::string& name, const std::string& recording,
+                              const strokeharness::CReplayOptions& options,
+                              const std::function<void(strokeharness::CStrokeReplay&)>& prepare = {})
+{
+    std::vector<strokeharness::CPenStroke> strokes;
+    std::string error;
+    ASSERT_TRUE(strokeharness::ReadPenRecords(StrokeDataPath(recording), &strokes, &error)) << error;
+    strokeharness::CStrokeReplay replay(options);
+    ASSERT_EQ(replay.Init(), 0);
+    if (prepare) prepare(replay);
+    for (const strokeharness::CPenStroke& s : strokes) ASSERT_EQ(replay.Replay(s), 0);
+    CheckGoldenFiles(name, replay);
 }
 
 // The harness on a 256 x 256 layer with the given tool and size.

@@ -18,6 +18,7 @@
 #include "devtools/stroke/CStrokeReplay.h"
 #include "framework/core/gCMemFile.h"
 #include "app/paint/CPaintCellMap.h"
+#include "tests/support/BrushStrokeKit.h"
 #include "tests/support/PaintCells.h"
 
 namespace {
@@ -464,32 +465,15 @@ TEST(COilPaintNewTest, ADryBrushOnlyMovesPaintThatIsThere)
     }
 }
 
-// A 64-bit FNV-1a hash of a cell plane, as a line "name hash".
-std::string PlaneLine(const char* name, const std::vector<uint8_t>& bytes)
-{
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %016llx\n", name, static_cast<unsigned long long>(h));
-    return text;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The recorded strokes replayed with the oil onto a 256 x 256 layer with grain, each stroke in its own
 // colour, must give the recorded cell planes (by hash) and composite picture. TINTORA_UPDATE_GOLDENS=1
 // writes the two golden files instead.
 TEST(COilPaintNewTest, GoldenStrokes)
 {
     gInitGammaTable();
-    const std::string dir = std::string(TINTORA_SOURCE_DIR) + "/tests/data/strokes/";
     std::vector<strokeharness::CPenStroke> strokes;
     std::string error;
-    ASSERT_TRUE(strokeharness::ReadPenRecords(dir + "oil.txt", &strokes, &error)) << error;
+    ASSERT_TRUE(strokeharness::ReadPenRecords(testsupport::StrokeDataPath("oil.txt"), &strokes, &error)) << error;
     ASSERT_EQ(strokes.size(), 4u);
 
     strokeharness::CReplayOptions options;
@@ -508,24 +492,7 @@ TEST(COilPaintNewTest, GoldenStrokes)
         ASSERT_EQ(replay.Replay(strokes[i]), 0) << i;
     }
 
-    std::string planes;
-    for (int32_t c = 0; c < kCellChannelCount; ++c) {
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(replay.PlaneBytes(c, &bytes), 0);
-        planes += PlaneLine(strokeharness::CStrokeReplay::PlaneName(c), bytes);
-    }
-    std::vector<uint8_t> png;
-    ASSERT_EQ(replay.CompositePng(&png), 0);
-    const std::string picture(png.begin(), png.end());
-
-    const char* update = std::getenv("TINTORA_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(dir + "oil.planes", std::ios::binary) << planes;
-        std::ofstream(dir + "oil.png", std::ios::binary) << picture;
-        GTEST_SKIP() << "golden files written";
-    }
-    EXPECT_EQ(planes, ReadFile(dir + "oil.planes"));
-    EXPECT_TRUE(picture == ReadFile(dir + "oil.png")) << "the composite differs from oil.png";
+    testsupport::CheckGoldenFiles("oil", replay);
 }
 
 } // namespace
