@@ -9,6 +9,7 @@
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
+#include "framework/shell/gCGestureRecord.h"
 
 class CImage;
 class CWindowBase;
@@ -31,14 +32,6 @@ struct gCWidgetPlacement {
     int32_t yIsBottomEdge = 0;
     int32_t centreX = 0;
     int32_t centreY = 0;
-};
-
-// A gesture as the window hands it on.
-struct gCGestureRecord {
-    float scale = 1.0f;
-    float rotation = 0.0f;
-    float panX = 0.0f;
-    float panY = 0.0f;
 };
 
 // Settings of a root widget that the window layer reads.
