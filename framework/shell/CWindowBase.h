@@ -89,8 +89,14 @@ public:
     virtual int32_t GetSystemKeysToKeyDown() const { return 0; }
     virtual void DestroyRoot();
 
-    // Copies a rectangle of the root's back buffer to the screen (the root's flush calls it).
+    // Presenting, as the root's flush drives it: BeginPresent answers whether the window can be drawn
+    // to now (false: nothing is shown this time); ScrollWindowRect moves the pixels of rect (client
+    // coordinates) by delta within the window's own image; PresentRect copies a rectangle of the
+    // root's back buffer into the window; EndPresent shows what was copied.
+    virtual bool BeginPresent() { return false; }
+    virtual void ScrollWindowRect(const gCRect& rect, const gCPoint& delta) {}
     virtual void PresentRect(const gCRect& rect) {}
+    virtual void EndPresent() {}
     // Takes one pending pen-button notice out of the queue (after a middle or right press).
     virtual void RemovePendingPenButton() {}
 
