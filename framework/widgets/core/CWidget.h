@@ -404,9 +404,40 @@ public:
     CRegion clearRegion;
     int32_t compositing = 0;
 
+    // The creation functions of every widget class: a new T loaded by id or name; null (and the
+    // widget deleted) when the load fails.
+    template <class T>
+    static T* MakeByID(int32_t id, gCStream* file, gCResIndex* index)
+    {
+        T* w = new T();
+        if (!w) return nullptr;
+        if (w->Create(id, file, index) != 0) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    }
+    template <class T>
+    static T* MakeByName(const gCString* name, gCStream* file, gCResIndex* index)
+    {
+        T* w = new T();
+        if (!w) return nullptr;
+        if (w->CreateFromResource(name, file, index) != 0) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    }
+
 protected:
     // Whether this widget is exactly a plain container (type code "wdgt").
     bool IsPlain() const { return GetTypeCode() == kWidgetTypeCode; }
+
+    // The steps of every widget class's ReadFromStream: reads the block at the file's position into
+    // memory, hands each chunk to parse (the class's ReadChunk), then builds the children named by
+    // "hier" from the same file. Each failure is reported with the widget texts.
+    using ChunkParser = int32_t (*)(CWidget* self, uint32_t code, gCStream* block, CWidgetDataHolder* holder);
+    [[nodiscard]] int32_t ReadDataBlock(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse);
 };
 
 // The widget factory: makes the widget of a type code from its record of that name (null file: the
