@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CWidget.h"
 
 namespace {
@@ -40,6 +41,19 @@ public:
 
     std::vector<std::pair<gCRect, gCRect>> moves;
     std::vector<gCRect> updates;
+};
+
+// Records how a widget invalidates its own area and flushes.
+template <class Base>
+class AreaProbe : public Base {
+public:
+    void InvalidateRect(const gCRect* local, int32_t) override { rects.push_back(*local); }
+    void InvalidateSelf(int32_t) override { ++selves; }
+    void Flush() override { ++flushes; }
+
+    std::vector<gCRect> rects;
+    int32_t selves = 0;
+    int32_t flushes = 0;
 };
 
 // Counts the deletions of user objects.
@@ -410,4 +424,68 @@ TEST(WidgetTree, DyingWidgetsLeaveNoRecordBehind)
     EXPECT_EQ(CWidget::gestureTarget, nullptr);
     EXPECT_EQ(root.focusChild, nullptr);
     EXPECT_EQ(root.GetChildCount(), 0);
+}
+
+TEST(WidgetFlags, ShowingAndOpacityInvalidateOnlyOnChangeButAlwaysFlushWhenAsked)
+{
+    AreaProbe<Painted> painted;
+    ASSERT_EQ(painted.SetPosition(5, 5, 0), 0);
+    ASSERT_EQ(painted.SetSize(10, 10, 0), 0);
+    painted.rects.clear();
+    painted.flushes = 0;
+
+    struct Step {
+        const char* what;
+        void (CWidget::*op)(int32_t, int32_t);
+        int32_t value, flush;
+        size_t rects;
+        int32_t flushes;
+    };
+    const Step steps[] = {
+        {"opacity while hidden: stored only", &CWidget::SetOpacity, 100, 0, 0, 0},
+        {"show", &CWidget::SetShown, 1, 0, 1, 0},
+        {"show again, flush asked", &CWidget::SetShown, 1, 1, 1, 1},
+        {"opacity change while shown", &CWidget::SetOpacity, 50, 0, 2, 1},
+        {"same opacity, flush asked", &CWidget::SetOpacity, 50, 1, 2, 2},
+        {"hide with flush", &CWidget::SetShown, 0, 1, 3, 3},
+    };
+    for (const Step& s : steps) {
+        (painted.*s.op)(s.value, s.flush);
+        EXPECT_EQ(painted.rects.size(), s.rects) << s.what;
+        EXPECT_EQ(painted.flushes, s.flushes) << s.what;
+    }
+    EXPECT_EQ(painted.GetOpacity(), 50);
+    EXPECT_EQ(painted.IsShown(), 0);
+    for (const gCRect& r : painted.rects) EXPECT_EQ(r, (gCRect{0, 0, 10, 10})); // the extent, locally
+    EXPECT_EQ(painted.selves, 0);
+
+    AreaProbe<CWidget> plain; // a container invalidates through InvalidateSelf
+    plain.SetShown(1, 0);
+    plain.SetOpacity(10, 0);
+    EXPECT_EQ(plain.selves, 2);
+    EXPECT_TRUE(plain.rects.empty());
+}
+
+TEST(WidgetTree, DestroyingTheFocusedWidgetClearsTheRootsRecords)
+{
+    CBackdrop root;
+    CWidget* panel = AddChild(root, new CWidget());
+    CWidget* field = AddChild(*panel, new CWidget());
+    root.focusedWidget = field;
+    root.rolloverWidget = field;
+    ASSERT_EQ(root.captureStack.Add(field), 0);
+
+    EXPECT_EQ(panel->DeleteChildAt(0, 0), 0);
+    EXPECT_EQ(root.focusedWidget, nullptr);
+    EXPECT_EQ(root.rolloverWidget, nullptr);
+    EXPECT_EQ(root.captureStack.Count(), 0);
+
+    // The application's UI target is cleared too, also for a widget outside its tree.
+    CBackdrop target;
+    gSetBackdropTarget(&target);
+    CWidget* stray = new CWidget();
+    target.focusedWidget = stray;
+    delete stray;
+    gSetBackdropTarget(nullptr);
+    EXPECT_EQ(target.focusedWidget, nullptr);
 }
