@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "framework/widgets/core/CBackdrop.h"
@@ -112,6 +113,9 @@ TEST(WidgetLayout, PlacementTable)
          {0, 0, 250, 20}},
         {"keep inside: centred axes never shift", 200, 100, {.xsiz = 250, .ysiz = 120, .xcnt = 1, .ycnt = 1}, 1,
          {-25, -10, 225, 110}},
+        {"values beyond int32 saturate, NaN is 0", 200, 100,
+         {.xpos = 1e30f, .ypos = -1e30f, .xsiz = std::numeric_limits<float>::quiet_NaN(), .ysiz = 20}, 0,
+         {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 20}},
     };
     for (const Case& c : cases) {
         CWidget parent;
@@ -187,6 +191,34 @@ TEST(WidgetLayout, AShownPaintedWidgetRepaintsOrShiftsItsPixels)
     ASSERT_EQ(child->SetSize(12, 10, 0), 0); // a new size cannot be shifted
     EXPECT_TRUE(child->moves.empty());
     EXPECT_EQ(child->updates.size(), 2u);
+}
+
+TEST(WidgetLayout, AShiftRepaintsTheEffectsPartsOutsideBothFrames)
+{
+    CWidget parent;
+    SizeParent(parent, 200, 100);
+    MoveProbe* child = new MoveProbe();
+    ASSERT_EQ(child->SetPosition(20, 20, 0), 0);
+    ASSERT_EQ(child->SetSize(10, 10, 0), 0);
+    ASSERT_EQ(parent.InsertChild(child, 0), 0);
+    child->SetShown(1, 0);
+    child->SetDirectBlit(1);
+    child->extentRect = {18, 18, 32, 32}; // as a two-pixel glow would leave it
+
+    ASSERT_EQ(child->MoveBy(5, 0, 0), 0);
+    EXPECT_EQ(child->extentRect, (gCRect{23, 18, 37, 32}));
+    ASSERT_EQ(child->moves.size(), 1u);
+    const gCRect oldFrame{20, 20, 30, 30};
+    const gCRect newFrame{25, 20, 35, 30};
+    int64_t area = 0;
+    for (size_t i = 0; i < child->updates.size(); ++i) {
+        const gCRect& r = child->updates[i];
+        EXPECT_FALSE(gRectsMeet(r, oldFrame) || gRectsMeet(r, newFrame));
+        EXPECT_TRUE(gRectsMeet(r, gCRect{18, 18, 37, 32}));
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(gRectsMeet(r, child->updates[j]));
+        area += int64_t(r.right - r.left) * (r.bottom - r.top);
+    }
+    EXPECT_EQ(area, 19 * 14 - 15 * 10); // both extents' union less both frames' union
 }
 
 TEST(WidgetTree, InsertionPutsTheNewestChildInFront)
