@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/core/CMemBlockT.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/gBlendFunction.h"
-#include "framework/platform/MessageBoxes.h"
-#include "framework/platform/ServiceSlot.h"
 #include "framework/widgets/core/CCoWidget.h"
+#include "framework/widgets/core/CFrameWidget.h"
+#include "framework/widgets/core/CShadWidget.h"
+#include "tests/support/WidgetBlockBytes.h"
 
 namespace {
 
@@ -26,21 +29,6 @@ void FillImage(CImage& image, uint32_t value)
 {
     CImNav nav(&image, nullptr);
     nav.Fill(value);
-}
-
-// A chunk payload as a stream over borrowed bytes.
-struct ChunkStream {
-    explicit ChunkStream(std::vector<uint8_t> data) : bytes(std::move(data)), block(bytes.data(), int32_t(bytes.size())), file(&block) {}
-    std::vector<uint8_t> bytes;
-    gCOSMemBlock block;
-    gCMemFile file;
-};
-
-bool Reported(const platform::RecordingMessageBoxes& boxes, const std::string& text)
-{
-    for (const auto& box : boxes.shown)
-        if (box.text.find(text) != std::string::npos) return true;
-    return false;
 }
 
 } // namespace
@@ -152,34 +140,136 @@ TEST(CCoWidget, BuildMaskWritesCoverageOverLocalFrame)
     EXPECT_EQ(w.BuildMask(&none), kResultSuccess);
 }
 
-TEST(CCoWidget, ChunksSetColourAndReportFailures)
+// A payload that cannot be read is reported with the chunk's own text; an effect item the factory
+// cannot make is reported as that effect's failure and fails the load with 23.
+TEST(CCoWidget, ChunkFailuresReportTheirText)
 {
-    platform::RecordingMessageBoxes boxes;
-    platform::ScopedService<platform::MessageBoxes> scope(boxes);
-    CCoWidget w;
-    CWidget::CWidgetDataHolder holder;
-
-    ChunkStream colour({0x44, 0x33, 0x22, 0x11});
-    EXPECT_EQ(w.ReadChunk(gFourCC("colr"), &colour.file, &holder), kResultSuccess);
-    EXPECT_EQ(w.colour, 0x11223344u);
-    EXPECT_TRUE(boxes.shown.empty());
-
-    ChunkStream nothing({});
-    EXPECT_NE(w.ReadChunk(gFourCC("colr"), &nothing.file, &holder), kResultSuccess);
-    EXPECT_TRUE(Reported(boxes, "CoWidget colr."));
-
-    struct Effect {
+    tztest::CapturedReports reports;
+    CCoWidget coloured;
+    CShadWidget shadow;
+    CFrameWidget frame;
+    using Parse = int32_t (*)(CWidget*, uint32_t, gCStream*, CWidget::CWidgetDataHolder*);
+    const Parse co = [](CWidget* w, uint32_t c, gCStream* s, CWidget::CWidgetDataHolder* h) {
+        return static_cast<CCoWidget*>(w)->ReadChunk(c, s, h);
+    };
+    const Parse sh = [](CWidget* w, uint32_t c, gCStream* s, CWidget::CWidgetDataHolder* h) {
+        return static_cast<CShadWidget*>(w)->ReadChunk(c, s, h);
+    };
+    const Parse fr = [](CWidget* w, uint32_t c, gCStream* s, CWidget::CWidgetDataHolder* h) {
+        return static_cast<CFrameWidget*>(w)->ReadChunk(c, s, h);
+    };
+    struct Case {
+        CWidget* widget;
+        Parse parse;
         uint32_t code;
         const char* text;
-    } effects[] = {{gFourCC("brde"), "Widget border effect failed."},
-                   {gFourCC("ctot"), "Widget cutout effect failed."},
-                   {gFourCC("glow"), "Widget glow effect failed."},
-                   {gFourCC("grdf"), "Widget gradient effect failed."},
-                   {gFourCC("shad"), "Widget shadow effect failed."}};
-    for (const Effect& e : effects) {
-        boxes.shown.clear();
-        ChunkStream truncated({});
-        EXPECT_EQ(w.ReadChunk(e.code, &truncated.file, &holder), kResultResourceRead) << e.code;
-        EXPECT_TRUE(Reported(boxes, e.text)) << e.code;
+        int32_t result; // 0: the stream's read error
+    } cases[] = {
+        {&coloured, co, gFourCC("colr"), "CoWidget colr.", 0},
+        {&coloured, co, gFourCC("brde"), "Widget border effect failed.", kResultResourceRead},
+        {&coloured, co, gFourCC("ctot"), "Widget cutout effect failed.", kResultResourceRead},
+        {&coloured, co, gFourCC("glow"), "Widget glow effect failed.", kResultResourceRead},
+        {&coloured, co, gFourCC("grdf"), "Widget gradient effect failed.", kResultResourceRead},
+        {&frame, fr, gFourCC("shad"), "Widget shadow effect failed.", kResultResourceRead},
+        {&shadow, sh, gFourCC("swrd"), "ShadWidget swrd.", 0},
+        {&shadow, sh, gFourCC("swst"), "ShadWidget swst.", 0},
+        {&shadow, sh, gFourCC("swsb"), "ShadWidget swsb.", 0},
+        {&shadow, sh, gFourCC("swsl"), "ShadWidget swsl.", 0},
+        {&shadow, sh, gFourCC("swsr"), "ShadWidget swsr.", 0},
+        {&frame, fr, gFourCC("frcl"), "FrameWidget frcl.", 0},
+        {&shadow, sh, gFourCC("colr"), "CoWidget colr.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        reports.boxes.shown.clear();
+        gCMemFile empty;
+        CWidget::CWidgetDataHolder holder;
+        const int32_t rc = c.parse(c.widget, c.code, &empty, &holder);
+        if (c.result) EXPECT_EQ(rc, c.result);
+        else EXPECT_NE(rc, kResultSuccess);
+        ASSERT_EQ(reports.Count(), c.result ? 2u : 1u) << reports.All(); // the factory reports first
+        EXPECT_NE(reports.boxes.shown.back().text.find(c.text), std::string::npos) << reports.All();
     }
+    EXPECT_EQ(coloured.GetEffectUnder(0), nullptr);
+}
+
+// Whole data blocks: each class parses its own chunks and hands the rest down its chain.
+TEST(CCoWidget, DataBlocksOfTheThreeClasses)
+{
+    using tztest::WidgetBlock;
+    tztest::CapturedReports reports;
+    auto load = [](CWidget& w, const WidgetBlock& block) {
+        gCMemFile stream;
+        tztest::FillStream(stream, block.Payload());
+        return w.ReadFromStream(&stream);
+    };
+
+    CShadWidget shadow;
+    ASSERT_EQ(load(shadow, WidgetBlock().Code("swrd").F32(3.0f).Code("swsl").I32(1).Code("swsb").I32(0)
+                               .Code("swst").I32(1).Code("swst").I32(2).Code("colr").U32(0x80102030u)
+                               .Code("vsbl").I32(1)),
+              kResultSuccess)
+        << reports.All();
+    EXPECT_EQ(shadow.GetRadius(), 3.0f);
+    EXPECT_EQ(shadow.GetSides(), uint32_t(kShadowLeft)); // a value other than 1 clears the side
+    EXPECT_EQ(shadow.colour, 0x80102030u);
+    EXPECT_EQ(shadow.IsShown(), 1);
+
+    CFrameWidget frame;
+    ASSERT_EQ(load(frame, WidgetBlock().Code("frcl").U32(0xFF445566u).Code("colr").U32(0xFF000001u)), kResultSuccess);
+    EXPECT_EQ(frame.frameColour, 0xFF445566u);
+    EXPECT_EQ(frame.colour, 0xFF000001u);
+    EXPECT_EQ(reports.Count(), 0u) << reports.All();
+
+    struct Case {
+        const char* what;
+        CWidget* widget;
+        WidgetBlock block;
+        const char* detail;
+    };
+    CCoWidget plain;
+    CFrameWidget third;
+    const Case failures[] = {
+        {"texture item", &plain, WidgetBlock().Code("txtr").I32(0), "Unrecognised chunk in widget."},
+        {"frame colour on a coloured widget", &plain, WidgetBlock().Code("frcl").U32(1), "Unrecognised chunk in widget."},
+        {"shadow side on a frame", &third, WidgetBlock().Code("swsb").I32(1), "Unrecognised chunk in widget."},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.what);
+        reports.boxes.shown.clear();
+        EXPECT_NE(load(*c.widget, c.block), kResultSuccess);
+        EXPECT_TRUE(reports.Has(c.detail)) << reports.All();
+        EXPECT_TRUE(reports.Has("Error parsing widget data chunk type.")) << reports.All();
+    }
+}
+
+// Each class finds the records of its own type code.
+TEST(CCoWidget, CreationFunctionsLoadTheirOwnRecords)
+{
+    using tztest::WidgetBlock;
+    tztest::CapturedReports reports;
+    tztest::GrfBuilder grf;
+    grf.Chunk(tztest::FourCC("cowg"), 5, u"fill", WidgetBlock().Code("colr").U32(0x01020304u).Payload());
+    grf.Chunk(tztest::FourCC("shwg"), 6, u"shade", WidgetBlock().Code("swsr").I32(1).Payload());
+    grf.Chunk(tztest::FourCC("fmwg"), 7, u"frame", WidgetBlock().Code("frcl").U32(7).Payload());
+    tztest::TempDir dir{"cowidget"};
+    gCFile file;
+    const gCFRef ref(gCString::FromUtf8(dir.Put("widgets.grf", grf.bytes)));
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+
+    std::unique_ptr<CCoWidget> byId(CCoWidget::CreateByID(5, &file, nullptr));
+    ASSERT_NE(byId, nullptr) << reports.All();
+    EXPECT_EQ(byId->colour, 0x01020304u);
+    const gCString fill(u"fill"), shade(u"shade"), frameName(u"frame");
+    std::unique_ptr<CCoWidget> byName(CCoWidget::CreateByName(&fill, &file, nullptr));
+    ASSERT_NE(byName, nullptr) << reports.All();
+    std::unique_ptr<CShadWidget> shadow(CShadWidget::CreateByName(&shade, &file, nullptr));
+    ASSERT_NE(shadow, nullptr) << reports.All();
+    EXPECT_EQ(shadow->GetSides(), uint32_t(kShadowBottom | kShadowRight));
+    std::unique_ptr<CFrameWidget> frame(CFrameWidget::CreateByName(&frameName, &file, nullptr));
+    ASSERT_NE(frame, nullptr) << reports.All();
+    EXPECT_EQ(frame->frameColour, 7u);
+    EXPECT_EQ(reports.Count(), 0u) << reports.All();
+    // A shadow widget does not take the frame's record.
+    EXPECT_EQ(CShadWidget::CreateByName(&frameName, &file, nullptr), nullptr);
 }
