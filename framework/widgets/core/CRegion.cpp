@@ -19,6 +19,8 @@ int32_t SplitAt(gCArray<gCRect>& list, int32_t index, const gCRect& cut, bool* r
 {
     gCRect parts[4];
     const gCRect source = list[index];
+    *removed = false;
+    if (!gRectsMeet(source, cut)) return kResultSuccess;
     const int32_t n = gSubtractRect(source, cut, parts);
     *removed = n == 0;
     if (n == 0) {
@@ -71,12 +73,15 @@ int32_t CRegion::AddRect(const gCRect& rect)
     bool overlap = false;
     for (int32_t i = 0; i < rects.Count();) {
         const gCRect& q = rects[i];
-        if (Contains(q, rect)) return kResultSuccess;
-        if (Contains(rect, q)) {
-            rects.RemoveAt(i);
-            continue;
+        // Containment either way implies meeting, so most rectangles take one test.
+        if (gRectsMeet(q, rect)) {
+            if (Contains(q, rect)) return kResultSuccess;
+            if (Contains(rect, q)) {
+                rects.RemoveAt(i);
+                continue;
+            }
+            overlap = true;
         }
-        if (!overlap && gRectsMeet(q, rect)) overlap = true;
         ++i;
     }
     if (!overlap) return rects.Add(rect);
@@ -86,6 +91,7 @@ int32_t CRegion::AddRect(const gCRect& rect)
     if (int32_t rc = fragments.Add(rect)) return rc;
     for (int32_t i = 0; i < rects.Count() && fragments.Count() > 0; ++i) {
         const gCRect q = rects[i];
+        if (!gRectsMeet(q, rect)) continue; // every fragment lies inside rect
         int32_t turn = fragments.Count(); // fragments appended during this turn wait for the next q
         for (int32_t j = 0; j < turn;) {
             bool removed = false;
@@ -119,12 +125,14 @@ int32_t CRegion::CutRect(const gCRect& rect, bool* changed)
     bool overlap = false;
     for (int32_t i = 0; i < rects.Count();) {
         const gCRect& q = rects[i];
-        if (Contains(rect, q)) {
-            rects.RemoveAt(i);
-            *changed = true;
-            continue;
+        if (gRectsMeet(q, rect)) {
+            if (Contains(rect, q)) {
+                rects.RemoveAt(i);
+                *changed = true;
+                continue;
+            }
+            overlap = true;
         }
-        if (!overlap && gRectsMeet(q, rect)) overlap = true;
         ++i;
     }
     if (!overlap) return kResultSuccess;
