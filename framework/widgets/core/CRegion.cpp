@@ -60,8 +60,9 @@ void CRegion::Empty()
     rects.Release();
 }
 
-int32_t CRegion::AddRect(const gCRect& rect)
+int32_t CRegion::AddRect(const gCRect& added)
 {
+    const gCRect rect = added; // the argument may be an element of the list, which moves
     if (gRectIsEmpty(rect)) return kResultSuccess;
     if (gRectIsEmpty(bounds)) {
         if (int32_t rc = rects.Add(rect)) return rc;
@@ -101,10 +102,10 @@ int32_t CRegion::AddRect(const gCRect& rect)
         }
     }
     const int32_t count = rects.Count();
-    const int32_t added = fragments.Count();
-    if (added == 0) return kResultSuccess;
-    if (int32_t rc = rects.SetCount(count + added)) return rc;
-    for (int32_t k = 0; k < added; ++k) rects[count + k] = fragments[k];
+    const int32_t fresh = fragments.Count();
+    if (fresh == 0) return kResultSuccess;
+    if (int32_t rc = rects.SetCount(count + fresh)) return rc;
+    for (int32_t k = 0; k < fresh; ++k) rects[count + k] = fragments[k];
     return kResultSuccess;
 }
 
@@ -147,8 +148,9 @@ int32_t CRegion::CutRect(const gCRect& rect, bool* changed)
     return kResultSuccess;
 }
 
-int32_t CRegion::SubtractRect(const gCRect& rect)
+int32_t CRegion::SubtractRect(const gCRect& cut)
 {
+    const gCRect rect = cut; // the argument may be an element of the list, which moves
     if (gRectIsEmpty(rect) || IsEmpty()) return kResultSuccess;
     bool changed = false;
     const int32_t rc = CutRect(rect, &changed);
@@ -158,17 +160,24 @@ int32_t CRegion::SubtractRect(const gCRect& rect)
 
 int32_t CRegion::Subtract(const CRegion& other)
 {
+    // Walking the list that is being cut would skip rectangles; the answer is known.
+    if (&other == this) {
+        Empty();
+        return kResultSuccess;
+    }
     bool changed = false;
     int32_t rc = kResultSuccess;
     for (int32_t i = 0; i < other.rects.Count() && rc == kResultSuccess; ++i) {
-        if (!gRectIsEmpty(other.rects[i])) rc = CutRect(other.rects[i], &changed);
+        const gCRect r = other.rects[i];
+        if (!gRectIsEmpty(r)) rc = CutRect(r, &changed);
     }
     RecomputeBounds();
     return rc;
 }
 
-int32_t CRegion::IntersectRect(const gCRect& rect)
+int32_t CRegion::IntersectRect(const gCRect& clip)
 {
+    const gCRect rect = clip; // the argument may be an element of the list, which is clipped
     if (gRectIsEmpty(rect) || IsEmpty()) return 0;
     for (int32_t i = 0; i < rects.Count();) {
         gCRect& q = rects[i];

@@ -12,9 +12,12 @@
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/gBlendFunction.h"
+#include "framework/imaging/gPixelProc.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/core/CFrameWidget.h"
 #include "framework/widgets/core/CShadWidget.h"
+#include "tests/support/PixelProcDoubles.h"
+#include "tests/support/RandomPixels.h"
 #include "tests/support/WidgetBlockBytes.h"
 
 namespace {
@@ -104,6 +107,42 @@ TEST(CCoWidget, BlendModePassesColourAsSource)
         const gCRect area{0, 0, 2, 1};
         ASSERT_EQ(w.Draw(&area, &image, 255), kResultSuccess);
         EXPECT_EQ(PixelAt(image, 0, 0), expect) << "mode " << mode;
+    }
+
+    // A mode without a blend function paints as mode 0 instead of calling nothing.
+    CImage image(1, 1), normal(1, 1);
+    FillImage(image, pixel);
+    FillImage(normal, pixel);
+    CCoWidget w;
+    w.colour = colour;
+    const gCRect area{0, 0, 1, 1};
+    ASSERT_EQ(w.Draw(&area, &normal, 255), kResultSuccess);
+    ASSERT_EQ(w.SetBlendMode(kBlendModeCount, 0), kResultSuccess);
+    ASSERT_EQ(w.Draw(&area, &image, 255), kResultSuccess);
+    EXPECT_EQ(PixelAt(image, 0, 0), PixelAt(normal, 0, 0));
+}
+
+// The usual pixel procedure is inlined over rows; a procedure installed in its place is called per
+// pixel. Both must give the same pixels.
+TEST(CCoWidget, InlinedRowsMatchThePixelProcedure)
+{
+    RandomPixels random;
+    for (int round = 0; round < 40; ++round) {
+        const int32_t w = 1 + int32_t(random.Next() % 19), h = 1 + int32_t(random.Next() % 5);
+        CImage fast(w, h), slow(w, h);
+        {
+            CImNav a(&fast, nullptr), b(&slow, nullptr);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) a.Row(y)[x] = b.Row(y)[x] = random.Pixel();
+        }
+        CCoWidget widget;
+        widget.colour = random.Pixel();
+        const int32_t alpha = int32_t(random.Next() % 256);
+        const gCRect area{int32_t(random.Next() % 3), 0, w, h}; // misaligned starts
+        ASSERT_EQ(widget.Draw(&area, &fast, alpha), kResultSuccess);
+        ScopedForwardingPixelProc perPixel;
+        ASSERT_EQ(widget.Draw(&area, &slow, alpha), kResultSuccess);
+        EXPECT_EQ(ImagePixels(fast), ImagePixels(slow)) << "round " << round;
     }
 }
 

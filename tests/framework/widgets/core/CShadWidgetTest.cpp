@@ -8,6 +8,8 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gPixelProc.h"
 #include "framework/widgets/core/CShadWidget.h"
+#include "tests/support/PixelProcDoubles.h"
+#include "tests/support/RandomPixels.h"
 
 namespace {
 
@@ -111,4 +113,30 @@ TEST(CShadWidget, DrawUsesLocalRowsAndIgnoresColourAlpha)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(nav.Row(y)[x], expect) << "local row " << local;
     }
     EXPECT_EQ(w.Draw(&lower, &image, 0), kResultSuccess);
+}
+
+// The shadow's inlined rows give the pixels the installed pixel procedure gives.
+TEST(CShadWidget, InlinedRowsMatchThePixelProcedure)
+{
+    RandomPixels random;
+    for (int round = 0; round < 30; ++round) {
+        const int32_t w = 1 + int32_t(random.Next() % 17), h = 1 + int32_t(random.Next() % 9);
+        CImage fast(w, h), slow(w, h);
+        {
+            CImNav a(&fast, nullptr), b(&slow, nullptr);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) a.Row(y)[x] = b.Row(y)[x] = random.Pixel();
+        }
+        CShadWidget shadow;
+        shadow.frameRect = {0, 0, w, h};
+        shadow.colour = random.Pixel();
+        shadow.SetSides(random.Next() & 15, 0);
+        shadow.SetRadius(float(int32_t(random.Next() % 7) - 2) * 0.75f, 0);
+        const int32_t alpha = 1 + int32_t(random.Next() % 255);
+        const gCRect area{0, int32_t(random.Next() % 2), w, h};
+        ASSERT_EQ(shadow.Draw(&area, &fast, alpha), kResultSuccess);
+        ScopedForwardingPixelProc perPixel;
+        ASSERT_EQ(shadow.Draw(&area, &slow, alpha), kResultSuccess);
+        EXPECT_EQ(ImagePixels(fast), ImagePixels(slow)) << "round " << round;
+    }
 }
