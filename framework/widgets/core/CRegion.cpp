@@ -19,6 +19,8 @@ int32_t SplitAt(gCArray<gCRect>& list, int32_t index, const gCRect& cut, bool* r
 {
     gCRect parts[4];
     const gCRect source = list[index];
+    *removed = false;
+    if (!gRectsMeet(source, cut)) return kResultSuccess;
     const int32_t n = gSubtractRect(source, cut, parts);
     *removed = n == 0;
     if (n == 0) {
@@ -58,8 +60,9 @@ void CRegion::Empty()
     rects.Release();
 }
 
-int32_t CRegion::AddRect(const gCRect& rect)
+int32_t CRegion::AddRect(const gCRect& added)
 {
+    const gCRect rect = added; // the argument may be an element of the list, which moves
     if (gRectIsEmpty(rect)) return kResultSuccess;
     if (gRectIsEmpty(bounds)) {
         if (int32_t rc = rects.Add(rect)) return rc;
@@ -71,12 +74,15 @@ int32_t CRegion::AddRect(const gCRect& rect)
     bool overlap = false;
     for (int32_t i = 0; i < rects.Count();) {
         const gCRect& q = rects[i];
-        if (Contains(q, rect)) return kResultSuccess;
-        if (Contains(rect, q)) {
-            rects.RemoveAt(i);
-            continue;
+        // Containment either way implies meeting, so most rectangles take one test.
+        if (gRectsMeet(q, rect)) {
+            if (Contains(q, rect)) return kResultSuccess;
+            if (Contains(rect, q)) {
+                rects.RemoveAt(i);
+                continue;
+            }
+            overlap = true;
         }
-        if (!overlap && gRectsMeet(q, rect)) overlap = true;
         ++i;
     }
     if (!overlap) return rects.Add(rect);
@@ -86,6 +92,7 @@ int32_t CRegion::AddRect(const gCRect& rect)
     if (int32_t rc = fragments.Add(rect)) return rc;
     for (int32_t i = 0; i < rects.Count() && fragments.Count() > 0; ++i) {
         const gCRect q = rects[i];
+        if (!gRectsMeet(q, rect)) continue; // every fragment lies inside rect
         int32_t turn = fragments.Count(); // fragments appended during this turn wait for the next q
         for (int32_t j = 0; j < turn;) {
             bool removed = false;
@@ -95,10 +102,10 @@ int32_t CRegion::AddRect(const gCRect& rect)
         }
     }
     const int32_t count = rects.Count();
-    const int32_t added = fragments.Count();
-    if (added == 0) return kResultSuccess;
-    if (int32_t rc = rects.SetCount(count + added)) return rc;
-    for (int32_t k = 0; k < added; ++k) rects[count + k] = fragments[k];
+    const int32_t fresh = fragments.Count();
+    if (fresh == 0) return kResultSuccess;
+    if (int32_t rc = rects.SetCount(count + fresh)) return rc;
+    for (int32_t k = 0; k < fresh; ++k) rects[count + k] = fragments[k];
     return kResultSuccess;
 }
 
@@ -119,12 +126,14 @@ int32_t CRegion::CutRect(const gCRect& rect, bool* changed)
     bool overlap = false;
     for (int32_t i = 0; i < rects.Count();) {
         const gCRect& q = rects[i];
-        if (Contains(rect, q)) {
-            rects.RemoveAt(i);
-            *changed = true;
-            continue;
+        if (gRectsMeet(q, rect)) {
+            if (Contains(rect, q)) {
+                rects.RemoveAt(i);
+                *changed = true;
+                continue;
+            }
+            overlap = true;
         }
-        if (!overlap && gRectsMeet(q, rect)) overlap = true;
         ++i;
     }
     if (!overlap) return kResultSuccess;
@@ -139,8 +148,9 @@ int32_t CRegion::CutRect(const gCRect& rect, bool* changed)
     return kResultSuccess;
 }
 
-int32_t CRegion::SubtractRect(const gCRect& rect)
+int32_t CRegion::SubtractRect(const gCRect& cut)
 {
+    const gCRect rect = cut; // the argument may be an element of the list, which moves
     if (gRectIsEmpty(rect) || IsEmpty()) return kResultSuccess;
     bool changed = false;
     const int32_t rc = CutRect(rect, &changed);
@@ -150,17 +160,24 @@ int32_t CRegion::SubtractRect(const gCRect& rect)
 
 int32_t CRegion::Subtract(const CRegion& other)
 {
+    // Walking the list that is being cut would skip rectangles; the answer is known.
+    if (&other == this) {
+        Empty();
+        return kResultSuccess;
+    }
     bool changed = false;
     int32_t rc = kResultSuccess;
     for (int32_t i = 0; i < other.rects.Count() && rc == kResultSuccess; ++i) {
-        if (!gRectIsEmpty(other.rects[i])) rc = CutRect(other.rects[i], &changed);
+        const gCRect r = other.rects[i];
+        if (!gRectIsEmpty(r)) rc = CutRect(r, &changed);
     }
     RecomputeBounds();
     return rc;
 }
 
-int32_t CRegion::IntersectRect(const gCRect& rect)
+int32_t CRegion::IntersectRect(const gCRect& clip)
 {
+    const gCRect rect = clip; // the argument may be an element of the list, which is clipped
     if (gRectIsEmpty(rect) || IsEmpty()) return 0;
     for (int32_t i = 0; i < rects.Count();) {
         gCRect& q = rects[i];

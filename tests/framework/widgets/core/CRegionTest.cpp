@@ -91,9 +91,17 @@ TEST(CRegion, SubtractSplitsInStripOrderAndRecomputesBounds)
     EXPECT_EQ(whole.Subtract(other), 0);
     EXPECT_EQ(Rects(whole), (std::vector<gCRect>{{0, 5, 20, 15}}));
     EXPECT_EQ(whole.bounds, (gCRect{0, 5, 20, 15}));
-    EXPECT_EQ(whole.Subtract(whole), 0); // subtracting itself leaves nothing
-    EXPECT_TRUE(whole.IsEmpty());
-    EXPECT_EQ(whole.bounds, gCRect{});
+
+    // A region or a rectangle of its own list as the argument.
+    CRegion self = Make({{0, 0, 4, 4}, {10, 0, 14, 4}, {20, 0, 24, 4}});
+    EXPECT_EQ(self.SubtractRect(self.rects[0]), 0);
+    EXPECT_EQ(Rects(self), (std::vector<gCRect>{{10, 0, 14, 4}, {20, 0, 24, 4}}));
+    EXPECT_EQ(self.IntersectRect(self.rects[1]), 1);
+    EXPECT_EQ(Rects(self), (std::vector<gCRect>{{20, 0, 24, 4}}));
+    self = Make({{0, 0, 4, 4}, {10, 0, 14, 4}, {20, 0, 24, 4}});
+    EXPECT_EQ(self.Subtract(self), 0);
+    EXPECT_TRUE(self.IsEmpty());
+    EXPECT_EQ(self.bounds, gCRect{});
 }
 
 TEST(CRegion, IntersectOffsetAndCopyEdges)
