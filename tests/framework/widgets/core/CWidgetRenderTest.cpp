@@ -296,13 +296,14 @@ TEST(WidgetPainting, ShortcutCasesThatOnceWentWrong)
         ExpectShortcutMatchesFullPass(top, top->extentRect, W, H, 2);
     }
     {
-        // An opaque widget in a half-transparent pane fades with the pane.
+        // A widget with an opaque part in a half-transparent pane fades with the pane.
         RecordingRoot root(W, H);
         CWidget* pane = AddWidget(&root, {0, 0, 60, 60});
         pane->opacity = 128;
         CWidget* solid = AddWidget(pane, {10, 10, 30, 30});
-        solid->opaque = 1;
         SetPaint(solid, 0xFFFFFFFFu);
+        const gCRect whole{0, 0, 20, 20};
+        ASSERT_EQ(solid->AddOpaqueRect(&whole), 0);
         ExpectShortcutMatchesFullPass(&root, all, W, H, 3);
     }
     {
@@ -321,7 +322,7 @@ TEST(WidgetPainting, ShortcutCasesThatOnceWentWrong)
 // The queued copies, replayed on a bitmap in order, deliver every source pixel to its destination.
 TEST(WidgetScrolling, CopiesNeverOverwriteALaterSource)
 {
-    constexpr int32_t W = 64, H = 64;
+    constexpr int32_t W = 80, H = 80;
     for (uint32_t seed = 1; seed <= 300; ++seed) {
         TreeRandom rnd{seed * 2654435761u};
         RecordingRoot root(W, H);
