@@ -253,6 +253,42 @@ TEST(WidgetPainting, ErrorsEndThePassAndTheOriginIsPutBack)
     }
 }
 
+// The preparation pass walks like the paint pass: hidden widgets are skipped, effects see the part
+// of the rectangle they cover and their combined alpha.
+TEST(WidgetPainting, PrePassReachesTheEffectsThePaintWould)
+{
+    struct PreEffect : TestEffect {
+        using TestEffect::TestEffect;
+        int32_t PreRender(const gCRect* area, CImageBase*, uint32_t a) override
+        {
+            seen.push_back(*area);
+            alpha = int32_t(a);
+            return 0;
+        }
+        std::vector<gCRect> seen;
+        int32_t alpha = -1;
+    };
+    RecordingRoot root(100, 100);
+    CWidget* hidden = AddWidget(&root, {0, 0, 50, 50}, 0);
+    CWidget* shown = AddWidget(&root, {50, 50, 90, 90});
+    CWidget* inner = AddWidget(shown, {5, 5, 15, 15});
+    shown->opacity = 127;
+    auto* onHidden = new PreEffect({0, 0, 10, 10}, 0);
+    auto* onShown = new PreEffect({-10, -10, 20, 20}, 0);
+    auto* onInner = new PreEffect({0, 0, 10, 10}, 0);
+    ASSERT_EQ(hidden->AttachEffectOver(onHidden, 0, 0), 0);
+    onShown->opacity = 127;
+    ASSERT_EQ(shown->AttachEffectUnder(onShown, 0, 0), 0);
+    ASSERT_EQ(inner->AttachEffectOverlay(onInner, 3, 0), 0);
+    const gCRect part{0, 0, 60, 60};
+    CImage image(100, 100);
+    ASSERT_EQ(root.RenderPrePass(&part, &image, 255), 0);
+    EXPECT_TRUE(onHidden->seen.empty());
+    EXPECT_EQ(onShown->seen, (std::vector<gCRect>{{-10, -10, 10, 10}}));
+    EXPECT_EQ(onShown->alpha, 63); // ((127 + 1) x 127) >> 8
+    EXPECT_EQ(onInner->seen, (std::vector<gCRect>{{0, 0, 5, 5}}));
+}
+
 // The opaque shortcut must never change a pixel: over many random trees, composited from the root
 // and from any widget as top, with the whole area and with random parts.
 TEST(WidgetPainting, ShortcutGivesTheSamePixelsAsTheFullPass)
