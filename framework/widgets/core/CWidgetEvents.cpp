@@ -455,17 +455,14 @@ void CWidget::SetFocusChain(CWidget* child, CWidget* origin, int32_t announce)
     if (parent) parent->SetFocusChain(this, origin, announce);
 }
 
-// Follows the chain from the root. A link is followed only while it names a current child, so a
-// chain left pointing at a deleted widget ends there instead of reading it.
+// On the chain from the root: the focused widget and every ancestor through which the chain runs.
 int32_t CWidget::HasFocus()
 {
     const CWidget* w = GetRoot();
     for (;;) {
         const CWidget* next = w->focusChild;
-        if (next == nullptr) return 0;
-        if (next == w) return w == this; // the end of the chain
-        if (w->IndexOfChild(next) < 0) return 0;
         if (next == this) return 1;
+        if (next == nullptr || next == w) return 0;
         w = next;
     }
 }

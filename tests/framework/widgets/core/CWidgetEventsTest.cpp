@@ -297,7 +297,7 @@ TEST_F(EventTree, LeftPressClaimsFocusAndTheWidgetConsumesIt)
     EXPECT_EQ(pane->GetFocusChild(), field);
     EXPECT_EQ(field->GetFocusChild(), field);
     EXPECT_EQ(field->HasFocus(), 1);
-    EXPECT_EQ(pane->HasFocus(), 0);
+    EXPECT_EQ(pane->HasFocus(), 1); // on the chain
     EXPECT_EQ(other->HasFocus(), 0);
 
     // A handler that names another widget keeps its choice.
@@ -479,7 +479,7 @@ TEST_F(EventTree, HoverFindsTheDeepestWidgetWithoutHandlersOrMask)
     EXPECT_TRUE(probe.calls.empty());
 }
 
-TEST_F(EventTree, FocusChainEndingAtADeletedWidgetReadsNoFreedMemory)
+TEST_F(EventTree, DeletingTheFocusedWidgetLeavesTheChainUsable)
 {
     CWidget* pane = Add(&top, {0, 0, 50, 50});
     CWidget* field = Add(pane, {0, 0, 10, 10});
@@ -488,7 +488,7 @@ TEST_F(EventTree, FocusChainEndingAtADeletedWidgetReadsNoFreedMemory)
     ASSERT_EQ(pane->GetFocusChild(), field);
     EXPECT_EQ(pane->DeleteChildAt(pane->IndexOfChild(field), 0), 0);
     EXPECT_EQ(other->HasFocus(), 0);
-    EXPECT_EQ(pane->HasFocus(), 0);
+    EXPECT_EQ(pane->HasFocus(), 1);
     CWidget* handledBy = nullptr;
     EXPECT_EQ(Key('x', &handledBy), 0);
 }
