@@ -252,6 +252,29 @@ TEST(WidgetLoad, ChildrenComeFromTheSameFileLastEntryFrontmost)
     EXPECT_EQ(reports.Count(), 0u) << reports.All();
 }
 
+TEST(WidgetLoad, FactoryMakesEachClassFromItsRecord)
+{
+    CapturedReports reports;
+    ResourceFile file;
+    file.Widget("wdgt", 1, u"root",
+                WidgetBlock().Code("hier").I32(4).Str(u"plain").Code("wdgt").Str(u"co").Code("cowg")
+                    .Str(u"shade").Code("shwg").Str(u"frame").Code("fmwg"));
+    file.Widget("wdgt", 2, u"plain", WidgetBlock().Code("vsbl").I32(1));
+    file.Widget("cowg", 2, u"co", WidgetBlock().Code("vsbl").I32(1));
+    file.Widget("shwg", 2, u"shade", WidgetBlock().Code("vsbl").I32(1));
+    file.Widget("fmwg", 2, u"frame", WidgetBlock().Code("vsbl").I32(1));
+    CWidget* root = CWidget::CreateByID(1, file.Open(), nullptr);
+    ASSERT_NE(root, nullptr) << reports.All();
+    ASSERT_EQ(root->GetChildCount(), 4);
+    const uint32_t expected[] = {gFourCC("fmwg"), gFourCC("shwg"), gFourCC("cowg"), gFourCC("wdgt")};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(root->GetChild(i)->GetTypeCode(), expected[i]) << i;
+        EXPECT_EQ(root->GetChild(i)->shown, 1) << i;
+        EXPECT_EQ(root->GetChild(i)->parent, root);
+    }
+    delete root;
+}
+
 TEST(WidgetLoad, FactoryRefusesWhatItCannotMake)
 {
     struct Case {

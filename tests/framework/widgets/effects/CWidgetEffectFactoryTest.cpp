@@ -287,4 +287,54 @@ TEST(EffectFactory, WithoutStreamDefaultsGoUnderAtSlotZero)
     EXPECT_TRUE(reports.Has("Unrecognised type in widget constructor.")) << reports.All();
 }
 
+// Until drawing comes, every effect covers its owner's own rectangle.
+TEST(EffectData, PreparationCoversTheOwnerRectangle)
+{
+    RecordingOwner owner;
+    owner.frameRect = gCRect{5, 6, 105, 56};
+    for (const char* code : {"shad", "glow", "ctot", "grdf", "brde", "txtr"}) {
+        SCOPED_TRACE(code);
+        CWidgetEffectBase* effect = CWidgetEffectBase::CreateFromChunk(
+            gFourCC(code[0], code[1], code[2], code[3]), &owner, nullptr);
+        ASSERT_NE(effect, nullptr);
+        effect->rect = gCRect{};
+        EXPECT_EQ(effect->Prepare(), 0);
+        EXPECT_EQ(effect->rect.right, 100);
+        EXPECT_EQ(effect->rect.bottom, 50);
+        effect->rect = gCRect{};
+        EXPECT_EQ(effect->PrepareFromImage(nullptr), 0);
+        EXPECT_EQ(effect->rect.left + effect->rect.top, 0);
+        EXPECT_EQ(effect->rect.right, 100);
+        EXPECT_EQ(effect->Render(&effect->rect, nullptr, 255), 0);
+    }
+    // An empty owner leaves the rect alone.
+    RecordingOwner empty;
+    CWidgetEffectBase* effect = CWidgetEffectBase::CreateFromChunk(gFourCC("brde"), &empty, nullptr);
+    effect->rect = gCRect{1, 2, 3, 4};
+    EXPECT_EQ(effect->Prepare(), 0);
+    EXPECT_EQ(effect->rect.right, 3);
+}
+
+TEST(EffectData, SettersKeepWhatTheyMust)
+{
+    CWidgetEffectShadow shadow;
+    shadow.rect = gCRect{-7, -7, 123, 73};
+    EXPECT_EQ(shadow.SetOffset(gCPoint{10, 5}, 0), 0); // from (8, 8)
+    EXPECT_EQ(shadow.rect.left, -5);
+    EXPECT_EQ(shadow.rect.top, -10);
+    EXPECT_EQ(shadow.rect.right, 125);
+    shadow.colour = 0x40000000u;
+    EXPECT_EQ(shadow.SetColour(0xFF112233u, 0), 0);
+    EXPECT_EQ(shadow.GetColour(), 0x40112233u);
+
+    CWidgetEffectBorder border;
+    EXPECT_EQ(border.SetLightColour(0x11111111u, 0), 0);
+    EXPECT_EQ(border.SetDarkColour(0x22222222u, 0), 0);
+    EXPECT_EQ(border.topColour, 0x11111111u);
+    EXPECT_EQ(border.leftColour, 0x11111111u);
+    EXPECT_EQ(border.bottomColour, 0x22222222u);
+    EXPECT_EQ(border.rightColour, 0x22222222u);
+    EXPECT_EQ(border.GetWidth(), 1.0f);
+}
+
 } // namespace
