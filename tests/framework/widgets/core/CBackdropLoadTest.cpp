@@ -1,63 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
-#include <vector>
 
-#include "framework/core/CMemBlockT.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCMemFile.h"
-#include "framework/platform/MessageBoxes.h"
+#include "framework/core/gCResIndex.h"
 #include "framework/widgets/core/CBackdrop.h"
-#include "tests/support/ResourceBytes.h"
+#include "tests/support/WidgetBlockBytes.h"
+
+using tztest::Bytes;
+using tztest::CapturedReports;
+using tztest::WidgetBlock;
 
 namespace {
 
-using tztest::Bytes;
-
-// The chunks of one root data block.
-struct Block {
-    Block& Int(const char* code, int32_t v)
-    {
-        tztest::PutU32(chunks, gFourCC(code[0], code[1], code[2], code[3]));
-        tztest::PutU32(chunks, uint32_t(v));
-        return *this;
-    }
-    Block& Float(const char* code, float v) { return Int(code, std::bit_cast<int32_t>(v)); }
-    // A widget string: the text, one unit the reader drops, a zero unit.
-    Block& Text(const char* code, std::u16string_view text)
-    {
-        tztest::PutU32(chunks, gFourCC(code[0], code[1], code[2], code[3]));
-        tztest::PutUtf16(chunks, text);
-        tztest::PutUtf16(chunks, std::u16string_view(u" \0", 2));
-        return *this;
-    }
-    // The stream: the block size (the true one unless given), then the chunks.
-    Bytes Stream(int64_t declared = -1) const
-    {
-        Bytes out;
-        tztest::PutU32(out, uint32_t(declared >= 0 || declared < -1 ? declared : int64_t(chunks.size())));
-        out.insert(out.end(), chunks.begin(), chunks.end());
-        return out;
-    }
-    Bytes chunks;
-};
-
+// One root block read from a memory stream (the payload: its size, then the chunks).
 struct Loaded {
-    explicit Loaded(Bytes bytes) : data(std::move(bytes)), block(data.data(), int32_t(data.size())), stream(&block)
+    explicit Loaded(const Bytes& payload)
     {
+        tztest::FillStream(stream, payload);
         result = root.ReadFromStream(&stream);
     }
-    bool Reported(const char* text) const
-    {
-        for (const auto& b : boxes.shown)
-            if (b.text.find(text) != std::string::npos) return true;
-        return false;
-    }
 
-    platform::RecordingMessageBoxes boxes;
-    platform::ScopedService<platform::MessageBoxes> scope{boxes};
-    Bytes data;
-    gCOSMemBlock block;
+    CapturedReports reports;
     gCMemFile stream;
     CBackdrop root;
     int32_t result = -1;
@@ -67,12 +33,12 @@ struct Loaded {
 
 TEST(BackdropLoad, ChunksSetTheBackgroundAndFullScreenSizesTheRoot)
 {
-    Block b;
-    b.Int("colr", 0x11223344).Int("grop", 77).Float("gran", 0.25f).Int("grac", 1).Float("grcx", 0.25f);
-    b.Float("grcy", 0.75f).Int("fscr", 1).Int("whsb", 5);
-    Loaded l(b.Stream());
-    EXPECT_EQ(l.result, 0);
-    EXPECT_TRUE(l.boxes.shown.empty());
+    WidgetBlock b;
+    b.Code("colr").U32(0x11223344u).Code("grop").I32(77).Code("gran").F32(0.25f).Code("grac").I32(1);
+    b.Code("grcx").F32(0.25f).Code("grcy").F32(0.75f).Code("fscr").I32(1).Code("whsb").I32(5);
+    Loaded l(b.Payload());
+    EXPECT_EQ(l.result, 0) << l.reports.All();
+    EXPECT_EQ(l.reports.Count(), 0u);
     EXPECT_EQ(l.root.backgroundColour, 0x11223344u);
     EXPECT_EQ(l.root.gradientOpacity, 77);
     EXPECT_EQ(l.root.gradientAngle, 0.25f);
@@ -94,34 +60,57 @@ TEST(BackdropLoad, MalformedCursorTextsFailTheLoadWithTwoReports)
         {u"", 1},         // nothing
     };
     for (const auto& c : cases) {
-        Block b;
-        b.Text("curs", c.text);
-        Loaded l(b.Stream());
+        Loaded l(WidgetBlock().Code("curs").Str(c.text).Payload());
         EXPECT_EQ(l.result, c.result);
-        EXPECT_EQ(l.boxes.shown.size(), 2u);
-        EXPECT_TRUE(l.Reported("Backdrop curs."));
-        EXPECT_TRUE(l.Reported("Error parsing backdrop data chunk type."));
+        EXPECT_EQ(l.reports.Count(), 2u);
+        EXPECT_TRUE(l.reports.Has("Backdrop curs."));
+        EXPECT_TRUE(l.reports.Has("Error parsing backdrop data chunk type."));
     }
-}
-
-TEST(BackdropLoad, AWellFormedCursorIsLookedForInTheResources)
-{
-    Block b;
-    b.Text("curs", u"arrow|3,4");
-    Loaded l(b.Stream());
-    // No resource file holds it here.
-    EXPECT_EQ(l.result, 23);
-    EXPECT_TRUE(l.Reported("Backdrop cursor create failed!"));
-    EXPECT_FALSE(l.Reported("Backdrop curs."));
 }
 
 TEST(BackdropLoad, ABlockSizeTheStreamCannotHoldIsAnError)
 {
-    Block b;
-    b.Int("colr", 1);
-    for (int64_t declared : {int64_t(1000), int64_t(-8)}) {
-        Loaded l(b.Stream(declared));
+    const WidgetBlock b = WidgetBlock().Code("colr").I32(1);
+    for (int32_t declared : {1000, -8}) {
+        Loaded l(b.SizedPayload(declared));
         EXPECT_NE(l.result, 0) << declared;
-        EXPECT_TRUE(l.Reported("Error setting backdrop memfile size")) << declared;
+        EXPECT_TRUE(l.reports.Has("Error setting backdrop memfile size")) << declared;
     }
+}
+
+TEST(BackdropLoad, CursorsComeFromTheApplicationsResourcesAndTheDefaultIsSelected)
+{
+    // The application's resource file holds the cursor widgets.
+    tztest::GrfBuilder grf;
+    grf.Chunk(tztest::FourCC("wdgt"), 1, u"arrow", WidgetBlock().Code("opac").I32(10).Payload());
+    grf.Chunk(tztest::FourCC("wdgt"), 2, u"hand", WidgetBlock().Code("opac").I32(20).Payload());
+    tztest::TempDir dir("backdropload");
+    const gCFRef ref(gCString::FromUtf8(dir.Put("cursors.grf", grf.bytes)));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
+    gSetResourceFallback(kResourceFallbackApplication, &file, nullptr);
+
+    WidgetBlock b;
+    b.Code("curs").Str(u"arrow|3,4").Code("curs").Str(u"hand|-1.9,2.7").Code("dcur").Str(u"hand");
+    {
+        Loaded l(b.Payload());
+        EXPECT_EQ(l.result, 0) << l.reports.All();
+        ASSERT_EQ(l.root.cursors.Count(), 2);
+        EXPECT_EQ(l.root.cursors.GetAt(0).widget->opacity, 10);
+        EXPECT_EQ(l.root.cursors.GetAt(0).hotSpot, (gCPoint{3, 4}));
+        EXPECT_EQ(l.root.cursors.GetAt(1).hotSpot, (gCPoint{-1, 2})); // truncated
+        EXPECT_EQ(l.root.GetCursorWidget(), l.root.cursors.GetAt(1).widget);
+        EXPECT_EQ(l.root.GetCursorWidget()->GetShared(), 1);
+    }
+    {
+        Loaded l(WidgetBlock().Code("curs").Str(u"absent|0,0").Payload());
+        EXPECT_EQ(l.result, 23);
+        EXPECT_TRUE(l.reports.Has("Backdrop cursor create failed!"));
+    }
+    {
+        Loaded l(WidgetBlock().Code("curs").Str(u"arrow|0,0").Code("dcur").Str(u"hand").Payload());
+        EXPECT_EQ(l.result, 23);
+        EXPECT_TRUE(l.reports.Has("Backdrop default cursor init failed!"));
+    }
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
 }
