@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "framework/imaging/CGradient.h"
@@ -69,6 +70,31 @@ TEST(BackdropBackground, RadialIndexGrowsFromTheCentreAndHoldsAtTheTableEnd)
         g.root.gradientCentreY = c.cy;
         EXPECT_EQ(g.IndexAt(c.x, c.y), c.index) << c.cx << " at " << c.x << "," << c.y;
     }
+}
+
+TEST(BackdropBackground, RadialIndexIsTheRoundedScaledDistanceAtEveryPixel)
+{
+    // The reference is the stated single-precision formula with the library's rint.
+    const int32_t w = 37, h = 23;
+    const float cx = 0.3f, cy = 0.8f;
+    GradientRoot g(w, h);
+    g.root.radialGradient = 1;
+    g.root.gradientCentreX = cx;
+    g.root.gradientCentreY = cy;
+    CImage target(w, h);
+    const gCRect all{0, 0, w, h};
+    ASSERT_EQ(g.root.Draw(&all, &target, 255), 0);
+    CImNav nav(&target, nullptr);
+    const uint32_t* table = g.root.gradient->GetTable();
+    const int32_t cxp = int32_t(std::rint(float(w) * cx)), cyp = int32_t(std::rint(float(h) * cy));
+    const float ex = (1.0f - cx) * float(w), ey = cy * float(h);
+    const float scale = 4095.0f / std::sqrt(ex * ex + ey * ey);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t d2 = (x - cxp) * (x - cxp) + (y - cyp) * (y - cyp);
+            const float index = std::rint(std::sqrt(float(d2)) * scale);
+            ASSERT_EQ(nav.Row(y)[x], table[index > 4095.0f ? 4095 : int32_t(index)]) << x << "," << y;
+        }
 }
 
 TEST(BackdropBackground, LinearIndexStepsAcrossTheRootAndHoldsAtTheTableStart)
