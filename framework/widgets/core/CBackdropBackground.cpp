@@ -39,10 +39,6 @@ inline int32_t RoundToInt32(float v)
     return int32_t(r);
 }
 
-// rint for 0 <= v < 2^23 without a library call: adding 2^23 leaves no fraction bits, so the sum is
-// rounded half to even by the hardware.
-inline int32_t RoundSmall(float v) { return int32_t((v + 8388608.0f) - 8388608.0f); }
-
 inline int32_t FloorMod(int64_t v, int32_t m)
 {
     const int64_t r = v % m;
@@ -149,8 +145,8 @@ int32_t CBackdrop::Draw(const gCRect* r, CImageBase* target, int32_t /*alpha: th
             const double dy = double(int64_t(y) - centreY);
             for (int32_t i = 0; i < out.width; ++i) {
                 const double dx = double(int64_t(left) + i - centreX);
-                const float index = std::sqrt(float(dx * dx + dy * dy)) * scale;
-                const int32_t k = index >= float(kLastIndex) ? kLastIndex : RoundSmall(index);
+                const float index = std::rint(std::sqrt(float(dx * dx + dy * dy)) * scale);
+                const int32_t k = index >= float(kLastIndex) ? kLastIndex : int32_t(index);
                 row[i] = CoverWithGradient(row[i], table[k], opacityPlusOne);
             }
             break;
