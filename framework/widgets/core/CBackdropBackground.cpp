@@ -90,7 +90,7 @@ int32_t CBackdrop::Draw(const gCRect* r, CImageBase* target, int32_t /*alpha: th
     }
 
     CImNav out(target, r);
-    if (!out.locked || !out.Row(0)) return out.locked && out.width * out.height == 0 ? kResultSuccess : kResultNoMemory;
+    if (!out.locked || out.bytesPerPixel != 4) return kResultNoMemory;
     // The navigated part in root coordinates.
     const int32_t left = out.clip.left - target->origin.x;
     const int32_t top = out.clip.top - target->origin.y;
