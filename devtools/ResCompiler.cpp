@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "devtools/ResSourceText.h"
+#include "framework/core/gFourCC.h"
 
 namespace tzres {
 
@@ -61,6 +62,20 @@ int32_t IntWord(const Token& token, int line, const char* what)
 {
     int32_t value = 0;
     if (!ParseInt32(token.word, value)) Fail(line, std::string(what) + " is not a 32-bit integer: " + token.word);
+    return value;
+}
+
+uint32_t ColourWord(const Token& token, int line)
+{
+    uint32_t colour = 0;
+    if (!ParseUInt32(token.word, colour)) Fail(line, "the colour is not a 32-bit value: " + token.word);
+    return colour;
+}
+
+float NumberWord(const Token& token, int line)
+{
+    float value = 0;
+    if (!ParseFloat(token.word, value)) Fail(line, "not a number: " + token.word);
     return value;
 }
 
@@ -119,7 +134,7 @@ public:
             if (keyword == "version") {
                 Version(tokens, line);
             } else if (ParseFourCC(keyword, type) && KindOfType(type) != DataKind::kUnknown &&
-                       (HeaderShaped(tokens) || !current_ || !IsFieldOf(current_->kind, keyword))) {
+                       (HeaderShaped(tokens) || !current_ || !IsFieldOf(*current_, keyword))) {
                 Finish();
                 Start(type, tokens, line);
             } else if (current_) {
@@ -141,16 +156,16 @@ private:
         return tokens.size() == 3 && !tokens[1].quoted && tokens[2].quoted;
     }
 
-    static bool IsFieldOf(DataKind kind, const std::string& key)
+    static bool IsFieldOf(const Pending& p, const std::string& key)
     {
         uint32_t code = 0;
-        switch (kind) {
+        switch (p.kind) {
         case DataKind::kBlob: return key == "file";
         case DataKind::kImageList: return key == "exclusive" || key == "image";
         case DataKind::kTextList: return key == "flags" || key == "item";
         case DataKind::kText: return key == "text";
         case DataKind::kGradient: return key == "point";
-        case DataKind::kWidget: return ParseFourCC(key, code) && PayloadOfWidgetChunk(code) != WidgetPayload::kUnknown;
+        case DataKind::kWidget: return ParseFourCC(key, code) && PayloadOfWidgetChunk(p.type, code) != WidgetPayload::kUnknown;
         case DataKind::kUnknown: return false;
         }
         return false;
@@ -273,7 +288,7 @@ private:
     {
         uint32_t code = 0;
         const WidgetPayload payload =
-            ParseFourCC(tokens[0].word, code) ? PayloadOfWidgetChunk(code) : WidgetPayload::kUnknown;
+            ParseFourCC(tokens[0].word, code) ? PayloadOfWidgetChunk(p.type, code) : WidgetPayload::kUnknown;
         Bytes& out = p.chunks;
         switch (payload) {
         case WidgetPayload::kInt:
@@ -281,21 +296,34 @@ private:
             PutU32(out, code);
             PutI32(out, IntWord(tokens[1], line, "the value"));
             break;
-        case WidgetPayload::kFloat: {
+        case WidgetPayload::kFloat:
             ExpectShape(tokens, "w", line, "<code> <number>");
-            float value = 0;
-            if (!ParseFloat(tokens[1].word, value)) Fail(line, "not a number: " + tokens[1].word);
             PutU32(out, code);
-            PutF32(out, value);
+            PutF32(out, NumberWord(tokens[1], line));
             break;
-        }
-        case WidgetPayload::kString: {
+        case WidgetPayload::kColour:
+            ExpectShape(tokens, "w", line, "<code> <0xAARRGGBB>");
+            PutU32(out, code);
+            PutU32(out, ColourWord(tokens[1], line));
+            break;
+        case WidgetPayload::kUserValue: {
             ExpectShape(tokens, "q", line, "usrd \"<index>|real|<number>\" or \"<index>|int|<integer>\"");
             if (const std::string why = CheckUserValue(tokens[1].text); !why.empty()) Fail(line, why);
             PutU32(out, code);
             PutWidgetString(out, tokens[1].text);
             break;
         }
+        case WidgetPayload::kText:
+        case WidgetPayload::kCursor: {
+            ExpectShape(tokens, "q", line, payload == WidgetPayload::kCursor ? "curs \"<widget name>|<x>,<y>\"" : "<code> \"<text>\"");
+            if (tokens[1].text.find(u'\0') != std::u16string::npos) Fail(line, "a stored text cannot hold NUL");
+            if (payload == WidgetPayload::kCursor)
+                if (const std::string why = CheckCursorText(tokens[1].text); !why.empty()) Fail(line, why);
+            PutU32(out, code);
+            PutWidgetString(out, tokens[1].text);
+            break;
+        }
+        case WidgetPayload::kEffect: EffectItem(out, code, tokens, line); break;
         case WidgetPayload::kHierarchy: {
             if (tokens.size() < 3 || tokens.size() % 2 == 0)
                 Fail(line, "expected: hier \"<child name>\" <child type> ...");
@@ -315,8 +343,56 @@ private:
             }
             break;
         }
-        case WidgetPayload::kUnknown: Fail(line, "the widget reader does not know the chunk " + tokens[0].word);
+        case WidgetPayload::kUnknown:
+            if (code == gFourCC("txtr")) Fail(line, "no widget reader takes the texture item txtr");
+            Fail(line, "the widget reader does not know the chunk " + tokens[0].word + " (in a " + FourCCText(p.type) + " record)");
         }
+    }
+
+    // "<code> <name> <values> ..." in the stored order of the item's fields.
+    static void EffectItem(Bytes& out, uint32_t code, const std::vector<Token>& tokens, int line)
+    {
+        const std::string usage = "expected: " + EffectUsage(code);
+        size_t at = 1;
+        auto next = [&]() -> const Token& {
+            if (at >= tokens.size() || tokens[at].quoted)
+                Fail(line, usage + (at < tokens.size() ? " (found " + Describe(tokens[at]) + ")" : ""));
+            return tokens[at++];
+        };
+        PutU32(out, code);
+        for (const EffectField& field : EffectFieldsOf(code)) {
+            if (field.kind == EffectField::kPoints) {
+                Bytes points;
+                int32_t count = 0;
+                while (at < tokens.size() && !tokens[at].quoted && tokens[at].word == field.name) {
+                    ++at;
+                    PutU32(points, ColourWord(next(), line));
+                    PutF32(points, NumberWord(next(), line));
+                    ++count;
+                }
+                PutI32(out, count);
+                out.insert(out.end(), points.begin(), points.end());
+                continue;
+            }
+            const Token& name = next();
+            if (name.word != field.name) Fail(line, usage + " (found " + name.word + ")");
+            for (int i = 0; i < field.values; ++i) {
+                const Token& value = next();
+                switch (field.kind) {
+                case EffectField::kInt: {
+                    const int32_t v = IntWord(value, line, field.name);
+                    if (std::string_view(field.name) == "layer" && (v < 0 || v >= kEffectLayers))
+                        Fail(line, "the layer must be 0 to 3");
+                    PutI32(out, v);
+                    break;
+                }
+                case EffectField::kColour: PutU32(out, ColourWord(value, line)); break;
+                case EffectField::kFloat: PutF32(out, NumberWord(value, line)); break;
+                case EffectField::kPoints: break;
+                }
+            }
+        }
+        if (at != tokens.size()) Fail(line, usage + " (found " + Describe(tokens[at]) + ")");
     }
 
     // Widget strings: the text, one extra unit that the reader drops, and a zero unit.

@@ -217,7 +217,7 @@ private:
         case DataKind::kTextList: why = TextList(c, body); break;
         case DataKind::kText: why = Text(c, body); break;
         case DataKind::kGradient: why = Gradient(c, body); break;
-        case DataKind::kWidget: why = Widget(c, body); break;
+        case DataKind::kWidget: why = Widget(c, type, body); break;
         case DataKind::kUnknown: why = "a resource type the compiler does not know"; break;
         }
         if (why.empty() && c.Left()) why = std::to_string(c.Left()) + " bytes follow the data inside the chunk";
@@ -318,7 +318,7 @@ private:
         return {};
     }
 
-    std::string Widget(Cursor& outer, std::string& body)
+    std::string Widget(Cursor& outer, uint32_t type, std::string& body)
     {
         int32_t size = 0;
         if (!outer.I32(size)) return "no block size";
@@ -338,7 +338,7 @@ private:
                 body += "    # " + name + " ends the block: the program reads the code and nothing for it\n";
                 break;
             }
-            switch (PayloadOfWidgetChunk(code)) {
+            switch (PayloadOfWidgetChunk(type, code)) {
             case WidgetPayload::kInt: {
                 int32_t v = 0;
                 if (!c.I32(v)) return name + " is cut short";
@@ -351,10 +351,24 @@ private:
                 body += "    " + name + " " + FormatFloat(v) + "\n";
                 break;
             }
-            case WidgetPayload::kString: {
+            case WidgetPayload::kColour: {
+                uint32_t v = 0;
+                if (!c.U32(v)) return name + " is cut short";
+                body += "    " + name + " " + FormatHex32(v) + "\n";
+                break;
+            }
+            case WidgetPayload::kUserValue:
+            case WidgetPayload::kText:
+            case WidgetPayload::kCursor: {
                 std::u16string text;
                 if (!widgetString(text)) return name + " is not a stored string";
                 body += "    " + name + " " + Quote(text) + "\n";
+                break;
+            }
+            case WidgetPayload::kEffect: {
+                std::string item;
+                if (std::string why = EffectItem(c, code, item); !why.empty()) return why;
+                body += "    " + name + item + "\n";
                 break;
             }
             case WidgetPayload::kHierarchy: {
@@ -370,7 +384,45 @@ private:
                 body += "\n";
                 break;
             }
-            case WidgetPayload::kUnknown: return "the widget reader does not know the chunk " + name;
+            case WidgetPayload::kUnknown: return "the widget reader does not know the chunk " + name + " (in a " + FourCCText(type) + " record)";
+            }
+        }
+        return {};
+    }
+
+    // The fields of an effect item as " <name> <values>...", in stored order.
+    static std::string EffectItem(Cursor& c, uint32_t code, std::string& out)
+    {
+        const std::string item = FourCCText(code);
+        const std::string cut = item + " is cut short";
+        for (const EffectField& field : EffectFieldsOf(code)) {
+            if (field.kind == EffectField::kPoints) {
+                int32_t count = 0;
+                if (!c.I32(count)) return cut;
+                if (count < 0) return item + " has the point count " + std::to_string(count);
+                for (int32_t i = 0; i < count; ++i) {
+                    uint32_t colour = 0;
+                    float location = 0;
+                    if (!c.U32(colour) || !c.F32(location)) return cut;
+                    out += std::string(" ") + field.name + " " + FormatHex32(colour) + " " + FormatFloat(location);
+                }
+                continue;
+            }
+            out += std::string(" ") + field.name;
+            for (int i = 0; i < field.values; ++i) {
+                uint32_t word = 0;
+                if (!c.U32(word)) return cut;
+                if (field.kind == EffectField::kColour) {
+                    out += " " + FormatHex32(word);
+                } else if (field.kind == EffectField::kFloat) {
+                    float v = 0;
+                    std::memcpy(&v, &word, 4);
+                    out += " " + FormatFloat(v);
+                } else {
+                    out += " " + std::to_string(int32_t(word));
+                }
+                if (std::string_view(field.name) == "layer" && word >= uint32_t(kEffectLayers))
+                    return item + " has the layer " + std::to_string(int32_t(word)) + ", not 0 to 3";
             }
         }
         return {};

@@ -22,9 +22,14 @@ constexpr uint32_t kWidgetTypes[] = {
     gFourCC("rrwg"), gFourCC("shwg"), gFourCC("tewg"), gFourCC("txwg"), gFourCC("wdgt"),
 };
 
+// Which records take a chunk: every widget, the coloured widget and the classes built on it, or
+// one class alone.
+enum class ChunkScope { kEveryWidget, kCoWidgets, kShadWidget, kFrameWidget, kBackdrop };
+
 struct ChunkForm {
     uint32_t code;
     WidgetPayload payload;
+    ChunkScope scope = ChunkScope::kEveryWidget;
 };
 
 constexpr ChunkForm kWidgetChunks[] = {
@@ -46,10 +51,73 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("xcnt"), WidgetPayload::kInt},   {gFourCC("ycnt"), WidgetPayload::kInt},
     {gFourCC("xszr"), WidgetPayload::kInt},   {gFourCC("yszr"), WidgetPayload::kInt},
     {gFourCC("hier"), WidgetPayload::kHierarchy},
-    {gFourCC("usrd"), WidgetPayload::kString},
+    {gFourCC("usrd"), WidgetPayload::kUserValue},
     {gFourCC("autt"), WidgetPayload::kInt},   {gFourCC("ttrt"), WidgetPayload::kInt},
     {gFourCC("tfpt"), WidgetPayload::kInt},   {gFourCC("ttrg"), WidgetPayload::kInt},
+    // The coloured widget and the classes built on it.
+    {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kCoWidgets},
+    {gFourCC("shad"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("glow"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("ctot"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("brde"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("grdf"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("swrd"), WidgetPayload::kFloat, ChunkScope::kShadWidget},
+    {gFourCC("swst"), WidgetPayload::kInt, ChunkScope::kShadWidget},
+    {gFourCC("swsb"), WidgetPayload::kInt, ChunkScope::kShadWidget},
+    {gFourCC("swsl"), WidgetPayload::kInt, ChunkScope::kShadWidget},
+    {gFourCC("swsr"), WidgetPayload::kInt, ChunkScope::kShadWidget},
+    {gFourCC("frcl"), WidgetPayload::kColour, ChunkScope::kFrameWidget},
+    // The root.
+    {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kBackdrop},
+    {gFourCC("curs"), WidgetPayload::kCursor, ChunkScope::kBackdrop},
+    {gFourCC("dcur"), WidgetPayload::kText, ChunkScope::kBackdrop},
+    {gFourCC("fscr"), WidgetPayload::kInt, ChunkScope::kBackdrop},
+    {gFourCC("grac"), WidgetPayload::kInt, ChunkScope::kBackdrop},
+    {gFourCC("grad"), WidgetPayload::kText, ChunkScope::kBackdrop},
+    {gFourCC("gran"), WidgetPayload::kFloat, ChunkScope::kBackdrop},
+    {gFourCC("grcx"), WidgetPayload::kFloat, ChunkScope::kBackdrop},
+    {gFourCC("grcy"), WidgetPayload::kFloat, ChunkScope::kBackdrop},
+    {gFourCC("grop"), WidgetPayload::kInt, ChunkScope::kBackdrop},
+    {gFourCC("imag"), WidgetPayload::kText, ChunkScope::kBackdrop},
+    {gFourCC("whsb"), WidgetPayload::kInt, ChunkScope::kBackdrop},
 };
+
+bool InScope(ChunkScope scope, uint32_t recordType)
+{
+    switch (scope) {
+    case ChunkScope::kEveryWidget: return IsWidgetType(recordType);
+    case ChunkScope::kCoWidgets: return IsWidgetType(recordType) && recordType != gFourCC("wdgt") && recordType != gFourCC("bkdp");
+    case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
+    case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
+    case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
+    }
+    return false;
+}
+
+using Field = EffectField;
+
+const std::vector<EffectField> kShadowFields = {
+    {"layer", Field::kInt, 1},   {"colour", Field::kColour, 1},  {"radius", Field::kFloat, 1},
+    {"x", Field::kInt, 1},       {"y", Field::kInt, 1},          {"opacity", Field::kInt, 1},
+    {"clip", Field::kInt, 1},    {"overlay", Field::kInt, 1},
+};
+const std::vector<EffectField> kCutoutFields = {
+    {"layer", Field::kInt, 1}, {"colour", Field::kColour, 1}, {"radius", Field::kFloat, 1}, {"x", Field::kInt, 1},
+    {"y", Field::kInt, 1},     {"opacity", Field::kInt, 1},   {"overlay", Field::kInt, 1},
+};
+// The edge colours and active flags are stored top, left, right, bottom.
+const std::vector<EffectField> kBorderFields = {
+    {"layer", Field::kInt, 1},    {"top", Field::kColour, 1},   {"left", Field::kColour, 1},
+    {"right", Field::kColour, 1}, {"bottom", Field::kColour, 1}, {"active", Field::kInt, 4},
+    {"style", Field::kInt, 1},    {"width", Field::kFloat, 1},  {"opacity", Field::kInt, 1},
+    {"overlay", Field::kInt, 1},
+};
+const std::vector<EffectField> kGradientFields = {
+    {"layer", Field::kInt, 1},  {"angle", Field::kFloat, 1},  {"blend", Field::kInt, 1},
+    {"type", Field::kInt, 1},   {"cx", Field::kFloat, 1},     {"cy", Field::kFloat, 1},
+    {"point", Field::kPoints, 2}, {"opacity", Field::kInt, 1}, {"overlay", Field::kInt, 1},
+};
+const std::vector<EffectField> kNoFields;
 
 } // namespace
 
@@ -75,11 +143,49 @@ bool IsWidgetType(uint32_t type)
     return false;
 }
 
-WidgetPayload PayloadOfWidgetChunk(uint32_t code)
+WidgetPayload PayloadOfWidgetChunk(uint32_t recordType, uint32_t code)
 {
     for (const ChunkForm& form : kWidgetChunks)
-        if (form.code == code) return form.payload;
+        if (form.code == code && InScope(form.scope, recordType)) return form.payload;
     return WidgetPayload::kUnknown;
+}
+
+const std::vector<EffectField>& EffectFieldsOf(uint32_t code)
+{
+    switch (code) {
+    case gFourCC("shad"):
+    case gFourCC("glow"): return kShadowFields;
+    case gFourCC("ctot"): return kCutoutFields;
+    case gFourCC("brde"): return kBorderFields;
+    case gFourCC("grdf"): return kGradientFields;
+    default: return kNoFields;
+    }
+}
+
+std::string EffectUsage(uint32_t code)
+{
+    std::string usage = FourCCText(code);
+    for (const EffectField& field : EffectFieldsOf(code)) {
+        usage += std::string(" ") + field.name;
+        if (field.kind == EffectField::kPoints) {
+            usage += " <0xAARRGGBB> <location> ...";
+            continue;
+        }
+        const char* value = field.kind == EffectField::kColour ? " <0xAARRGGBB>"
+                            : field.kind == EffectField::kFloat ? " <number>"
+                                                                : " <integer>";
+        for (int i = 0; i < field.values; ++i) usage += value;
+    }
+    return usage;
+}
+
+std::string CheckCursorText(std::u16string_view text)
+{
+    const size_t bar = text.find(u'|');
+    if (bar == std::u16string_view::npos || text.find(u',', bar + 1) == std::u16string_view::npos)
+        return "a cursor is \"<widget name>|<x>,<y>\"";
+    if (bar == 0) return "the cursor needs a widget name";
+    return {};
 }
 
 std::string CheckImageData(const Bytes& data)

@@ -29,8 +29,39 @@ DataKind KindOfType(uint32_t type);
 bool IsWidgetType(uint32_t type);
 
 // Payload forms of widget chunks.
-enum class WidgetPayload { kInt, kFloat, kString, kHierarchy, kUnknown };
-WidgetPayload PayloadOfWidgetChunk(uint32_t code);
+enum class WidgetPayload {
+    kInt,       // int32
+    kFloat,     // float32
+    kColour,    // uint32 0xAARRGGBB
+    kUserValue, // stored string "index|real|number" or "index|int|integer"
+    kText,      // stored string
+    kCursor,    // stored string "name|x,y"
+    kHierarchy, // int32 count, then {stored string, uint32 type} per child
+    kEffect,    // the fields of an effect item
+    kUnknown,   // no reader of this record type takes the code
+};
+// The form of a chunk in a record of that widget type: each class reads its own codes and hands the
+// others to its base class.
+WidgetPayload PayloadOfWidgetChunk(uint32_t recordType, uint32_t code);
+
+// The fields of an effect item, in stored order. Each field is written "<name> <values>" in sources;
+// the gradient's points are any number of "point <colour> <location>" pairs, stored as a count and
+// the pairs.
+struct EffectField {
+    enum Kind { kInt, kColour, kFloat, kPoints };
+    const char* name;
+    Kind kind;
+    int values; // how many values follow the name
+};
+// The fields of an effect chunk code, or an empty list for codes that are not effect items.
+const std::vector<EffectField>& EffectFieldsOf(uint32_t code);
+// The source form of an item, for messages: "shad layer <int> colour <0xAARRGGBB> ...".
+std::string EffectUsage(uint32_t code);
+// An effect item's layer is a place 0 to 3 of its group.
+constexpr int32_t kEffectLayers = 4;
+
+// Checks a root's cursor text "name|x,y".
+std::string CheckCursorText(std::u16string_view text);
 
 // Checks of embedded files; each gives an empty text when the data is acceptable, else the reason.
 std::string CheckImageData(const Bytes& data);

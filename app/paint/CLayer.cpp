@@ -160,7 +160,7 @@ void CLayer::SetPaperTexture(CImage8* image)
         (void)SendToBackbone(kMsgAdoptPaperTexture, this, gMessageValue(static_cast<gCResourceObject*>(image)));
 }
 
-void CLayer::AddTilesToRegion(CLayerRegion* region) { cells.AddTilesToRegion(region); }
+int32_t CLayer::AddTilesToRegion(CRegion* region) { return cells.AddTilesToRegion(region); }
 
 void CLayer::SetPaperStrength(float value)
 {

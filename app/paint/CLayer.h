@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "app/paint/CLayerBase.h"
-#include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellMap.h"
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
@@ -104,7 +103,9 @@ public:
     // Takes the image (null allowed); see the ownership note above. The image already held is kept.
     virtual void SetPaperTexture(CImage8* image);
     virtual CImage8* GetPaperTexture() const { return paperTexture; }
-    virtual void AddTilesToRegion(CLayerRegion* region);
+    // Adds the square of every present tile to region: 0, or 5 when the region cannot grow (the
+    // tiles after the failed one are not added).
+    [[nodiscard]] virtual int32_t AddTilesToRegion(CRegion* region);
 
     // Whole-layer cell operations (CLayerCellOps.cpp).
     [[nodiscard]] virtual int32_t ClearCells();
@@ -141,7 +142,7 @@ public:
 
     // The names the canvas uses for some of the above.
     CPaintCellMap* GetCells() { return &cells; }
-    void AddOccupiedTiles(CLayerRegion& region) { AddTilesToRegion(&region); }
+    [[nodiscard]] int32_t AddOccupiedTiles(CRegion& region) { return AddTilesToRegion(&region); }
     float GetGrainDepth() const { return GetGrainStrength(); }
     float GetPaperStrength() const { return GetPaperOpacity(); }
     // Also marks the document modified.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/paint/CImLocker.h"
-#include "app/paint/CLayerRegion.h"
 #include "app/paint/CPaintCellNav.h"
 #include "app/paint/gCornerColours.h"
 #include "framework/core/gResult.h"
+#include "framework/widgets/core/CRegion.h"
 
 // ---- tile ----
 
@@ -197,16 +197,17 @@ int32_t CPaintCellMap::CopyFrom(const CPaintCellMap& src)
     return kResultSuccess;
 }
 
-void CPaintCellMap::AddTilesToRegion(CLayerRegion* region) const
+int32_t CPaintCellMap::AddTilesToRegion(CRegion* region) const
 {
-    if (!region || !tiles.data) return;
+    if (!region || !tiles.data) return kResultSuccess;
     const int32_t columns = GridColumns();
     for (int32_t i = 0; i < tiles.count; ++i) {
         if (!tiles.data[i]) continue;
         const int32_t x = (i % columns) * kTileSize;
         const int32_t y = (i / columns) * kTileSize;
-        region->AddRect({x, y, x + kTileSize, y + kTileSize});
+        if (int32_t rc = region->AddRect({x, y, x + kTileSize, y + kTileSize})) return rc;
     }
+    return kResultSuccess;
 }
 
 int32_t CPaintCellMap::CopyTile(int32_t tileIndex, CPaintCellTile* src)

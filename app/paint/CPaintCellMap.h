@@ -14,7 +14,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImageBase.h"
 
-class CLayerRegion;
+class CRegion;
 class CPaintCellNav;
 class gCStream;
 class gCMemFile;
@@ -120,8 +120,9 @@ public:
     [[nodiscard]] int32_t CopyFrom(const CPaintCellMap& src);
     // Copies a whole tile into slot tileIndex (created when missing). 6 for an index outside the grid.
     [[nodiscard]] int32_t CopyTile(int32_t tileIndex, CPaintCellTile* src);
-    // Adds the 128 x 128 square of every present tile to region: the area the map occupies.
-    void AddTilesToRegion(CLayerRegion* region) const;
+    // Adds the 128 x 128 square of every present tile to region: the area the map occupies. 0, or 5
+    // when the region cannot grow (the first failure ends the walk).
+    [[nodiscard]] int32_t AddTilesToRegion(CRegion* region) const;
 
     // New size by resampling or by placing the old cells at an offset. 6 for a negative size, 5 when
     // memory runs out (this map unchanged).

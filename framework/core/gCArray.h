@@ -88,6 +88,20 @@ public:
         return kResultSuccess;
     }
 
+    // Inserts at index (0 to Count()), moving the later elements one place back; 6 for an index
+    // outside that range, 5 when the array cannot grow (it is then unchanged).
+    [[nodiscard]] int32_t InsertAt(int32_t index, const T& element)
+    {
+        if (index < 0 || index > count_) return kResultBadParameter;
+        T copy(element); // the element may live inside this array, which may move
+        if (int32_t rc = SetCount(count_ + 1)) return rc;
+        data_[count_ - 1].~T();
+        std::memmove(static_cast<void*>(data_ + index + 1), static_cast<const void*>(data_ + index),
+                     size_t(count_ - 1 - index) * sizeof(T));
+        ::new (static_cast<void*>(data_ + index)) T(static_cast<T&&>(copy));
+        return kResultSuccess;
+    }
+
     void RemoveAt(int32_t index)
     {
         if (index < 0 || index >= count_) return;

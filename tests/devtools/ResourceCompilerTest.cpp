@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "devtools/ResCompiler.h"
 #include "devtools/ResDump.h"
@@ -224,6 +226,145 @@ TEST_F(ResourceCompilerTest, RefusalsNameTheSourceLine)
         const tzres::CompileResult result = Compile(c.source);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(std::string("src.res.txt:") + c.expected), std::string::npos) << result.error;
+    }
+}
+
+// The chunks each widget class adds: the coloured widget's colour and effect items (on it and the
+// classes built on it), the shadow and frame widgets' own codes, and the root's.
+const char* const kWidgetClasses = R"(cowg 60 "panel"
+    colr 0xFF102030
+    shad layer 0 colour 0x80000000 radius 4 x 2 y 3 opacity 200 clip 0 overlay 0
+    glow layer 1 colour 0xFFFFFF00 radius 10 x 0 y 0 opacity 100 clip 2 overlay 2
+    ctot layer 2 colour 0xFF000000 radius 1 x 1 y -1 opacity 255 overlay 0
+    brde layer 3 top 0xA0FFFFFF left 0xA0FFFFFF right 0x80000000 bottom 0x80000000 active 1 0 1 2 style 2 width 1.5 opacity 255 overlay 1
+    grdf layer 0 angle 0.25 blend 0 type 1 cx 0.5 cy 0.5 point 0xFF000000 0 point 0xFFFFFFFF 1 opacity 255 overlay 1
+    grdf layer 1 angle 0 blend 5 type 0 cx 0.5 cy 0.5 opacity 128 overlay 7
+
+shwg 61 "shade"
+    swrd 6.5
+    swst 1
+    swsb 0
+    swsl 1
+    swsr 1
+    shad layer 0 colour 0x80000000 radius 7 x 8 y 8 opacity 200 clip 3 overlay 0
+
+fmwg 62 "frame"
+    frcl 0xFF00FF00
+    colr 0x00000000
+
+txwg 63 "label"
+    colr 0xFFFFFFFF
+    grdf layer 0 angle 0 blend 1 type 0 cx 0.5 cy 0.5 point 0xFF808080 0.5 opacity 255 overlay 0
+
+bkdp 64 "root"
+    colr 0xFF202020
+    curs "arrow|3,4"
+    curs "hand|10.5,-2"
+    dcur "arrow"
+    fscr 1
+    grad "sky"
+    grac 1
+    gran 0.125
+    grcx 0.5
+    grcy 0.25
+    grop 200
+    imag "splash"
+    whsb 0
+    vsbl 1
+    hier "panel" cowg
+)";
+
+TEST_F(ResourceCompilerTest, WidgetClassChunksRoundTrip)
+{
+    const tzres::CompileResult compiled = Compile(kWidgetClasses);
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    const tzres::DumpResult dumped = tzres::DumpResourceBytes(compiled.bytes, nullptr);
+    ASSERT_TRUE(dumped.ok) << dumped.error;
+    EXPECT_EQ(dumped.text, kWidgetClasses);
+    const tzres::CompileResult again = Compile(dumped.text);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.bytes, compiled.bytes);
+
+    // A shadow item is its code and eight 4-byte fields; a gradient item stores its point count
+    // before the points.
+    const tzres::CompileResult one = Compile("cowg 1 \"c\"\n    shad layer 2 colour 0x80000000 radius 4 x 2 y -3 opacity 200 "
+                                             "clip 1 overlay 7\n    grdf layer 0 angle 0 blend 0 type 0 cx 0.5 cy 1 "
+                                             "point 0xFF0000FF 0.5 opacity 9 overlay 0\n");
+    ASSERT_TRUE(one.ok) << one.error;
+    Bytes block;
+    for (uint32_t v : {tztest::FourCC("shad"), 2u, 0x80000000u, 0x40800000u, 2u, uint32_t(-3), 200u, 1u, 7u,
+                       tztest::FourCC("grdf"), 0u, 0u, 0u, 0u, 0x3F000000u, 0x3F800000u, 1u, 0xFF0000FFu, 0x3F000000u,
+                       9u, 0u})
+        tzres::PutU32(block, v);
+    ASSERT_GE(one.bytes.size(), block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), one.bytes.end() - std::ptrdiff_t(block.size())));
+}
+
+TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cowg 1 \"c\"\n    txtr\n", "2: no widget reader takes the texture item txtr"},
+        {"wdgt 1 \"w\"\n    colr 0xFF000000\n", "2: the widget reader does not know the chunk colr (in a wdgt record)"},
+        {"bkdp 1 \"b\"\n    shad layer 0\n", "2: the widget reader does not know the chunk shad"},
+        {"cowg 1 \"c\"\n    swrd 2\n", "2: the widget reader does not know the chunk swrd"},
+        {"shwg 1 \"s\"\n    frcl 0\n", "2: the widget reader does not know the chunk frcl"},
+        {"cowg 1 \"c\"\n    curs \"a|1,2\"\n", "2: the widget reader does not know the chunk curs"},
+        {"cowg 1 \"c\"\n    shad layer 4 colour 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
+         "2: the layer must be 0 to 3"},
+        {"cowg 1 \"c\"\n    shad layer -1 colour 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
+         "2: the layer must be 0 to 3"},
+        {"cowg 1 \"c\"\n    shad colour 0 layer 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
+         "2: expected: shad layer <integer> colour <0xAARRGGBB>"},
+        {"cowg 1 \"c\"\n    shad layer 0 colour 0 radius 1 x 0 y 0 opacity 1 clip 0\n", "2: expected: shad layer"},
+        {"cowg 1 \"c\"\n    ctot layer 0 colour 0 radius 1 x 0 y 0 opacity 1 overlay 0 extra\n",
+         "2: expected: ctot layer"},
+        {"cowg 1 \"c\"\n    brde layer 0 top 0 left 0 right 0 bottom 0 active 1 1 style 0 width 1 opacity 1 overlay 0\n",
+         "2: active is not a 32-bit integer: style"},
+        {"cowg 1 \"c\"\n    grdf layer 0 angle 0 blend 0 type 0 cx 0.5 cy 0.5 point 0xFF000000 opacity 1 overlay 0\n",
+         "2: not a number: opacity"},
+        {"cowg 1 \"c\"\n    shad layer 0 colour red radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
+         "2: the colour is not a 32-bit value: red"},
+        {"cowg 1 \"c\"\n    colr \"white\"\n", "2: expected: <code> <0xAARRGGBB>"},
+        {"bkdp 1 \"b\"\n    curs \"arrow|3\"\n", "2: a cursor is"},
+        {"bkdp 1 \"b\"\n    curs \"arrow\"\n", "2: a cursor is"},
+        {"bkdp 1 \"b\"\n    dcur 3\n", "2: expected: <code> \"<text>\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const tzres::CompileResult result = Compile(c.source);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(std::string("src.res.txt:") + c.expected), std::string::npos) << result.error;
+    }
+}
+
+// Items the program's reader refuses are shown as problems: a layer outside 0 to 3, a cut item.
+TEST(DumpTest, BadEffectItemsAreProblems)
+{
+    struct Case {
+        std::vector<uint32_t> words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{tztest::FourCC("shad"), 5, 0, 0, 0, 0, 0, 0, 0}, "shad has the layer 5, not 0 to 3"},
+        {{tztest::FourCC("ctot"), 0, 0, 0}, "ctot is cut short"},
+        {{tztest::FourCC("grdf"), 0, 0, 0, 0, 0, 0, uint32_t(-1), 0, 0}, "grdf has the point count -1"},
+        {{tztest::FourCC("grdf"), 0, 0, 0, 0, 0, 0, 1000, 0, 0}, "grdf is cut short"},
+    };
+    for (const Case& c : cases) {
+        Bytes block;
+        for (uint32_t w : c.words) tztest::PutU32(block, w);
+        Bytes widget;
+        tztest::PutU32(widget, uint32_t(block.size()));
+        widget.insert(widget.end(), block.begin(), block.end());
+        tztest::GrfBuilder grf;
+        grf.Chunk(tztest::FourCC("cowg"), 1, u"c", widget);
+        const tzres::DumpResult dumped = tzres::DumpResourceBytes(grf.bytes, nullptr);
+        EXPECT_FALSE(dumped.ok) << c.expected;
+        EXPECT_NE(dumped.error.find(c.expected), std::string::npos) << dumped.error;
     }
 }
 

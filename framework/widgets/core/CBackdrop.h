@@ -154,7 +154,17 @@ public:
     eBackdropMonitor wholeMonitor = kBackdropWorkArea;
 
 private:
+    using PointDispatch = int32_t (CWidget::*)(CWidget**, const gCPoint*);
+
     [[nodiscard]] int32_t ReadChunk(uint32_t code, gCStream* block, CBWidgetDataHolder* holder);
+    // Composites every dirty rectangle into the back buffer (the cursor last when asked): 0 or the
+    // first error.
+    [[nodiscard]] int32_t RenderDirty(bool withCursor);
+    // Routing to the top of the capture stack, the point moved into the coordinates of its parent.
+    [[nodiscard]] int32_t DispatchPoint(CWidget* top, PointDispatch dispatch, CWidget** handledBy,
+                                        const gCPoint* point);
+    [[nodiscard]] int32_t DispatchPress(CWidget* top, PointDispatch dispatch, uint32_t outsideMessage,
+                                        CWidget** handledBy, const gCPoint* point);
     CWidget* CaptureTop() const { return captureStack.Count() ? captureStack.GetAt(captureStack.Count() - 1) : nullptr; }
 };
 

@@ -3,6 +3,8 @@
 // effects read from its resource data. The base of every content widget.
 #include <cstdint>
 
+#include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
 #include "framework/widgets/core/CWidget.h"
 
 constexpr uint32_t kCoWidgetTypeCode = gFourCC("cowg");
@@ -34,4 +36,44 @@ public:
 
     uint32_t colour = 0xFFFFFFFFu;
     int32_t blendMode = 0;
+
+protected:
+    // Reads one chunk value; a failed read is reported with code 23 and the given text.
+    template <class T>
+    [[nodiscard]] static int32_t ReadChunkValue(gCStream* block, T* out, const char* failure)
+    {
+        const int32_t rc = ReadValue(block, out);
+        if (rc != kResultSuccess) gReportError(kResultResourceRead, failure);
+        return rc;
+    }
+    // The data block of a widget of class T, parsed by T's ReadChunk.
+    template <class T>
+    [[nodiscard]] int32_t ReadBlockAs(gCStream* file)
+    {
+        CWidgetDataHolder holder;
+        return ReadDataBlock(file, &holder, [](CWidget* self, uint32_t code, gCStream* block, CWidgetDataHolder* h) {
+            return static_cast<T*>(self)->ReadChunk(code, block, h);
+        });
+    }
+
+    // Paints a local rectangle in one colour: stored where it is opaque, else blended over each
+    // pixel by the global pixel procedure. 5 when the pixels cannot be reached.
+    [[nodiscard]] static int32_t FillRect(const gCRect* local, CImageBase* image, uint32_t value);
+    // Blends one colour over a run of pixels with the global pixel procedure.
+    static void BlendRow(uint32_t* row, int32_t count, uint32_t value);
+
+private:
+    [[nodiscard]] static int32_t ReadValue(gCStream* block, uint32_t* out);
+    [[nodiscard]] static int32_t ReadValue(gCStream* block, int32_t* out);
+    [[nodiscard]] static int32_t ReadValue(gCStream* block, float* out);
+    // Stores a changed value of a painted field and redraws; flushes when asked.
+    template <class T>
+    void ChangePainted(T& field, T value, int32_t flush)
+    {
+        if (value != field) {
+            field = value;
+            Redraw(0);
+        }
+        if (flush) Flush();
+    }
 };

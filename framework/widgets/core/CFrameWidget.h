@@ -31,4 +31,11 @@ public:
     CRegion frameRects;
     CRegion fillRegion;
     int32_t resetFrameRects = 1;
+
+private:
+    // fillRegion becomes the local frame area.
+    [[nodiscard]] int32_t FillWholeFrame();
+    [[nodiscard]] int32_t MoveArea(CRegion& from, CRegion& to, const gCRect* local, int32_t flush);
+    [[nodiscard]] static int32_t PaintRegion(const CRegion& region, const gCRect& area, CImageBase* image,
+                                             uint32_t value);
 };

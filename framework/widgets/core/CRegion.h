@@ -37,6 +37,9 @@ public:
 
     gCRect bounds{};
     gCArray<gCRect> rects; // grows by the default rule
+
+private:
+    [[nodiscard]] int32_t CutRect(const gCRect& rect, bool* changed);
 };
 
 // Whether two rectangles share pixels (touching along an edge is not meeting).

@@ -189,8 +189,10 @@ public:
     // Index above 7: 0 and nothing stored; otherwise 1.
     virtual int32_t SetUserValue(uint32_t index, int64_t value);
     virtual int64_t GetUserValue(uint32_t index) const;
-    virtual int32_t SetUserObject(uint32_t index, gCBaseObject* object);
-    virtual gCBaseObject* GetUserObject(uint32_t index) const;
+    // User objects are owned and deleted through their virtual destructor, which gCCmdTarget is the
+    // first base to have.
+    virtual int32_t SetUserObject(uint32_t index, gCCmdTarget* object);
+    virtual gCCmdTarget* GetUserObject(uint32_t index) const;
     [[nodiscard]] virtual int32_t SetSizePoint(gCPoint size, int32_t flush);
     [[nodiscard]] virtual int32_t SetSize(int32_t w, int32_t h, int32_t flush);
     [[nodiscard]] virtual int32_t SetWidth(int32_t w, int32_t flush);
@@ -377,7 +379,7 @@ public:
 
     // ---- Fields ----
     int64_t userValues[8] = {};
-    gCBaseObject* userObjects[8] = {};
+    gCCmdTarget* userObjects[8] = {};
     gCPoint dragAnchor{};
     CWidgetHandler handlers[kHandlerCount] = {};
     uint32_t eventMask = eMessageEvent;
@@ -438,6 +440,16 @@ protected:
     // "hier" from the same file. Each failure is reported with the widget texts.
     using ChunkParser = int32_t (*)(CWidget* self, uint32_t code, gCStream* block, CWidgetDataHolder* holder);
     [[nodiscard]] int32_t ReadDataBlock(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse);
+
+private:
+    // Pieces of the tree and layout operations.
+    void InvalidateArea();
+    // The placement writers: a pixel size or position on the axes given (null: the axis stays).
+    [[nodiscard]] int32_t ResizeInPixels(const int32_t* w, const int32_t* h, int32_t flush);
+    [[nodiscard]] int32_t PlaceInPixels(const float* x, const float* y, int32_t flush);
+    [[nodiscard]] int32_t MoveFrame(const gCRect& frame);
+    void InvalidateRestacked(CWidget* child, int32_t flush);
+    int32_t RemoveChildAt(int32_t index, int32_t flush, bool destroy);
 };
 
 // The widget factory: makes the widget of a type code from its record of that name (null file: the

@@ -6,8 +6,10 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerBase.h"
+#include "framework/core/gAlloc.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/widgets/core/CRegion.h"
 #include "tests/app/paint/LayerTestDoubles.h"
 #include "tests/support/PaintCells.h"
 
@@ -294,13 +296,19 @@ TEST(CLayer, DirtyRectUnionAndTiles)
     layer.AddDirtyRect({5, 15, 12, 40});
     EXPECT_EQ(layer.dirtyRect, (gCRect{5, 10, 20, 40}));
     ASSERT_TRUE(PutCell(layer.cells, 200, 150, MakeCell(0xFF000000u)));
-    struct Collect : CLayerRegion {
-        std::vector<gCRect> rects;
-        void AddRect(const gCRect& r) override { rects.push_back(r); }
-    } region;
-    layer.AddTilesToRegion(&region);
-    ASSERT_EQ(region.rects.size(), 1u);
-    EXPECT_EQ(region.rects[0], (gCRect{128, 128, 256, 256}));
+    ASSERT_TRUE(PutCell(layer.cells, 5, 140, MakeCell(0xFF000000u)));
+    CRegion region;
+    ASSERT_EQ(layer.AddOccupiedTiles(region), kResultSuccess);
+    ASSERT_EQ(region.Count(), 2);
+    EXPECT_EQ(region.GetRect(0), (gCRect{0, 128, 128, 256}));
+    EXPECT_EQ(region.GetRect(1), (gCRect{128, 128, 256, 256}));
+    EXPECT_EQ(region.bounds, (gCRect{0, 128, 256, 256}));
+
+    // A region that cannot grow is an error for the caller, not a silently short area.
+    CRegion full;
+    gCScopedAllocHooks fail([](size_t) -> void* { return nullptr; }, [](void*, size_t) -> void* { return nullptr; },
+                            gDefaultFree);
+    EXPECT_EQ(layer.AddOccupiedTiles(full), kResultNoMemory);
 }
 
 // The canvas's names for the paper and the relief factor: round(grain strength x 512), ties to even,

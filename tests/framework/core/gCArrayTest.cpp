@@ -127,6 +127,29 @@ TEST(gCArray, AddOfAnOwnElementSurvivesTheMove)
     EXPECT_EQ(a[1].View(), u"first");
 }
 
+TEST(gCArray, InsertAtShiftsTheRestBackAndFailsWithoutChange)
+{
+    gCArray<gCString> a;
+    ASSERT_EQ(a.InsertAt(0, gCString(u"b")), kResultSuccess);
+    ASSERT_EQ(a.InsertAt(0, a[0]), kResultSuccess); // an own element, while the block moves
+    ASSERT_EQ(a.InsertAt(2, gCString(u"c")), kResultSuccess);
+    ASSERT_EQ(a.InsertAt(1, gCString(u"x")), kResultSuccess);
+    EXPECT_EQ(a.InsertAt(5, gCString(u"far")), kResultBadParameter);
+    EXPECT_EQ(a.InsertAt(-1, gCString(u"far")), kResultBadParameter);
+    ASSERT_EQ(a.Count(), 4);
+    const char16_t* expected[] = {u"b", u"x", u"b", u"c"};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(a[i].View(), expected[i]) << i;
+
+    gCArray<int32_t> full;
+    ASSERT_EQ(full.Add(7), kResultSuccess); // exact first allocation: the next insert must grow
+    {
+        gCScopedAllocHooks failing(FailAlloc, FailRealloc, gDefaultFree);
+        EXPECT_EQ(full.InsertAt(0, 1), kResultNoMemory);
+    }
+    ASSERT_EQ(full.Count(), 1);
+    EXPECT_EQ(full[0], 7);
+}
+
 TEST(gCArray, RemoveAtMovesTheRestDown)
 {
     gCArray<gCString> a;

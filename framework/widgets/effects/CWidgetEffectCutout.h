@@ -1,0 +1,41 @@
+#pragma once
+// CWidgetEffectCutout: makes the owner look cut into the surface, an inner shadow along the edges
+// that face away from a small offset. For now it holds its data and takes its settings; building the
+// masks and drawing come with the effects' rendering.
+#include <cstdint>
+
+#include "framework/core/gCPoint.h"
+#include "framework/widgets/effects/CWidgetEffectBase.h"
+
+class CRLE8;
+
+constexpr uint32_t kCutoutEffectTypeCode = gFourCC("ctfx");
+
+class CWidgetEffectCutout : public CWidgetEffectBase {
+public:
+    CWidgetEffectCutout() = default;
+    ~CWidgetEffectCutout() override;
+
+    uint32_t GetTypeCode() const override { return kCutoutEffectTypeCode; }
+    // Draws nothing yet.
+    [[nodiscard]] int32_t Render(const gCRect* area, CImageBase* target, uint32_t opacity) override;
+    [[nodiscard]] int32_t PrepareFromImage(CImageBase* image) override;
+    [[nodiscard]] int32_t Prepare() override;
+
+    // Red, green and blue of colour; the stored alpha stays. The owner repaints.
+    virtual int32_t SetColour(uint32_t value, int32_t update);
+    // The owner prepares the effect again (its result is returned).
+    virtual int32_t SetRadius(float value, int32_t update);
+    // Stores the offset; the owner repaints.
+    virtual int32_t SetOffset(const gCPoint& value, int32_t update);
+
+    uint32_t GetColour() const { return colour; }
+    float GetRadius() const { return radius; }
+    gCPoint GetOffset() const { return offset; }
+
+    CRLE8* cutoutMask = nullptr;
+    CRLE8* shapeMask = nullptr;
+    uint32_t colour = 0xFF000000u;
+    float radius = 1.0f;
+    gCPoint offset{1, 1};
+};
