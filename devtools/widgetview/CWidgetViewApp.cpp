@@ -5,6 +5,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
 
 CWidgetViewApp::CWidgetViewApp(gCString filePath, gCString rootName)

@@ -342,6 +342,8 @@ int32_t CAppBase::FinishMainWindow(CWindowBase* window)
         return rc;
     }
     root->EnableFlush();
+    // The tree composited once before the window shows: its first paint copies the back buffer.
+    root->Flush();
     if (int32_t rc = window->Show(true)) {
         window->SetRootWidget(nullptr, false);
         return rc;

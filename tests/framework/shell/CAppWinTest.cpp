@@ -188,7 +188,10 @@ TEST(CommandLine, QuotesTrimsAndEscapes)
 
 TEST_F(LoopFixture, CursorBracketAndGuards)
 {
-    MakeMainWindow();
+    // The widget cursor is a widget the root draws over its tree.
+    CBackdrop* root = MakeMainWindow()->root;
+    const gCPoint hotSpot{};
+    ASSERT_EQ(root->SetCursor(new CWidget(), &hotSpot), 0);
     // End without Begin does nothing; a second Begin keeps the first one's state.
     app.ShowWidgetCursor();
     app.EndSystemCursor();

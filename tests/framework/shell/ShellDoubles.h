@@ -33,7 +33,7 @@ public:
     }
     [[nodiscard]] int32_t SetSize(int32_t w, int32_t h, int32_t flush) override
     {
-        Log("size", w, h);
+        (void)Log("size", w, h, nullptr);
         if (sizeResult) return sizeResult;
         frameRect = {0, 0, w, h};
         return CBackdrop::SetSize(w, h, flush);
