@@ -1,11 +1,13 @@
 #include "app/startup/CEKXApp.h"
 
+#include <new>
+
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/NativeWindow.h"
-#include "framework/shell/CPlainBackdrop.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ gCString PaperText(int64_t textId)
     gSetPaperTextLookup(PaperText);
     return fallback;
 }
+
+// The colour of the empty main window.
+constexpr uint32_t kWindowColour = 0xFF3C4650u;
 
 void ReleaseCapture() { platform::NativeWindows::Get().CaptureMouse(false); }
 
@@ -50,8 +55,9 @@ int32_t CEKXApp::Initialise() { return CAppBase::Initialise(); }
 
 int32_t CEKXApp::OnStart(gCString commandLine)
 {
-    auto* root = new CPlainBackdrop();
+    auto* root = new CBackdrop();
     if (!root) return kResultNoMemory;
+    root->backgroundColour = kWindowColour;
     const int32_t rc = CreateMainWindowAt(root, -1, kPlaceCentreX | kPlaceCentreY | kPlaceSizeFraction | kPlaceResizable,
                                           kPlaceOpen, kPlaceOpen, 0.8f, 0.8f, gCString(u"Tintora 2"), true);
     if (rc) return rc;

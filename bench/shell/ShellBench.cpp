@@ -13,7 +13,7 @@
 #include "framework/platform/MessageBoxes.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CApp.h"
-#include "framework/shell/CPlainBackdrop.h"
+#include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
 
 namespace {
@@ -25,7 +25,7 @@ public:
     int32_t Initialise() override { return 0; }
     int32_t OnStart(gCString) override
     {
-        const int32_t rc = CreateMainWindow(new CPlainBackdrop(), -1, 640, 480, gCString(u"Bench"), true);
+        const int32_t rc = CreateMainWindow(new CBackdrop(), -1, 640, 480, gCString(u"Bench"), true);
         if (rc) return rc;
         if (auto* main = dynamic_cast<CWinWindow*>(GetMainWindow())) mainId.store(main->NativeId());
         SetModeFlag();

@@ -15,10 +15,10 @@
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CAppWindow.h"
-#include "framework/shell/CRootWidget.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
@@ -38,6 +38,14 @@ public:
     }
 };
 CPoolImageStore gPoolImageStore;
+
+// A root's placement size in whole pixels: loaded data, so out-of-range values saturate and NaN is 0.
+int32_t PlacementSize(float v)
+{
+    if (!(v > -2147483648.0f)) return v < 0.0f ? INT32_MIN : 0;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    return int32_t(v);
+}
 
 } // namespace
 
@@ -176,7 +184,7 @@ void CAppBase::ShowSystemCursor()
     systemCursorShown = 1;
 }
 
-static CRootWidget* MainRoot()
+static CBackdrop* MainRoot()
 {
     CWindowBase* w = CAppBase::GetMainWindow();
     return w ? w->root : nullptr;
@@ -184,20 +192,20 @@ static CRootWidget* MainRoot()
 
 void CAppBase::HideWidgetCursor()
 {
-    if (CRootWidget* root = MainRoot()) root->HideCursor();
+    if (CBackdrop* root = MainRoot()) (void)root->HideCursor();
 }
 
 void CAppBase::ShowWidgetCursor()
 {
-    CRootWidget* root = MainRoot();
+    CBackdrop* root = MainRoot();
     if (!root) return;
     HideSystemCursor();
-    root->ShowCursor();
+    (void)root->ShowCursor();
 }
 
 int32_t CAppBase::IsWidgetCursorShown()
 {
-    CRootWidget* root = MainRoot();
+    CBackdrop* root = MainRoot();
     return root && root->IsCursorShown() && !systemCursorShown ? 1 : 0;
 }
 
@@ -210,7 +218,7 @@ void CAppBase::HideAllCursors()
 void CAppBase::UpdateWidgetCursor()
 {
     if (GetMainWindow() && widgetCursorEnabled == 1) {
-        if (CRootWidget* root = MainRoot()) root->UpdateCursorPosition();
+        if (CBackdrop* root = MainRoot()) (void)root->UpdateCursorPosition();
     }
 }
 
@@ -295,15 +303,15 @@ int32_t CAppBase::CreateTabletInput()
 
 CWindowBase* CAppBase::NewWindowObject() { return new CAppWindow(); }
 
-int32_t CAppBase::CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
+int32_t CAppBase::CreateMainWindow(CBackdrop* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
                                    bool keepTaskbar)
 {
     CWindowBase* window = NewWindowObject();
     if (!window) return kResultNoMemory;
     SetMainWindow(window);
     if (w == 0 && h == 0 && root) {
-        w = int32_t(root->GetPlacement()->width);
-        h = int32_t(root->GetPlacement()->height);
+        w = PlacementSize(root->GetPlacement()->xsiz);
+        h = PlacementSize(root->GetPlacement()->ysiz);
     }
     const gCString name = title.IsEmpty() && root ? root->GetName() : title;
     if (!keepTaskbar) window->coversWholeMonitor = 1;
@@ -312,7 +320,7 @@ int32_t CAppBase::CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w,
     return FinishMainWindow(window);
 }
 
-int32_t CAppBase::CreateMainWindowAt(CRootWidget* root, int32_t iconId, int32_t flags, float x, float y, float w,
+int32_t CAppBase::CreateMainWindowAt(CBackdrop* root, int32_t iconId, int32_t flags, float x, float y, float w,
                                      float h, const gCString& title, bool keepTaskbar)
 {
     auto* window = dynamic_cast<CWinWindow*>(NewWindowObject());
@@ -327,13 +335,15 @@ int32_t CAppBase::CreateMainWindowAt(CRootWidget* root, int32_t iconId, int32_t 
 
 int32_t CAppBase::FinishMainWindow(CWindowBase* window)
 {
-    CRootWidget* root = window->root;
+    CBackdrop* root = window->root;
     if (!root) return kResultGenericFailure;
     if (int32_t rc = root->BuildInterface()) {
         window->SetRootWidget(nullptr, false);
         return rc;
     }
     root->EnableFlush();
+    // The tree composited once before the window shows: its first paint copies the back buffer.
+    root->Flush();
     if (int32_t rc = window->Show(true)) {
         window->SetRootWidget(nullptr, false);
         return rc;

@@ -20,7 +20,7 @@
 #include "framework/shell/CResourcePool.h"
 
 class CImageBase;
-class CRootWidget;
+class CBackdrop;
 class CWindowBase;
 class gCTablet;
 
@@ -139,9 +139,9 @@ public:
     [[nodiscard]] virtual int32_t OnStop() { return 0; }
     [[nodiscard]] virtual int32_t OnIdle() { return 0; }
     // title empty: the root's name. Returns 5 (no window object), 1 (not created) or the root's code.
-    [[nodiscard]] virtual int32_t CreateMainWindowAt(CRootWidget* root, int32_t iconId, int32_t flags, float x, float y,
+    [[nodiscard]] virtual int32_t CreateMainWindowAt(CBackdrop* root, int32_t iconId, int32_t flags, float x, float y,
                                                      float w, float h, const gCString& title, bool keepTaskbar);
-    [[nodiscard]] virtual int32_t CreateMainWindow(CRootWidget* root, int32_t iconId, int32_t w, int32_t h,
+    [[nodiscard]] virtual int32_t CreateMainWindow(CBackdrop* root, int32_t iconId, int32_t w, int32_t h,
                                                    const gCString& title, bool keepTaskbar);
     virtual CWindowBase* NewWindowObject();
     virtual bool HasPendingPaint() = 0;

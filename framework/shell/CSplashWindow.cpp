@@ -1,7 +1,8 @@
 #include "framework/shell/CSplashWindow.h"
 
+#include <new>
+
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CPlainBackdrop.h"
 #include "framework/shell/CSplashScreen.h"
 
 CSplashWindow* gSplashWindow = nullptr;
@@ -14,18 +15,18 @@ void CSplashWindow::OnChar(int32_t code)
 {
     auto* screen = dynamic_cast<CSplashScreen*>(root);
     if (!screen) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(screen->OnSplashKey(&handler, code));
 }
 
 void CSplashWindow::DestroyRoot()
 {
-    if (root) {
-        if (auto* screen = dynamic_cast<CSplashScreen*>(root)) screen->window = nullptr;
-        root->OnDetach();
-        delete root;
+    if (CBackdrop* old = root) {
+        root = nullptr;
+        if (auto* screen = dynamic_cast<CSplashScreen*>(old)) screen->splashWindow = nullptr;
+        old->OnDetach();
+        delete old;
     }
-    root = nullptr;
     if (gSplashWindow == this) gSplashWindow = nullptr;
 }
 
@@ -34,13 +35,13 @@ bool CSplashWindow::CreateSplash(gCRect rect, gCString title)
     if (CAppBase* app = CAppBase::Get()) app->ClearModeFlag();
     // An unframed stand-in root until the screen comes: the window is made without caption and borders.
     if (!root) {
-        auto* plain = new CPlainBackdrop();
+        auto* plain = new CBackdrop();
         if (!plain) {
             delete this;
             return false;
         }
-        plain->framed = kRootUnframed;
-        plain->owner = this;
+        plain->framed = kBackdropUnframed;
+        plain->window = this;
         root = plain;
     }
     if (!Create(rect.right - rect.left, rect.bottom - rect.top, std::move(title), -1)) return false;

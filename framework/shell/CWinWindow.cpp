@@ -4,13 +4,14 @@
 #include <cmath>
 #include <new>
 
+#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CPlainBackdrop.h"
 #include "framework/shell/CSplashWindow.h"
 #include "framework/shell/gCTablet.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 using platform::Event;
 using platform::ScreenRect;
@@ -45,7 +46,9 @@ ScreenRect CWinWindow::WorkArea(bool wholeMonitor) const
     return r;
 }
 
-ScreenRect CWinWindow::AreaRule() const { return WorkArea(root && root->wholeMonitor); }
+ScreenRect CWinWindow::AreaRule() const { return WorkArea(root && root->wholeMonitor == kBackdropWholeMonitor); }
+
+bool CWinWindow::Framed() const { return root && root->framed == kBackdropFramed; }
 
 bool CWinWindow::Create(int32_t w, int32_t h, gCString title, int32_t iconId)
 {
@@ -91,13 +94,13 @@ bool CWinWindow::FinishCreate(int32_t iconId)
 {
     (void)SetIcon(iconId);
     if (!root) {
-        auto* plain = new CPlainBackdrop();
+        auto* plain = new CBackdrop();
         if (!plain) {
             Destroy();
             return false;
         }
         root = plain;
-        root->owner = this;
+        root->window = this;
     }
     return true;
 }
@@ -199,7 +202,7 @@ gCRect CWinWindow::ComputeFrameRect(int32_t flags, float w, float h, float x, fl
         return whole;
     }
     gCPoint current{};
-    if (root) root->LocalToScreenPoint(&current);
+    if (root) root->LocalToScreenPoint(current);
     auto axis = [](bool centre, float value, bool fraction, int32_t start, int32_t areaSize, int32_t size,
                    int32_t currentPos) {
         if (centre) return start + (areaSize / 2 - size / 2);
@@ -300,15 +303,51 @@ bool CWinWindow::IsCursorOverWindow()
     return native_ && platform::NativeWindows::Get().WindowUnderCursor() == native_->Id();
 }
 
+bool CWinWindow::BeginPresent()
+{
+    if (!native_ || !root || !root->backBuffer) return false;
+    const CImage* back = root->backBuffer;
+    if (int32_t rc = windowImage.Resize(back->width, back->height)) {
+        gReportError(rc, nullptr);
+        return false;
+    }
+    presenting_ = 1;
+    return true;
+}
+
+void CWinWindow::ScrollWindowRect(const gCRect& rect, const gCPoint& delta)
+{
+    windowImage.Scroll(rect, delta);
+}
+
 void CWinWindow::PresentRect(const gCRect& rect)
 {
-    if (!native_ || !root || !root->offscreen || root->suspended) return;
-    CImage* image = root->offscreen;
+    // Outside the present steps (a root that shows one rectangle) the copy is shown at once.
+    if (!presenting_) {
+        if (!BeginPresent()) return;
+        PresentRect(rect);
+        EndPresent();
+        return;
+    }
+    CImage* back = root ? root->backBuffer : nullptr;
     void* data = nullptr;
-    if (image->LockAll(&data) != 0) return;
-    native_->Present(image->pixels, image->width, image->height, image->strideBytes,
-                     {rect.left, rect.top, rect.right, rect.bottom});
-    (void)image->UnlockAll();
+    if (!back || back->LockAll(&data) != 0) return;
+    windowImage.CopyFrom(back->pixels, back->width, back->height, back->strideBytes, rect);
+    (void)back->UnlockAll();
+}
+
+void CWinWindow::EndPresent()
+{
+    presenting_ = 0;
+    ShowChanged();
+}
+
+void CWinWindow::ShowChanged()
+{
+    const gCRect r = windowImage.TakeChanged();
+    if (native_ && r.right > r.left && r.bottom > r.top)
+        native_->Present(reinterpret_cast<const uint8_t*>(windowImage.Pixels()), windowImage.Width(),
+                         windowImage.Height(), windowImage.StrideBytes(), {r.left, r.top, r.right, r.bottom});
 }
 
 void CWinWindow::OnPaint()
@@ -317,8 +356,10 @@ void CWinWindow::OnPaint()
     // Painting validates the window: its pending paint message goes.
     (void)platform::EventQueue::Get().Peek(platform::EventFilter::Message(platform::kMsgPaint, native_->Id()), nullptr,
                                            true);
-    if (root && root->offscreen && !root->suspended)
-        PresentRect(gCRect{0, 0, root->offscreen->width, root->offscreen->height});
+    // The back buffer as it is, whole: painting never composites.
+    if (!root || root->updatesSuspended || !BeginPresent()) return;
+    PresentRect(gCRect{0, 0, root->backBuffer->width, root->backBuffer->height});
+    EndPresent();
 }
 
 void CWinWindow::RemovePendingPenButton()
@@ -421,7 +462,7 @@ int64_t CWinWindow::WindowProc(const Event& m)
             return 0;
         }
         // Alt+F4 cancels a modal pane instead of closing the program.
-        if (root && root->HasModalPane() && m.wParam == uint64_t(platform::kVkF4)) {
+        if (HasModalPane() && m.wParam == uint64_t(platform::kVkF4)) {
             OnChar(kKeyEscape);
             return 0;
         }
@@ -505,7 +546,7 @@ void CWinWindow::OnKeyDown(int32_t vk)
     case kVkDown: OnChar(kKeyDown); return;
     case kVkDelete: OnChar(kKeyDelete); return;
     case kVkF4:
-        if (root && root->HasModalPane() && app && app->IsAltDown()) OnChar(kKeyEscape);
+        if (HasModalPane() && app && app->IsAltDown()) OnChar(kKeyEscape);
         else OnChar(kKeyF4);
         return;
     default:

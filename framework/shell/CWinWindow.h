@@ -9,6 +9,7 @@
 #include "framework/platform/EventQueue.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/shell/CWindowImage.h"
 
 class CWinWindow : public CWindowBase {
 public:
@@ -38,7 +39,10 @@ public:
     bool IsCursorOverWindow() override;
     void SetSystemKeysToKeyDown(int32_t value) override { systemKeysToKeyDown = value; }
     int32_t GetSystemKeysToKeyDown() const override { return systemKeysToKeyDown; }
+    bool BeginPresent() override;
+    void ScrollWindowRect(const gCRect& rect, const gCPoint& delta) override;
     void PresentRect(const gCRect& rect) override;
+    void EndPresent() override;
     void RemovePendingPenButton() override;
 
     // The window procedure: the message's result.
@@ -54,19 +58,26 @@ public:
     platform::NativeWindow* Native() const { return native_.get(); }
 
     int32_t systemKeysToKeyDown = 0;
-    // When set, the next size change tells the root first (CRootWidget::OnWindowHook).
+    // When set, the next size change tells the root first (CBackdrop::OnWindowHook).
     int32_t notifyOnMinMax = 0;
+    // What the window shows: the scroll queue moves pixels within it, presenting copies the root's
+    // back buffer into it, and the native window is given the changed area from it.
+    CWindowImage windowImage;
 
 private:
     platform::ScreenRect WorkArea(bool wholeMonitor) const;
     platform::ScreenRect AreaRule() const;
-    bool Framed() const { return root && root->framed == kRootFramed; }
+    bool Framed() const;
     [[nodiscard]] bool FinishCreate(int32_t iconId);
     int64_t DefaultProc(const platform::Event& message);
     void OnWheel(const platform::Event& message);
     void OnDropFiles(const platform::Event& message);
 
+    // Hands the changed area of the window image to the native window.
+    void ShowChanged();
+
     std::unique_ptr<platform::NativeWindow> native_;
+    int32_t presenting_ = 0;
 };
 
 // Hands a message to the main window's procedure; 0 while there is no main window. Messages to the

@@ -3,6 +3,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 int32_t gWindowActive = 0;
 int32_t gGestureInput = 1;
@@ -29,7 +30,7 @@ CWindowBase::~CWindowBase()
     DestroyRoot();
 }
 
-void CWindowBase::SetRootWidget(CRootWidget* newRoot, bool keepSize)
+void CWindowBase::SetRootWidget(CBackdrop* newRoot, bool keepSize)
 {
     if (newRoot == root) return;
     int32_t w = 0;
@@ -39,16 +40,26 @@ void CWindowBase::SetRootWidget(CRootWidget* newRoot, bool keepSize)
         w = root->GetWidth();
         h = root->GetHeight();
         // The window owns its root: a replaced one goes.
-        root->OnDetach();
-        if (gGetBackdropTarget() == root) gSetBackdropTarget(nullptr);
-        delete root;
+        DeleteRoot();
     }
     root = newRoot;
     if (root) {
-        root->owner = this;
+        root->window = this;
         if (resize && w > 0 && h > 0) Report(root->SetSize(w, h, 1));
     }
 }
+
+void CWindowBase::DeleteRoot()
+{
+    CBackdrop* old = root;
+    root = nullptr;
+    if (!old) return;
+    old->OnDetach();
+    if (gGetBackdropTarget() == old) gSetBackdropTarget(nullptr);
+    delete old;
+}
+
+bool CWindowBase::HasModalPane() const { return root && root->captureStack.Count() > 0; }
 
 void CWindowBase::SetCoverMonitor(int32_t coversMonitor, int32_t value)
 {
@@ -65,8 +76,8 @@ void CWindowBase::Report(int32_t code)
 
 void CWindowBase::RolloverStep()
 {
-    if (gWindowActive == 1 || IsCursorOverWindow()) root->UpdateRollover();
-    else root->rollover = nullptr;
+    if (gWindowActive == 1 || IsCursorOverWindow()) (void)root->UpdateRollover();
+    else root->rolloverWidget = nullptr;
 }
 
 int32_t CWindowBase::UpdateCursor()
@@ -85,7 +96,7 @@ int32_t CWindowBase::OnMouseActivity()
 void CWindowBase::OnChar(int32_t code)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchKeyDown(&handler, code));
     if (handler) return;
     CAppBase* app = CAppBase::Get();
@@ -111,14 +122,14 @@ void CWindowBase::OnChar(int32_t code)
 void CWindowBase::OnKeyUp(int32_t vk)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchKeyUp(&handler, vk));
 }
 
 void CWindowBase::OnTimer(int32_t id)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchTimer(&handler, id));
 }
 
@@ -126,14 +137,14 @@ void CWindowBase::OnLButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchLButtonDown(&handler, &p));
 }
 
 void CWindowBase::OnLButtonUp(gCPoint p)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchLButtonUp(&handler, &p));
 }
 
@@ -141,7 +152,7 @@ void CWindowBase::OnMButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchMButtonDown(&handler, &p));
     RemovePendingPenButton();
 }
@@ -149,21 +160,21 @@ void CWindowBase::OnMButtonDown(gCPoint p)
 void CWindowBase::OnMButtonUp(gCPoint p)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchMButtonUp(&handler, &p));
 }
 
 void CWindowBase::OnMouseWheel(gCPoint wheel, gCPoint position)
 {
     if (!root) return;
-    void* handler = nullptr;
-    Report(root->DispatchMouseWheel(&handler, wheel.x, wheel.y, &position));
+    CWidget* handler = nullptr;
+    Report(root->DispatchMouseWheel(&handler, wheel, &position));
 }
 
 void CWindowBase::OnMouseMove(gCPoint p)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchMouseMove(&handler, &p));
 }
 
@@ -171,7 +182,7 @@ void CWindowBase::OnRButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchRButtonDown(&handler, &p));
     RemovePendingPenButton();
 }
@@ -179,7 +190,7 @@ void CWindowBase::OnRButtonDown(gCPoint p)
 void CWindowBase::OnRButtonUp(gCPoint p)
 {
     if (!root) return;
-    void* handler = nullptr;
+    CWidget* handler = nullptr;
     Report(root->DispatchRButtonUp(&handler, &p));
 }
 
@@ -196,18 +207,13 @@ void CWindowBase::OnSize(int32_t w, int32_t h)
 void CWindowBase::OnGesture(const gCPoint* anchor, const gCGestureRecord* gesture, int32_t phase)
 {
     if (!root) return;
-    void* handler = nullptr;
-    Report(root->DispatchGesture(&handler, anchor, gesture, phase));
+    CWidget* handler = nullptr;
+    Report(root->DispatchGesture(&handler, anchor, gesture, int64_t(phase)));
 }
 
 void CWindowBase::DestroyRoot()
 {
     created = 0;
-    if (root) {
-        root->OnDetach();
-        if (gGetBackdropTarget() == root) gSetBackdropTarget(nullptr);
-        delete root;
-        root = nullptr;
-    }
+    DeleteRoot();
     if (CAppBase::GetMainWindow() == this) CAppBase::SetMainWindow(nullptr);
 }

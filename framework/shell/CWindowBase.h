@@ -9,7 +9,9 @@
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
-#include "framework/shell/CRootWidget.h"
+#include "framework/shell/gCGestureRecord.h"
+
+class CBackdrop;
 
 // Placement flags of ComputeFrameRect and CreatePlaced; -1 leaves a value open.
 enum ePlacement : int32_t {
@@ -41,9 +43,9 @@ public:
     virtual bool Create(int32_t width, int32_t height, gCString title, int32_t iconId) = 0;
     [[nodiscard]] virtual int32_t SetClientSizeCentred(int32_t w, int32_t h, bool redraw) = 0;
     [[nodiscard]] virtual int32_t SetSizeAsFraction(float fx, float fy, bool redraw) = 0;
-    // Replaces the root (the window owns it: the old one is deleted); keepSize gives the new root the
-    // old root's size.
-    virtual void SetRootWidget(CRootWidget* root, bool keepSize);
+    // Replaces the root (the window owns it: the old one is deleted) and sets its window; keepSize
+    // gives the new root the old root's size.
+    virtual void SetRootWidget(CBackdrop* root, bool keepSize);
     [[nodiscard]] virtual int32_t Show(bool show) = 0;
     [[nodiscard]] virtual int32_t SetIcon(int32_t id) = 0;
     virtual void Destroy() = 0;
@@ -100,20 +102,25 @@ public:
     // Takes one pending pen-button notice out of the queue (after a middle or right press).
     virtual void RemovePendingPenButton() {}
 
-    CRootWidget* GetRootWidget() const { return root; }
+    CBackdrop* GetRootWidget() const { return root; }
 
     int32_t created = 0;
     int32_t width = 0;
     int32_t height = 0;
-    CRootWidget* root = nullptr;
+    CBackdrop* root = nullptr;
     int32_t coversWholeMonitor = 0;
     int32_t fullScreen = 1;
     int32_t resizable = 0;
+
+    // Whether a modal widget holds the root's input (its capture stack is not empty).
+    bool HasModalPane() const;
 
 protected:
     // Reports a root's error code (0: nothing to report).
     static void Report(int32_t code);
     void RolloverStep();
+    // Tells the root it goes, forgets it as the UI target and deletes it.
+    void DeleteRoot();
 };
 
 // The global window list (construction order). UI thread only.

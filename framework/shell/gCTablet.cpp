@@ -10,7 +10,7 @@
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CInkInput.h"
-#include "framework/shell/CRootWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
 
 int32_t gPenUseCursorPosition = 1;
@@ -39,7 +39,7 @@ gCPoint ClientOrigin()
 {
     gCPoint origin;
     CWindowBase* w = CAppBase::GetMainWindow();
-    if (w && w->root) w->root->LocalToScreenPoint(&origin);
+    if (w && w->root) w->root->LocalToScreenPoint(origin);
     return origin;
 }
 

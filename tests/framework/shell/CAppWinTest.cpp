@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "framework/platform/MessageBoxes.h"
-#include "framework/shell/CPlainBackdrop.h"
+#include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/gCAppGuards.h"
 #include "framework/shell/gCommandLine.h"
@@ -160,7 +160,7 @@ TEST_F(LoopFixture, RunFailureRoads)
         run.tabletResult = c.tablet;
         run.stopResult = c.stop;
         run.onStart = [&run, &c] {
-            if (run.CreateMainWindow(new CPlainBackdrop(), -1, 200, 100, gCString(u"W"), true)) return 99;
+            if (run.CreateMainWindow(new CBackdrop(), -1, 200, 100, gCString(u"W"), true)) return 99;
             return c.start;
         };
         services.queue.Clear();
@@ -188,7 +188,10 @@ TEST(CommandLine, QuotesTrimsAndEscapes)
 
 TEST_F(LoopFixture, CursorBracketAndGuards)
 {
-    MakeMainWindow();
+    // The widget cursor is a widget the root draws over its tree.
+    CBackdrop* root = MakeMainWindow()->root;
+    const gCPoint hotSpot{};
+    ASSERT_EQ(root->SetCursor(new CWidget(), &hotSpot), 0);
     // End without Begin does nothing; a second Begin keeps the first one's state.
     app.ShowWidgetCursor();
     app.EndSystemCursor();

@@ -9,6 +9,7 @@
 #include "framework/platform/ScreenCapture.h"
 #include "framework/shell/CAppWindow.h"
 #include "framework/shell/CSplashWindow.h"
+#include "framework/widgets/core/CWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
 
 using platform::FakeNativeWindow;
@@ -40,18 +41,71 @@ struct SplashFixture : ::testing::Test {
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
         EXPECT_EQ(gSplashWindow, nullptr);
     }
-    static gCWidgetPlacement Centred(float w, float h)
+    static CWidgetPlacement Centred(float w, float h)
     {
-        gCWidgetPlacement p;
-        p.width = w;
-        p.height = h;
-        p.centreX = p.centreY = 1;
+        CWidgetPlacement p;
+        p.xsiz = w;
+        p.ysiz = h;
+        p.xcnt = p.ycnt = 1;
         return p;
     }
     static FakeNativeWindow& Native(CWinWindow* w) { return *static_cast<FakeNativeWindow*>(w->Native()); }
 };
 
-gCRect RectOf(const gCWidgetPlacement& p)
+// Content of one colour that counts the keys and heartbeats it gets.
+class PaintedWidget : public CWidget {
+public:
+    explicit PaintedWidget(uint32_t c, float w, float h) : colour(c)
+    {
+        placement.xsiz = w;
+        placement.ysiz = h;
+        shown = 1;
+        EnableEvents(eKeyEvent | eHeartbeatEvent);
+    }
+    int32_t Draw(const gCRect* local, CImageBase* image, int32_t) override
+    {
+        void* data = nullptr;
+        if (image->LockAll(&data) != 0) return kResultNoMemory;
+        CImage* target = dynamic_cast<CImage*>(image);
+        gCRect r = *local;
+        LocalToRootRect(r);
+        r = r & gCRect{0, 0, target->width, target->height};
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(target->pixels + size_t(y) * size_t(target->strideBytes));
+            for (int32_t x = r.left; x < r.right; ++x) row[x] = Over(colour, row[x]);
+        }
+        (void)image->UnlockAll();
+        return 0;
+    }
+    int32_t OnKeyDown(CWidget** handledBy, int32_t key) override
+    {
+        keys.push_back(key);
+        *handledBy = this;
+        return 0;
+    }
+    int32_t OnHeartbeat() override
+    {
+        ++heartbeats;
+        return 0;
+    }
+    static uint32_t Over(uint32_t top, uint32_t bottom)
+    {
+        const uint32_t a = top >> 24;
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= ((((top >> shift) & 0xFF) * a + ((bottom >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
+        return out;
+    }
+
+    uint32_t colour = 0;
+    std::vector<int32_t> keys;
+    int32_t heartbeats = 0;
+};
+
+// The splash window's picture at a client point.
+uint32_t Shown(const CSplashWindow* w, int32_t x, int32_t y) { return w->windowImage.Pixel(x, y); }
+
+gCRect RectOf(const CWidgetPlacement& p)
 {
     gCRect r{};
     gSplashRect(&r, nullptr, &p);
@@ -64,33 +118,33 @@ TEST_F(SplashFixture, RectangleOnTheWorkArea)
 {
     struct Case {
         const char* what;
-        gCWidgetPlacement p;
+        CWidgetPlacement p;
         gCRect expected;
     };
     auto make = [](auto edit) {
-        gCWidgetPlacement p;
+        CWidgetPlacement p;
         edit(p);
         return p;
     };
     const Case cases[] = {
         {"centred", Centred(400, 300), {400, 300, 800, 600}},
-        {"fraction size", make([](auto& p) { p = Centred(0.5f, 0.25f); p.widthIsFraction = p.heightIsFraction = 1; }),
+        {"fraction size", make([](auto& p) { p = Centred(0.5f, 0.25f); p.xSizeRelative = p.ySizeRelative = 1; }),
          {350, 350, 850, 550}},
-        {"size from area", make([](auto& p) { p.x = 10; p.y = 20; p.width = 100; p.height = 200; p.widthFromArea = p.heightFromArea = 1; }),
+        {"size from area", make([](auto& p) { p.xpos = 10; p.ypos = 20; p.xsiz = 100; p.ysiz = 200; p.xSizeInset = p.ySizeInset = 1; }),
          {110, 70, 1010, 670}},
-        {"fraction position", make([](auto& p) { p.x = 0.1f; p.y = 0.5f; p.xIsFraction = p.yIsFraction = 1; p.width = p.height = 50; }),
+        {"fraction position", make([](auto& p) { p.xpos = 0.1f; p.ypos = 0.5f; p.xpsr = p.ypsr = 1; p.xsiz = p.ysiz = 50; }),
          {200, 450, 250, 500}},
-        {"from right and bottom", make([](auto& p) { p.x = 10; p.y = 20; p.xFromRight = p.yFromBottom = 1; p.width = 50; p.height = 60; }),
+        {"from right and bottom", make([](auto& p) { p.xpos = 10; p.ypos = 20; p.xpsd = p.ypsd = 1; p.xsiz = 50; p.ysiz = 60; }),
          {1090, 830, 1140, 890}},
         {"right and bottom edges", make([](auto& p) {
-             p.x = 10; p.y = 20; p.xFromRight = p.yFromBottom = 1; p.xIsRightEdge = p.yIsBottomEdge = 1;
-             p.width = 50; p.height = 60; }),
+             p.xpos = 10; p.ypos = 20; p.xpsd = p.ypsd = 1; p.xgrd = p.ygrd = 1;
+             p.xsiz = 50; p.ysiz = 60; }),
          {1040, 770, 1090, 830}},
-        {"edges without from-right", make([](auto& p) { p.x = 300; p.y = 300; p.xIsRightEdge = p.yIsBottomEdge = 1; p.width = 100; p.height = 100; }),
+        {"edges without from-right", make([](auto& p) { p.xpos = 300; p.ypos = 300; p.xgrd = p.ygrd = 1; p.xsiz = 100; p.ysiz = 100; }),
          {300, 250, 400, 350}},
-        {"negative size", make([](auto& p) { p.x = 10; p.y = 20; p.width = -5; p.height = 1200; p.heightFromArea = 1; }),
+        {"negative size", make([](auto& p) { p.xpos = 10; p.ypos = 20; p.xsiz = -5; p.ysiz = 1200; p.ySizeInset = 1; }),
          {110, 70, 110, 70}},
-        {"rounding ties to even", make([](auto& p) { p.x = 2.5f; p.y = 3.5f; p.width = 10.5f; p.height = 11.5f; }),
+        {"rounding ties to even", make([](auto& p) { p.xpos = 2.5f; p.ypos = 3.5f; p.xsiz = 10.5f; p.ysiz = 11.5f; }),
          {102, 54, 112, 66}},
         {"larger than the area", Centred(1200, 900), {0, 0, 1200, 900}},
     };
@@ -98,7 +152,7 @@ TEST_F(SplashFixture, RectangleOnTheWorkArea)
 
     // Reversed edges are put right; a missing placement is the content's.
     monitors.workArea = {1100, 850, 100, 50};
-    tztest::RecordingRoot content(nullptr);
+    CWidget content;
     content.placement = Centred(400, 300);
     gCRect r{};
     gSplashRect(&r, &content, nullptr);
@@ -114,20 +168,21 @@ TEST_F(SplashFixture, RectangleFollowsTheMainWindowsMonitor)
 
 TEST_F(SplashFixture, CapturedBackgroundIsOpaqueAndShowsThroughTranslucentContent)
 {
-    auto* content = new CPlainBackdrop(0x80FF0000u);
+    auto* content = new PaintedWidget(0x80FF0000u, 200, 100);
     content->placement = Centred(200, 100);
     CSplashScreen* screen = CSplashScreen::Create(content, nullptr, nullptr, true, true);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetTypeCode(), 0x73706C73u);
     EXPECT_EQ(capture.last, (ScreenRect{500, 400, 700, 500}));
-    ASSERT_NE(screen->background, nullptr);
+    auto* background = dynamic_cast<CImage*>(screen->backgroundImage);
+    ASSERT_NE(background, nullptr);
     void* data = nullptr;
-    ASSERT_EQ(screen->background->LockAll(&data), 0);
-    const uint32_t desktop = reinterpret_cast<uint32_t*>(screen->background->pixels)[0];
-    (void)screen->background->UnlockAll();
+    ASSERT_EQ(background->LockAll(&data), 0);
+    const uint32_t desktop = reinterpret_cast<uint32_t*>(background->pixels)[0];
+    (void)background->UnlockAll();
     EXPECT_EQ(desktop, platform::FakeScreenCapture::Pixel(500, 400) | 0xFF000000u);
 
-    ASSERT_EQ(gSplashWindow, screen->window);
+    ASSERT_EQ(gSplashWindow, screen->splashWindow);
     FakeNativeWindow& native = Native(gSplashWindow);
     EXPECT_EQ(native.client, (ScreenRect{500, 400, 700, 500}));
     EXPECT_FALSE(native.framed);
@@ -135,8 +190,8 @@ TEST_F(SplashFixture, CapturedBackgroundIsOpaqueAndShowsThroughTranslucentConten
     EXPECT_TRUE(native.topmost);
     EXPECT_EQ(native.title, "Splash Screen");
     EXPECT_EQ(screen->framesDrawn, 1);
-    // Half-transparent red over the desktop copy (0xF4, 0x90, 0x33 at 500, 400).
-    EXPECT_EQ(native.firstPixel, 0xFFFA4819u);
+    // Half-transparent red over the desktop copy.
+    EXPECT_EQ(Shown(gSplashWindow, 0, 0), PaintedWidget::Over(0x80FF0000u, desktop));
     EXPECT_EQ(CAppBase::GetMainWindow(), nullptr);
     EXPECT_EQ(screen->Close(), 0);
 }
@@ -144,31 +199,32 @@ TEST_F(SplashFixture, CapturedBackgroundIsOpaqueAndShowsThroughTranslucentConten
 TEST_F(SplashFixture, WithoutADesktopToCopyTheSplashKeepsItsOwnBackground)
 {
     capture.refuse = true;
-    auto* content = new CPlainBackdrop(0x00000000u); // fully transparent content
+    auto* content = new PaintedWidget(0x00000000u, 50, 40); // fully transparent content
     content->placement = Centred(50, 40);
     CSplashScreen* screen = CSplashScreen::Create(content, "Welcome", nullptr, true, false);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->background, nullptr);
+    EXPECT_EQ(screen->backgroundImage, nullptr);
     FakeNativeWindow& native = Native(gSplashWindow);
     EXPECT_FALSE(native.shown);
     EXPECT_EQ(native.title, "Welcome");
-    EXPECT_EQ(native.firstPixel, CPlainBackdrop::kDefaultColour);
+    const uint32_t own = screen->backgroundColour | 0xFF000000u;
+    EXPECT_EQ(Shown(gSplashWindow, 0, 0), own);
     EXPECT_EQ(screen->Show(true), 0);
     EXPECT_TRUE(native.shown);
 
     // Redrawing blends the content again over a fresh background, not over the last frame.
-    content->offscreen->pixels[3] = 0x80; // the first pixel becomes half-transparent black
+    content->colour = 0x80000000u;
     screen->Redraw(1);
     screen->Redraw(1);
     EXPECT_EQ(screen->framesDrawn, 3);
-    EXPECT_EQ(native.firstPixel, 0xFF1E2328u);
+    EXPECT_EQ(Shown(gSplashWindow, 10, 10), PaintedWidget::Over(0x80000000u, own));
     EXPECT_EQ(screen->Close(), 0);
 }
 
 TEST_F(SplashFixture, FailuresFreeWhatWasMade)
 {
     monitors.refuseCreate = true;
-    auto* content = new CPlainBackdrop();
+    auto* content = new PaintedWidget(0xFF00FF00u, 50, 40);
     content->placement = Centred(50, 40);
     EXPECT_EQ(CSplashScreen::Create(content, nullptr, nullptr, false, true), nullptr);
     EXPECT_EQ(gWindowList().Count(), 0);
@@ -176,15 +232,8 @@ TEST_F(SplashFixture, FailuresFreeWhatWasMade)
     monitors.refuseCreate = false;
     EXPECT_EQ(CSplashScreen::Create(content, nullptr, nullptr, false, true), nullptr);
     EXPECT_EQ(gWindowList().Count(), 0);
+    EXPECT_EQ(content->parent, nullptr);
     delete content; // never taken
-
-    // Content that cannot take the size: the window made for it goes, the content stays ours.
-    auto* refusing = new tztest::RecordingRoot(nullptr);
-    refusing->placement = Centred(50, 40);
-    refusing->sizeResult = kResultNoMemory;
-    EXPECT_EQ(CSplashScreen::Create(refusing, nullptr, nullptr, false, true), nullptr);
-    EXPECT_EQ(gWindowList().Count(), 0);
-    delete refusing;
 }
 
 TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
@@ -192,7 +241,7 @@ TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
     ASSERT_EQ(app.CreateMainWindow(new tztest::RecordingRoot(nullptr), -1, 400, 300, gCString(u"Main"), true), 0);
     CWindowBase* main = CAppBase::GetMainWindow();
     for (int viaMessage = 0; viaMessage < 2; ++viaMessage) {
-        auto* content = new CPlainBackdrop();
+        auto* content = new PaintedWidget(0xFF00FF00u, 50, 40);
         content->placement = Centred(50, 40);
         CSplashScreen* screen = CSplashScreen::Create(content, nullptr, nullptr, false, true);
         ASSERT_NE(screen, nullptr);
@@ -214,16 +263,17 @@ TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
 
 TEST_F(SplashFixture, KeysAndHeartbeatGoToTheContent)
 {
-    std::vector<std::string> log;
-    auto* content = new tztest::RecordingRoot(&log);
+    auto* content = new PaintedWidget(0xFF00FF00u, 50, 40);
     content->placement = Centred(50, 40);
     CSplashScreen* screen = CSplashScreen::Create(content, nullptr, nullptr, false, true);
     ASSERT_NE(screen, nullptr);
+    content->ClaimFocus(0);
     app.heartbeatEnabled = 1;
     gSplashWindow->OnChar(kKeyF11);
     gSplashWindow->OnChar('a');
     EXPECT_EQ(gSplashWindow->UpdateCursor(), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"size 50 40", "key -238 0", "key 97 0", "heartbeat 0 0"}));
+    EXPECT_EQ(content->keys, (std::vector<int32_t>{kKeyF11, 'a'}));
+    EXPECT_EQ(content->heartbeats, 1);
     EXPECT_EQ(app.heartbeatEnabled, 1); // F11 is no window key here
     EXPECT_EQ(screen->Close(), 0);
 }

@@ -4,7 +4,6 @@
 
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/MessageBoxes.h"
-#include "framework/shell/CPlainBackdrop.h"
 #include "framework/shell/CWinWindow.h"
 #include "tests/framework/shell/ShellDoubles.h"
 
@@ -155,12 +154,12 @@ TEST_F(WindowFixture, KeysBecomeTheirCodes)
 
 TEST_F(WindowFixture, AltF4CancelsAModalPaneElseCloses)
 {
-    root->modal = true;
+    root->SetModal(true);
     Send(platform::kMsgSysKeyDown, platform::kVkF4);
     EXPECT_EQ(log, std::vector<std::string>{"key 27 0"});
     ASSERT_EQ(CAppBase::GetMainWindow(), window);
 
-    root->modal = false;
+    root->SetModal(false);
     Send(platform::kMsgSysKeyDown, platform::kVkF4);
     EXPECT_EQ(CAppBase::GetMainWindow(), nullptr); // closed through the close message
     Event quit;

@@ -9,7 +9,7 @@
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CApp.h"
-#include "framework/shell/CRootWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace tztest {
 
@@ -22,46 +22,63 @@ struct ShellServices {
     platform::ScopedService<platform::InputState> i{input};
 };
 
-// Records every event the window hands it as "name x y" lines.
-class RecordingRoot : public CRootWidget {
+// A root that records every event the window hands it as "name x y" lines.
+class RecordingRoot : public CBackdrop {
 public:
     explicit RecordingRoot(std::vector<std::string>* log) : log_(log) {}
-    [[nodiscard]] int32_t SetSize(int32_t w, int32_t h, int32_t) override
+    ~RecordingRoot() override
     {
-        width_ = w;
-        height_ = h;
-        Log("size", w, h);
-        return sizeResult;
+        captureStack.Release();
+        rolloverWidget = nullptr;
     }
-    int32_t GetWidth() const override { return width_; }
-    int32_t GetHeight() const override { return height_; }
-    bool HasModalPane() const override { return modal; }
-    int32_t DispatchKeyDown(void** h, int32_t code) override { Log("key", code, 0); return Unhandled(h); }
-    int32_t DispatchMouseMove(void** h, const gCPoint* p) override { Log("move", p->x, p->y); return Unhandled(h); }
-    int32_t DispatchLButtonDown(void** h, const gCPoint* p) override { Log("ldown", p->x, p->y); return Unhandled(h); }
-    int32_t DispatchRButtonDown(void** h, const gCPoint* p) override { Log("rdown", p->x, p->y); return Unhandled(h); }
-    int32_t DispatchMouseWheel(void** h, int32_t dx, int32_t dy, const gCPoint* p) override
+    [[nodiscard]] int32_t SetSize(int32_t w, int32_t h, int32_t flush) override
     {
-        Log("wheel", dy, p->x);
-        return Unhandled(h);
+        (void)Log("size", w, h, nullptr);
+        if (sizeResult) return sizeResult;
+        frameRect = {0, 0, w, h};
+        return CBackdrop::SetSize(w, h, flush);
     }
-    int32_t DispatchHeartbeat() override
+    // A modal pane holds the root's input while set.
+    void SetModal(bool on)
     {
-        Log("heartbeat", 0, 0);
+        if (on) (void)captureStack.Add(&pane_);
+        else captureStack.Release();
+    }
+    int32_t DispatchKeyDown(CWidget** h, int32_t code) override { return Log("key", code, 0, h); }
+    int32_t DispatchMouseMove(CWidget** h, const gCPoint* p) override { return Log("move", p->x, p->y, h); }
+    int32_t DispatchLButtonDown(CWidget** h, const gCPoint* p) override { return Log("ldown", p->x, p->y, h); }
+    int32_t DispatchRButtonDown(CWidget** h, const gCPoint* p) override { return Log("rdown", p->x, p->y, h); }
+    int32_t DispatchMouseWheel(CWidget** h, const gCPoint& delta, const gCPoint* p) override
+    {
+        return Log("wheel", delta.y, p->x, h);
+    }
+    int32_t DispatchGesture(CWidget** h, const gCPoint* p, const gCGestureRecord*, int64_t phase) override
+    {
+        return Log("gesture", p->x, int32_t(phase), h);
+    }
+    int32_t DispatchHeartbeat() override { return Log("heartbeat", 0, 0, nullptr); }
+    int32_t DispatchMessage(uint32_t message, int64_t a, int64_t) override
+    {
+        return Log("message", int32_t(message & 0xFFFF), int32_t(a), nullptr);
+    }
+    int32_t UpdateRollover() override
+    {
+        rolloverWidget = &pane_;
         return 0;
     }
+    CWidget* Pane() { return &pane_; }
 
-    bool modal = false;
     int32_t sizeResult = 0;
 
 private:
-    void Log(const char* what, int32_t a, int32_t b)
+    int32_t Log(const char* what, int32_t a, int32_t b, CWidget** handledBy)
     {
+        if (handledBy) *handledBy = nullptr;
         if (log_) log_->push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
+        return 0;
     }
     std::vector<std::string>* log_ = nullptr;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
+    CWidget pane_;
 };
 
 class TestApp : public CApp {

@@ -1,0 +1,66 @@
+# Shared steps of the whole-program tests, sourced by them: a private X server, a work folder that
+# goes at the end, finding the program's window and closing it with Alt+F4.
+# After e2e_start: $work, $DISPLAY. Programs started by a test put their process id in $app_pid.
+skip=77
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit $skip; }
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing"; exit 1; }
+done
+
+work="$(mktemp -d)"
+xpid=""
+app_pid=""
+e2e_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+# e2e_start <first display number> <last display number>
+e2e_start() {
+  local display="" n
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free display"; exit 1; }
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  export DISPLAY="$display"
+  for n in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  # The system libraries behind the window system keep a few blocks to the end; leaks of our own
+  # code are the unit tests' business.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+  unset SDL_VIDEODRIVER
+}
+
+# e2e_find_window <name pattern>: sets $window, or fails the test with the program's output.
+e2e_find_window() {
+  window=""
+  local i
+  for i in $(seq 1 100); do
+    window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then echo "the window did not appear"; cat "$work/out.log"; exit 1; fi
+}
+
+# e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0.
+e2e_close() {
+  local i rc
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.2
+  xdotool key --clearmodifiers alt+F4
+  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app_pid" 2>/dev/null; then echo "the program did not close"; exit 1; fi
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  echo "exit code $rc"
+  [ "$rc" -eq 0 ] || { cat "$work/out.log"; exit 1; }
+}
+
+# e2e_pixel <x> <y>: the screenshot's colour at a screen point, as convert prints it.
+e2e_pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1; }
