@@ -293,6 +293,8 @@ TEST(WidgetTree, RestackingInvalidatesByTheParentsClassAndInsertionByTheChilds)
 {
     RecordingParent parent;
     SizeParent(parent, 200, 100);
+    parent.invalidated.clear(); // sizing repaints the parent itself; only what follows counts here
+    parent.flushes = 0;
     Painted* painted = new Painted();
     ASSERT_EQ(painted->SetSize(10, 10, 0), 0);
     painted->SetShown(1, 0);
