@@ -91,14 +91,22 @@ public:
         return found;
     }
 
-private:
-    static bool Ready()
+    // The configuration FcInit loaded lives until the process ends; giving it back then keeps
+    // leak checks quiet.
+    ~FontconfigFonts() override
     {
-        static std::once_flag once;
-        static bool ready = false;
-        std::call_once(once, [] { ready = FcInit() == FcTrue; });
-        return ready;
+        if (ready_) FcFini();
     }
+
+private:
+    bool Ready()
+    {
+        std::call_once(once_, [this] { ready_ = FcInit() == FcTrue; });
+        return ready_;
+    }
+
+    std::once_flag once_;
+    bool ready_ = false;
 };
 
 } // namespace

@@ -179,6 +179,24 @@ TEST_F(TextRendererTest, RightJustificationEndsAtTheRightEdge)
         }
 }
 
+TEST_F(TextRendererTest, GlyphStartingPastTheRightEdgeEndsTheLine)
+{
+    // With letter spacing of -9 pixels the first "i" starts past the 4-pixel image's edge (about 6
+    // pixels in) and the second comes back to about 0.6: the line ended at the first, so the second
+    // is not drawn either.
+    text.letterSpacing = -9 * 64;
+    CImage8 w(4, 24), wii(4, 24), i(4, 24);
+    ASSERT_EQ(text.DrawTextBlock(u"W", &w), kResultSuccess);
+    ASSERT_EQ(text.DrawTextBlock(u"Wii", &wii), kResultSuccess);
+    EXPECT_EQ(Pixels8(wii), Pixels8(w));
+    // An "i" there shows when nothing ended the line before it.
+    ASSERT_EQ(text.DrawTextBlock(u"i", &i), kResultSuccess);
+    std::vector<uint8_t> both = Pixels8(w);
+    const std::vector<uint8_t> alone = Pixels8(i);
+    for (size_t k = 0; k < both.size(); ++k) both[k] = std::max(both[k], alone[k]);
+    EXPECT_NE(both, Pixels8(w));
+}
+
 TEST_F(TextRendererTest, CoverageTakesTheMaximumAndSetModeIsIdempotent)
 {
     CImage8 first(60, 24), second(60, 24), both(60, 24);
