@@ -19,6 +19,8 @@
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/text/CTextRenderer.h"
+#include "framework/widgets/text/gCFont.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ CAppBase::CAppBase()
     (void)gSetReportHost(this);
     gSetCommandRoad(&road_);
     gSetImageResourceStore(&gPoolImageStore);
+    // Text needs FreeType and the coverage gamma tables before any window exists. Without FreeType
+    // the program still runs; text then draws nothing.
+    (void)gInitFreeType();
+    gBuildTextGammaTables(1.0f);
 }
 
 CAppBase::~CAppBase()
@@ -81,6 +87,7 @@ CAppBase::~CAppBase()
     gFreeFileTypeTables();
     if (gApp == this) gApp = nullptr;
     gMainWindow = nullptr;
+    gDoneFreeType(); // after the pools: fonts are pooled
 }
 
 int32_t CAppBase::Initialise()
