@@ -401,6 +401,9 @@ TEST_F(LoadFixture, RecordsLoadImagesSharedImagesAndLists)
               WidgetBlock().Code("imls").Str(u"pair").Code("imlx").I32(2).Payload());
     grf.Chunk(tztest::FourCC("wdgt"), 20, u"parent",
               WidgetBlock().Code("hier").I32(1).Str(u"pooled").U32(tztest::FourCC("imwg")).Code("vsbl").I32(1).Payload());
+    // A name that looks like a format is reported as it stands.
+    grf.Chunk(tztest::FourCC("wdgt"), 21, u"odd",
+              WidgetBlock().Code("hier").I32(1).Str(u"%s%n%x").U32(tztest::FourCC("imwg")).Code("vsbl").I32(1).Payload());
     Open(grf);
 
     const gCString own(u"own"), pooled(u"pooled"), listed(u"listed"), missing(u"missing"), badIndex(u"badindex");
@@ -434,4 +437,6 @@ TEST_F(LoadFixture, RecordsLoadImagesSharedImagesAndLists)
     EXPECT_TRUE(reports.Has("ImWidget image load failed!")) << reports.All();
     EXPECT_EQ(CImWidget::CreateByName(&badIndex, &file, nullptr), nullptr);
     EXPECT_TRUE(reports.Has("ImWidget change image idx failed.")) << reports.All();
+    EXPECT_EQ(gCreateWidget(gCString(u"odd"), kWidgetTypeCode, nullptr, &file), nullptr);
+    EXPECT_TRUE(reports.Has("%s%n%x")) << reports.All();
 }
