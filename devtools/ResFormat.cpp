@@ -22,9 +22,9 @@ constexpr uint32_t kWidgetTypes[] = {
     gFourCC("rrwg"), gFourCC("shwg"), gFourCC("tewg"), gFourCC("txwg"), gFourCC("wdgt"),
 };
 
-// Which records take a chunk: every widget, the coloured widget and the classes built on it, or
-// one class alone.
-enum class ChunkScope { kEveryWidget, kCoWidgets, kShadWidget, kFrameWidget, kBackdrop };
+// Which records take a chunk: every widget, the coloured widget and the classes built on it, the
+// image and mask widgets and the classes built on them, or one class alone.
+enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop };
 
 struct ChunkForm {
     uint32_t code;
@@ -61,6 +61,12 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("ctot"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
     {gFourCC("brde"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
     {gFourCC("grdf"), WidgetPayload::kEffect, ChunkScope::kCoWidgets},
+    {gFourCC("imag"), WidgetPayload::kText, ChunkScope::kImageWidgets},
+    {gFourCC("imcm"), WidgetPayload::kInt, ChunkScope::kImageWidgets},
+    {gFourCC("imls"), WidgetPayload::kText, ChunkScope::kImageWidgets},
+    {gFourCC("imlx"), WidgetPayload::kInt, ChunkScope::kImageWidgets},
+    {gFourCC("imsh"), WidgetPayload::kInt, ChunkScope::kImageWidgets},
+    {gFourCC("stim"), WidgetPayload::kInt, ChunkScope::kImageWidgets},
     {gFourCC("swrd"), WidgetPayload::kFloat, ChunkScope::kShadWidget},
     {gFourCC("swst"), WidgetPayload::kInt, ChunkScope::kShadWidget},
     {gFourCC("swsb"), WidgetPayload::kInt, ChunkScope::kShadWidget},
@@ -87,6 +93,9 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     switch (scope) {
     case ChunkScope::kEveryWidget: return IsWidgetType(recordType);
     case ChunkScope::kCoWidgets: return IsWidgetType(recordType) && recordType != gFourCC("wdgt") && recordType != gFourCC("bkdp");
+    case ChunkScope::kImageWidgets:
+        return recordType == gFourCC("imwg") || recordType == gFourCC("mkwg") || recordType == gFourCC("rrwg") ||
+               recordType == gFourCC("tewg") || recordType == gFourCC("txwg");
     case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");

@@ -256,6 +256,18 @@ txwg 63 "label"
     colr 0xFFFFFFFF
     grdf layer 0 angle 0 blend 1 type 0 cx 0.5 cy 0.5 point 0xFF808080 0.5 opacity 255 overlay 0
 
+imwg 65 "picture"
+    imag "splash"
+    imcm 0
+    imsh 1
+    stim 1
+    colr 0xFF000000
+
+imwg 66 "states"
+    imls "buttons"
+    imlx 2
+    shad layer 0 colour 0x80000000 radius 3 x 2 y 2 opacity 128 clip 0 overlay 0
+
 bkdp 64 "root"
     colr 0xFF202020
     curs "arrow|3,4"
@@ -310,6 +322,7 @@ TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
         {"cowg 1 \"c\"\n    txtr\n", "2: no widget reader takes the texture item txtr"},
         {"wdgt 1 \"w\"\n    colr 0xFF000000\n", "2: the widget reader does not know the chunk colr (in a wdgt record)"},
         {"bkdp 1 \"b\"\n    shad layer 0\n", "2: the widget reader does not know the chunk shad"},
+        {"cowg 1 \"c\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a cowg record)"},
         {"cowg 1 \"c\"\n    swrd 2\n", "2: the widget reader does not know the chunk swrd"},
         {"shwg 1 \"s\"\n    frcl 0\n", "2: the widget reader does not know the chunk frcl"},
         {"cowg 1 \"c\"\n    curs \"a|1,2\"\n", "2: the widget reader does not know the chunk curs"},

@@ -11,6 +11,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage16.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageFile.h"
 #include "framework/platform/ImageCodecs.h"
 #include "tests/support/CodecTypeTables.h"
 
@@ -68,6 +69,20 @@ inline std::vector<uint8_t> Pixels(CImageBase& image)
 inline std::vector<uint8_t> Bytes(gCMemFile& file)
 {
     return std::vector<uint8_t>(file.block->data, file.block->data + file.GetSize());
+}
+
+// The data of an "imag" resource: the byte count, then a PNG of a painted w x h picture.
+inline std::vector<uint8_t> PngResource(int32_t w, int32_t h)
+{
+    CImage source(w, h);
+    Paint(source, true);
+    gCMemFile png;
+    EXPECT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
+    const std::vector<uint8_t> bytes = Bytes(png);
+    std::vector<uint8_t> data;
+    for (int shift = 0; shift < 32; shift += 8) data.push_back(uint8_t(bytes.size() >> shift));
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return data;
 }
 
 } // namespace imagefiles

@@ -6,6 +6,7 @@
 #include "framework/core/gCStream.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/core/CFrameWidget.h"
@@ -338,7 +339,6 @@ namespace {
 const char* UnavailableClassText(uint32_t typeCode)
 {
     switch (typeCode) {
-    case gFourCC("imwg"): return "Widget Constructor imwidget create failed.";
     case gFourCC("mkwg"): return "Widget Constructor maskwidget create failed.";
     case gFourCC("rrwg"): return "Widget Constructor rorectwidget create failed.";
     case gFourCC("tewg"): return "Widget Constructor txedwidget create failed.";
@@ -370,6 +370,10 @@ CWidget* gCreateWidget(const gCString& name, uint32_t typeCode, CWidget* parent,
     case kFrameWidgetTypeCode:
         widget = CFrameWidget::CreateByName(&name, file, nullptr);
         failure = "Widget Constructor framewidget create failed.";
+        break;
+    case kImWidgetTypeCode:
+        widget = CImWidget::CreateByName(&name, file, nullptr);
+        failure = "Widget Constructor imwidget create failed.";
         break;
     case kShadWidgetTypeCode:
         widget = CShadWidget::CreateByName(&name, file, nullptr);

@@ -44,19 +44,6 @@ struct ResourceFixture : ::testing::Test {
         ASSERT_EQ(index.Build(&file), 0);
     }
 
-    static tztest::Bytes PngImage(int32_t w, int32_t h)
-    {
-        CImage source(w, h);
-        imagefiles::Paint(source, true);
-        gCMemFile png;
-        EXPECT_EQ(gSaveImageAsType(&png, &source, u"PNG", gDefaultImageSaveParams), 0);
-        const std::vector<uint8_t> bytes = imagefiles::Bytes(png);
-        tztest::Bytes data;
-        tztest::PutU32(data, uint32_t(bytes.size()));
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return data;
-    }
-
     static tztest::Bytes ImageListData(int32_t exclusive, const std::vector<std::u16string>& names)
     {
         tztest::Bytes data;
@@ -97,8 +84,8 @@ TEST_F(ResourceFixture, SharedListsShareOneImageExclusiveListsOwnTheirs)
 {
     tztest::GrfBuilder grf;
     grf.Version(1);
-    grf.Chunk(tztest::FourCC("imag"), 1, u"dot", PngImage(3, 2));
-    grf.Chunk(tztest::FourCC("imag"), 2, u"bar", PngImage(5, 1));
+    grf.Chunk(tztest::FourCC("imag"), 1, u"dot", imagefiles::PngResource(3, 2));
+    grf.Chunk(tztest::FourCC("imag"), 2, u"bar", imagefiles::PngResource(5, 1));
     grf.Chunk(tztest::FourCC("imlt"), 10, u"shared a", ImageListData(0, {u"dot", u"bar"}));
     grf.Chunk(tztest::FourCC("imlt"), 11, u"shared b", ImageListData(0, {u"bar"}));
     grf.Chunk(tztest::FourCC("imlt"), 12, u"own", ImageListData(1, {u"dot", u"missing", u"bar"}));

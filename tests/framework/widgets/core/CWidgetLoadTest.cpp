@@ -285,7 +285,7 @@ TEST(WidgetLoad, FactoryRefusesWhatItCannotMake)
     };
     const Case cases[] = {
         {"unknown type", u"kid", "xnwg", {"Unrecognised type in widget constructor.", "kid", "Error constructing widget hierarchy."}},
-        {"image widget", u"kid", "imwg", {"Widget Constructor imwidget create failed."}},
+        {"image widget without its record", u"nobody", "imwg", {"Widget Constructor imwidget create failed.", "nobody"}},
         {"mask widget", u"kid", "mkwg", {"Widget Constructor maskwidget create failed."}},
         {"rounded widget", u"kid", "rrwg", {"Widget Constructor rorectwidget create failed."}},
         {"text-edit widget", u"kid", "tewg", {"Widget Constructor txedwidget create failed."}},
