@@ -24,7 +24,8 @@ constexpr uint32_t kWidgetTypes[] = {
 
 // Which records take a chunk: every widget, the coloured widget and the classes built on it, the
 // image and mask widgets and the classes built on them, or one class alone.
-enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop };
+enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop,
+                        kRoRectWidget };
 
 struct ChunkForm {
     uint32_t code;
@@ -73,6 +74,14 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("swsl"), WidgetPayload::kInt, ChunkScope::kShadWidget},
     {gFourCC("swsr"), WidgetPayload::kInt, ChunkScope::kShadWidget},
     {gFourCC("frcl"), WidgetPayload::kColour, ChunkScope::kFrameWidget},
+    {gFourCC("rrad"), WidgetPayload::kFloat, ChunkScope::kRoRectWidget},
+    {gFourCC("rbwd"), WidgetPayload::kFloat, ChunkScope::kRoRectWidget},
+    {gFourCC("rtbh"), WidgetPayload::kFloat, ChunkScope::kRoRectWidget},
+    {gFourCC("rbcl"), WidgetPayload::kColour, ChunkScope::kRoRectWidget},
+    {gFourCC("rctl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("rctr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("rcbl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("rcbr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     // The root.
     {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kBackdrop},
     {gFourCC("curs"), WidgetPayload::kCursor, ChunkScope::kBackdrop},
@@ -94,10 +103,11 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kEveryWidget: return IsWidgetType(recordType);
     case ChunkScope::kCoWidgets: return IsWidgetType(recordType) && recordType != gFourCC("wdgt") && recordType != gFourCC("bkdp");
     case ChunkScope::kImageWidgets:
-        return recordType == gFourCC("imwg") || recordType == gFourCC("mkwg") || recordType == gFourCC("rrwg") ||
+        return recordType == gFourCC("imwg") || recordType == gFourCC("mkwg") ||
                recordType == gFourCC("tewg") || recordType == gFourCC("txwg");
     case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
+    case ChunkScope::kRoRectWidget: return recordType == gFourCC("rrwg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
     }
     return false;

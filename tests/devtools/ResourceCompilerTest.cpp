@@ -268,6 +268,17 @@ imwg 66 "states"
     imlx 2
     shad layer 0 colour 0x80000000 radius 3 x 2 y 2 opacity 128 clip 0 overlay 0
 
+rrwg 67 "rounded"
+    rrad 12.5
+    rbwd 2.5
+    rtbh 25
+    rbcl 0xFF000000
+    rctl 1
+    rctr 0
+    rcbl 1
+    rcbr 0
+    colr 0xFFA0A0B8
+
 bkdp 64 "root"
     colr 0xFF202020
     curs "arrow|3,4"
@@ -325,6 +336,8 @@ TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
         {"cowg 1 \"c\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a cowg record)"},
         {"cowg 1 \"c\"\n    swrd 2\n", "2: the widget reader does not know the chunk swrd"},
         {"shwg 1 \"s\"\n    frcl 0\n", "2: the widget reader does not know the chunk frcl"},
+        {"rrwg 1 \"r\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a rrwg record)"},
+        {"imwg 1 \"i\"\n    rrad 2\n", "2: the widget reader does not know the chunk rrad"},
         {"cowg 1 \"c\"\n    curs \"a|1,2\"\n", "2: the widget reader does not know the chunk curs"},
         {"cowg 1 \"c\"\n    shad layer 4 colour 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
          "2: the layer must be 0 to 3"},
