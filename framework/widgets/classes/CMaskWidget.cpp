@@ -11,18 +11,12 @@
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/gPixelProc.h"
 #include "framework/imaging/gScaleNav.h"
-#include "framework/shell/CAppBase.h"
-#include "framework/widgets/core/gWidgetBlockRead.h"
+#include "framework/widgets/classes/gImageContentLoad.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
 
 namespace {
 
 bool HasPixels(const CImageBase* img) { return img && img->allocated; }
-
-void DeleteUnlessPooled(gCResourceObject* object)
-{
-    if (object && !object->GetShared()) delete object;
-}
 
 CRLE8* RunLengthOf(CImageBase* mask)
 {
@@ -50,9 +44,9 @@ CMaskWidget::CMaskWidget() { SetTypeCode(kMaskWidgetTypeCode); }
 CMaskWidget::~CMaskWidget()
 {
     // The mask first: it may be one of the list's, which only the list may free.
-    DeleteUnlessPooled(mask);
+    gDeleteUnlessPooled(mask);
     mask = nullptr;
-    DeleteUnlessPooled(maskList);
+    gDeleteUnlessPooled(maskList);
     maskList = nullptr;
 }
 
@@ -104,7 +98,7 @@ bool CMaskWidget::MaskRow(int32_t x, int32_t y, int32_t n, uint8_t* out) const
 int32_t CMaskWidget::SetImage(CImageBase* img, int32_t fit, int32_t flush)
 {
     if (!img || (!img->allocated && !RunLengthOf(img))) return kResultBadParameter;
-    if (mask != img) DeleteUnlessPooled(mask);
+    if (mask != img) gDeleteUnlessPooled(mask);
     mask = nullptr;
     if (scaleToFit) {
         auto* made = new CImage8(GetWidth(), GetHeight());
@@ -115,7 +109,7 @@ int32_t CMaskWidget::SetImage(CImageBase* img, int32_t fit, int32_t flush)
         const int32_t rc = ScaleMask(made, img);
         if (packed) (void)img->Compress();
         if (rc) return rc;
-        if (img != made) DeleteUnlessPooled(img);
+        if (img != made) gDeleteUnlessPooled(img);
     } else {
         mask = img;
         if (fit) return FitToImage(flush);
@@ -134,7 +128,7 @@ int32_t CMaskWidget::FitToImage(int32_t flush)
 int32_t CMaskWidget::SetImageList(gCImageList8* list)
 {
     if (!list) return kResultBadParameter;
-    if (maskList != list) DeleteUnlessPooled(maskList);
+    if (maskList != list) gDeleteUnlessPooled(maskList);
     maskList = list;
     return kResultSuccess;
 }
@@ -314,81 +308,22 @@ int32_t CMaskWidget::ReadFromStream(gCStream* file)
     return LoadContent(holder, file);
 }
 
+namespace {
+
+const gImageContentTexts kMaskTexts{
+    "MaskWidget imag.", "MaskWidget imls.", "MaskWidget imlx.", "MaskWidget imsh.", "MaskWidget stim.",
+    "MaskWidget image load.", "MaskWidget image load failed!", "MaskWidget assign image failed.",
+    "MaskWidget image list load failed!", "MaskWidget assign image list failed.", "MaskWidget change image idx failed.",
+};
+
+} // namespace
+
 int32_t CMaskWidget::ReadChunk(uint32_t code, gCStream* block, CWidgetDataHolder* base)
 {
-    auto* holder = static_cast<CMaskWidgetDataHolder*>(base);
-    auto text = [block](gCString* out, const char* failure) {
-        const int32_t rc = gReadBlockString(block, out);
-        if (rc) gReportError(kResultResourceRead, failure);
-        return rc;
-    };
-    auto flag = [block](int32_t* out, const char* failure) {
-        int32_t value = 0;
-        const int32_t rc = gReadBlockInt(block, &value, failure);
-        if (rc == kResultSuccess) *out = value == 1 ? 1 : 0;
-        return rc;
-    };
-    int32_t ignored = 0;
-    switch (code) {
-    case gFourCC("imag"): return text(&holder->imageName, "MaskWidget imag.");
-    case gFourCC("imcm"): return gReadBlockInt(block, &ignored, "ImWidget imcm.");
-    case gFourCC("imls"): return text(&holder->imageListName, "MaskWidget imls.");
-    case gFourCC("imlx"): return gReadBlockInt(block, &holder->listIndex, "MaskWidget imlx.");
-    case gFourCC("imsh"): return flag(&holder->shared, "MaskWidget imsh.");
-    case gFourCC("stim"): return flag(&holder->sizeToImage, "MaskWidget stim.");
-    default: return CCoWidget::ReadChunk(code, block, holder);
-    }
+    return gReadImageContentChunk(this, code, block, static_cast<CMaskWidgetDataHolder*>(base), kMaskTexts);
 }
 
 int32_t CMaskWidget::LoadContent(const CMaskWidgetDataHolder& holder, gCStream* file)
 {
-    if (!holder.imageName.IsEmpty()) {
-        CImageBase* loaded = nullptr;
-        bool owned = false;
-        CAppBase* app = holder.shared ? CAppBase::Get() : nullptr;
-        if (app) {
-            loaded = dynamic_cast<CImage8*>(app->FindResourceByName(kPoolImages, holder.imageName));
-            if (!loaded) {
-                CImage8* fresh = CImage8::CreateByName(holder.imageName, file, nullptr);
-                if (!fresh || app->AddResource(kPoolImages, fresh) != kResultSuccess) {
-                    delete fresh;
-                    gReportError(kResultResourceNotFound, "MaskWidget image load.");
-                    return kResultResourceRead;
-                }
-                loaded = fresh;
-            }
-        } else {
-            loaded = CImage8::CreateByName(holder.imageName, file, nullptr);
-            owned = true;
-            if (!loaded) {
-                gReportError(kResultCreateFailed, "MaskWidget image load failed!");
-                return kResultResourceRead;
-            }
-        }
-        if (int32_t rc = SetImage(loaded, 0, 0)) {
-            gReportError(kResultCreateFailed, "MaskWidget assign image failed.");
-            if (owned) delete loaded;
-            return rc;
-        }
-        if (holder.sizeToImage) (void)FitToImage(0);
-        return kResultSuccess;
-    }
-    if (!holder.imageListName.IsEmpty()) {
-        gCImageList8* list = gCImageList8::Create(holder.imageListName, file, nullptr);
-        if (!list) {
-            gReportError(kResultCreateFailed, "MaskWidget image list load failed!");
-            return kResultResourceRead;
-        }
-        if (int32_t rc = SetImageList(list)) {
-            gReportError(kResultCreateFailed, "MaskWidget assign image list failed.");
-            DeleteUnlessPooled(list);
-            return rc;
-        }
-        if (int32_t rc = SelectListImage(holder.listIndex, 0, 0)) {
-            gReportError(kResultCreateFailed, "MaskWidget change image idx failed.");
-            return rc;
-        }
-        if (holder.sizeToImage) (void)FitToImage(0);
-    }
-    return kResultSuccess;
+    return gLoadImageContent<CImage8, CImage8, gCImageList8>(this, holder, file, kMaskTexts);
 }
