@@ -97,7 +97,8 @@ bool CMaskWidget::MaskRow(int32_t x, int32_t y, int32_t n, uint8_t* out) const
 
 int32_t CMaskWidget::SetImage(CImageBase* img, int32_t fit, int32_t flush)
 {
-    if (!img || (!img->allocated && !RunLengthOf(img))) return kResultBadParameter;
+    // Only an 8-bit image can serve as a mask.
+    if (!img || img->bitsPerPixel != 8 || (!img->allocated && !RunLengthOf(img))) return kResultBadParameter;
     if (mask != img) gDeleteUnlessPooled(mask);
     mask = nullptr;
     if (scaleToFit) {

@@ -131,6 +131,8 @@ TEST(CMaskWidget, LayoutMakesAFlatMaskAndScalingResamples)
     EXPECT_EQ(widget.GetImage()->width, 30);
     EXPECT_EQ(ValueAt(*widget.GetImage(), 15, 5), 200);
     EXPECT_EQ(widget.SetImage(nullptr, 0, 0), kResultBadParameter);
+    CImage wide(3, 3);
+    EXPECT_EQ(widget.SetImage(&wide, 0, 0), kResultBadParameter);
 }
 
 TEST(CMaskWidget, ListSelectionChecksTheIndex)
