@@ -6,25 +6,18 @@
 #include <vector>
 
 #include "framework/core/gCStream.h"
-#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CRLE.h"
 #include "framework/imaging/gPixelProc.h"
 #include "framework/imaging/gScaleNav.h"
-#include "framework/shell/CAppBase.h"
-#include "framework/widgets/core/gWidgetBlockRead.h"
+#include "framework/widgets/classes/gImageContentLoad.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
 
 namespace {
 
 bool HasPixels(const CImageBase* img) { return img && img->allocated; }
-
-void DeleteUnlessPooled(gCResourceObject* object)
-{
-    if (object && !object->GetShared()) delete object;
-}
 
 // One row of source pixels onto the target: copied when the widget is opaque, else each pixel at
 // its alpha scaled by the opacity.
@@ -62,9 +55,9 @@ CImWidget::CImWidget() { SetTypeCode(kImWidgetTypeCode); }
 CImWidget::~CImWidget()
 {
     // The image first: it may be one of the list's, which only the list may free.
-    DeleteUnlessPooled(image);
+    gDeleteUnlessPooled(image);
     image = nullptr;
-    DeleteUnlessPooled(imageList);
+    gDeleteUnlessPooled(imageList);
     imageList = nullptr;
 }
 
@@ -93,7 +86,7 @@ int32_t CImWidget::IsImageCompressed() const { return image && image->IsCompress
 int32_t CImWidget::SetImage(CImageBase* img, int32_t fit, int32_t flush)
 {
     if (!HasPixels(img)) return kResultBadParameter;
-    if (image != img) DeleteUnlessPooled(image);
+    if (image != img) gDeleteUnlessPooled(image);
     image = nullptr;
     if (scaleToFit) {
         CImage* made = new CImage(GetWidth(), GetHeight());
@@ -108,7 +101,7 @@ int32_t CImWidget::SetImage(CImageBase* img, int32_t fit, int32_t flush)
             rc = gScaleNav(&dst, &src, false);
         }
         if (rc) return rc;
-        if (img != made) DeleteUnlessPooled(img);
+        if (img != made) gDeleteUnlessPooled(img);
     } else {
         image = img;
         if (fit) return FitToImage(flush);
@@ -127,7 +120,7 @@ int32_t CImWidget::FitToImage(int32_t flush)
 int32_t CImWidget::SetImageList(gCImageList* list)
 {
     if (!list) return kResultBadParameter;
-    if (imageList != list) DeleteUnlessPooled(imageList);
+    if (imageList != list) gDeleteUnlessPooled(imageList);
     imageList = list;
     return kResultSuccess;
 }
@@ -463,82 +456,22 @@ int32_t CImWidget::ReadFromStream(gCStream* file)
     return LoadContent(holder, file);
 }
 
+namespace {
+
+const gImageContentTexts kImageTexts{
+    "ImWidget imag.", "ImWidget imls.", "ImWidget imlx.", "ImWidget imsh.", "ImWidget stim.",
+    "ImWidget image load.", "ImWidget image load failed!", "ImWidget assign image failed.",
+    "ImWidget image list load failed!", "ImWidget assign image list failed.", "ImWidget change image idx failed.",
+};
+
+} // namespace
+
 int32_t CImWidget::ReadChunk(uint32_t code, gCStream* block, CWidgetDataHolder* base)
 {
-    auto* holder = static_cast<CImWidgetDataHolder*>(base);
-    auto text = [block](gCString* out, const char* failure) {
-        const int32_t rc = gReadBlockString(block, out);
-        if (rc) gReportError(kResultResourceRead, failure);
-        return rc;
-    };
-    auto flag = [block](int32_t* out, const char* failure) {
-        int32_t value = 0;
-        const int32_t rc = gReadBlockInt(block, &value, failure);
-        if (rc == kResultSuccess) *out = value == 1 ? 1 : 0;
-        return rc;
-    };
-    int32_t ignored = 0;
-    switch (code) {
-    case gFourCC("imag"): return text(&holder->imageName, "ImWidget imag.");
-    case gFourCC("imcm"): return gReadBlockInt(block, &ignored, "ImWidget imcm.");
-    case gFourCC("imls"): return text(&holder->imageListName, "ImWidget imls.");
-    case gFourCC("imlx"): return gReadBlockInt(block, &holder->listIndex, "ImWidget imlx.");
-    case gFourCC("imsh"): return flag(&holder->shared, "ImWidget imsh.");
-    case gFourCC("stim"): return flag(&holder->sizeToImage, "ImWidget stim.");
-    default: return CCoWidget::ReadChunk(code, block, holder);
-    }
+    return gReadImageContentChunk(this, code, block, static_cast<CImWidgetDataHolder*>(base), kImageTexts);
 }
 
 int32_t CImWidget::LoadContent(const CImWidgetDataHolder& holder, gCStream* file)
 {
-    if (!holder.imageName.IsEmpty()) {
-        CImageBase* loaded = nullptr;
-        bool owned = false;
-        CAppBase* app = holder.shared ? CAppBase::Get() : nullptr;
-        if (app) {
-            loaded = dynamic_cast<CImageBase*>(app->FindResourceByName(kPoolImages, holder.imageName));
-            if (!loaded) {
-                CImage* fresh = CImage::CreateByName(holder.imageName, file, nullptr);
-                if (!fresh || app->AddResource(kPoolImages, fresh) != kResultSuccess) {
-                    delete fresh;
-                    gReportError(kResultResourceNotFound, "ImWidget image load.");
-                    return kResultResourceRead;
-                }
-                loaded = fresh;
-            }
-        } else {
-            // Without an application there is no pool: the widget owns its copy.
-            loaded = CImage::CreateByName(holder.imageName, file, nullptr);
-            owned = true;
-            if (!loaded) {
-                gReportError(kResultCreateFailed, "ImWidget image load failed!");
-                return kResultResourceRead;
-            }
-        }
-        if (int32_t rc = SetImage(loaded, 0, 0)) {
-            gReportError(kResultCreateFailed, "ImWidget assign image failed.");
-            if (owned) delete loaded;
-            return rc;
-        }
-        if (holder.sizeToImage) (void)FitToImage(0);
-        return kResultSuccess;
-    }
-    if (!holder.imageListName.IsEmpty()) {
-        gCImageList* list = gCImageList::CreateByName(holder.imageListName, file, nullptr);
-        if (!list) {
-            gReportError(kResultCreateFailed, "ImWidget image list load failed!");
-            return kResultResourceRead;
-        }
-        if (int32_t rc = SetImageList(list)) {
-            gReportError(kResultCreateFailed, "ImWidget assign image list failed.");
-            DeleteUnlessPooled(list);
-            return rc;
-        }
-        if (int32_t rc = SelectListImage(holder.listIndex, 0, 0)) {
-            gReportError(kResultCreateFailed, "ImWidget change image idx failed.");
-            return rc;
-        }
-        if (holder.sizeToImage) (void)FitToImage(0);
-    }
-    return kResultSuccess;
+    return gLoadImageContent<CImage, CImageBase, gCImageList>(this, holder, file, kImageTexts);
 }

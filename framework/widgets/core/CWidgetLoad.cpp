@@ -7,6 +7,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CRoRectWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
@@ -340,7 +341,6 @@ namespace {
 const char* UnavailableClassText(uint32_t typeCode)
 {
     switch (typeCode) {
-    case gFourCC("mkwg"): return "Widget Constructor maskwidget create failed.";
     case gFourCC("tewg"): return "Widget Constructor txedwidget create failed.";
     case gFourCC("txwg"): return "Widget Constructor txwidget create failed.";
     default: return nullptr;
@@ -374,6 +374,10 @@ CWidget* gCreateWidget(const gCString& name, uint32_t typeCode, CWidget* parent,
     case kImWidgetTypeCode:
         widget = CImWidget::CreateByName(&name, file, nullptr);
         failure = "Widget Constructor imwidget create failed.";
+        break;
+    case kMaskWidgetTypeCode:
+        widget = CMaskWidget::CreateByName(&name, file, nullptr);
+        failure = "Widget Constructor maskwidget create failed.";
         break;
     case kRoRectWidgetTypeCode:
         widget = CRoRectWidget::CreateByName(&name, file, nullptr);

@@ -286,7 +286,7 @@ TEST(WidgetLoad, FactoryRefusesWhatItCannotMake)
     const Case cases[] = {
         {"unknown type", u"kid", "xnwg", {"Unrecognised type in widget constructor.", "kid", "Error constructing widget hierarchy."}},
         {"image widget without its record", u"nobody", "imwg", {"Widget Constructor imwidget create failed.", "nobody"}},
-        {"mask widget", u"kid", "mkwg", {"Widget Constructor maskwidget create failed."}},
+        {"mask widget without its record", u"nobody", "mkwg", {"Widget Constructor maskwidget create failed.", "nobody"}},
         {"rounded widget without its record", u"nobody", "rrwg", {"Widget Constructor rorectwidget create failed.", "nobody"}},
         {"text-edit widget", u"kid", "tewg", {"Widget Constructor txedwidget create failed."}},
         {"text widget", u"kid", "txwg", {"Widget Constructor txwidget create failed."}},
