@@ -7,6 +7,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CSubPixImWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/core/CFrameWidget.h"
@@ -374,6 +375,10 @@ CWidget* gCreateWidget(const gCString& name, uint32_t typeCode, CWidget* parent,
     case kImWidgetTypeCode:
         widget = CImWidget::CreateByName(&name, file, nullptr);
         failure = "Widget Constructor imwidget create failed.";
+        break;
+    case kSubPixImWidgetTypeCode:
+        widget = CSubPixImWidget::CreateByName(&name, file, nullptr);
+        failure = "Widget Constructor subpiximwidget create failed.";
         break;
     case kShadWidgetTypeCode:
         widget = CShadWidget::CreateByName(&name, file, nullptr);
