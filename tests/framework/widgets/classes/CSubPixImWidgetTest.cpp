@@ -178,3 +178,33 @@ TEST(CSubPixImWidget, SizesAreOnePixelLarger)
     ASSERT_EQ(widget.SetImage(nullptr, 0, 0), kResultSuccess); // no source: the picture stays
     EXPECT_EQ(widget.RebuildImage(), kResultSuccess);
 }
+
+namespace {
+
+class FlushCounter : public CWidget {
+public:
+    void Flush() override { ++flushes; }
+    int32_t flushes = 0;
+};
+
+} // namespace
+
+TEST(CSubPixImWidget, RelativeMovesAlwaysFlush)
+{
+    FlushCounter parent;
+    ASSERT_EQ(parent.SetSize(100, 100, 0), kResultSuccess);
+    auto* child = new CSubPixImWidget;
+    ASSERT_EQ(parent.InsertChild(child, 0), kResultSuccess);
+    ASSERT_EQ(child->SetImage(Solid(4, 4, kRed), 1, 0), kResultSuccess);
+    ASSERT_EQ(child->SetPosition(2, 2, 0), kResultSuccess);
+    const int32_t before = parent.flushes;
+    ASSERT_EQ(child->MoveBy(1, 0, 0), kResultSuccess);
+    EXPECT_EQ(parent.flushes, before + 1);
+    ASSERT_EQ(child->MoveSubPixelBy(0.5f, 0.0f, 0), kResultSuccess);
+    EXPECT_EQ(parent.flushes, before + 2);
+    ASSERT_EQ(child->SetSubPixelX(9.5f, 0), kResultSuccess);
+    EXPECT_EQ(parent.flushes, before + 2);
+    EXPECT_EQ(child->GetPosition().x, 9);
+    EXPECT_EQ(child->GetWidth(), 5);
+    EXPECT_EQ(Row(*child->GetImage(), 0)[0], 0x7FFF0000u);
+}
