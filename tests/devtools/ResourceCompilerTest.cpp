@@ -268,6 +268,10 @@ imwg 66 "states"
     imlx 2
     shad layer 0 colour 0x80000000 radius 3 x 2 y 2 opacity 128 clip 0 overlay 0
 
+sbwg 67 "glider"
+    imag "splash"
+    stim 1
+
 bkdp 64 "root"
     colr 0xFF202020
     curs "arrow|3,4"
