@@ -20,6 +20,7 @@ bool StartsWith(const Bytes& d, const char* magic, size_t n)
 constexpr uint32_t kWidgetTypes[] = {
     gFourCC("bkdp"), gFourCC("cowg"), gFourCC("fmwg"), gFourCC("imwg"), gFourCC("mkwg"),
     gFourCC("rrwg"), gFourCC("shwg"), gFourCC("tewg"), gFourCC("txwg"), gFourCC("wdgt"),
+    gFourCC("sbwg"),
 };
 
 // Which records take a chunk: every widget, the coloured widget and the classes built on it, the
@@ -103,7 +104,7 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kEveryWidget: return IsWidgetType(recordType);
     case ChunkScope::kCoWidgets: return IsWidgetType(recordType) && recordType != gFourCC("wdgt") && recordType != gFourCC("bkdp");
     case ChunkScope::kImageWidgets:
-        return recordType == gFourCC("imwg") || recordType == gFourCC("mkwg") ||
+        return recordType == gFourCC("imwg") || recordType == gFourCC("mkwg") || recordType == gFourCC("sbwg") ||
                recordType == gFourCC("tewg") || recordType == gFourCC("txwg");
     case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");

@@ -279,6 +279,10 @@ rrwg 67 "rounded"
     rcbr 0
     colr 0xFFA0A0B8
 
+sbwg 68 "glider"
+    imag "splash"
+    stim 1
+
 bkdp 64 "root"
     colr 0xFF202020
     curs "arrow|3,4"
