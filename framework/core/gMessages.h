@@ -188,6 +188,52 @@ constexpr uint32_t kMsgTabletInk = 0xFF001055;
 // manager merges pending working-layer paint into the current layer first. Value: 0. Answer: 0.
 constexpr uint32_t kMsgCommitStencilWork = 0xFF00108A;
 
+// ---- The canvas and its view ---------------------------------------------------------------------
+// Document target unless said otherwise; the document controller hands what it does not handle
+// itself to the canvas. Value: the payload named; pointers travel whole. Answer: 0 or a result code.
+constexpr uint32_t kMsgNewPainting = 0xFF000002;      // CProjectInfo*: the canvas becomes a new painting
+constexpr uint32_t kMsgStrokeSample = 0xFF00000F;     // user-interface target: gCPenSample* of each stroke sample
+constexpr uint32_t kMsgStrokeBegins = 0xFF000010;     // user-interface target: a non-zero answer cancels the stroke
+constexpr uint32_t kMsgStrokeEnded = 0xFF000011;      // value -1: a stroke ended
+constexpr uint32_t kMsgCanvasClick = 0xFF000018;      // user-interface target: right click without a drag
+constexpr uint32_t kMsgZoomOut = 0xFF000023;          // one step down the zoom ladder
+constexpr uint32_t kMsgZoomIn = 0xFF000024;           // one step up the zoom ladder
+constexpr uint32_t kMsgPressureBias = 0xFF000025;     // float*: command sets (clamped 0..1), query answers
+constexpr uint32_t kMsgLoadTracingImage = 0xFF000029; // gCFPath*: load the tracing image
+constexpr uint32_t kMsgSetTracingImage = 0xFF00002A;  // CImage*: the new tracing image (the canvas takes it)
+constexpr uint32_t kMsgShowTracing = 0xFF00002B;      // command: 0 hide, 1 show, 2 toggle; query: int32* shown
+constexpr uint32_t kMsgTracingPickColour = 0xFF00002C; // int32*: pen-down picks the tracing colour
+constexpr uint32_t kMsgGetTracingImage = 0xFF00002D;  // query: CImage** receives the tracing image
+constexpr uint32_t kMsgClearTracingImage = 0xFF00002E;
+constexpr uint32_t kMsgTracingFit = 0xFF00002F;       // int32*: layout 0 stretch .. 4 tiled
+constexpr uint32_t kMsgTracingOpacity = 0xFF000030;   // float*
+constexpr uint32_t kMsgTracingScale = 0xFF000031;     // float*
+constexpr uint32_t kMsgTracingExtra = 0xFF000032;     // float*
+constexpr uint32_t kMsgTracingOffset = 0xFF000033;    // int32[2]*
+constexpr uint32_t kMsgToolSelected = 0xFF000034;     // the controller's current tool becomes the canvas's
+constexpr uint32_t kMsgToolCleared = 0xFF000035;
+constexpr uint32_t kMsgApplyTracingToLayer = 0xFF000038; // paints the tracing image into the current layer
+constexpr uint32_t kMsgRenderLayerInto = 0xFF001016;  // CanvasLayerRecord*: a new image of one layer
+constexpr uint32_t kMsgLayerTransform = 0xFF001017;   // float*: the layer stack's transform message
+constexpr uint32_t kMsgApplyLayerTransform = 0xFF001018; // float*: apply a transform record to the layers
+constexpr uint32_t kMsgScaleCanvasImage = 0xFF001037; // CImage*: the canvas image scaled into it
+constexpr uint32_t kMsgRefreshHover = 0xFF001047;     // the tool outline follows the cursor again
+constexpr uint32_t kMsgZoom = 0xFF001048;             // float*: command sets the zoom, query answers it
+constexpr uint32_t kMsgRotation = 0xFF001049;         // float*: turns
+constexpr uint32_t kMsgViewToCanvas = 0xFF00104A;     // gCFPoint*: root point converted in place
+constexpr uint32_t kMsgFlipX = 0xFF00104B;            // int32*
+constexpr uint32_t kMsgFlipY = 0xFF00104C;            // int32*
+constexpr uint32_t kMsgHalfTurn = 0xFF00104D;
+constexpr uint32_t kMsgFitToView = 0xFF00104E;
+constexpr uint32_t kMsgGetToolList = 0xFF00104F;      // query: the tool list
+constexpr uint32_t kMsgSampledMaterial = 0xFF001056;  // float*: second material value of a sampled pixel
+constexpr uint32_t kMsgViewChange = 0xFF00107A;       // value 0: an interactive view change begins, 1: ends
+constexpr uint32_t kMsgCanvasResizing = 0xFF00107E;   // user-interface target: int32[2]* the new size
+constexpr uint32_t kMsgPaintLayerHidden = 0xFF001099; // user-interface target: the layer to paint on is hidden
+constexpr uint32_t kMsgWheelScrolls = 0xFF00109A;     // int32*: the wheel-scroll preference
+constexpr uint32_t kMsgCanvasPlacement = 0xFF003023;  // int32[2]*: top-left of the canvas in the view
+constexpr uint32_t kMsgColourChanged = 0xF1000002;    // value: the new current colour
+
 // ---- 0xFF0F00xx: network events ----------------------------------------------------------------
 
 // (none yet)

@@ -1,0 +1,75 @@
+#pragma once
+// CTZ3Renderer: turns a canvas's layer stack into pixels. RenderCanvas composites, row by row, the
+// paint layers with their paper, the groups and the stencil working layer into a 32-bit image,
+// optionally over the transparency checkerboard, and lights the result as a relief whose heights come
+// from the paint thickness and the paper grain. It also keeps the layer-transform record that the
+// canvas's transform drags and the transform panel write.
+//   CTZ3Renderer.cpp        construction, transform record, RenderCanvas, Sample
+//   CTZ3RendererLights.cpp  the lights, the texture slot and ShadePixel
+#include <cstdint>
+
+#include "app/canvas/CRenderLight.h"
+#include "app/canvas/TransformState.h"
+#include "app/paint/CPaintCell.h"
+#include "app/tools/cursor/CToolOutline.h"
+#include "framework/core/gCArray.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCPoint.h"
+#include "framework/core/gCRect.h"
+#include "framework/imaging/CImage.h"
+
+class CCanvas;
+class CImage8;
+
+// The layer index of RenderCanvas: all layers over the checkerboard, or all layers without it.
+constexpr int32_t kRenderAllChecker = -1;
+constexpr int32_t kRenderAllPlain = -2;
+// The transform target that means the view.
+constexpr int32_t kTransformTargetView = -2;
+
+class CTZ3Renderer : public gCCmdTarget, public COutlineShader {
+public:
+    CTZ3Renderer();
+    ~CTZ3Renderer() override;
+    CTZ3Renderer(const CTZ3Renderer&) = delete;
+    CTZ3Renderer& operator=(const CTZ3Renderer&) = delete;
+
+    // Renders into output (the canvas's size): full, or the canvas's dirty rows; layerIndex -1 all
+    // over the checkerboard, a valid index that layer alone (from 0 up to it with upTo), else all
+    // without the checkerboard. sample, when given and relief is off, receives the first pixel of each
+    // rendered row. 0 or a result code.
+    [[nodiscard]] int32_t RenderCanvas(CImage* output, CCanvas* canvas, int32_t full, int32_t layerIndex,
+                                       CPaintCell* sample, int32_t upTo);
+    // The paint cell or rendered colour under a canvas point.
+    CPaintCell Sample(CImage* image, CCanvas* canvas, float x, float y, int32_t currentLayerOnly,
+                      int32_t withRelief);
+
+    void SetTransform(const TransformState& record) { transform.Assign(record); }
+    void GetTransform(TransformState* out) const { out->Assign(transform); }
+    void ResetTransform();
+    gCFPoint* GetViewPoint(gCFPoint* out) const { return transform.GetViewPoint(out); }
+    // Called after each change of the transform record; the record is kept, never applied here.
+    [[nodiscard]] int32_t OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& rect, int32_t target,
+                                             int32_t flag);
+
+    // Lights (CTZ3RendererLights.cpp).
+    [[nodiscard]] int32_t SetupLights();
+    [[nodiscard]] int32_t SetTexture(CImage8* image, int32_t owned);
+    // The lit pixel; only normal, pixel and shine matter.
+    uint32_t ShadePixel(const float normal[3], const uint32_t* pixel, const void* aux, int32_t shine,
+                        int32_t material2PlusOne, const uint32_t* halfPixel) const;
+    // COutlineShader: the tool outline's pixels lit with shine 255.
+    void ShadePixel(const float normal[3], CPixel* colour, int32_t specularLevel) override;
+
+    int32_t reliefOn = 1;
+    gCArray<CRenderLight> lights;
+    int32_t textureOwned = 1;
+    uint32_t textureColour = 0;
+    CImage8* texture = nullptr;
+    CImage ReliefHeights;
+    CImage PaperHeights;
+    CImage ShineRow;
+    TransformState transform;
+    int32_t transformTarget = kTransformTargetView;
+    int32_t transformHookArg = 0;
+};
