@@ -46,17 +46,6 @@ struct CanvasLayerRecord {
     int32_t forcePaper = 0;
 };
 
-// Tool ids the canvas treats specially.
-enum eCanvasToolId : int32_t {
-    kToolOilPaint = 4900,
-    kToolPencil = 4901,
-    kToolPaletteKnife = 4905,
-    kToolEraser = 4906,
-    kToolSampler = 4909,
-    kToolMove = 4910,
-    kToolRotate = 4911,
-    kToolZoom = 4912,
-};
 
 // The id of the canvas view widget in the main window's widget tree.
 constexpr int32_t kCanvasViewId = 5;
