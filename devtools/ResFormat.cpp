@@ -26,7 +26,9 @@ constexpr uint32_t kWidgetTypes[] = {
 // Which records take a chunk: every widget, the coloured widget and the classes built on it, the
 // image and mask widgets and the classes built on them, or one class alone.
 enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop,
-                        kRoRectWidget };
+                        kRoRectWidget,
+                        kTextWidgets, // the text widget and the text-image widget's readers
+                        kTxWidget };
 
 struct ChunkForm {
     uint32_t code;
@@ -83,6 +85,19 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("rctr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("fbld"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fita"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fudl"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fjst"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("font"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("fpsz"), WidgetPayload::kFloat, ChunkScope::kTextWidgets},
+    {gFourCC("fsiz"), WidgetPayload::kFloat, ChunkScope::kTextWidgets},
+    {gFourCC("text"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("tex+"), WidgetPayload::kTextId, ChunkScope::kTextWidgets},
+    {gFourCC("txls"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("txlx"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("txsz"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("txwr"), WidgetPayload::kInt, ChunkScope::kTxWidget},
     // The root.
     {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kBackdrop},
     {gFourCC("curs"), WidgetPayload::kCursor, ChunkScope::kBackdrop},
@@ -110,6 +125,8 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
     case ChunkScope::kRoRectWidget: return recordType == gFourCC("rrwg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
+    case ChunkScope::kTextWidgets: return recordType == gFourCC("txwg") || recordType == gFourCC("tewg");
+    case ChunkScope::kTxWidget: return recordType == gFourCC("txwg");
     }
     return false;
 }

@@ -440,6 +440,8 @@ protected:
     // "hier" from the same file. Each failure is reported with the widget texts.
     using ChunkParser = int32_t (*)(CWidget* self, uint32_t code, gCStream* block, CWidgetDataHolder* holder);
     [[nodiscard]] int32_t ReadDataBlock(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse);
+    // ReadDataBlock without the children: for classes with steps between the chunks and the children.
+    [[nodiscard]] int32_t ReadDataChunks(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse);
 
 private:
     // Pieces of the tree and layout operations.

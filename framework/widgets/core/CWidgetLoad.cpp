@@ -9,6 +9,7 @@
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CRoRectWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/core/CFrameWidget.h"
@@ -55,6 +56,16 @@ int32_t CWidget::ReadFromStream(gCStream* file)
 
 int32_t CWidget::ReadDataBlock(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse)
 {
+    if (int32_t rc = ReadDataChunks(file, holder, parse)) return rc;
+    if (int32_t rc = BuildHierarchy(holder, file)) {
+        gReportError(kResultCreateFailed, "Error constructing widget hierarchy.");
+        return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CWidget::ReadDataChunks(gCStream* file, CWidgetDataHolder* holder, ChunkParser parse)
+{
     if (!file) return kResultBadParameter;
     uint32_t sizeWord = 0;
     if (int32_t rc = gReadBlockWord(file, &sizeWord)) {
@@ -96,10 +107,6 @@ int32_t CWidget::ReadDataBlock(gCStream* file, CWidgetDataHolder* holder, ChunkP
             return rc;
         }
         if (block.GetPosition() >= block.size) break;
-    }
-    if (int32_t rc = BuildHierarchy(holder, file)) {
-        gReportError(kResultCreateFailed, "Error constructing widget hierarchy.");
-        return rc;
     }
     return kResultSuccess;
 }
@@ -342,7 +349,6 @@ const char* UnavailableClassText(uint32_t typeCode)
 {
     switch (typeCode) {
     case gFourCC("tewg"): return "Widget Constructor txedwidget create failed.";
-    case gFourCC("txwg"): return "Widget Constructor txwidget create failed.";
     default: return nullptr;
     }
 }
@@ -386,6 +392,10 @@ CWidget* gCreateWidget(const gCString& name, uint32_t typeCode, CWidget* parent,
     case kShadWidgetTypeCode:
         widget = CShadWidget::CreateByName(&name, file, nullptr);
         failure = "Widget Constructor shadwidget create failed.";
+        break;
+    case kTxWidgetTypeCode:
+        widget = CTxWidget::CreateByName(&name, file, nullptr);
+        failure = "Widget Constructor txwidget create failed.";
         break;
     case kWidgetTypeCode:
         widget = CWidget::CreateByName(&name, file, nullptr);
