@@ -26,7 +26,8 @@ constexpr uint32_t kWidgetTypes[] = {
 // Which records take a chunk: every widget, the coloured widget and the classes built on it, the
 // image and mask widgets and the classes built on them, or one class alone.
 enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop,
-                        kRoRectWidget };
+                        kRoRectWidget,
+                        kTxEdWidget };
 
 struct ChunkForm {
     uint32_t code;
@@ -83,6 +84,7 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("rctr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("txcl"), WidgetPayload::kColour, ChunkScope::kTxEdWidget},
     // The root.
     {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kBackdrop},
     {gFourCC("curs"), WidgetPayload::kCursor, ChunkScope::kBackdrop},
@@ -109,6 +111,7 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
     case ChunkScope::kRoRectWidget: return recordType == gFourCC("rrwg");
+    case ChunkScope::kTxEdWidget: return recordType == gFourCC("tewg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
     }
     return false;

@@ -283,6 +283,10 @@ sbwg 68 "glider"
     imag "splash"
     stim 1
 
+tewg 71 "field"
+    imag "splash"
+    txcl 0xFF102030
+
 bkdp 64 "root"
     colr 0xFF202020
     curs "arrow|3,4"
@@ -342,6 +346,7 @@ TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
         {"shwg 1 \"s\"\n    frcl 0\n", "2: the widget reader does not know the chunk frcl"},
         {"rrwg 1 \"r\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a rrwg record)"},
         {"imwg 1 \"i\"\n    rrad 2\n", "2: the widget reader does not know the chunk rrad"},
+        {"txwg 1 \"t\"\n    txcl 0\n", "2: the widget reader does not know the chunk txcl"},
         {"cowg 1 \"c\"\n    curs \"a|1,2\"\n", "2: the widget reader does not know the chunk curs"},
         {"cowg 1 \"c\"\n    shad layer 4 colour 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
          "2: the layer must be 0 to 3"},
