@@ -301,6 +301,12 @@ private:
             PutU32(out, code);
             PutF32(out, NumberWord(tokens[1], line));
             break;
+        case WidgetPayload::kTextId:
+            ExpectShape(tokens, "ww", line, "tex+ <text id> <part>");
+            PutU32(out, code);
+            PutI32(out, IntWord(tokens[1], line, "the text id"));
+            PutI32(out, IntWord(tokens[2], line, "the part"));
+            break;
         case WidgetPayload::kColour:
             ExpectShape(tokens, "w", line, "<code> <0xAARRGGBB>");
             PutU32(out, code);

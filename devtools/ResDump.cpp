@@ -351,6 +351,12 @@ private:
                 body += "    " + name + " " + FormatFloat(v) + "\n";
                 break;
             }
+            case WidgetPayload::kTextId: {
+                int32_t id = 0, part = 0;
+                if (!c.I32(id) || !c.I32(part)) return name + " is cut short";
+                body += "    " + name + " " + std::to_string(id) + " " + std::to_string(part) + "\n";
+                break;
+            }
             case WidgetPayload::kColour: {
                 uint32_t v = 0;
                 if (!c.U32(v)) return name + " is cut short";

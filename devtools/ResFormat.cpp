@@ -27,6 +27,8 @@ constexpr uint32_t kWidgetTypes[] = {
 // image and mask widgets and the classes built on them, or one class alone.
 enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop,
                         kRoRectWidget,
+                        kTextWidgets, // the text widget and the text-image widget's readers
+                        kTxWidget,
                         kTxEdWidget };
 
 struct ChunkForm {
@@ -85,6 +87,19 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("rcbl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("txcl"), WidgetPayload::kColour, ChunkScope::kTxEdWidget},
+    {gFourCC("fbld"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fita"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fudl"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("fjst"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("font"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("fpsz"), WidgetPayload::kFloat, ChunkScope::kTextWidgets},
+    {gFourCC("fsiz"), WidgetPayload::kFloat, ChunkScope::kTextWidgets},
+    {gFourCC("text"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("tex+"), WidgetPayload::kTextId, ChunkScope::kTextWidgets},
+    {gFourCC("txls"), WidgetPayload::kText, ChunkScope::kTextWidgets},
+    {gFourCC("txlx"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("txsz"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
+    {gFourCC("txwr"), WidgetPayload::kInt, ChunkScope::kTxWidget},
     // The root.
     {gFourCC("colr"), WidgetPayload::kColour, ChunkScope::kBackdrop},
     {gFourCC("curs"), WidgetPayload::kCursor, ChunkScope::kBackdrop},
@@ -113,6 +128,8 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kRoRectWidget: return recordType == gFourCC("rrwg");
     case ChunkScope::kTxEdWidget: return recordType == gFourCC("tewg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
+    case ChunkScope::kTextWidgets: return recordType == gFourCC("txwg") || recordType == gFourCC("tewg");
+    case ChunkScope::kTxWidget: return recordType == gFourCC("txwg");
     }
     return false;
 }

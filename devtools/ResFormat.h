@@ -35,6 +35,7 @@ enum class WidgetPayload {
     kColour,    // uint32 0xAARRGGBB
     kUserValue, // stored string "index|real|number" or "index|int|integer"
     kText,      // stored string
+    kTextId,    // int32 string-table text id, int32 part
     kCursor,    // stored string "name|x,y"
     kHierarchy, // int32 count, then {stored string, uint32 type} per child
     kEffect,    // the fields of an effect item

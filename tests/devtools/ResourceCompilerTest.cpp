@@ -255,6 +255,26 @@ fmwg 62 "frame"
 txwg 63 "label"
     colr 0xFFFFFFFF
     grdf layer 0 angle 0 blend 1 type 0 cx 0.5 cy 0.5 point 0xFF808080 0.5 opacity 255 overlay 0
+    fbld 1
+    fita 0
+    fudl 1
+    fjst "centre"
+    font "Liberation Sans"
+    fpsz 12.5
+    fsiz 14
+    text "100% %s %n"
+    tex+ 7 1
+    txls "choices"
+    txlx 2
+    txsz 0
+    txwr 1
+
+tewg 69 "field"
+    imag "splash"
+    txcl 0xFF102030
+    font "Liberation Serif"
+    tex+ 3 0
+    fjst "left"
 
 imwg 65 "picture"
     imag "splash"
@@ -282,10 +302,6 @@ rrwg 67 "rounded"
 sbwg 68 "glider"
     imag "splash"
     stim 1
-
-tewg 71 "field"
-    imag "splash"
-    txcl 0xFF102030
 
 bkdp 64 "root"
     colr 0xFF202020
@@ -347,6 +363,10 @@ TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
         {"rrwg 1 \"r\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a rrwg record)"},
         {"imwg 1 \"i\"\n    rrad 2\n", "2: the widget reader does not know the chunk rrad"},
         {"txwg 1 \"t\"\n    txcl 0\n", "2: the widget reader does not know the chunk txcl"},
+        {"tewg 1 \"t\"\n    txwr 1\n", "2: the widget reader does not know the chunk txwr (in a tewg record)"},
+        {"mkwg 1 \"m\"\n    fita 1\n", "2: the widget reader does not know the chunk fita (in a mkwg record)"},
+        {"txwg 1 \"t\"\n    tex+ 7\n", "2: expected: tex+ <text id> <part>"},
+        {"txwg 1 \"t\"\n    tex+ 7 \"1\"\n", "2: expected: tex+ <text id> <part>"},
         {"cowg 1 \"c\"\n    curs \"a|1,2\"\n", "2: the widget reader does not know the chunk curs"},
         {"cowg 1 \"c\"\n    shad layer 4 colour 0 radius 1 x 0 y 0 opacity 1 clip 0 overlay 0\n",
          "2: the layer must be 0 to 3"},
