@@ -171,6 +171,8 @@ int32_t CTxEdWidget::SetAlignment(int32_t mode, int32_t relayout, int32_t redraw
     ApplyAlignment(p, mode);
     if (relayout) {
         if (int32_t rc = Layout(0)) return rc;
+        // A field whose size stays does not lay its children out again; the text moves now.
+        if (int32_t rc = TextChild().Layout(0)) return rc;
     }
     if (redraw && GetImage()) InvalidateCaret(1);
     return kResultSuccess;

@@ -404,6 +404,33 @@ TEST_F(EditField, PressesPlaceTheCaretAndRepeatedClicksSelect)
     EXPECT_EQ(field->clickCount, 0);
 }
 
+TEST_F(EditField, DragSelectsFromThePressToThePointer)
+{
+    Show(u"abc def");
+    clock.Advance(300);
+    // While the button is held the heartbeat keeps running; the pointer moves, then the button goes up.
+    CWidget* child = field->GetChild(0);
+    gCPoint target{field->positions[5] + 1, 3};
+    child->LocalToScreenPoint(target);
+    auto& input = fonts.services.input;
+    input.buttons[platform::kButtonLeft] = true;
+    int32_t ticks = 0;
+    fonts.app.SetModeFlag();
+    fonts.app.onIdle = [&] {
+        if (++ticks == 1) {
+            input.cursorX = target.x;
+            input.cursorY = target.y;
+        } else {
+            input.buttons[platform::kButtonLeft] = false;
+        }
+    };
+    Press(Within(1, 0.2f));
+    fonts.app.onIdle = nullptr;
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(field->GetAnchor(), 1);
+    EXPECT_EQ(field->GetCaret(), 5);
+}
+
 TEST_F(EditField, ClipboardRules)
 {
     Show(u"abc def");
@@ -538,6 +565,18 @@ TEST_F(EditField, CaretStaysInViewOfANarrowField)
     ASSERT_EQ(Key(kKeyHome), kResultSuccess);
     EXPECT_EQ(ChildLeft(), 2);
     EXPECT_EQ(field->SetCaret(n + 1, 0, 0), kResultHandled);
+
+    // A short text sits where the alignment puts it as soon as the field is laid out.
+    Show(u"ab");
+    CWidget* child = field->GetChild(0);
+    const int32_t w = field->GetWidth();
+    ASSERT_EQ(field->SetAlignment(kEditAlignRight, 1, 0), kResultSuccess);
+    EXPECT_EQ(child->frameRect.right, w);
+    ASSERT_EQ(field->SetAlignment(kEditAlignCentre, 1, 0), kResultSuccess);
+    EXPECT_NEAR(child->frameRect.left, (w - child->GetWidth()) / 2, 1);
+    ASSERT_EQ(field->SetJustification(kEditAlignLeft, 1, 0), kResultSuccess);
+    EXPECT_EQ(field->GetJustification(), kEditAlignLeft);
+    EXPECT_EQ(child->frameRect.left, 0);
 }
 
 TEST_F(EditField, ReadsItsTextColourAndDropsATextList)
