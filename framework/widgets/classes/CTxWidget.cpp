@@ -81,31 +81,35 @@ int32_t CTxWidget::GetTextString(gCString& out) const
 
 int32_t CTxWidget::SetText(const gCString& value, int32_t resize, int32_t flush)
 {
+    // The new text is copied before the old one goes: value may be the old object's own string.
+    auto* made = new CText();
+    const int32_t copied = made->text.Assign(value);
     gDeleteUnlessPooled(text);
     text = nullptr;
-    auto* made = new CText();
-    if (made->text.Assign(value)) {
+    if (copied) {
         delete made;
         return kResultNoMemory;
     }
-    text = made;
     if (!mask) {
         auto* fresh = new CImage8(4, 4);
         if (!fresh->allocated) {
             delete fresh;
+            delete made;
             return kResultNoMemory;
         }
         mask = fresh;
     }
+    text = made;
     return Update(resize, flush);
 }
 
-int32_t CTxWidget::SetTextObject(CText* object, int32_t, int32_t)
+int32_t CTxWidget::SetTextObject(CText* object, int32_t resize, int32_t flush)
 {
     if (text != object) gDeleteUnlessPooled(text);
     text = object;
+    // Without a mask the new size prepares one, which renders the text.
     if (!mask) return CWidget::SetSize(4, 4, 0);
-    return kResultSuccess;
+    return Update(resize, flush);
 }
 
 int32_t CTxWidget::SetTextList(CTextList* list)
@@ -225,6 +229,9 @@ void CTxWidget::SetColour(uint32_t value, int32_t flush)
 int32_t CTxWidget::Prepare()
 {
     if (int32_t rc = CMaskWidget::Prepare()) return rc;
+    // The mask widget fills a resized mask with its colour's alpha; a widget without text shows
+    // nothing rather than a block of its colour.
+    if (!text && mask && mask->allocated) CImNav8(mask, nullptr).Fill(0);
     return Update(1, 0);
 }
 

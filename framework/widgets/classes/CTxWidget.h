@@ -52,7 +52,8 @@ public:
     [[nodiscard]] virtual int32_t GetTextString(gCString& out) const;
     // 6 without a list or for a row outside it.
     [[nodiscard]] virtual int32_t SelectTextListEntry(int32_t row, int32_t resize, int32_t flush);
-    // Takes the text object (deleting the old one unless pooled); does not render.
+    // Takes the text object (deleting the old one unless pooled); without a mask the widget is sized
+    // to 4 x 4, which makes one.
     [[nodiscard]] virtual int32_t SetTextObject(CText* object, int32_t resize, int32_t flush);
     [[nodiscard]] virtual int32_t SetText(const gCString& value, int32_t resize, int32_t flush);
     virtual void SetFitToText(int32_t value) { fitToText = value; }

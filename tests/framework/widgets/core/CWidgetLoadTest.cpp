@@ -289,7 +289,7 @@ TEST(WidgetLoad, FactoryRefusesWhatItCannotMake)
         {"mask widget without its record", u"nobody", "mkwg", {"Widget Constructor maskwidget create failed.", "nobody"}},
         {"rounded widget without its record", u"nobody", "rrwg", {"Widget Constructor rorectwidget create failed.", "nobody"}},
         {"text-edit widget without its record", u"nobody", "tewg", {"Widget Constructor txedwidget create failed.", "nobody"}},
-        {"text widget", u"kid", "txwg", {"Widget Constructor txwidget create failed."}},
+        {"text widget without its record", u"nobody", "txwg", {"Widget Constructor txwidget create failed.", "nobody"}},
         {"missing record", u"nobody", "wdgt", {"Widget Constructor widget create failed.", "nobody"}},
         {"empty name", u"", "wdgt", {"No res name in widget constructor."}},
     };
