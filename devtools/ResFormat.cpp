@@ -28,7 +28,8 @@ constexpr uint32_t kWidgetTypes[] = {
 enum class ChunkScope { kEveryWidget, kCoWidgets, kImageWidgets, kShadWidget, kFrameWidget, kBackdrop,
                         kRoRectWidget,
                         kTextWidgets, // the text widget and the text-image widget's readers
-                        kTxWidget };
+                        kTxWidget,
+                        kTxEdWidget };
 
 struct ChunkForm {
     uint32_t code;
@@ -85,6 +86,7 @@ constexpr ChunkForm kWidgetChunks[] = {
     {gFourCC("rctr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbl"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
     {gFourCC("rcbr"), WidgetPayload::kInt, ChunkScope::kRoRectWidget},
+    {gFourCC("txcl"), WidgetPayload::kColour, ChunkScope::kTxEdWidget},
     {gFourCC("fbld"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
     {gFourCC("fita"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
     {gFourCC("fudl"), WidgetPayload::kInt, ChunkScope::kTextWidgets},
@@ -124,6 +126,7 @@ bool InScope(ChunkScope scope, uint32_t recordType)
     case ChunkScope::kShadWidget: return recordType == gFourCC("shwg");
     case ChunkScope::kFrameWidget: return recordType == gFourCC("fmwg");
     case ChunkScope::kRoRectWidget: return recordType == gFourCC("rrwg");
+    case ChunkScope::kTxEdWidget: return recordType == gFourCC("tewg");
     case ChunkScope::kBackdrop: return recordType == gFourCC("bkdp");
     case ChunkScope::kTextWidgets: return recordType == gFourCC("txwg") || recordType == gFourCC("tewg");
     case ChunkScope::kTxWidget: return recordType == gFourCC("txwg");

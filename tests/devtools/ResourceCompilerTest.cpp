@@ -271,6 +271,7 @@ txwg 63 "label"
 
 tewg 69 "field"
     imag "splash"
+    txcl 0xFF102030
     font "Liberation Serif"
     tex+ 3 0
     fjst "left"
@@ -361,6 +362,7 @@ TEST_F(ResourceCompilerTest, WidgetClassChunksAreRefusedWhereNoReaderTakesThem)
         {"shwg 1 \"s\"\n    frcl 0\n", "2: the widget reader does not know the chunk frcl"},
         {"rrwg 1 \"r\"\n    imls \"l\"\n", "2: the widget reader does not know the chunk imls (in a rrwg record)"},
         {"imwg 1 \"i\"\n    rrad 2\n", "2: the widget reader does not know the chunk rrad"},
+        {"txwg 1 \"t\"\n    txcl 0\n", "2: the widget reader does not know the chunk txcl"},
         {"tewg 1 \"t\"\n    txwr 1\n", "2: the widget reader does not know the chunk txwr (in a tewg record)"},
         {"mkwg 1 \"m\"\n    fita 1\n", "2: the widget reader does not know the chunk fita (in a mkwg record)"},
         {"txwg 1 \"t\"\n    tex+ 7\n", "2: expected: tex+ <text id> <part>"},

@@ -9,6 +9,7 @@
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CRoRectWidget.h"
+#include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
@@ -348,7 +349,6 @@ namespace {
 const char* UnavailableClassText(uint32_t typeCode)
 {
     switch (typeCode) {
-    case gFourCC("tewg"): return "Widget Constructor txedwidget create failed.";
     default: return nullptr;
     }
 }
@@ -392,6 +392,10 @@ CWidget* gCreateWidget(const gCString& name, uint32_t typeCode, CWidget* parent,
     case kShadWidgetTypeCode:
         widget = CShadWidget::CreateByName(&name, file, nullptr);
         failure = "Widget Constructor shadwidget create failed.";
+        break;
+    case kTxEdWidgetTypeCode:
+        widget = CTxEdWidget::CreateByName(&name, file, nullptr);
+        failure = "Widget Constructor txedwidget create failed.";
         break;
     case kTxWidgetTypeCode:
         widget = CTxWidget::CreateByName(&name, file, nullptr);

@@ -288,7 +288,7 @@ TEST(WidgetLoad, FactoryRefusesWhatItCannotMake)
         {"image widget without its record", u"nobody", "imwg", {"Widget Constructor imwidget create failed.", "nobody"}},
         {"mask widget without its record", u"nobody", "mkwg", {"Widget Constructor maskwidget create failed.", "nobody"}},
         {"rounded widget without its record", u"nobody", "rrwg", {"Widget Constructor rorectwidget create failed.", "nobody"}},
-        {"text-edit widget", u"kid", "tewg", {"Widget Constructor txedwidget create failed."}},
+        {"text-edit widget without its record", u"nobody", "tewg", {"Widget Constructor txedwidget create failed.", "nobody"}},
         {"text widget without its record", u"nobody", "txwg", {"Widget Constructor txwidget create failed.", "nobody"}},
         {"missing record", u"nobody", "wdgt", {"Widget Constructor widget create failed.", "nobody"}},
         {"empty name", u"", "wdgt", {"No res name in widget constructor."}},
