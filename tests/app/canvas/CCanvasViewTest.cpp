@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/canvas/CCanvas.h"
+#include "framework/core/gAlloc.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CWindowImage.h"
@@ -61,6 +62,9 @@ bool InRegion(const CRegion& region, int32_t x, int32_t y)
     }
     return false;
 }
+
+void* NoAlloc(size_t) { return nullptr; }
+void* NoRealloc(void*, size_t) { return nullptr; }
 
 gCFPoint CentreOf(const gCRect& r)
 {
@@ -371,6 +375,29 @@ int32_t DrawScene(int64_t user, CWidget* view, const gCRect* rect, CImageBase* i
     });
 }
 
+// Records the zoom and placement sent by pointer, and the root's update guard as they arrive.
+class ZoomAndPlacement : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t) override
+    {
+        order.push_back(message);
+        if (message == kMsgZoom) {
+            zoom = *gMessagePointer<float>(value);
+            guardWhileSent = guard ? guard->GetGuardValue() : -1;
+        }
+        if (message == kMsgCanvasPlacement) {
+            const int32_t* p = gMessagePointer<int32_t>(value);
+            placement = {p[0], p[1]};
+        }
+        return 0;
+    }
+    std::vector<uint32_t> order;
+    float zoom = 0.0f;
+    gCPoint placement{};
+    CBackdrop* guard = nullptr;
+    int32_t guardWhileSent = -1;
+};
+
 } // namespace
 
 // Panning shifts the inside and repaints the edges; the screen then shows what a full repaint shows.
@@ -448,4 +475,51 @@ TEST(CCanvasView, AttachViewBindsOnceThenRefits)
     ASSERT_EQ(targets.backbone.sent.size(), 2u);
     EXPECT_EQ(targets.backbone.sent[0].message, kMsgCanvasPlacement);
     EXPECT_EQ(targets.backbone.sent[1].message, kMsgZoom);
+}
+
+TEST(CCanvasView, FitToViewPlacesThroughTheDocumentTarget)
+{
+    CBackdrop root;
+    root.frameRect = root.extentRect = gCRect{0, 0, 1000, 800};
+    CWidget* view = AddWidget(&root, gCRect{0, 0, 1000, 800});
+    CCanvas canvas;
+    canvas.width = 2000;
+    canvas.height = 400;
+    canvas.flipY = 1;
+    ASSERT_EQ(canvas.AttachView(view), 0);
+    root.SetGuardValue(3);
+    ZoomAndPlacement recorder;
+    recorder.guard = &root;
+    gSetBackboneTarget(&recorder);
+    canvas.FitToView();
+    gSetBackboneTarget(nullptr);
+    EXPECT_EQ(root.GetGuardValue(), 3);
+    EXPECT_EQ(canvas.flipY, 0);
+    const std::vector<uint32_t> order = {kMsgViewChange, kMsgZoom, kMsgCanvasPlacement, kMsgViewChange};
+    EXPECT_EQ(recorder.order, order);
+    EXPECT_EQ(recorder.zoom, 0.5f);
+    EXPECT_EQ(recorder.placement, (gCPoint{0, 300}));
+    EXPECT_EQ(recorder.guardWhileSent, 1);
+}
+
+// Without memory for the band covers the canvas stays where it is and the view is only flushed;
+// without memory for the shadow profiles the shadow shrinks to the canvas and nothing is invalidated.
+TEST(CCanvasView, OutOfMemoryLeavesThePlacement)
+{
+    for (float turns : {0.0f, 0.2f}) {
+        ViewedCanvas v(100, 100);
+        v.Place(gCRect{100, 100, 200, 200});
+        v.canvas.rotation = turns;
+        v.root.Forget();
+        {
+            gCScopedAllocHooks hooks(NoAlloc, NoRealloc, gDefaultFree);
+            v.canvas.MoveViewTo(300, 300);
+            v.canvas.shadowStale = 1;
+            v.canvas.UpdateShadow(0);
+        }
+        EXPECT_EQ(v.canvas.canvasRect, (gCRect{100, 100, 200, 200}));
+        EXPECT_EQ(v.canvas.shadowRect, v.canvas.canvasRect);
+        EXPECT_EQ(v.root.flushes, 1);
+        EXPECT_TRUE(v.root.dirty.empty());
+    }
 }
