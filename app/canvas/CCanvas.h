@@ -28,7 +28,6 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 
-class CBackdrop;
 class CImageBase;
 class CLayer;
 class CRegion;
@@ -286,6 +285,7 @@ private:
     void KeepReachable();
     // shadowRect for the present placement (offset turned with the view, grown by the softness).
     void PlaceShadowRect();
-    // Rebuilds one Gaussian shadow profile of n entries; false when it cannot be resized.
-    static bool BuildShadowProfile(CMemBlockT<uint32_t>& profile, int32_t n, float shadowSoftness, uint32_t full);
+    // Rebuilds one Gaussian shadow profile of count entries rising to full; false when it cannot be
+    // resized.
+    static bool BuildShadowProfile(CMemBlockT<uint32_t>& profile, int32_t count, float softness, uint32_t full);
 };

@@ -417,8 +417,9 @@ void CCanvas::UpdateShadow(int32_t flush)
 {
     if (gRectIsEmpty(canvasRect)) return;
     PlaceShadowRect();
-    if (shadowStale) {
-        const gCPoint size = shadowRect.GetSize();
+    const gCPoint size = shadowRect.GetSize();
+    // Profiles of another length than the rectangle are stale too: the drawing walks them by it.
+    if (shadowStale || shadowColumns.count != size.x || shadowRows.count != size.y) {
         if (size.x < 1 || size.y < 1) return;
         if (!BuildShadowProfile(shadowColumns, size.x, shadowSize, 65536u) ||
             !BuildShadowProfile(shadowRows, size.y, shadowSize, (shadowColour >> 24) * 257u)) {

@@ -246,6 +246,12 @@ TEST(CCanvasView, ShadowProfiles)
     EXPECT_EQ(n, 60 + 2 * 96);
     EXPECT_EQ(v.canvas.shadowRows.data[n / 2 - 1], 24672u);
     EXPECT_LT(v.canvas.shadowRows.data[0], 24672u);
+
+    // A canvas area that changed size without marking the shadow stale still gets profiles of its
+    // shadow's size.
+    v.canvas.canvasRect.right += 30;
+    v.canvas.UpdateShadow(0);
+    EXPECT_EQ(v.canvas.shadowColumns.count, v.canvas.shadowRect.right - v.canvas.shadowRect.left);
 }
 
 TEST(CCanvasView, InvalidateRect)
