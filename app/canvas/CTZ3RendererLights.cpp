@@ -56,6 +56,19 @@ TZ_TARGET_AVX2 inline __m256i Excess8(__m256i v)
     return _mm256_max_epi32(_mm256_sub_epi32(v, _mm256_set1_epi32(0xFFFFFF)), _mm256_setzero_si256());
 }
 
+// The green and blue steps of the spill: half the excess of from goes to red, and what red cannot
+// hold goes with the other half to second.
+TZ_TARGET_AVX2 inline void Spill8(__m256i& from, __m256i& red, __m256i& second)
+{
+    const __m256i maxv = _mm256_set1_epi32(0xFFFFFF);
+    __m256i x = _mm256_srli_epi32(Excess8(from), 1);
+    from = _mm256_min_epi32(from, maxv);
+    red = _mm256_add_epi32(red, x);
+    x = _mm256_add_epi32(x, Excess8(red));
+    red = _mm256_min_epi32(red, maxv);
+    second = _mm256_add_epi32(second, x);
+}
+
 // gApplyShadeSums on eight pixels, the spill written with selects: a step whose channel does not
 // overflow moves nothing, and every channel it leaves stays at most 0xFFFFFF.
 TZ_TARGET_AVX2 inline __m256i ApplySums8(__m256i c, __m256i sumD, __m256i sumS)
@@ -69,18 +82,8 @@ TZ_TARGET_AVX2 inline __m256i ApplySums8(__m256i c, __m256i sumD, __m256i sumS)
     r = _mm256_min_epi32(r, maxv);
     g = _mm256_add_epi32(g, x);
     b = _mm256_add_epi32(b, x);
-    x = _mm256_srli_epi32(Excess8(g), 1);
-    g = _mm256_min_epi32(g, maxv);
-    r = _mm256_add_epi32(r, x);
-    x = _mm256_add_epi32(x, Excess8(r));
-    r = _mm256_min_epi32(r, maxv);
-    b = _mm256_add_epi32(b, x);
-    x = _mm256_srli_epi32(Excess8(b), 1);
-    b = _mm256_min_epi32(b, maxv);
-    r = _mm256_add_epi32(r, x);
-    x = _mm256_add_epi32(x, Excess8(r));
-    r = _mm256_min_epi32(r, maxv);
-    g = _mm256_add_epi32(g, x);
+    Spill8(g, r, b);
+    Spill8(b, r, g);
     r = _mm256_min_epi32(_mm256_add_epi32(r, Excess8(g)), maxv);
     g = _mm256_min_epi32(g, maxv);
     const __m256i alpha = _mm256_and_si256(c, _mm256_set1_epi32(int32_t(0xFF000000u)));
