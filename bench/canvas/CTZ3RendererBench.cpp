@@ -13,7 +13,7 @@ constexpr int32_t kHeight = 1080;
 // A canvas of paint layers, each covered with cells of varied colour, coverage and thickness over
 // a paper with a noise grain.
 struct PaintedCanvas : testsupport::RenderCanvas {
-    explicit PaintedCanvas(int32_t layerCount) : RenderCanvas(kWidth, kHeight)
+    explicit PaintedCanvas(int32_t layerCount, float grainScale = 0.5f) : RenderCanvas(kWidth, kHeight)
     {
         std::mt19937 random(7);
         for (int32_t i = 0; i < layerCount; ++i) {
@@ -25,6 +25,7 @@ struct PaintedCanvas : testsupport::RenderCanvas {
                 for (int32_t y = 0; y < nav.height; ++y)
                     for (int32_t x = 0; x < nav.width; ++x) nav.Row(y)[x] = uint8_t(random());
                 layer->SetPaperTexture(grain);
+                layer->SetGrainScale(grainScale);
             }
             CPaintCellNav nav(layer->GetCells(), nullptr);
             for (int32_t y = 0; y < nav.height; ++y) {
@@ -52,6 +53,18 @@ void BM_RenderFull(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_RenderFull)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A grain scale between whole texels: the grain is interpolated.
+void BM_RenderFullScaledGrain(benchmark::State& state)
+{
+    PaintedCanvas canvas(1, 0.7f);
+    for (auto _ : state) {
+        if (canvas.Render(kRenderAllChecker) != 0) state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_RenderFullScaledGrain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_RenderStrokeSlice(benchmark::State& state)
 {
