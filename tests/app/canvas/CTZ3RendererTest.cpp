@@ -318,3 +318,22 @@ TEST(CTZ3Renderer, MissingScratchOrWorkingLayerIsAnError)
     f.canvas.layers.workingLayer = nullptr;
     EXPECT_EQ(f.Render(), 5);
 }
+
+TEST(CTZ3Renderer, GrainStepWiderThanTextureStaysInside)
+{
+    // Grain scale 0 steps two texels per pixel; a texture one texel wide must wrap every time.
+    for (int32_t texels : {1, 3}) {
+        RenderCanvas f(kW, kH);
+        CLayer* layer = static_cast<CLayer*>(f.Add(kLayerKindPaint));
+        layer->SetPaperOpacity(1.0f);
+        CImage8* grain = new CImage8(texels, 1);
+        FillGrain(grain, false);
+        layer->SetPaperTexture(grain);
+        layer->SetGrainScale(0.0f);
+        ASSERT_EQ(f.Render(), 0);
+        // One texel repeated everywhere: a flat relief.
+        if (texels == 1) {
+            for (uint32_t p : f.Pixels()) ASSERT_EQ(p, f.Pixel(0, 0));
+        }
+    }
+}
