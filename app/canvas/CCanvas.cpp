@@ -32,6 +32,5 @@ void CCanvas::SaveUndoBlocks(const CStrokeContext* context, const gCRect* rect) 
 gCRect* CCanvas::GetViewRect(gCRect* out) const { return out; }
 int32_t* CCanvas::GetTracingParams(int32_t* out) const { return out; }
 CLayerUndoRecorder* CCanvas::GetLayerUndo() { return host ? host->GetLayerUndo() : nullptr; }
-gCString CCanvas::GetText(int64_t textId) { return gCString(); }
 CCanvasDirtyRows* CCanvas::GetDirtyRows() { return &dirtyRecord; }
 COutlineShader* CCanvas::GetOutlineShader() { return GetRenderer(); }
