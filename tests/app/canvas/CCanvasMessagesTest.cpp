@@ -5,12 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CPaintCellNav.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/tools/brushes/gToolFactory.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/NativeWindow.h"
+#include "framework/shell/CApp.h"
 #include "tests/support/CanvasMessageKit.h"
 
 namespace {
@@ -205,6 +209,37 @@ TEST(CanvasMessages, NewPaintingRetriesSmallerOnlyForMemoryFailures)
             EXPECT_EQ(kit.canvas.width, c.finalWidth);
         }
     }
+}
+
+// An application whose error box is recorded, with one text in its string table.
+class ErrorBoxApp : public CApp {
+public:
+    ErrorBoxApp()
+    {
+        (void)stringTable.ids.Add(int32_t(uint32_t(3000000311u)));
+        (void)stringTable.texts.Add(gCString(u"The painting could not be made."));
+    }
+    int32_t ShowFatalMessage(int32_t kind, gCString text) override
+    {
+        codes.push_back(kind);
+        texts.push_back(text.ToUtf8());
+        return 0;
+    }
+    std::vector<int32_t> codes;
+    std::vector<std::string> texts;
+};
+
+TEST(CanvasMessages, NewPaintingFailureShowsTheCodeWithItsText)
+{
+    platform::FakeNativeWindows windows;
+    platform::ScopedService<platform::NativeWindows> scope{windows};
+    ErrorBoxApp app;
+    CanvasMessageKit kit;
+    CProjectInfo record(32000, 20000, gCString(), gCString(), 0);
+    EXPECT_EQ(kit.Send(kMsgNewPainting, &record, kMessageCommand), kReachedLayers);
+    ASSERT_EQ(app.codes.size(), 1u);
+    EXPECT_EQ(app.codes[0], kResultNoMemory);
+    EXPECT_EQ(app.texts[0], "The painting could not be made.");
 }
 
 TEST(CanvasMessages, RenderLayerIntoNeedsALayer)
