@@ -382,7 +382,8 @@ int32_t CCanvas::RefreshLayerArea(CLayer* layer)
             if (r.right <= r.left || r.bottom <= r.top) continue;
             ResetDirtyRows();
             MarkDirty(r.left, r.top, r.right - 1, r.bottom - 1);
-            if (int32_t rc = RenderRect(r, 0)) return rc;
+            // RenderRect takes inclusive bounds; the region's are exclusive.
+            if (int32_t rc = RenderRect(gCRect{r.left, r.top, r.right - 1, r.bottom - 1}, 0)) return rc;
         }
         (void)SendToBackdrop(kMsgRedrawAll, this, 0);
     }
