@@ -168,6 +168,8 @@ public:
     void ClearTracingImage(int32_t flush);
     // 16.16 image coordinates of canvas point (x, y) under the tracing layout.
     void TracingMap(float x, float y, int32_t* u, int32_t* v) const;
+    // The interpolated tracing colour at canvas point (x, y); 0 outside the image.
+    uint32_t TracingColourAt(float x, float y) const;
     void SampleTracingColour(uint32_t* out, const gCPoint& point) const;
     int32_t PickTracingColour(const gCPoint& point);
 
