@@ -15,7 +15,6 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
 #include "framework/widgets/core/CBackdrop.h"
 
@@ -66,12 +65,7 @@ bool CanPaint(const CCanvas& canvas, CLayer* layer)
 
 } // namespace
 
-CBackdrop* CCanvas::GetRootBackdrop() const
-{
-    if (CWindowBase* window = CAppBase::GetMainWindow())
-        if (window->root) return window->root;
-    return view ? dynamic_cast<CBackdrop*>(view->GetRoot()) : nullptr;
-}
+CBackdrop* CCanvas::GetRootBackdrop() const { return dynamic_cast<CBackdrop*>(RootWidget()); }
 
 float CCanvas::MousePressure(int32_t toolId, float biased, int32_t first)
 {

@@ -147,7 +147,7 @@ private:
 };
 
 // A root with one view widget that fills it, and a canvas of w x h cells with one paint layer and the
-// working layer, placed at the view's origin at zoom 1. The images are the fixture's to free.
+// working layer, placed at the view's origin at zoom 1.
 struct PaintableCanvas {
     PaintableCanvas(int32_t w, int32_t h, int32_t rootW = 300, int32_t rootH = 200)
     {
@@ -155,9 +155,10 @@ struct PaintableCanvas {
         root.frameRect = {0, 0, rootW, rootH};
         root.SetShown(1, 0);
         view = new CWidget;
-        view->frameRect = {0, 0, rootW, rootH};
         view->SetShown(1, 0);
+        view->SetOpaqueThreshold(1); // takes the pointer
         (void)root.InsertChild(view, 0);
+        view->frameRect = {0, 0, rootW, rootH}; // after the insertion's layout
         canvas.view = view;
         canvas.width = w;
         canvas.height = h;
@@ -168,22 +169,11 @@ struct PaintableCanvas {
         (void)canvas.rowMaxX.SetSize(h, false);
         std::fill(canvas.rowMinX.data, canvas.rowMinX.data + h, 0x7FFFFFFF);
         std::fill(canvas.rowMaxX.data, canvas.rowMaxX.data + h, -1);
-        canvas.dirtyRecord.rowMinX = canvas.rowMinX.data;
-        canvas.dirtyRecord.rowMaxX = canvas.rowMaxX.data;
-        canvas.layers.SetOwner(&canvas);
+        (void)canvas.Init();
         (void)canvas.layers.ResetForCanvas(w, h, nullptr);
         (void)canvas.layers.SetWorkingLayerSize(w, h);
-        if (!canvas.blankGrain.pixels) (void)canvas.blankGrain.SetSize(4, 4);
     }
-    ~PaintableCanvas()
-    {
-        // The canvas gives its images up here, whether or not its own destructor would.
-        delete canvas.image;
-        delete canvas.workMask;
-        canvas.image = nullptr;
-        canvas.workMask = nullptr;
-        canvas.view = nullptr;
-    }
+    ~PaintableCanvas() { canvas.view = nullptr; }
     CLayer* PaintLayer(int32_t index) { return CLayerManager::AsPaintLayer(canvas.layers.GetLayer(index)); }
 
     CBackdrop root;

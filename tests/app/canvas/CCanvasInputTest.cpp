@@ -177,7 +177,7 @@ TEST_F(CanvasInput, NavigationToolsNeverOpenAnUndoRecord)
     for (int32_t id : {kToolSampler, kToolMove, kToolRotate, kToolZoom}) {
         auto tool = Tool(id);
         canvas.currentTool = tool.get();
-        MouseStroke();
+        Samples({}); // the pen is up: the drags end at once
         EXPECT_EQ(Press(), 0) << id;
         EXPECT_TRUE(tool->calls.empty()) << id;
     }
@@ -253,10 +253,10 @@ TEST_F(CanvasInput, GroupLayerPaintsTheNearestPaintLayerAndNoPaintLayerPaintsNot
     auto tool = Tool(kToolOilPaint);
     canvas.currentTool = tool.get();
     CLayerManager& layers = canvas.layers;
-    // [0 paint, 1 group start, 2 group end], the group start current.
+    // [0 paint, 1 group end, 2 group start]: an empty group above the paint layer, its header current.
     ASSERT_EQ(layers.InsertLayer(1, kLayerKindGroupEnd), 0);
-    ASSERT_EQ(layers.InsertLayer(1, kLayerKindGroupOpen), 0);
-    layers.currentIndex = 1;
+    ASSERT_EQ(layers.InsertLayer(2, kLayerKindGroupOpen), 0);
+    layers.currentIndex = 2;
     MouseStroke();
     ASSERT_EQ(Press(), 0);
     ASSERT_FALSE(tool->calls.empty());

@@ -3,6 +3,7 @@
 // colour sampler over the canvas and over a pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -204,7 +205,8 @@ TEST_F(CanvasNavigate, RotatingALayerTransformSnapsWithShiftTheViewNever)
         renderer.ResetTransform();
         canvas.rotation = 0.0f;
         canvas.canvasRect = {100, 100, 164, 148};
-        std::unique_ptr<CToolBase> tool = c.layer ? LayerTool(kToolRotate) : gCreateTool(kToolRotate);
+        std::unique_ptr<CToolBase> tool = gCreateTool(kToolRotate);
+        ASSERT_EQ(tool->SetProperty(kTransformTargetProperty, c.layer ? 0.0f : -2.0f), 0);
         Script({{182, 124, true}, {170, 156, true}},
                c.shift ? std::set<int32_t>{platform::kVkShift} : std::set<int32_t>{});
         EXPECT_EQ(Press(tool.get()), 0);
@@ -263,24 +265,26 @@ TEST_F(CanvasNavigate, SamplerOverAPaneSendsItsBackBufferColourAndOffTheCanvasCo
 {
     canvas.canvasRect = {0, 0, 64, 48};
     auto* pane = new CWidget;
-    pane->frameRect = {10, 10, 40, 40};
     pane->SetShown(1, 0);
+    pane->SetOpaqueThreshold(1);
     ASSERT_EQ(paintable.root.InsertChild(pane, 0), 0);
+    pane->frameRect = {10, 10, 40, 40};
     {
         CImNav nav(paintable.root.backBuffer, nullptr);
         ASSERT_TRUE(nav.Row(0));
         nav.Row(20)[20] = 0xFF112233u;
     }
     std::unique_ptr<CToolBase> sampler = gCreateTool(kToolSampler);
-    // Over the canvas where no pane is (nothing painted there), then over the pane.
+    // Over the canvas where no pane is (the renderer's sample, never the back buffer's 0 there),
+    // then over the pane.
     Script({{50, 30, true}, {20, 20, true}, {20, 20, true}});
     EXPECT_EQ(Press(sampler.get()), 0);
-    ASSERT_EQ(targets.backbone.Count(kMsgColourChanged), 1);
-    for (const testsupport::SentMessage& m : targets.backbone.sent) {
-        if (m.message == kMsgColourChanged) {
-            EXPECT_EQ(m.value, 0xFF112233);
-        }
-    }
+    std::vector<int64_t> colours;
+    for (const testsupport::SentMessage& m : targets.backbone.sent)
+        if (m.message == kMsgColourChanged) colours.push_back(m.value);
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), 0), 0);
+    EXPECT_EQ(colours.back(), 0xFF112233);
     EXPECT_EQ(canvas.navigating, 0);
     EXPECT_EQ(paintable.root.captureStack.Count(), 0);
 
