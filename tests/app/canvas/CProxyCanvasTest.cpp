@@ -11,6 +11,7 @@
 #include "app/tools/brushes/CPaletteKnifeNew.h"
 #include "app/tools/brushes/gToolFactory.h"
 #include "app/tools/engine/CToolColourSource.h"
+#include "app/canvas/CTZ3Renderer.h"
 #include "app/canvas/gCanvasPixels.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/CImNav.h"
@@ -247,6 +248,37 @@ TEST(ProxyCanvas, OnlyTheToolPickerFollowsTheSelectedTool)
         EXPECT_EQ(preview.OnMessage(kMsgToolCleared, nullptr, 0, 1), 0);
         EXPECT_EQ(preview.currentTool, mode == 1 ? nullptr : &tool) << mode;
     }
+}
+
+TEST(ProxyCanvas, AttachedPreviewRendersThePencilSampleInBlack)
+{
+    testsupport::CanvasHostDouble host;
+    HostColour colourSource(host);
+    CTZ3Renderer renderer;
+    ASSERT_EQ(renderer.SetupLights(), 0);
+    host.renderer = &renderer;
+    CProxyCanvas preview;
+    preview.SetHost(&host);
+    ASSERT_EQ(preview.Init(), 0);
+    CImWidget widget;
+    ASSERT_EQ(widget.SetSize(90, 130, 0), 0);
+    ASSERT_EQ(preview.AttachView(&widget), 0);
+    EXPECT_EQ(preview.view, &widget);
+    ASSERT_NE(preview.image, nullptr);
+    ASSERT_EQ(preview.image->width, 90);
+    std::unique_ptr<CToolBase> pencil = gCreateTool(kToolPencil);
+    preview.currentTool = pencil.get();
+    ASSERT_EQ(preview.DrawToolStroke(0), 0);
+    // The paper renders light; the black stroke leaves dark neutral pixels (blue-grey paint would not).
+    int32_t dark = 0;
+    CImNav nav(preview.image, nullptr);
+    for (int32_t y = 0; y < nav.height; ++y)
+        for (int32_t x = 0; x < nav.width; ++x) {
+            const uint32_t p = nav.Row(y)[x];
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r < 0x60 && g <= r + 2 && b <= r + 2) ++dark;
+        }
+    EXPECT_GT(dark, 0);
 }
 
 TEST(ProxyCanvas, DrawsThroughTheWidgetImageAsAMask)
