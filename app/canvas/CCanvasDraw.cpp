@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/canvas/CCanvas.h"
@@ -384,18 +385,36 @@ int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
         int64_t X = flipX ? Nearest((float(W - 1) - float(u0) / z) * 65536.0f) : Nearest(float(u0) / z * 65536.0f);
         if (flipX) step = -step;
         for (int32_t k = 0; k < cols; ++k, X += step) taps[size_t(k)] = ClampTap(X, W);
+        // Rows mixed along x, kept while successive target rows read the same source rows.
+        std::vector<uint32_t> upper(static_cast<size_t>(cols)), lower(static_cast<size_t>(cols));
+        int32_t upperRow = -1, lowerRow = -1;
+        auto mixRow = [&](int32_t y, std::vector<uint32_t>& out) {
+            const uint32_t* in = src.Row(y);
+            for (int32_t i = 0; i < cols; ++i) {
+                const Tap& t = taps[size_t(i)];
+                out[size_t(i)] = gCanvasLerpDown(in[t.i0], in[t.i1], t.w);
+            }
+        };
         for (int32_t k = 0; k < rows; ++k) {
             int64_t Y = Nearest((float(v0) / z + float(k) / z) * 65536.0f);
             if (flipY) Y = (int64_t(H) - 1) * 65536 - Y;
             const Tap ty = ClampTap(Y, H);
-            const uint32_t* a = src.Row(ty.i0);
-            const uint32_t* b = src.Row(ty.i1);
-            uint32_t* out = pixel(r.left, r.top + k);
-            for (int32_t i = 0; i < cols; ++i) {
-                const Tap& t = taps[size_t(i)];
-                out[i] = gCanvasLerpDown(gCanvasLerpDown(a[t.i0], a[t.i1], t.w), gCanvasLerpDown(b[t.i0], b[t.i1], t.w),
-                                         ty.w);
+            if (ty.i0 != upperRow) {
+                if (ty.i0 == lowerRow) {
+                    upper.swap(lower);
+                    std::swap(upperRow, lowerRow);
+                } else {
+                    mixRow(ty.i0, upper);
+                    upperRow = ty.i0;
+                }
             }
+            if (ty.i1 != lowerRow) {
+                if (ty.i1 == upperRow) lower = upper;
+                else mixRow(ty.i1, lower);
+                lowerRow = ty.i1;
+            }
+            uint32_t* out = pixel(r.left, r.top + k);
+            for (int32_t i = 0; i < cols; ++i) out[i] = gCanvasLerpDown(upper[size_t(i)], lower[size_t(i)], ty.w);
         }
     } else {
         const int64_t step = Nearest(65536.0f / z);
@@ -495,10 +514,16 @@ int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
     // The canvas sample at 16.16 position (X, Y).
     auto sampleBilinear = [&](int64_t X, int64_t Y) -> uint32_t {
         const int64_t ix = X >> 16, iy = Y >> 16;
-        if (ix < -1 || ix > W - 1 || iy < -1 || iy > H - 1) return 0;
         const uint32_t fx = uint32_t(X & 0xFFFF), fy = uint32_t(Y & 0xFFFF);
         const uint32_t wx = smooth ? Smooth16(fx) : fx, wy = smooth ? Smooth16(fy) : fy;
         const uint32_t wx8 = wx >> 8, wy8 = wy >> 8;
+        // Most pixels lie inside: one unsigned test per axis.
+        if (uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1)) {
+            const uint32_t* a = src.Row(int32_t(iy));
+            const uint32_t* b = a + src.stridePixels;
+            return gCanvasLerpDown(gCanvasLerpDown(a[ix], a[ix + 1], wx8), gCanvasLerpDown(b[ix], b[ix + 1], wx8), wy8);
+        }
+        if (ix < -1 || ix > W - 1 || iy < -1 || iy > H - 1) return 0;
         const bool left = ix == -1, right = !left && ix == W - 1;
         const bool top = iy == -1, bottom = !top && iy == H - 1;
         const int32_t x = left ? 0 : int32_t(ix), y = top ? 0 : int32_t(iy);
@@ -542,36 +567,39 @@ int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
                uint32_t(sb / sa);
     };
 
-    const int64_t dx = drawn.left - area.left, dy = drawn.top - area.top;
-    int64_t rowStartX = X0 + dx * colX + dy * rowX, rowStartY = Y0 + dx * colY + dy * rowY;
-    int64_t shadowStartX = SX0 + dx * sColX + dy * sRowX, shadowStartY = SY0 + dx * sColY + dy * sRowY;
-    for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
-        uint32_t* out = dst.Row(y - drawn.top);
-        int64_t X = rowStartX, Y = rowStartY, SX = shadowStartX, SY = shadowStartY;
-        for (int32_t x = drawn.left; x < drawn.right; ++x, ++out, X += colX, Y += colY, SX += sColX, SY += sColY) {
-            const uint32_t c = box ? sampleBox(X, Y) : sampleBilinear(X, Y);
-            const uint32_t ca = c >> 24;
-            if (ca == 255) {
-                *out = c;
-            } else {
-                uint32_t b = desk.At(x, y);
-                const int64_t ix = SX >> 16, iy = SY >> 16;
-                if (ix >= 0 && ix < shadowCols - 1 && iy >= 0 && iy < shadowRowCount - 1) {
-                    const uint32_t fx = uint32_t((SX & 0xFFFF) >> 8), fy = uint32_t((SY & 0xFFFF) >> 8);
-                    const uint32_t column = gLerpRGB24(shadowColumns.data[ix], shadowColumns.data[ix + 1], fx);
-                    const uint32_t row = gLerpRGB24(shadowRows.data[iy], shadowRows.data[iy + 1], fy);
-                    b = ShadowOver(b, shadowColour, (column * row) >> 24);
-                }
-                *out = ca == 0 ? b : gCanvasMixTowards(b, c, int32_t(ca));
+    // The canvas sample c over the desk and shadow, then the tracing paper.
+    auto Composite = [&](int32_t x, int32_t y, uint32_t c, int64_t X, int64_t Y, int64_t SX, int64_t SY) {
+        const uint32_t ca = c >> 24;
+        uint32_t out = c;
+        if (ca != 255) {
+            uint32_t b = desk.At(x, y);
+            const int64_t ix = SX >> 16, iy = SY >> 16;
+            if (ix >= 0 && ix < shadowCols - 1 && iy >= 0 && iy < shadowRowCount - 1) {
+                const uint32_t fx = uint32_t((SX & 0xFFFF) >> 8), fy = uint32_t((SY & 0xFFFF) >> 8);
+                const uint32_t column = gLerpRGB24(shadowColumns.data[ix], shadowColumns.data[ix + 1], fx);
+                const uint32_t row = gLerpRGB24(shadowRows.data[iy], shadowRows.data[iy + 1], fy);
+                b = ShadowOver(b, shadowColour, (column * row) >> 24);
             }
-            if (tracing && X >= 0 && Y >= 0 && (X >> 16) < W && (Y >> 16) < H)
-                *out = tracing->Over(*out, tracing->SampleOpen(((X * tracing->sx) >> 16) + tracing->xOffset,
-                                                                ((Y * tracing->sy) >> 16) + tracing->yOffset));
+            out = ca == 0 ? b : gCanvasMixTowards(b, c, int32_t(ca));
         }
-        rowStartX += rowX;
-        rowStartY += rowY;
-        shadowStartX += sRowX;
-        shadowStartY += sRowY;
-    }
+        if (tracing && X >= 0 && Y >= 0 && (X >> 16) < W && (Y >> 16) < H)
+            out = tracing->Over(out, tracing->SampleOpen(((X * tracing->sx) >> 16) + tracing->xOffset,
+                                                          ((Y * tracing->sy) >> 16) + tracing->yOffset));
+        return out;
+    };
+    // One loop per sampler, so that each is inlined into its own copy.
+    auto walk = [&](auto sample) {
+        const int64_t dx = drawn.left - area.left;
+        for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+            const int64_t dy = y - area.top;
+            int64_t X = X0 + dx * colX + dy * rowX, Y = Y0 + dx * colY + dy * rowY;
+            int64_t SX = SX0 + dx * sColX + dy * sRowX, SY = SY0 + dx * sColY + dy * sRowY;
+            uint32_t* out = dst.Row(y - drawn.top);
+            for (int32_t x = drawn.left; x < drawn.right; ++x, ++out, X += colX, Y += colY, SX += sColX, SY += sColY)
+                *out = Composite(x, y, sample(X, Y), X, Y, SX, SY);
+        }
+    };
+    if (box) walk(sampleBox);
+    else walk(sampleBilinear);
     return kResultSuccess;
 }

@@ -115,6 +115,23 @@ TEST_F(DrawFixture, ZoomOneCopiesTheCanvasMirroredByTheFlips)
     }
 }
 
+TEST_F(DrawFixture, DoubleZoomLandsEveryOtherPixelOnATexel)
+{
+    for (const int32_t flip : {0, 1}) {
+        SCOPED_TRACE(flip);
+        SetCanvas(5, 4, Ramp, {0, 0, 10, 8}, 2.0f);
+        canvas.flipX = canvas.flipY = flip;
+        ASSERT_EQ(Draw({0, 0, 10, 8}), 0);
+        // The last texel of each axis is reached only at weight 255 (the clamp), so it is left out.
+        for (int32_t v = 0; v < 4; ++v)
+            for (int32_t u = 0; u < 5; ++u) {
+                const int32_t tu = flip ? 4 - u : u, tv = flip ? 3 - v : v;
+                if (tu == 4 || tv == 3) continue;
+                EXPECT_EQ(At(2 * u, 2 * v), Ramp(tu, tv)) << u << "," << v;
+            }
+    }
+}
+
 TEST_F(DrawFixture, HalfZoomAveragesTwoByTwoBlocksIntoOpaquePixels)
 {
     // Translucent texels: the average ignores alpha and the result is opaque.
