@@ -90,7 +90,7 @@ int32_t CProxyCanvas::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     (void)isCommand;
     switch (message) {
     case kMsgNewPainting: {
-        const int32_t rc = InitialiseFromInfo(reinterpret_cast<CProjectInfo*>(value));
+        const int32_t rc = InitialiseFromInfo(gMessagePointer<CProjectInfo>(value));
         if (rc && CAppBase::Get())
             (void)CAppBase::Get()->ShowFatalMessage(rc, gCString(u"CProxyCanvas Failed to set up a new project."));
         return rc;
@@ -118,7 +118,7 @@ int32_t CProxyCanvas::AttachView(CWidget* widget)
     CProjectInfo record(widget->GetWidth(), widget->GetHeight(), gCString(), gCString(), 0);
     (void)InitialiseFromInfo(&record);
     view = widget;
-    widget->SetDrawHandler(&CProxyCanvas::OnDraw, reinterpret_cast<int64_t>(this));
+    widget->SetDrawHandler(&CProxyCanvas::OnDraw, gMessageValue(this));
     const int32_t rc = RenderAll();
     widget->Redraw(0);
     return rc;
@@ -143,7 +143,7 @@ int32_t CProxyCanvas::RenderAndInvalidate(gCRect& rect)
 
 int32_t CProxyCanvas::OnDraw(int64_t user, CWidget* widget, const gCRect* area, CImageBase* target, int32_t alpha)
 {
-    auto* canvas = reinterpret_cast<CProxyCanvas*>(user);
+    auto* canvas = gMessagePointer<CProxyCanvas>(user);
     if (!canvas || !canvas->image) return widget->Draw(area, target, alpha);
     auto* imageWidget = dynamic_cast<CImWidget*>(widget);
     CImageBase* maskImage = imageWidget ? imageWidget->GetImage() : nullptr;

@@ -245,6 +245,10 @@ TEST_F(DrawFixture, TracingPaperOverTheCanvas)
         SetTracing(4, 4, clear, 0, 0.4f);
         ASSERT_EQ(Draw({0, 0, 8, 8}), 0);
         EXPECT_EQ(At(3, 3), 0xFF585858u);
+        // An opacity past 1.16 is held at full paper instead of spilling over the channels.
+        canvas.tracingOpacity = 2.0f;
+        ASSERT_EQ(Draw({0, 0, 8, 8}), 0);
+        EXPECT_EQ(At(3, 3), 0xFFFFFFFFu);
         // An opaque texel reaches the paper with alpha 120: red 255, green 255 + ((-254 x 120) >> 8)
         // = 135; at a = 220 black moves to (220, 116, 116).
         SetTracing(4, 4, red, 0, 1.0f);

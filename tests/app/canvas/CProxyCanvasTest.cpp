@@ -8,6 +8,7 @@
 #include "app/canvas/CProxyCanvas.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CPaintCellNav.h"
+#include "app/paint/CProjectInfo.h"
 #include "app/tools/brushes/CPaletteKnifeNew.h"
 #include "app/tools/brushes/gToolFactory.h"
 #include "app/tools/engine/CToolColourSource.h"
@@ -219,10 +220,11 @@ TEST_F(PreviewFixture, PreparedPaintForEraserAndKnife)
             EXPECT_EQ(CellAt(kW / 2, r.y).thickness, r.thickness) << r.y;
         }
     }
-    // Without a tool the paper is clean.
+    // Without a tool the paper is clean, and a sample stroke does nothing.
     preview.currentTool = nullptr;
     preview.PreparePreview();
     EXPECT_EQ(CellAt(kW / 2, 30).colour, 0u);
+    EXPECT_EQ(preview.DrawToolStroke(0), 0);
 }
 
 TEST(ProxyCanvas, NullViewIsRefusedAndLeavesTheCanvasUnbound)
@@ -231,6 +233,9 @@ TEST(ProxyCanvas, NullViewIsRefusedAndLeavesTheCanvasUnbound)
     EXPECT_EQ(preview.IsPreview(), 1);
     EXPECT_EQ(preview.AttachView(nullptr), 6);
     EXPECT_EQ(preview.view, nullptr);
+    // A refused document size comes back from the new-painting message.
+    CProjectInfo empty(0, 0, gCString(), gCString(), 0);
+    EXPECT_EQ(preview.OnMessage(kMsgNewPainting, nullptr, reinterpret_cast<int64_t>(&empty), 1), 6);
 }
 
 TEST(ProxyCanvas, OnlyTheToolPickerFollowsTheSelectedTool)
