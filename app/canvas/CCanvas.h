@@ -28,6 +28,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 
+class CBackdrop;
 class CImageBase;
 class CLayer;
 class CRegion;
@@ -36,6 +37,7 @@ class CTZ3Renderer;
 class CWidget;
 class gCFPath;
 class gCStream;
+struct CCanvasBuffers;
 struct CProjectInfo;
 struct gCGestureRecord;
 
@@ -52,6 +54,9 @@ constexpr int32_t kCanvasViewId = 5;
 // The zoom range.
 constexpr float kMinZoom = 0.05f;
 constexpr float kMaxZoom = 8.0f;
+// The canvas size range in cells (each side); the largest canvas the program offers is 32000.
+constexpr int32_t kMinCanvasSide = 8;
+constexpr int32_t kMaxCanvasSide = 32000;
 
 // Program-wide values of the canvas (UI thread only).
 extern float gPressureBias;        // b, 0.5 unless kMsgPressureBias set another value in [0, 1]
@@ -109,6 +114,9 @@ public:
         return this;
     }
     CLayerManager& GetLayers() { return layers; }
+    // 0 for a size the canvas can take; 6 outside 8..32000 a side, 5 when the canvas image would
+    // exceed the largest image buffer.
+    [[nodiscard]] static int32_t CheckCanvasSize(int32_t w, int32_t h);
 
     // ---- View (CCanvasView.cpp) ----------------------------------------------------------------
     void CanvasToView(gCFPoint& p) const;
@@ -132,6 +140,8 @@ public:
     void MoveCanvasRectTo(int32_t x, int32_t y);
     // Flushes the main window's root widget (the view's root without a main window).
     void FlushRoot();
+    // The main window's root widget, else the view's root; null without either.
+    CWidget* RootWidget() const;
 
     // ---- Input (CCanvasInput.cpp) --------------------------------------------------------------
     static int32_t OnButtonDown(int64_t user, CWidget* view, CWidget** handled, const gCPoint* point);
@@ -267,4 +277,15 @@ public:
 protected:
     CCanvasHost* host = nullptr;
     int32_t optionWord = 0;
+
+private:
+    // Takes over freshly made images and row blocks of w x h; every row clean.
+    void AdoptBuffers(CCanvasBuffers& fresh, int32_t w, int32_t h);
+    void ClearAllRows();
+    // Moves canvasRect so that the rotated canvas stays reachable in the view's parent.
+    void KeepReachable();
+    // shadowRect for the present placement (offset turned with the view, grown by the softness).
+    void PlaceShadowRect();
+    // Rebuilds one Gaussian shadow profile of n entries; false when it cannot be resized.
+    static bool BuildShadowProfile(CMemBlockT<uint32_t>& profile, int32_t n, float shadowSoftness, uint32_t full);
 };

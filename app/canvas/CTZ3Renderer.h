@@ -5,6 +5,7 @@
 // from the paint thickness and the paper grain. It also keeps the layer-transform record that the
 // canvas's transform drags and the transform panel write.
 //   CTZ3Renderer.cpp        construction, transform record, RenderCanvas, Sample
+//   CTZ3RendererWalk.cpp    the row walk of RenderCanvas (CRenderWalk)
 //   CTZ3RendererLights.cpp  the lights, the texture slot and ShadePixel
 #include <cstdint>
 
@@ -20,6 +21,7 @@
 
 class CCanvas;
 class CImage8;
+struct ShadeSums;
 
 // The layer index of RenderCanvas: all layers over the checkerboard, or all layers without it.
 constexpr int32_t kRenderAllChecker = -1;
@@ -60,6 +62,8 @@ public:
                         int32_t material2PlusOne, const uint32_t* halfPixel) const;
     // COutlineShader: the tool outline's pixels lit with shine 255.
     void ShadePixel(const float normal[3], CPixel* colour, int32_t specularLevel) override;
+    // The summed weights of every light for a normal and a shine (CTZ3RendererShade.h).
+    ShadeSums LightSums(const float normal[3], int32_t shine) const;
 
     int32_t reliefOn = 1;
     gCArray<CRenderLight> lights;
