@@ -329,12 +329,6 @@ int32_t* CCanvas::GetTracingParams(int32_t* out) const
 }
 
 CLayerUndoRecorder* CCanvas::GetLayerUndo() { return host ? host->GetLayerUndo() : nullptr; }
-gCString CCanvas::GetText(int64_t textId)
-{
-    (void)textId;
-    return gCString();
-}
-
 CCanvasDirtyRows* CCanvas::GetDirtyRows()
 {
     dirtyRecord.rowMinX = rowMinX.data;

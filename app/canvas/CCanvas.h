@@ -37,6 +37,7 @@ class CTZ3Renderer;
 class CWidget;
 class gCFPath;
 class gCStream;
+class gCTablet;
 struct CCanvasBuffers;
 struct CProjectInfo;
 struct gCGestureRecord;
@@ -152,6 +153,11 @@ public:
     int32_t ReadStrokeSample(gCTablet* tablet, gCPenSample* sample, CToolBase* tool, int32_t first);
     // The mouse pressure of the tool's curve for the biased pressure amount B.
     static float MousePressure(int32_t toolId, float biased, int32_t first);
+    // The main window's root widget; without a main window the view's own root, or null.
+    CBackdrop* GetRootBackdrop() const;
+    // OnButtonDown on this canvas, and its stroke from the first sample (in canvas coordinates) on.
+    [[nodiscard]] int32_t ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* point);
+    [[nodiscard]] int32_t StrokeLoop(CToolBase* tool, gCTablet* tablet, CStrokeContext* context, gCPenSample* sample);
 
     // ---- Messages, rendering and export (CCanvasMessages.cpp) ----------------------------------
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
@@ -169,6 +175,8 @@ public:
     void ClearTracingImage(int32_t flush);
     // 16.16 image coordinates of canvas point (x, y) under the tracing layout.
     void TracingMap(float x, float y, int32_t* u, int32_t* v) const;
+    // The interpolated tracing colour at canvas point (x, y); 0 outside the image.
+    uint32_t TracingColourAt(float x, float y) const;
     void SampleTracingColour(uint32_t* out, const gCPoint& point) const;
     int32_t PickTracingColour(const gCPoint& point);
 
@@ -187,6 +195,8 @@ public:
     [[nodiscard]] int32_t SetLayerTransformScale(int32_t target, float startScale, const gCFPoint* delta,
                                                  const gCFPoint* pivot);
     [[nodiscard]] int32_t SetLayerTransformOffset(int32_t target, const gCFPoint* start, const gCFPoint* delta);
+    // After a change of the renderer's transform record: its hook, then the image area shown again.
+    [[nodiscard]] int32_t TransformChanged(int32_t target);
 
     // ---- Drawing into the view (CCanvasDraw.cpp) -----------------------------------------------
     [[nodiscard]] int32_t DrawUnrotated(const gCRect& area, CImageBase* target);

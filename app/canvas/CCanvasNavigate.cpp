@@ -1,16 +1,528 @@
-// Wheel, gesture and hover events and the navigation drags. (INPUT owns this file.)
+// Wheel, gesture and hover events and the navigation drags.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "app/canvas/CCanvas.h"
-
+#include "app/canvas/CTZ3Renderer.h"
+#include "app/tools/cursor/CTZ2CursorManager.h"
+#include "app/tools/engine/CToolBase.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/gCGestureRecord.h"
+#include "framework/shell/gCTablet.h"
+#include "framework/widgets/core/CBackdrop.h"
 
-int32_t CCanvas::OnWheel(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point, int32_t dx, int32_t dy) { return 0; }
-int32_t CCanvas::OnGesture(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point, const gCGestureRecord* gesture, int64_t phase) { return 0; }
-int32_t CCanvas::OnHover(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point) { return 0; }
-int32_t CCanvas::NavigateDrag(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point) { return 0; }
-int32_t CCanvas::SampleDrag() { return 0; }
-int32_t CCanvas::RotateDrag(CToolBase* tool) { return 0; }
-int32_t CCanvas::ZoomDrag(CToolBase* tool) { return 0; }
-int32_t CCanvas::MoveDrag(CToolBase* tool) { return 0; }
-int32_t CCanvas::SetLayerTransformRotation(int32_t target, float angle) { return 0; }
-int32_t CCanvas::SetLayerTransformScale(int32_t target, float startScale, const gCFPoint* delta, const gCFPoint* pivot) { return 0; }
-int32_t CCanvas::SetLayerTransformOffset(int32_t target, const gCFPoint* start, const gCFPoint* delta) { return 0; }
+namespace {
+
+constexpr int32_t kVirtualKeySpace = 32;
+constexpr float kTwoPi = 6.2831855f;
+// Pixels the pointer may wander before a right-button press becomes a drag.
+constexpr int32_t kDragThreshold = 3;
+constexpr uint32_t kTransformTargetProperty = 3000000360u;
+constexpr uint32_t kSamplerCurrentLayerOnly = 3000000177u;
+constexpr uint32_t kSamplerWithRelief = 3000000178u;
+constexpr uint32_t kTastelessColour = 0xFF08FEu;
+constexpr int32_t kResultTasteless = 26;
+constexpr float kMinTransformScale = 0.05f;
+constexpr float kMaxTransformScale = 20.0f;
+
+// The gesture under way: the view it started from and the pan already applied.
+struct GestureStart {
+    float zoom = 1.0f;
+    float rotation = 0.0f;
+    gCFPoint lastPan{};
+};
+GestureStart gGestureStart;
+
+float ClampZoom(float z) { return std::clamp(z, kMinZoom, kMaxZoom); }
+
+float PointerAngle(gCFPoint p, gCFPoint pivot) { return std::atan2(p.y - pivot.y, p.x - pivot.x); }
+
+// v turned by angle (radians).
+gCFPoint Turned(gCFPoint v, float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+gCFPoint ToFloat(gCPoint p) { return {float(p.x), float(p.y)}; }
+
+// The cursor manager chooses the canvas cursor again.
+void RefreshCursor(CCanvas& canvas)
+{
+    CCanvasHost* host = canvas.GetHost();
+    if (CTZ2CursorManager* cursors = host ? host->GetCursorManager() : nullptr)
+        cursors->UpdateCursor(canvas.GetView(), nullptr, 1);
+}
+
+// What every navigation drag holds: the navigating flag, the capture of the view on the root's
+// stack and, once begun, the view-change bracket; each is given back on every way out.
+class DragScope {
+public:
+    DragScope(CCanvas& canvas, CBackdrop* root, bool navigate = true)
+        : canvas_(canvas), root_(root), app_(CAppBase::Get()), navigate_(navigate)
+    {
+        if (navigate_) canvas_.navigating = 1;
+    }
+    ~DragScope()
+    {
+        if (captured_) root_->ReleaseCapture();
+        if (navigate_) canvas_.navigating = 0;
+    }
+    DragScope(const DragScope&) = delete;
+    DragScope& operator=(const DragScope&) = delete;
+
+    void Capture()
+    {
+        if (root_ && !captured_) captured_ = root_->CaptureWidget(canvas_.view) == kResultSuccess;
+    }
+    void Release()
+    {
+        if (captured_) root_->ReleaseCapture();
+        captured_ = false;
+    }
+    // The pen reader waits for packets: a drag may follow a pen-down.
+    void WaitForPen()
+    {
+        if (gCTablet* tablet = Tablet()) {
+            tablet->strokeActive = 1;
+            tablet->waitForPacket = 1;
+        }
+    }
+    gCTablet* Tablet() const
+    {
+        CCanvasHost* host = canvas_.GetHost();
+        return host ? host->GetTabletInput() : nullptr;
+    }
+    bool PenOrButtonDown() const
+    {
+        if (gCTablet* tablet = Tablet()) return tablet->IsButtonDown();
+        return app_ && app_->IsPrimaryButtonDown();
+    }
+    gCPoint CursorOnScreen() const
+    {
+        gCPoint p{0, 0};
+        if (app_) app_->GetCursorPosition(&p);
+        return p;
+    }
+    gCPoint CursorInRoot() const
+    {
+        gCPoint p = CursorOnScreen();
+        if (root_) root_->ScreenToLocalPoint(p);
+        return p;
+    }
+    bool KeyDown(int32_t key) const { return app_ && app_->IsKeyDown(key); }
+    bool ShiftDown() const { return app_ && app_->IsShiftDown(); }
+    bool AltDown() const { return app_ && app_->IsAltDown(); }
+    void Heartbeat() const
+    {
+        if (app_) (void)app_->RunHeartbeatTick();
+    }
+    void ViewChange(int32_t ends) { (void)canvas_.SendToBackbone(kMsgViewChange, &canvas_, ends); }
+    void RefreshCursor() { ::RefreshCursor(canvas_); }
+    CAppBase* App() const { return app_; }
+
+private:
+    CCanvas& canvas_;
+    CBackdrop* root_ = nullptr;
+    CAppBase* app_ = nullptr;
+    bool navigate_ = true;
+    bool captured_ = false;
+};
+
+// The canvas nearly fills the window: turning then goes about the window's centre.
+bool NearlyFills(const CCanvas& canvas, const CBackdrop* root)
+{
+    if (!root) return false;
+    const gCPoint size = canvas.canvasRect.GetSize();
+    return root->GetWidth() < size.x * 10 / 9 || root->GetHeight() < size.y * 10 / 9;
+}
+
+gCFPoint RootCentre(const CBackdrop* root) { return {float(root->GetWidth() / 2), float(root->GetHeight() / 2)}; }
+
+// The transform tools' target: the view (-2) unless the tool of this id says otherwise.
+int32_t TransformTarget(CToolBase* tool, int32_t toolId)
+{
+    if (!tool || tool->GetToolId() != toolId) return kTransformTargetView;
+    return int32_t(tool->GetProperty(kTransformTargetProperty));
+}
+
+// A pointer delta in view pixels as a delta of the unturned, unzoomed canvas.
+gCFPoint CanvasDelta(const CCanvas& canvas, const gCFPoint* delta)
+{
+    return Turned(*delta, -canvas.Angle()) / canvas.zoom;
+}
+
+} // namespace
+
+int32_t CCanvas::OnWheel(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point, int32_t dx,
+                         int32_t dy)
+{
+    auto* canvas = reinterpret_cast<CCanvas*>(user);
+    CAppBase* app = CAppBase::Get();
+    CBackdrop* root = canvas->GetRootBackdrop();
+    canvas->UpdateShadow(0);
+    if ((app && app->IsControlDown()) || gWheelScrolls == 0) {
+        const float now = canvas->zoom;
+        float z = ClampZoom(now + now * 0.001f * float(dy));
+        if (z != now) {
+            {
+                gCUpdateSuspender suspend(root);
+                (void)canvas->SendToBackbone(kMsgViewChange, canvas, 0);
+                (void)canvas->SendToBackbone(kMsgZoom, canvas, reinterpret_cast<int64_t>(&z));
+                (void)canvas->SendToBackbone(kMsgViewChange, canvas, 1);
+            }
+            (void)OnHover(user, widget, handled, point);
+            if (root) root->Flush();
+        }
+    } else {
+        {
+            gCUpdateSuspender suspend(root);
+            (void)canvas->SendToBackbone(kMsgViewChange, canvas, 0);
+            const gCPoint by{-(dx / 3), -(dy / 3)};
+            canvas->canvasRect = canvas->canvasRect + by;
+            canvas->redrawRect = canvas->redrawRect + by;
+            canvas->shadowRect = canvas->shadowRect + by;
+            canvas->ClampScroll(0);
+            (void)canvas->SendToBackbone(kMsgViewChange, canvas, 1);
+        }
+        canvas->UpdateShadow(1);
+    }
+    *handled = widget;
+    return kResultSuccess;
+}
+
+int32_t CCanvas::OnGesture(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point,
+                           const gCGestureRecord* gesture, int64_t phase)
+{
+    (void)point;
+    auto* canvas = reinterpret_cast<CCanvas*>(user);
+    GestureStart& start = gGestureStart;
+    if (phase == kGestureBegin) {
+        start.lastPan = {0.0f, 0.0f};
+        start.zoom = canvas->zoom;
+        start.rotation = canvas->rotation;
+        canvas->navigating = 1;
+        RefreshCursor(*canvas);
+        (void)canvas->SendToBackbone(kMsgViewChange, canvas, 0);
+    } else {
+        const float z = ClampZoom(start.zoom * gesture->scale);
+        const float r = start.rotation - gesture->rotation;
+        const gCFPoint pan{gesture->panX, gesture->panY};
+        if (z != canvas->zoom || r != canvas->rotation || !(pan == start.lastPan)) {
+            canvas->UpdateShadow(0);
+            if (!(pan == start.lastPan)) {
+                const gCPoint by{int32_t(std::nearbyint(pan.x - start.lastPan.x)),
+                                 int32_t(std::nearbyint(pan.y - start.lastPan.y))};
+                canvas->canvasRect = canvas->canvasRect + by;
+            }
+            if (z != canvas->zoom) canvas->SetZoom(z, 0);
+            if (r != canvas->rotation) canvas->SetRotation(r, 0);
+            canvas->ClampScroll(0);
+            start.lastPan = pan;
+        }
+        if (phase == kGestureEnd) {
+            canvas->UpdateShadow(1);
+            (void)canvas->SendToBackbone(kMsgViewChange, canvas, 1);
+            canvas->navigating = 0;
+        }
+    }
+    *handled = widget;
+    return kResultSuccess;
+}
+
+int32_t CCanvas::OnHover(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point)
+{
+    (void)widget;
+    (void)handled;
+    (void)point;
+    auto* canvas = reinterpret_cast<CCanvas*>(user);
+    if (canvas->strokeActive || !canvas->currentTool) return kResultSuccess;
+    gCTablet* tablet = canvas->host ? canvas->host->GetTabletInput() : nullptr;
+    if (!tablet) return kResultSuccess;
+    gCPenSample sample{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
+    // Hovering presses nothing: the mouse's pressure is 0.
+    if (canvas->ReadStrokeSample(tablet, &sample, nullptr, 0) != kPenSampleTablet) sample.pressure = 0.0f;
+    canvas->ViewToCanvas(sample);
+    return canvas->currentTool->TrackPointer(canvas, &sample);
+}
+
+int32_t CCanvas::NavigateDrag(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point)
+{
+    (void)point;
+    auto* canvas = reinterpret_cast<CCanvas*>(user);
+    if (!canvas->acceptsInput) return kResultSuccess;
+    *handled = widget;
+    CBackdrop* root = canvas->GetRootBackdrop();
+    DragScope drag(*canvas, root);
+    drag.RefreshCursor();
+    const gCPoint start = drag.CursorInRoot();
+    gCPoint last = start;
+    drag.Capture();
+
+    gCFPoint pivot = ToFloat(canvas->canvasRect.Centre());
+    if (NearlyFills(*canvas, root)) pivot = RootCentre(root);
+    const float startAngle = PointerAngle(ToFloat(start), pivot);
+    const float startRotation = canvas->rotation;
+
+    CAppBase* app = drag.App();
+    bool moving = false;
+    while (app && (app->IsSecondaryButtonHeld() || (app->IsPrimaryButtonHeld() && drag.KeyDown(kVirtualKeySpace)))) {
+        const gCPoint p = drag.CursorInRoot();
+        if (!moving && (std::abs(p.x - start.x) > kDragThreshold || std::abs(p.y - start.y) > kDragThreshold)) {
+            moving = true;
+            drag.ViewChange(0);
+        }
+        if (moving && !(p == last)) {
+            if (drag.AltDown()) {
+                canvas->UpdateShadow(0);
+                canvas->SetRotation((PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi + startRotation, 1);
+            } else if (drag.ShiftDown()) {
+                canvas->UpdateShadow(0);
+                float z = ClampZoom(canvas->zoom + float(p.x - last.x) * canvas->zoom * 0.004f);
+                if (z != canvas->zoom) (void)canvas->SendToBackbone(kMsgZoom, canvas, reinterpret_cast<int64_t>(&z));
+            } else {
+                const gCPoint to = canvas->canvasRect.TopLeft() + (p - last);
+                canvas->MoveViewTo(to.x, to.y);
+            }
+            last = p;
+        }
+        drag.Heartbeat();
+    }
+    if (moving) {
+        canvas->UpdateShadow(1);
+        drag.ViewChange(1);
+    }
+    drag.Release();
+    if (!moving && root && root->GetRolloverWidget() == canvas->view)
+        (void)canvas->SendToBackdrop(kMsgCanvasClick, canvas, 0);
+    return kResultSuccess;
+}
+
+int32_t CCanvas::RotateDrag(CToolBase* tool)
+{
+    CBackdrop* root = GetRootBackdrop();
+    DragScope drag(*this, root);
+    if (view) (void)view->SetActive(1);
+    gCPoint last = drag.CursorInRoot();
+    drag.WaitForPen();
+    drag.Capture();
+    drag.ViewChange(0);
+
+    const int32_t target = TransformTarget(tool, kToolRotate);
+    CTZ3Renderer* renderer = GetRenderer();
+    const float startTransformAngle = renderer ? renderer->transform.angle : 0.0f;
+    const bool layerTransform = renderer && renderer->transformTarget != kTransformTargetView;
+    gCFPoint pivot{(float(canvasRect.left) + float(canvasRect.right)) * 0.5f,
+                   (float(canvasRect.top) + float(canvasRect.bottom)) * 0.5f};
+    if (NearlyFills(*this, root) && !layerTransform) pivot = RootCentre(root);
+    if (layerTransform) {
+        gCFPoint offset;
+        renderer->GetViewPoint(&offset);
+        pivot = pivot + Turned(offset * zoom, Angle());
+    }
+    const float startAngle = PointerAngle(ToFloat(last), pivot);
+    const float startRotation = rotation;
+
+    int32_t rc = kResultSuccess;
+    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
+        const gCPoint p = drag.CursorInRoot();
+        if (!(p == last)) {
+            const float turn = (PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi;
+            if (target == kTransformTargetView) {
+                UpdateShadow(0);
+                SetRotation(turn + startRotation, 1);
+            } else {
+                float r = startTransformAngle - turn;
+                if (drag.ShiftDown()) r = std::nearbyint(r * 24.0f) / 24.0f; // 15-degree steps
+                rc = SetLayerTransformRotation(target, r);
+            }
+            last = p;
+        }
+        if (rc == kResultSuccess) drag.Heartbeat();
+    }
+    drag.ViewChange(1);
+    drag.Release();
+    UpdateShadow(1);
+    return rc;
+}
+
+int32_t CCanvas::ZoomDrag(CToolBase* tool)
+{
+    DragScope drag(*this, GetRootBackdrop());
+    drag.RefreshCursor();
+    const gCPoint start = drag.CursorOnScreen();
+    gCPoint last = start;
+    drag.WaitForPen();
+    drag.Capture();
+    drag.ViewChange(0);
+
+    const int32_t target = TransformTarget(tool, kToolZoom);
+    CTZ3Renderer* renderer = GetRenderer();
+    gCFPoint pivot{};
+    if (renderer) renderer->GetViewPoint(&pivot);
+    const float startScale = renderer ? renderer->transform.scale : 1.0f;
+
+    int32_t rc = kResultSuccess;
+    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
+        const gCPoint p = drag.CursorOnScreen();
+        if (!(p == last)) {
+            if (target == kTransformTargetView) {
+                UpdateShadow(0);
+                float z = ClampZoom(zoom + float(p.x - last.x) * zoom * 0.004f);
+                if (z != zoom) (void)SendToBackbone(kMsgZoom, this, reinterpret_cast<int64_t>(&z));
+            } else {
+                const gCFPoint moved = ToFloat(p - start);
+                rc = SetLayerTransformScale(target, startScale, &moved, &pivot);
+            }
+            last = p;
+        }
+        if (rc == kResultSuccess) drag.Heartbeat();
+    }
+    drag.ViewChange(1);
+    drag.Release();
+    UpdateShadow(1);
+    return rc;
+}
+
+int32_t CCanvas::MoveDrag(CToolBase* tool)
+{
+    DragScope drag(*this, GetRootBackdrop());
+    drag.RefreshCursor();
+    const gCPoint start = drag.CursorOnScreen();
+    gCPoint last = start;
+    drag.WaitForPen();
+    drag.Capture();
+    drag.ViewChange(0);
+
+    const int32_t target = TransformTarget(tool, kToolMove);
+    CTZ3Renderer* renderer = GetRenderer();
+    gCFPoint startOffset{};
+    if (renderer) renderer->GetViewPoint(&startOffset);
+
+    int32_t rc = kResultSuccess;
+    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
+        const gCPoint p = drag.CursorOnScreen();
+        if (!(p == last)) {
+            if (target == kTransformTargetView) {
+                const gCPoint to = canvasRect.TopLeft() + (p - last);
+                MoveViewTo(to.x, to.y);
+            } else {
+                gCFPoint moved = ToFloat(p - start);
+                if (drag.ShiftDown()) {
+                    // Along the axis of the larger movement only.
+                    if (std::fabs(moved.x) <= std::fabs(moved.y)) moved.x = 0.0f;
+                    else moved.y = 0.0f;
+                }
+                rc = SetLayerTransformOffset(target, &startOffset, &moved);
+            }
+            last = p;
+        }
+        if (rc == kResultSuccess) drag.Heartbeat();
+    }
+    UpdateShadow(1);
+    drag.ViewChange(1);
+    drag.Release();
+    return rc;
+}
+
+int32_t CCanvas::SampleDrag()
+{
+    CBackdrop* root = GetRootBackdrop();
+    DragScope drag(*this, root, false); // the sampler reads; the view stays as it is
+    const gCPoint at = drag.CursorInRoot();
+    gCFPoint c = ToFloat(at);
+    ViewToCanvas(c);
+    auto outside = [this](const gCFPoint& q) {
+        return !(q.x >= 0.0f && q.x < float(width - 1) && q.y >= 0.0f && q.y < float(height - 1));
+    };
+    if (outside(c)) {
+        // A press off the canvas paints the desk in the current colour.
+        if (root) {
+            if (host) host->GetColour(&root->backgroundColour);
+            root->Redraw(1);
+            if (view) view->Redraw(1);
+            if ((root->backgroundColour & 0xFFFFFFu) == kTastelessColour) gReportError(kResultTasteless, nullptr);
+        }
+        return kResultSuccess;
+    }
+
+    gCPoint last{-1, -1};
+    drag.WaitForPen();
+    int32_t currentLayerOnly = 0;
+    int32_t withRelief = 1;
+    if (CToolBase* sampler = host ? host->FindTool(kToolSampler) : nullptr) {
+        currentLayerOnly = sampler->GetProperty(kSamplerCurrentLayerOnly) != 0.0f ? 1 : 0;
+        withRelief = sampler->GetProperty(kSamplerWithRelief) != 0.0f ? 1 : 0;
+    }
+    drag.Capture();
+
+    CTZ3Renderer* renderer = GetRenderer();
+    CAppBase* app = drag.App();
+    while (renderer && drag.PenOrButtonDown()) {
+        const gCPoint p = drag.CursorInRoot();
+        if (app) app->UpdateWidgetCursor();
+        if (!(p == last)) {
+            CWidget* under = root ? root->FindWidgetAt(&p) : nullptr;
+            gCFPoint q = ToFloat(p);
+            ViewToCanvas(q);
+            if (outside(q) || under != view) {
+                uint32_t colour = 0;
+                if (root) (void)root->GetPixel(&colour, p);
+                (void)SendToBackbone(kMsgColourChanged, this, int64_t(colour));
+            } else {
+                const CPaintCell cell = renderer->Sample(image, this, q.x, q.y, currentLayerOnly, withRelief);
+                if (cell.Alpha() != 0) (void)SendToBackbone(kMsgColourChanged, this, int64_t(cell.colour | 0xFF000000u));
+                if (!withRelief) {
+                    float material = float(cell.colourValue) / 255.0f;
+                    (void)SendToBackbone(kMsgSampledMaterial, this, reinterpret_cast<int64_t>(&material));
+                }
+            }
+            last = p;
+        }
+        drag.Heartbeat();
+    }
+    return kResultSuccess;
+}
+
+int32_t CCanvas::SetLayerTransformRotation(int32_t target, float angle)
+{
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer) return kResultSuccess;
+    renderer->transform.angle = angle;
+    return TransformChanged(target);
+}
+
+int32_t CCanvas::SetLayerTransformScale(int32_t target, float startScale, const gCFPoint* delta,
+                                        const gCFPoint* pivot)
+{
+    (void)pivot;
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer) return kResultSuccess;
+    const gCFPoint d = CanvasDelta(*this, delta);
+    renderer->transform.scale = std::clamp(startScale + d.x / 1000.0f, kMinTransformScale, kMaxTransformScale);
+    return TransformChanged(target);
+}
+
+int32_t CCanvas::SetLayerTransformOffset(int32_t target, const gCFPoint* start, const gCFPoint* delta)
+{
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer) return kResultSuccess;
+    const gCFPoint d = CanvasDelta(*this, delta);
+    renderer->transform.x = start->x + d.x;
+    renderer->transform.y = start->y + d.y;
+    return TransformChanged(target);
+}
+
+int32_t CCanvas::TransformChanged(int32_t target)
+{
+    CTZ3Renderer* renderer = GetRenderer();
+    gCRect rect{};
+    if (image) rect = {0, 0, image->width, image->height};
+    if (int32_t rc = renderer->OnTransformChanged(image, this, rect, target, renderer->transformHookArg)) return rc;
+    InvalidateRect(rect * zoom, 1);
+    return kResultSuccess;
+}

@@ -207,8 +207,11 @@ void CCanvas::MoveViewTo(int32_t x, int32_t y)
         const gCPoint delta = canvasRect.TopLeft() - old;
         redrawRect = redrawRect + delta;
         shadowRect = shadowRect + delta;
-        // The inside of the canvas is shifted as it stands; MoveRegion takes its region in the
+        // The inside of the canvas is shifted as it stands, where it shows in the view before and
+        // after the shift (the rest is repainted with the edges). MoveRegion takes its region in the
         // coordinates of the view's parent.
+        const gCRect own{0, 0, view->GetWidth(), view->GetHeight()};
+        if (!inside.IntersectRect(own) || !inside.IntersectRect(own - delta)) inside.Empty();
         inside.Offset(view->GetPosition());
         (void)view->MoveRegion(&inside, &delta);
         inside.Offset(view->GetPosition().Negate());

@@ -64,6 +64,9 @@ public:
     void ShadePixel(const float normal[3], CPixel* colour, int32_t specularLevel) override;
     // The summed weights of every light for a normal and a shine (CTZ3RendererShade.h).
     ShadeSums LightSums(const float normal[3], int32_t shine) const;
+    // The span form of ShadePixel: n pixels lit in place from their height gradients (the normal as
+    // MakeReliefNormal makes it) and shines, bit for bit as the per-pixel form.
+    void ShadeSpan(uint32_t* pixels, const int32_t* gx, const int32_t* gy, const int32_t* shine, int32_t n) const;
 
     int32_t reliefOn = 1;
     gCArray<CRenderLight> lights;

@@ -78,6 +78,11 @@ template <class Run> void ForEachCellRun(CPaintCellMap* map, int32_t y, int32_t 
             int32_t n = 0;
             const CPaintCell* cells = nav.NextSpan(std::min(end - x, kChunk), &n);
             if (n <= 0) break;
+            if (cells && (y & CPaintCellMap::kTileMask) != CPaintCellMap::kTileMask) {
+                // Rows are walked in order: ask for this tile's next row while this one is worked.
+                const char* next = reinterpret_cast<const char*>(cells + CPaintCellMap::kTileSize);
+                for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64) __builtin_prefetch(next + b);
+            }
             run(x, n, cells);
             x += n;
         }
@@ -179,8 +184,6 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
         dark.bottom = std::min(dark.bottom, halfNav.height);
         for (int32_t y = dark.top; y < dark.bottom && dark.left < dark.right; ++y)
             std::fill(halfNav.Row(y) + dark.left, halfNav.Row(y) + dark.right, 0xFF000000u);
-        const float flat[3] = {0.0f, 0.0f, -1.0f};
-        for (int32_t s = 0; s < 256; ++s) flatSums[s] = renderer.LightSums(flat, s);
     }
     shine = shineNav.Row(0);
 
@@ -378,17 +381,31 @@ int32_t CRenderWalk::ReliefStep(CLayer* layer, int32_t y, int32_t k, int32_t ko,
         const int64_t stepX = step % spanX; // a step wider than the texture wraps as often as it must
         int64_t u = (int64_t(reliefLeft) * step) % spanX;
         const int32_t lastColumn = grain.width - 1;
-        for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
-            const int32_t c0 = int32_t(u >> 16);
-            const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
-            const int32_t fx = int32_t((u & 0xFFFF) >> 8);
-            const int32_t g0 = LerpDown(top[c0], top[c1], fx);
-            const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
-            const int64_t g = LerpDown(g0, g1, fy);
-            const int64_t h = d >= 0 ? g * d : (g - 255) * d;
+        const int64_t off = d >= 0 ? 0 : 255; // a negative depth reads the texture inverted
+        const auto lay = [&](int32_t x, int64_t g) {
+            const int64_t h = (g - off) * d;
             paper[x] = int32_t(uint32_t(paper[x] + (((h + 1 - paper[x]) * ko) >> 8)));
-            u += stepX;
-            if (u >= spanX) u -= spanX;
+        };
+        if ((stepX & 0xFFFF) == 0 && (u & 0xFFFF) == 0 && fy == 0) {
+            // Whole texels per pixel (the default grain scale): no interpolation.
+            const int32_t texels = int32_t(stepX >> 16);
+            int32_t c = int32_t(u >> 16);
+            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
+                lay(x, top[c]);
+                c += texels;
+                if (c > lastColumn) c -= grain.width;
+            }
+        } else {
+            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
+                const int32_t c0 = int32_t(u >> 16);
+                const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
+                const int32_t fx = int32_t((u & 0xFFFF) >> 8);
+                const int32_t g0 = LerpDown(top[c0], top[c1], fx);
+                const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
+                lay(x, LerpDown(g0, g1, fy));
+                u += stepX;
+                if (u >= spanX) u -= spanX;
+            }
         }
     }
 
@@ -480,7 +497,8 @@ void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k,
                 const int32_t ak = int32_t(colours[j] >> 24);
                 const int64_t ap = int64_t(pixels[j] >> 24);
                 const uint32_t v = LerpPair(paperPair, pairs[j], (ak * 257 + ak / 2) >> 8);
-                s[j] = LerpPair(s[j], v, int32_t(((ap * 257 + ap / 2) * o) >> 16));
+                const int32_t wL = int32_t(((ap * 257 + ap / 2) * o) >> 16);
+                s[j] = wL == 256 ? v : LerpPair(s[j], v, wL); // a full weight takes v whole
                 pixels[j] = gScaleAlphaBy(pixels[j], uint32_t(o));
             }
         }
@@ -492,10 +510,10 @@ void CRenderWalk::Checkerboard(uint32_t* row, int32_t y) const
 {
     const int32_t cy = canvasHeight / 2 + y;
     for (int32_t x = x0; x <= x1; ++x) {
-        const uint32_t square = (((canvasWidth / 2 + x) ^ cy) & 8) ? 0xFFF0F0F0u : 0xFFE0E0E0u;
         const uint32_t p = row[x];
         const uint32_t a = p >> 24;
         if (a == 255) continue;
+        const uint32_t square = (((canvasWidth / 2 + x) ^ cy) & 8) ? 0xFFF0F0F0u : 0xFFE0E0E0u;
         if (a == 0) {
             row[x] = square;
             continue;
@@ -519,26 +537,18 @@ void CRenderWalk::Light(uint32_t* row)
     const int32_t* qc = paperRows[1];
     const int32_t* qn = paperRows[2];
     const int32_t lastColumn = canvasWidth - 1;
-    for (int32_t x = x0; x <= x1; ++x) {
-        const uint32_t c = row[x];
-        if ((c >> 24) == 0) {
-            row[x] = 0;
-            continue;
+    int32_t gx[kChunk], gy[kChunk], s[kChunk];
+    for (int32_t start = x0; start <= x1; start += kChunk) {
+        const int32_t n = std::min(x1 + 1 - start, kChunk);
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t x = start + j;
+            const int32_t xl = x > 0 ? x - 1 : x;
+            const int32_t xr = x < lastColumn ? x + 1 : x;
+            // Differences wrap in 32 bits.
+            gx[j] = int32_t(uint32_t(rc[xl]) - uint32_t(rc[xr]) + (uint32_t(qc[xl]) - uint32_t(qc[xr])));
+            gy[j] = int32_t(uint32_t(rp[x]) - uint32_t(rn[x]) + (uint32_t(qp[x]) - uint32_t(qn[x])));
+            s[j] = int32_t(shine[x] >> 16) & 0xFF;
         }
-        const int32_t xl = x > 0 ? x - 1 : x;
-        const int32_t xr = x < lastColumn ? x + 1 : x;
-        // Differences wrap in 32 bits.
-        const int32_t gx = int32_t(uint32_t(rc[xl]) - uint32_t(rc[xr]) + (uint32_t(qc[xl]) - uint32_t(qc[xr])));
-        const int32_t gy = int32_t(uint32_t(rp[x]) - uint32_t(rn[x]) + (uint32_t(qp[x]) - uint32_t(qn[x])));
-        const int32_t s = int32_t(shine[x] >> 16) & 0xFF;
-        if (gx == 0 && gy == 0) {
-            row[x] = gApplyShadeSums(c, flatSums[s]);
-            continue;
-        }
-        const double dx = gx;
-        const double dy = gy;
-        float normal[3];
-        MakeReliefNormal(normal, &dx, &dy);
-        row[x] = gApplyShadeSums(c, renderer.LightSums(normal, s));
+        renderer.ShadeSpan(row + start, gx, gy, s, n);
     }
 }

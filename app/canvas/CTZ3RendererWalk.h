@@ -78,6 +78,4 @@ private:
     uint32_t* shine = nullptr;
     // Headers whose saved target or pass factor was set by a footer in this row's walk.
     std::vector<uint8_t> setInWalk;
-    // The shading of a flat pixel by shine.
-    ShadeSums flatSums[256];
 };

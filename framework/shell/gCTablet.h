@@ -31,7 +31,7 @@ enum ePenSampleKind : int32_t { kPenSampleTablet = 0, kPenSampleMouse = 1 };
 class gCTablet {
 public:
     gCTablet();
-    ~gCTablet();
+    virtual ~gCTablet();
     gCTablet(const gCTablet&) = delete;
     gCTablet& operator=(const gCTablet&) = delete;
 
@@ -47,11 +47,12 @@ public:
     // A packet message: its serial and the context it came from.
     void OnPacket(uint64_t serial, int64_t context);
     void RefreshCursorInfo();
+    // The three a stroke loop reads are virtual so that tests can script the pen.
     // kPenSampleTablet or kPenSampleMouse.
-    [[nodiscard]] int32_t GetSample(gCPenSample* out);
-    bool IsButtonDown();
+    [[nodiscard]] virtual int32_t GetSample(gCPenSample* out);
+    virtual bool IsButtonDown();
     // Ends a stroke's input; answers how much pending input it dropped.
-    int32_t FlushInput();
+    virtual int32_t FlushInput();
     void SetInputScope(bool numeric);
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).

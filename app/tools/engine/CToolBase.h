@@ -234,6 +234,8 @@ public:
     // The cursor outline sizes the oil tool for a long stroke by setting the length for one size query.
     void SetStrokeLength(float length) { mStrokeLength = length; }
     int64_t GetNoiseSeed() const { return mNoiseSeed; }
+    // The preview canvas runs its sample strokes from a fixed seed and puts the tool's back afterwards.
+    void SetNoiseSeed(int64_t seed) { mNoiseSeed = seed; }
 
     // Fills the falloff table of the tool tips (also done at static initialisation).
     static void BuildFalloffTable();

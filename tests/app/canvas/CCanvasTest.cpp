@@ -78,13 +78,17 @@ void ExpectConsistent(CCanvas& c, bool withLayers = true)
 }
 
 // Fails the allocation with this number (counted from 0) and every later one.
+// With gFailOnce only that one fails.
 int64_t gFailFrom = -1;
+bool gFailOnce = false;
 int64_t gAllocations = 0;
-void* FailFromAlloc(size_t bytes) { return gAllocations++ >= gFailFrom ? nullptr : gDefaultAlloc(bytes); }
-void* FailFromRealloc(void* block, size_t bytes)
+bool FailNow()
 {
-    return gAllocations++ >= gFailFrom ? nullptr : gDefaultRealloc(block, bytes);
+    const int64_t n = gAllocations++;
+    return gFailOnce ? n == gFailFrom : n >= gFailFrom;
 }
+void* FailFromAlloc(size_t bytes) { return FailNow() ? nullptr : gDefaultAlloc(bytes); }
+void* FailFromRealloc(void* block, size_t bytes) { return FailNow() ? nullptr : gDefaultRealloc(block, bytes); }
 
 } // namespace
 
@@ -163,33 +167,46 @@ TEST(CCanvas, RefusedSizesChangeNothing)
 }
 
 // Whichever allocation fails, the canvas keeps one size across its image, scratch images, mask,
-// row blocks and layers: the old one on failure, the new one on success.
+// row blocks and layers: the old one when its own buffers cannot be had, the new one on success.
 TEST(CCanvas, FailedSizingLeavesOneConsistentSize)
 {
-    for (int32_t initialise = 0; initialise < 2; ++initialise) {
-        bool succeeded = false;
-        for (int64_t failAt = 0; !succeeded && failAt < 400; ++failAt) {
+    enum Mode { kSetSize, kInitialise, kResize };
+    for (Mode mode : {kSetSize, kInitialise, kResize}) {
+        // A first pass fails nothing and counts the allocations the later passes fail in turn.
+        int64_t total = -1;
+        for (int64_t failAt = 0; total < 0 || failAt <= total; ++failAt) {
+            const bool clean = total < 0;
             BoundCanvas b;
             CProjectInfo first(40, 30, gCString(), gCString(), 0);
             ASSERT_EQ(b.canvas.InitialiseFromInfo(&first), 0);
             CProjectInfo next(90, 70, gCString(), gCString(), 0);
+            const int32_t size[2] = {90, 70};
             int32_t rc = 0;
             {
-                gFailFrom = failAt;
+                // Every allocation from failAt on fails; a resize meets one failure only, so that it
+                // can put the old size back.
+                gFailFrom = clean ? INT64_MAX : failAt;
+                gFailOnce = mode == kResize;
                 gAllocations = 0;
                 gCScopedAllocHooks hooks(FailFromAlloc, FailFromRealloc, gDefaultFree);
-                rc = initialise ? b.canvas.InitialiseFromInfo(&next) : b.canvas.SetSize(90, 70);
+                rc = mode == kSetSize      ? b.canvas.SetSize(90, 70)
+                     : mode == kInitialise ? b.canvas.InitialiseFromInfo(&next)
+                                           : b.canvas.Resize(size, 0);
             }
-            succeeded = rc == 0;
-            SCOPED_TRACE(testing::Message() << (initialise ? "InitialiseFromInfo" : "SetSize") << " failing from "
-                                            << failAt << " -> " << rc);
-            ExpectConsistent(b.canvas, initialise != 0);
-            if (rc == kResultCreateFailed || (!initialise && rc)) {
+            if (clean) {
+                ASSERT_EQ(rc, 0);
+                total = gAllocations;
+                failAt = -1;
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " failing from " << failAt << " -> " << rc);
+            ExpectConsistent(b.canvas, mode != kSetSize);
+            if (rc == kResultCreateFailed || (mode != kInitialise && rc)) {
                 EXPECT_EQ(b.canvas.width, 40);
                 EXPECT_EQ(b.canvas.height, 30);
             }
         }
-        EXPECT_TRUE(succeeded);
+        EXPECT_GT(total, 4);
     }
 }
 

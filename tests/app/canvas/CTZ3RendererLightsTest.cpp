@@ -1,10 +1,13 @@
 // The relief lights and the shading of one pixel.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/canvas/CTZ3RendererShade.h"
+#include "app/paint/CCanvasGuards.h"
+#include "framework/imaging/gSimdLevel.h"
 
 namespace {
 
@@ -101,4 +104,43 @@ TEST(CTZ3RendererLights, OutlineShaderUsesShine)
     CPixel pixel = 0x40000000u;
     static_cast<COutlineShader&>(renderer).ShadePixel(kFlat, &pixel, 255);
     EXPECT_EQ(pixel, 0x406C6C6Cu);
+}
+
+TEST(CTZ3RendererLights, ShadeSpanMatchesShadePixel)
+{
+    CTZ3Renderer renderer;
+    ASSERT_EQ(renderer.SetupLights(), 0);
+    ASSERT_EQ(renderer.lights.Add(CRenderLight()), 0);
+    std::mt19937 random(11);
+    constexpr int32_t kCount = 203; // odd: a tail after the groups of eight
+    std::vector<int32_t> gx(kCount), gy(kCount), shine(kCount);
+    std::vector<uint32_t> pixels(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        const int32_t scale = 1 << (random() % 31);
+        gx[size_t(i)] = i % 5 == 0 ? 0 : int32_t(random() % uint32_t(scale)) - scale / 2;
+        gy[size_t(i)] = i % 3 == 0 ? 0 : int32_t(random() % uint32_t(scale)) - scale / 2;
+        shine[size_t(i)] = i % 7 == 0 ? (i % 2 ? 255 : 0) : int32_t(random() & 0xFF);
+        // Alpha 0 and 255, saturated channels that spill, and anything.
+        const uint32_t kinds[] = {0x00FFFFFFu, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, uint32_t(random())};
+        pixels[size_t(i)] = kinds[random() % 6] | (i % 4 == 0 ? 0xFF000000u : 0u);
+    }
+    gx[1] = INT32_MIN;
+    gy[2] = INT32_MAX;
+    for (eSimdLevel level : {kSimdAvx2, kSimdNone}) {
+        gSetSimdLevel(level);
+        for (int32_t offset : {0, 3}) { // misaligned starts
+            const int32_t n = kCount - offset;
+            std::vector<uint32_t> lit(pixels.begin() + offset, pixels.end());
+            renderer.ShadeSpan(lit.data(), gx.data() + offset, gy.data() + offset, shine.data() + offset, n);
+            for (int32_t i = 0; i < n; ++i) {
+                const size_t k = size_t(i + offset);
+                float normal[3];
+                const double x = gx[k], y = gy[k];
+                MakeReliefNormal(normal, &x, &y);
+                ASSERT_EQ(lit[size_t(i)], renderer.ShadePixel(normal, &pixels[k], nullptr, shine[k], 1, nullptr))
+                    << level << " " << k;
+            }
+        }
+    }
+    gSetSimdLevel(kSimdAvx2);
 }

@@ -52,6 +52,7 @@ TEST(CTZ3Renderer, DirtyRenderEqualsFullRenderOverDirtyRows)
     RenderCanvas f(kW, kH);
     CLayer* bottom = static_cast<CLayer*>(f.Add(kLayerKindPaint));
     bottom->SetPaperOpacity(1.0f);
+    bottom->SetGrainScale(0.7f); // the grain interpolated between texels
     CLayer* top = static_cast<CLayer*>(f.Add(kLayerKindPaint));
     top->SetReliefCombine(kChannelOpAdd);
     RenderCanvas::Fill(top, {100, 2, 150, 9}, 0xC0306090u, 3000, 200, 40);

@@ -1,0 +1,299 @@
+// The canvas's navigation input driven by a scripted pointer: the wheel, the right-button drag and its
+// click threshold, gesture pans, the layer-transform drags of the rotate, zoom and move tools, and the
+// colour sampler over the canvas and over a pane.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/canvas/CTZ3Renderer.h"
+#include "app/tools/brushes/gToolFactory.h"
+#include "framework/core/gMessages.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/platform/EventTranslation.h"
+#include "tests/support/CanvasDoubles.h"
+#include "tests/support/CanvasPointer.h"
+
+using testsupport::PointerStep;
+
+namespace {
+
+constexpr uint32_t kTransformTargetProperty = 3000000360u;
+
+// The document controller's part of a zoom: the canvas takes the value it is sent.
+class ZoomApplier : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand) override
+    {
+        if (message == kMsgZoom && isCommand) {
+            zooms.push_back(*reinterpret_cast<const float*>(value));
+            canvas->zoom = zooms.back();
+        }
+        return 0;
+    }
+    CCanvas* canvas = nullptr;
+    std::vector<float> zooms;
+};
+
+struct CanvasNavigate : ::testing::Test {
+    tztest::ShellServices services;
+    testsupport::ScriptedApp app;
+    testsupport::CanvasTargets targets;
+    ZoomApplier controller;
+    testsupport::CanvasHostDouble host;
+    gCTablet tablet; // no pen: the mouse, as the scripted application reports it
+    CTZ3Renderer renderer;
+    testsupport::PaintableCanvas paintable{64, 48};
+    CCanvas& canvas = paintable.canvas;
+    CWidget* handled = nullptr;
+
+    void SetUp() override
+    {
+        host.tablet = &tablet;
+        host.renderer = &renderer;
+        canvas.SetHost(&host);
+        canvas.canvasRect = {100, 100, 164, 148};
+        controller.canvas = &canvas;
+        targets.backbone.forwardTo = &controller;
+    }
+    void Script(std::vector<PointerStep> steps, std::set<int32_t> keys = {})
+    {
+        app.steps = std::move(steps);
+        app.index = 0;
+        app.keys = std::move(keys);
+        targets.backbone.sent.clear();
+        targets.backdrop.sent.clear();
+    }
+    int32_t Press(CToolBase* tool)
+    {
+        canvas.currentTool = tool;
+        const gCPoint at{0, 0};
+        return CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at);
+    }
+    // A transform tool aimed at layer 0.
+    std::unique_ptr<CToolBase> LayerTool(int32_t id)
+    {
+        std::unique_ptr<CToolBase> tool = gCreateTool(id);
+        EXPECT_EQ(tool->SetProperty(kTransformTargetProperty, 0.0f), 0);
+        EXPECT_EQ(tool->GetProperty(kTransformTargetProperty), 0.0f);
+        return tool;
+    }
+    void ExpectDragEnded()
+    {
+        EXPECT_EQ(canvas.navigating, 0);
+        EXPECT_EQ(paintable.root.captureStack.Count(), 0);
+        EXPECT_EQ(targets.backbone.Count(kMsgViewChange), 2);
+    }
+};
+
+TEST_F(CanvasNavigate, WheelZoomsByTheNotchOrScrollsFortyPixels)
+{
+    struct Case {
+        int32_t dy;
+        float zoom;
+        bool control;
+        int32_t scrolls;
+        float wantZoom;
+        int32_t wantTop;
+    };
+    const Case cases[] = {
+        {120, 1.0f, false, 0, 1.12f, 100},
+        {120, 7.5f, false, 0, 8.0f, 100},   // clamped
+        {-120, 0.05f, false, 0, 0.05f, 100}, // already at the bottom: nothing sent
+        {120, 1.0f, false, 1, 1.0f, 60},    // scrolls
+        {120, 1.0f, true, 1, 1.12f, 100},   // Ctrl zooms whatever the preference
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dy << " " << c.zoom << " " << c.control << " " << c.scrolls);
+        Script({}, c.control ? std::set<int32_t>{platform::kVkControl} : std::set<int32_t>{});
+        canvas.zoom = c.zoom;
+        canvas.canvasRect = {100, 100, 164, 148};
+        gWheelScrolls = c.scrolls;
+        const gCPoint at{120, 120};
+        handled = nullptr;
+        EXPECT_EQ(CCanvas::OnWheel(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at, 0, c.dy), 0);
+        EXPECT_EQ(handled, paintable.view);
+        EXPECT_FLOAT_EQ(canvas.zoom, c.wantZoom);
+        EXPECT_EQ(canvas.canvasRect.top, c.wantTop);
+        EXPECT_EQ(canvas.canvasRect.bottom - canvas.canvasRect.top, 48);
+        const bool changed = c.wantZoom != c.zoom || c.wantTop != 100;
+        EXPECT_EQ(targets.backbone.Count(kMsgViewChange), changed ? 2 : 0);
+    }
+    gWheelScrolls = 0;
+}
+
+TEST_F(CanvasNavigate, RightDragStartsBeyondThreePixelsElseItIsAClick)
+{
+    struct Case {
+        int32_t dx, dy;
+        bool overView;
+        int32_t viewChanges, clicks;
+    };
+    const Case cases[] = {
+        {3, -3, true, 0, 1},
+        {4, 0, true, 2, 0},
+        {0, -4, true, 2, 0},
+        {2, 2, false, 0, 0}, // a click elsewhere is not the canvas's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.overView);
+        Script({{120, 120, false, true}, {120 + c.dx, 120 + c.dy, false, true}, {120 + c.dx, 120 + c.dy, false, true}});
+        paintable.root.rolloverWidget = c.overView ? paintable.view : nullptr;
+        const gCPoint at{120, 120};
+        EXPECT_EQ(CCanvas::NavigateDrag(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at), 0);
+        EXPECT_EQ(targets.backbone.Count(kMsgViewChange), c.viewChanges);
+        EXPECT_EQ(targets.backdrop.Count(kMsgCanvasClick), c.clicks);
+        EXPECT_EQ(canvas.navigating, 0);
+        EXPECT_EQ(paintable.root.captureStack.Count(), 0);
+    }
+    paintable.root.rolloverWidget = nullptr;
+
+    // While a button-down is being handled the right button does nothing.
+    Script({{120, 120, false, true}, {140, 120, false, true}});
+    canvas.acceptsInput = 0;
+    const gCPoint at{120, 120};
+    EXPECT_EQ(CCanvas::NavigateDrag(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at), 0);
+    EXPECT_TRUE(targets.backbone.sent.empty());
+    EXPECT_EQ(app.index, 0u);
+    canvas.acceptsInput = 1;
+}
+
+TEST_F(CanvasNavigate, GesturePanMovesByTheRoundedPanDifferenceOnly)
+{
+    const auto user = reinterpret_cast<int64_t>(&canvas);
+    const gCPoint at{0, 0};
+    gCGestureRecord g;
+    EXPECT_EQ(CCanvas::OnGesture(user, paintable.view, &handled, &at, &g, kGestureBegin), 0);
+    EXPECT_EQ(canvas.navigating, 1);
+    struct Step {
+        float panX, panY;
+        int32_t left, top;
+    };
+    // Differences 2.5 and 3.5 round to even (2, 4); then 2.0 and 0.
+    for (const Step& s : {Step{2.5f, 3.5f, 102, 104}, Step{4.5f, 3.5f, 104, 104}}) {
+        g.panX = s.panX;
+        g.panY = s.panY;
+        EXPECT_EQ(CCanvas::OnGesture(user, paintable.view, &handled, &at, &g, kGestureUpdate), 0);
+        EXPECT_EQ(canvas.canvasRect.left, s.left);
+        EXPECT_EQ(canvas.canvasRect.top, s.top);
+    }
+    EXPECT_EQ(canvas.zoom, 1.0f);
+    EXPECT_EQ(canvas.rotation, 0.0f);
+    EXPECT_EQ(CCanvas::OnGesture(user, paintable.view, &handled, &at, &g, kGestureEnd), 0);
+    EXPECT_EQ(canvas.navigating, 0);
+    EXPECT_EQ(canvas.canvasRect.left, 104);
+    EXPECT_EQ(targets.backbone.Count(kMsgViewChange), 2);
+    EXPECT_EQ(handled, paintable.view);
+}
+
+TEST_F(CanvasNavigate, RotatingALayerTransformSnapsWithShiftTheViewNever)
+{
+    // The pivot is the centre of canvasRect (132, 124); the pointer turns from 0 to atan2(32, 38).
+    const float turn = std::atan2(32.0f, 38.0f) / 6.2831855f;
+    struct Case {
+        bool layer, shift;
+        float wantTransform, wantRotation;
+    };
+    const Case cases[] = {
+        {true, true, -3.0f / 24.0f, 0.0f},
+        {true, false, -turn, 0.0f},
+        {false, true, 0.0f, turn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layer << " " << c.shift);
+        renderer.ResetTransform();
+        canvas.rotation = 0.0f;
+        canvas.canvasRect = {100, 100, 164, 148};
+        std::unique_ptr<CToolBase> tool = gCreateTool(kToolRotate);
+        ASSERT_EQ(tool->SetProperty(kTransformTargetProperty, c.layer ? 0.0f : -2.0f), 0);
+        Script({{182, 124, true}, {170, 156, true}},
+               c.shift ? std::set<int32_t>{platform::kVkShift} : std::set<int32_t>{});
+        EXPECT_EQ(Press(tool.get()), 0);
+        EXPECT_FLOAT_EQ(renderer.transform.angle, c.wantTransform);
+        EXPECT_NEAR(canvas.rotation, c.wantRotation, 1e-6f);
+        ExpectDragEnded();
+    }
+}
+
+TEST_F(CanvasNavigate, ScaleDragAddsOnePerThousandViewPixelsWithinItsRange)
+{
+    struct Case {
+        int32_t dx;
+        float zoom, want;
+    };
+    const Case cases[] = {{1000, 1.0f, 2.0f}, {1000, 2.0f, 1.5f}, {-2000, 1.0f, 0.05f}, {30000, 1.0f, 20.0f}};
+    std::unique_ptr<CToolBase> tool = LayerTool(kToolZoom);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.zoom);
+        renderer.ResetTransform();
+        canvas.zoom = c.zoom;
+        Script({{100, 100, true}, {100 + c.dx / 2, 100, true}, {100 + c.dx, 100, true}});
+        EXPECT_EQ(Press(tool.get()), 0);
+        EXPECT_FLOAT_EQ(renderer.transform.scale, c.want);
+        EXPECT_FLOAT_EQ(canvas.zoom, c.zoom); // the view keeps its zoom
+        ExpectDragEnded();
+    }
+}
+
+TEST_F(CanvasNavigate, MoveDragWithShiftMovesTheLayerAlongTheLargerMovement)
+{
+    struct Case {
+        int32_t dx, dy;
+        bool shift;
+        float x, y;
+    };
+    const Case cases[] = {
+        {30, 10, true, 35, 5}, {10, -30, true, 5, -25}, {20, 20, true, 5, 25}, {30, 10, false, 35, 15},
+    };
+    std::unique_ptr<CToolBase> tool = LayerTool(kToolMove);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.shift);
+        renderer.transform.x = 5.0f;
+        renderer.transform.y = 5.0f;
+        Script({{100, 100, true}, {100 + c.dx, 100 + c.dy, true}},
+               c.shift ? std::set<int32_t>{platform::kVkShift} : std::set<int32_t>{});
+        EXPECT_EQ(Press(tool.get()), 0);
+        EXPECT_FLOAT_EQ(renderer.transform.x, c.x);
+        EXPECT_FLOAT_EQ(renderer.transform.y, c.y);
+        EXPECT_EQ(canvas.canvasRect.left, 100); // the view stays
+        ExpectDragEnded();
+    }
+}
+
+TEST_F(CanvasNavigate, SamplerOverAPaneSendsItsBackBufferColourAndOffTheCanvasColoursTheDesk)
+{
+    canvas.canvasRect = {0, 0, 64, 48};
+    auto* pane = new CWidget;
+    pane->SetShown(1, 0);
+    pane->SetOpaqueThreshold(1);
+    ASSERT_EQ(paintable.root.InsertChild(pane, 0), 0);
+    pane->frameRect = {10, 10, 40, 40};
+    {
+        CImNav nav(paintable.root.backBuffer, nullptr);
+        ASSERT_TRUE(nav.Row(0));
+        nav.Row(20)[20] = 0xFF112233u;
+    }
+    std::unique_ptr<CToolBase> sampler = gCreateTool(kToolSampler);
+    // Over the canvas where no pane is (the renderer's sample, never the back buffer's 0 there),
+    // then over the pane.
+    Script({{50, 30, true}, {20, 20, true}, {20, 20, true}});
+    EXPECT_EQ(Press(sampler.get()), 0);
+    std::vector<int64_t> colours;
+    for (const testsupport::SentMessage& m : targets.backbone.sent)
+        if (m.message == kMsgColourChanged) colours.push_back(m.value);
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), 0), 0);
+    EXPECT_EQ(colours.back(), 0xFF112233);
+    EXPECT_EQ(canvas.navigating, 0);
+    EXPECT_EQ(paintable.root.captureStack.Count(), 0);
+
+    // A press off the canvas gives the desk the current colour.
+    host.colour = 0xFF00A000u;
+    Script({{200, 150, true}});
+    EXPECT_EQ(Press(sampler.get()), 0);
+    EXPECT_EQ(paintable.root.backgroundColour, 0xFF00A000u);
+    EXPECT_EQ(targets.backbone.Count(kMsgColourChanged), 0);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The tracing image: its layout on the canvas, the colour sampled from it, and loading it from a file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gResult.h"
+#include "tests/support/CanvasMessageKit.h"
+#include "tests/support/ImageFiles.h"
+
+namespace {
+
+using testsupport::CanvasMessageKit;
+
+// An image of w x h filled with one colour, its pixel (x, y) set to another when asked.
+CImage* Solid(int32_t w, int32_t h, uint32_t colour)
+{
+    auto* image = new CImage(w, h);
+    auto* p = reinterpret_cast<uint32_t*>(image->pixels);
+    for (int32_t i = 0; i < w * h; ++i) p[i] = colour;
+    return image;
+}
+
+void SetPixel(CImage* image, int32_t x, int32_t y, uint32_t colour)
+{
+    reinterpret_cast<uint32_t*>(image->pixels)[y * image->width + x] = colour;
+}
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int32_t k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+struct MapCase {
+    int32_t fit;
+    float scale;
+    int32_t offset[2];
+    float x, y;
+    int32_t u, v;
+};
+
+TEST(CanvasTracing, LayoutOfAHundredByFiftyImageOnAFourHundredSquareCanvas)
+{
+    const MapCase cases[] = {
+        // Stretch: each axis on its own.
+        {0, 0.5f, {0, 0}, 200, 200, 200 * 16384, 200 * 8192},
+        // Fit inside: the wider ratio, centred: rows 0..99 fall above the image.
+        {1, 0.5f, {0, 0}, 0, 0, 0, -1638400},
+        {1, 0.5f, {0, 0}, 200, 100, 3276800, 0},
+        // Fill: the narrower ratio, centred.
+        {2, 0.5f, {0, 0}, 0, 0, 1638400, 0},
+        // Fixed at one image pixel per canvas pixel, moved by the offset.
+        {3, 0.5f, {10, 5}, 0, 0, -10485760, -11796480},
+        {4, 0.5f, {10, 5}, 1, 1, -10485760 + 65536, -11796480 + 65536},
+        // Scale 0 is half size, 1 four times the size.
+        {3, 0.0f, {0, 0}, 1, 0, (100 * 65536 - 400 * 131072) / 2 + 131072, (50 * 65536 - 400 * 131072) / 2},
+        {3, 1.0f, {0, 0}, 1, 0, (100 * 65536 - 400 * 16384) / 2 + 16384, (50 * 65536 - 400 * 16384) / 2},
+    };
+    CanvasMessageKit kit(400, 400);
+    kit.canvas.tracingImage = Solid(100, 50, 0xFF336699u);
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fit " << c.fit << " at " << c.x << ", " << c.y);
+        kit.canvas.tracingFit = c.fit;
+        kit.canvas.tracingScale = c.scale;
+        kit.canvas.tracingOffset[0] = c.offset[0];
+        kit.canvas.tracingOffset[1] = c.offset[1];
+        int32_t u = 0, v = 0;
+        kit.canvas.TracingMap(c.x, c.y, &u, &v);
+        EXPECT_EQ(u, c.u);
+        EXPECT_EQ(v, c.v);
+    }
+
+    // Sampling in fit mode 1: above the image nothing, on it the image's colour.
+    kit.canvas.tracingFit = 1;
+    EXPECT_EQ(kit.canvas.TracingColourAt(200, 99), 0u);
+    EXPECT_EQ(kit.canvas.TracingColourAt(200, 100), 0xFF336699u);
+    EXPECT_EQ(kit.canvas.TracingColourAt(200, 300), 0u);
+
+    // Far outside the image the fixed layout samples nothing, the tiled one repeats the image.
+    kit.canvas.tracingScale = 0.5f;
+    kit.canvas.tracingOffset[0] = kit.canvas.tracingOffset[1] = 0;
+    for (int32_t fit : {3, 4}) {
+        kit.canvas.tracingFit = fit;
+        EXPECT_EQ(kit.canvas.TracingColourAt(-5000.25f, 7000.5f), fit == 4 ? 0xFF336699u : 0u) << fit;
+        EXPECT_EQ(kit.canvas.TracingColourAt(399, 399), fit == 4 ? 0xFF336699u : 0u) << fit;
+    }
+}
+
+TEST(CanvasTracing, TransparentNeighboursLendNoColour)
+{
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kClear = 0x00000000u;
+    struct Case {
+        const char* name;
+        uint32_t p00, p10, p01, p11;
+        uint32_t expected; // halfway across and down
+    };
+    const Case cases[] = {
+        {"opaque", kRed, kRed, kRed, kRed, kRed},
+        {"right column clear", kRed, kClear, kRed, kClear, 0x7FFF0000u},
+        {"left column clear", kClear, kRed, kClear, kRed, 0x7FFF0000u},
+        {"top row clear", kClear, kClear, kGreen, kGreen, 0x7F00FF00u},
+        {"bottom row clear", kGreen, kGreen, kClear, kClear, 0x7F00FF00u},
+        {"only one opaque", kClear, kClear, kClear, kGreen, 0x3F00FF00u},
+        {"all clear", kClear, kClear, kClear, kClear, 0u},
+        {"opaque mix", kRed, kGreen, kRed, kGreen, 0xFF7F7F00u},
+    };
+    CanvasMessageKit kit(16, 16);
+    kit.canvas.tracingFit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 2 x 2 image stretched over 16 x 16: canvas (4, 4) is halfway between the four pixels.
+        CImage* image = Solid(2, 2, 0);
+        SetPixel(image, 0, 0, c.p00);
+        SetPixel(image, 1, 0, c.p10);
+        SetPixel(image, 0, 1, c.p01);
+        SetPixel(image, 1, 1, c.p11);
+        (void)kit.canvas.SetTracingImage(image);
+        EXPECT_EQ(kit.canvas.TracingColourAt(4, 4), c.expected);
+    }
+}
+
+TEST(CanvasTracing, PickSendsOnlyAVisibleColour)
+{
+    CanvasMessageKit kit(16, 16);
+    kit.canvas.tracingFit = 0;
+    (void)kit.canvas.SetTracingImage(Solid(16, 16, 0xFF123456u));
+    const gCPoint point{3, 3};
+    uint32_t colour = 0;
+    kit.canvas.SampleTracingColour(&colour, point);
+    EXPECT_EQ(colour, 0xFF123456u);
+    EXPECT_EQ(kit.canvas.PickTracingColour(point), 0);
+    ASSERT_EQ(kit.targets.backbone.Count(kMsgColourChanged), 1);
+    EXPECT_EQ(kit.targets.backbone.sent.back().value, int64_t(0xFF123456u));
+
+    // Not picking from the tracing image, or a clear pixel: no colour.
+    kit.canvas.tracingPickColour = 0;
+    kit.canvas.SampleTracingColour(&colour, point);
+    EXPECT_EQ(colour, 0u);
+    kit.canvas.tracingPickColour = 1;
+    (void)kit.canvas.SetTracingImage(Solid(16, 16, 0x00FFFFFFu));
+    EXPECT_EQ(kit.canvas.PickTracingColour(point), 0);
+    EXPECT_EQ(kit.targets.backbone.Count(kMsgColourChanged), 1);
+}
+
+class CanvasTracingFile : public imagefiles::ImageFiles {
+protected:
+    ~CanvasTracingFile() override { std::remove(path.c_str()); }
+    void Write(const std::string& bytes)
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    void WritePng(int32_t w, int32_t h)
+    {
+        CImage picture(w, h);
+        imagefiles::Paint(picture, true);
+        gCMemFile memory;
+        ASSERT_EQ(gSaveImage(&memory, &picture, gCString(u"PNG"), gDefaultImageSaveParams), 0);
+        std::string bytes(size_t(memory.GetSize()), '\0');
+        ASSERT_EQ(memory.Seek(0), 0);
+        ASSERT_EQ(memory.ReadBytes(bytes.data(), uint32_t(bytes.size())), 0);
+        Write(bytes);
+    }
+    std::string path = testing::TempDir() + "tracing_" + std::to_string(getpid()) + ".png";
+    CanvasMessageKit kit{32, 32};
+};
+
+TEST_F(CanvasTracingFile, LoadsThroughTheDocumentTarget)
+{
+    WritePng(20, 10);
+    gCFRef ref(gCString::FromUtf8(path));
+    EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), 0);
+    EXPECT_EQ(kit.targets.backbone.Count(kMsgSetTracingImage), 1);
+    ASSERT_NE(kit.canvas.tracingImage, nullptr);
+    EXPECT_EQ(kit.canvas.tracingImage->width, 20);
+    EXPECT_EQ(kit.canvas.tracingImage->height, 10);
+
+    // A refusal of the document target is returned and the image not kept.
+    CImage* before = kit.canvas.tracingImage;
+    kit.targets.backbone.answers[kMsgSetTracingImage] = 24;
+    EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), 24);
+    EXPECT_EQ(kit.canvas.tracingImage, before);
+}
+
+TEST_F(CanvasTracingFile, RefusesFilesThatHoldNoUsableImage)
+{
+    // Not an image; then a sound PNG header that promises 20000 x 20000 pixels.
+    const std::string header = std::string("IHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 17);
+    const uint32_t crc = Crc32(header);
+    std::string giant = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12) + header;
+    for (int32_t shift = 24; shift >= 0; shift -= 8) giant += char((crc >> shift) & 0xFF);
+    for (const std::string& bytes : {std::string("not a picture at all"), giant}) {
+        Write(bytes);
+        gCFRef ref(gCString::FromUtf8(path));
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), kResultReadWriteFailed);
+        EXPECT_EQ(kit.targets.backbone.Count(kMsgSetTracingImage), 0);
+        EXPECT_EQ(kit.canvas.tracingImage, nullptr);
+    }
+    gCFRef missing(gCString::FromUtf8(path + ".missing"));
+    EXPECT_EQ(kit.canvas.LoadTracingImage(&missing), kResultReadWriteFailed);
+}
+
+} // namespace
