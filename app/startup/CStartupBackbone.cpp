@@ -11,6 +11,7 @@
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/CCoWidget.h"
 
 CStartupBackbone::~CStartupBackbone()
 {
@@ -31,10 +32,14 @@ int32_t CStartupBackbone::Initialise(CBackdrop* root, int32_t width, int32_t hei
     if (int32_t rc = canvas.Init()) return rc;
     canvas.SetEraserTool(FindTool(kToolEraser));
 
-    // The canvas view fills the window and follows its size.
-    view = new CWidget();
+    // The canvas view fills the window and follows its size. It paints (a plain container would
+    // only ever repaint its children), and its draw handler draws the desk, the shadow and the canvas.
+    auto* coloured = new CCoWidget();
+    view = coloured;
     if (!view) return kResultNoMemory;
     view->SetID(kCanvasViewId);
+    coloured->SetColour(root->backgroundColour, 0);
+    (void)view->SetOpaque(1);
     CWidgetPlacement* place = view->GetPlacement();
     place->xsiz = 0.0f;
     place->ysiz = 0.0f;
