@@ -1,9 +1,11 @@
 #include "app/startup/CEKXApp.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
+#include "app/startup/CStartupBackbone.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CWindowBase.h"
@@ -46,6 +48,7 @@ CEKXApp::CEKXApp()
 
 CEKXApp::~CEKXApp()
 {
+    backbone.reset();
     gSetPaperTextLookup(nullptr);
     gSetReleaseCaptureFunction(nullptr);
     gSetPressAndHoldFunction(nullptr);
@@ -64,7 +67,18 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     CWindowBase* main = GetMainWindow();
     if (!main) return kResultGenericFailure;
     gSetBackdropTarget(main->root);
+    backbone.reset(new CStartupBackbone());
+    if (!backbone) return kResultNoMemory;
+    if (int32_t start = backbone->Initialise(main->root, kStartWidth, kStartHeight)) return start;
     // System keys keep their window-system meaning (Alt+F4 closes) until the backdrop handles them.
     SetModeFlag();
+    return kResultSuccess;
+}
+
+int32_t CEKXApp::OnStop()
+{
+    // Tests read what the painting holds at the end of a run from a small report.
+    if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone)
+        (void)backbone->WriteReport(report);
     return kResultSuccess;
 }

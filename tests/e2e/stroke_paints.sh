@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Starts the real program on a private X server, drags the mouse across the canvas with the left
+# button held, and finds the stroke twice: in a screenshot of the window (the paper turned to the
+# paint's blue along the drag) and in the layer's cells (the program's exit report).
+# Usage: stroke_paints.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/xvfb_session.sh"
+e2e_start 200 250
+
+export SDL_AUDIODRIVER=dummy
+TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Tintora'
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+cx=$((X + WIDTH / 2))
+cy=$((Y + HEIGHT / 2))
+
+# channels <x> <y>: "r g b" of the screenshot at a screen point.
+channels() {
+  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
+    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
+}
+
+sleep 0.5
+import -window root "$work/screen.png"
+read -r r g b <<<"$(channels "$cx" "$cy")"
+echo "canvas before the stroke: $r $g $b"
+[ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
+read -r r g b <<<"$(channels $((X + 3)) $((Y + 3)))"
+echo "desk: $r $g $b"
+[ "$r" -lt 120 ] && [ "$b" -lt 120 ] || { echo "the window corner does not show the desk"; exit 1; }
+
+# One stroke from left to right through the middle, with moves in between so the loop sees a path.
+xdotool mousemove --sync $((cx - 150)) "$cy"
+sleep 0.2
+xdotool mousedown 1
+for step in $(seq 1 30); do
+  xdotool mousemove $((cx - 150 + step * 10)) "$cy"
+  sleep 0.03
+done
+xdotool mouseup 1
+sleep 0.8
+import -window root "$work/screen.png"
+
+failed=0
+for dx in -100 -50 0 50 100; do
+  read -r r g b <<<"$(channels $((cx + dx)) "$cy")"
+  echo "stroke at $dx: $r $g $b"
+  if [ "$r" -gt 170 ] || [ "$b" -le "$r" ]; then echo "no blue paint at $dx"; failed=1; fi
+done
+read -r r g b <<<"$(channels "$cx" $((cy + 120)))"
+echo "below the stroke: $r $g $b"
+[ "$r" -gt 200 ] && [ "$g" -gt 200 ] || { echo "paint where the stroke did not pass"; failed=1; }
+
+e2e_close
+cat "$work/report.txt" 2>/dev/null || { echo "no report"; exit 1; }
+cells="$(sed -n 's/^painted-cells \([0-9]*\)$/\1/p' "$work/report.txt")"
+[ -n "$cells" ] && [ "$cells" -gt 500 ] || { echo "the layer holds too few painted cells: ${cells:-none}"; failed=1; }
+exit "$failed"
