@@ -28,6 +28,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 
+class CBackdrop;
 class CImageBase;
 class CLayer;
 class CRegion;
