@@ -107,9 +107,19 @@ int32_t CMLTableWidget::InsertRow(int32_t row, int32_t redraw)
 
 int32_t CMLTableWidget::ShiftRowsBelow(int32_t row, int32_t oldOuter)
 {
-    const int32_t top = RowTop(row), outer = GetRowOuterHeight(row);
-    // A shrinking row pulls rows below the view into it: those lines are rendered, not left blank.
-    return ScrollBand(top + oldOuter, GetHeight() - top - oldOuter, outer - oldOuter, outer < oldOuter ? 1 : 0, 0);
+    const int32_t top = RowTop(row), outer = GetRowOuterHeight(row), view = GetHeight();
+    // The lines the move exposes are rendered unless the row's own redraw covers them: a shrinking row
+    // pulls rows from below the view into it, and a row that starts above the view pushes down lines
+    // the cache never held.
+    const int32_t render = outer < oldOuter || top < 0 ? 1 : 0;
+    if (int64_t(top) + oldOuter < view || outer >= oldOuter)
+        return ScrollBand(top + oldOuter, view - top - oldOuter, outer - oldOuter, render, 0);
+    // The old row reached past the view: nothing to move, the rows below come into view.
+    const gCRect below = gCRect{0, top + outer, GetWidth(), view} & WidgetArea();
+    if (gRectIsEmpty(below)) return kResultSuccess;
+    if (int32_t rc = RenderRange(&below)) return rc;
+    InvalidateChildRect(&below, 0);
+    return kResultSuccess;
 }
 
 int32_t CMLTableWidget::SetCellText(int32_t row, int32_t column, const gCString& text, int32_t flush)

@@ -60,7 +60,7 @@ protected:
 
 private:
     CMLTableRow* MLRow(int32_t row) const { return IsRow(row) ? static_cast<CMLTableRow*>(rows[row]) : nullptr; }
-    // Moves what lies below a row whose outer height changed, and renders the lines that come into view
-    // at the bottom when it shrank.
+    // Moves what lies below a row whose outer height changed (oldOuter before) and fills the lines that
+    // move exposes.
     [[nodiscard]] int32_t ShiftRowsBelow(int32_t row, int32_t oldOuter);
 };
