@@ -152,22 +152,24 @@ int32_t CMLTableWidget::SetRowOuterHeight(int32_t row, int32_t height, int32_t)
     return SetRowContentHeight(row, height - rowPaddingBottom - rowPaddingTop, 1);
 }
 
-int32_t CMLTableWidget::SetRowTextColour(int32_t row, uint32_t colour, int32_t flush)
+bool CMLTableWidget::SetRowColour(int32_t row, uint32_t CMLTableRow::*field, uint32_t colour, int32_t flush)
 {
-    if (!IsRow(row)) return kResultGenericFailure;
-    MLRow(row)->rowTextColour = colour;
+    if (!IsRow(row)) return false;
+    MLRow(row)->*field = colour;
     const gCRect band = RowBand(row);
     InvalidateChildRect(&band, flush);
-    return kResultSuccess;
+    return true;
+}
+
+// The text shows the colour when the row is next rendered (its text set again, for example).
+int32_t CMLTableWidget::SetRowTextColour(int32_t row, uint32_t colour, int32_t flush)
+{
+    return SetRowColour(row, &CMLTableRow::rowTextColour, colour, flush) ? kResultSuccess : kResultGenericFailure;
 }
 
 int32_t CMLTableWidget::SetRowBackground(int32_t row, uint32_t colour, int32_t flush)
 {
-    if (!IsRow(row)) return kResultBadParameter;
-    MLRow(row)->background = colour;
-    const gCRect band = RowBand(row);
-    InvalidateChildRect(&band, flush);
-    return kResultSuccess;
+    return SetRowColour(row, &CMLTableRow::background, colour, flush) ? kResultSuccess : kResultBadParameter;
 }
 
 uint32_t* CMLTableWidget::GetRowBackground(uint32_t* out, int32_t row) const
@@ -330,34 +332,31 @@ int32_t CMLTableWidget::RenderShadowFromImage(int32_t column, const gCRect* area
 
 int32_t CMLTableWidget::Draw(const gCRect* local, CImageBase* image, int32_t alpha)
 {
-    if (alpha == 0) return kResultSuccess;
-    const uint32_t odd = ScaledColour(colour, alpha);
-    const uint32_t selection = ScaledColour(selectionColour, alpha);
-    const uint32_t hover = ScaledColour(hoverColour, alpha);
-    const uint32_t grid = GridColourAt(alpha);
-    CImNav target(image, local);
-    CImNav cached(&cache, local);
-    if (!target.pixels || !cached.pixels) return kResultNoMemory;
-    const int32_t width = target.width < cached.width ? target.width : cached.width;
-    const int32_t height = target.height < cached.height ? target.height : cached.height;
-    int32_t row = RowAtY(cached.clip.top);
-    int64_t left = IsRow(row) ? int64_t(RowTop(row + 1)) - cached.clip.top : int64_t(height) + 1;
-    for (int32_t y = 0; y < height; ++y) {
-        uint32_t c = odd;
+    const int32_t view = GetHeight();
+    // The rows are followed by their outer heights from the first line down.
+    bool started = false;
+    int32_t row = 0;
+    int64_t left = 0; // lines of the row left, this one included
+    return DrawLines(local, image, alpha, [&](int32_t line, const CTableDrawColours& c) {
+        if (!started) {
+            started = true;
+            row = RowAtY(line);
+            left = IsRow(row) ? int64_t(RowTop(row + 1)) - line : int64_t(view) + 1;
+        }
+        uint32_t background = c.odd; // past the last row: no banding
         if (IsRow(row)) {
             const CMLTableRow* r = MLRow(row);
-            if (r->selected) c = selection;
-            else if (hoverHighlight && row == hoverRow) c = hover;
-            else c = ScaledColour(r->background, alpha);
-            if (gridLines && left == 1) c = grid;
+            if (r->selected) background = c.selection;
+            else if (hoverHighlight && row == hoverRow) background = c.hover;
+            else background = ScaledColour(r->background, alpha);
+            if (gridLines && left == 1) background = c.grid;
         }
-        DrawLine(target.Row(y), cached.Row(y), width, c, alpha);
         if (left == 1) {
             ++row;
-            left = IsRow(row) ? GetRowOuterHeight(row) : GetHeight();
+            left = IsRow(row) ? GetRowOuterHeight(row) : view;
         } else {
             --left;
         }
-    }
-    return kResultSuccess;
+        return background;
+    });
 }

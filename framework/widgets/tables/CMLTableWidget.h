@@ -59,6 +59,8 @@ protected:
     CTableRow* MakeRow(int32_t index) override;
 
 private:
+    // Stores a row colour and invalidates the row's band; false for a row outside the table.
+    bool SetRowColour(int32_t row, uint32_t CMLTableRow::*field, uint32_t colour, int32_t flush);
     CMLTableRow* MLRow(int32_t row) const { return IsRow(row) ? static_cast<CMLTableRow*>(rows[row]) : nullptr; }
     // Moves what lies below a row whose outer height changed (oldOuter before) and fills the lines that
     // move exposes.

@@ -109,12 +109,22 @@ uint32_t* CTableWidget::GetSelectionColour(uint32_t* out) const
     return out;
 }
 
+namespace {
+
+// Renderer settings change how every text cell looks: the view is rendered again.
+int32_t AssignRenderer(CTableWidget* table, CTextRenderer& into, const CTextRenderer* from, int32_t redraw)
+{
+    into.Assign(*from);
+    const int32_t rc = table->RenderView();
+    table->Redraw(redraw);
+    return rc;
+}
+
+} // namespace
+
 int32_t CTableWidget::SetTextRenderer(const CTextRenderer* renderer, int32_t redraw)
 {
-    textRenderer.Assign(*renderer);
-    const int32_t rc = RenderView();
-    Redraw(redraw);
-    return rc;
+    return AssignRenderer(this, textRenderer, renderer, redraw);
 }
 
 CTextRenderer* CTableWidget::GetTextRenderer(CTextRenderer* out) const
@@ -125,10 +135,7 @@ CTextRenderer* CTableWidget::GetTextRenderer(CTextRenderer* out) const
 
 int32_t CTableWidget::SetSelectedTextRenderer(const CTextRenderer* renderer, int32_t redraw)
 {
-    selectedTextRenderer.Assign(*renderer);
-    const int32_t rc = RenderView();
-    Redraw(redraw);
-    return rc;
+    return AssignRenderer(this, selectedTextRenderer, renderer, redraw);
 }
 
 CTextRenderer* CTableWidget::GetSelectedTextRenderer(CTextRenderer* out) const

@@ -13,6 +13,7 @@
 // Index arguments are checked: an operation given a row or column outside the table changes nothing
 // and returns 6 (getters answer 0 or null).
 #include <cstdint>
+#include <functional>
 
 #include "framework/core/gCArray.h"
 #include "framework/core/gCPoint.h"
@@ -34,6 +35,15 @@ constexpr int32_t kNoHoverRow = -1000000;
 enum eTableDelivery : int32_t {
     kDeliverByCommand = 0, // gCCmdTarget::OnCommand (message, the table, parameter)
     kDeliverByMessage = 1, // gCCmdTarget::OnMessage (message, the table, parameter, command)
+};
+
+// The colours of one drawing, scaled by its alpha.
+struct CTableDrawColours {
+    uint32_t odd = 0;
+    uint32_t even = 0;
+    uint32_t selection = 0;
+    uint32_t hover = 0;
+    uint32_t grid = 0;
 };
 
 struct CTableColumn {
@@ -276,10 +286,10 @@ protected:
                                           int32_t x0, int32_t y0);
     // Gives a text renderer the column's justification, the colour and the light flag it implies.
     void ConfigureRenderer(CTextRenderer* renderer, int32_t column, uint32_t colour);
-    // The grid colour scaled by the painting alpha (never made opaque).
-    uint32_t GridColourAt(int32_t alpha) const;
-    // The background of row r on one line of the plain table.
-    uint32_t RowBackground(int32_t row, uint32_t odd, uint32_t even, uint32_t selection, uint32_t hover) const;
+    // The drawing of both tables: every line of local gets the background the function gives for its
+    // view line (called from the top line down) with the cache composited over it.
+    [[nodiscard]] int32_t DrawLines(const gCRect* local, CImageBase* image, int32_t alpha,
+                                    const std::function<uint32_t(int32_t, const CTableDrawColours&)>& background);
     // Composites one line of cached content s (scaled by alpha) over background c into the target.
     static void DrawLine(uint32_t* target, const uint32_t* cached, int32_t count, uint32_t c, int32_t alpha);
     // The row under the pointer while the table is the root's rollover widget, else none.

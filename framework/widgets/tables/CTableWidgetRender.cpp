@@ -1,5 +1,6 @@
 // The table's geometry, its cache of rendered cells and its drawing.
 #include <cmath>
+#include <functional>
 #include <new>
 
 #include "framework/core/gResult.h"
@@ -280,29 +281,31 @@ int32_t CTableWidget::CompositeShadow(int32_t column, CImage* content, CImage* s
     }
     if (!gBlurImage16(scratch, shadowBlur, false)) return kResultNoMemory;
 
-    const uint32_t scaled = ScaleAlpha(shadowColour, uint32_t(shadowOpacity));
+    const uint32_t k = ScaleAlpha(shadowColour, uint32_t(shadowOpacity)) >> 8;
     const uint32_t rgb = shadowColour & 0x00FFFFFFu;
     CImNav target(&cache, area);
     if (!target.pixels) return gRectIsEmpty(*area) ? kResultSuccess : kResultNoMemory;
+    // Each line in three runs: shadow left of the content, content over shadow, shadow right of it.
+    const int32_t first = target.clip.left - x0;
+    const int32_t begin = first > 0 ? first : 0;
+    const int32_t end = first + target.width < sw ? first + target.width : sw;
+    const int32_t ownBegin = begin > d ? begin : d;
+    const int32_t ownEnd = end < d + cw ? end : d + cw;
     for (int32_t y = 0; y < target.height; ++y) {
         const int32_t cy = target.clip.top + y - y0;
         if (cy < 0 || cy >= h) continue;
         uint32_t* line = target.Row(y);
         const uint32_t* shade = s.Row(cy);
         const uint32_t* own = c.Row(cy);
-        for (int32_t x = 0; x < target.width; ++x) {
-            const int32_t cx = target.clip.left + x - x0;
-            if (cx < 0 || cx >= sw) continue;
-            const uint32_t alpha = ((((shade[cx] >> 8) + 1) * (scaled >> 8)) >> 24) & 0xFF;
-            const uint32_t q = rgb | alpha << 24;
-            const int32_t px = cx - d;
-            if (px >= 0 && px < cw) {
-                const uint32_t p = own[px];
-                line[x] = gOverRule(q, p >> 24, p);
-            } else {
-                line[x] = q;
-            }
+        auto shadow = [&](int32_t x) { return rgb | (((((shade[x] >> 8) + 1) * k) >> 24) & 0xFF) << 24; };
+        int32_t x = begin;
+        for (; x < ownBegin && x < end; ++x) line[x - first] = shadow(x);
+        for (; x < ownEnd; ++x) {
+            const uint32_t p = own[x - d];
+            const uint32_t pa = p >> 24;
+            line[x - first] = pa == 0 ? shadow(x) : pa == 255 ? p : gOverRule(shadow(x), pa, p);
         }
+        for (; x < end; ++x) line[x - first] = shadow(x);
     }
     return kResultSuccess;
 }
@@ -345,15 +348,6 @@ int32_t CTableWidget::RedrawCell(int32_t row, int32_t column, int32_t flush)
 
 // ---- Drawing ----
 
-uint32_t CTableWidget::RowBackground(int32_t row, uint32_t odd, uint32_t even, uint32_t selection,
-                                     uint32_t hover) const
-{
-    const bool listed = IsRow(row);
-    if (listed && rows[row]->selected) return selection;
-    if (hoverHighlight && row == hoverRow && listed) return hover;
-    return (row & 1) ? odd : even;
-}
-
 void CTableWidget::DrawLine(uint32_t* target, const uint32_t* cached, int32_t count, uint32_t c, int32_t alpha)
 {
     const bool scale = alpha != 255;
@@ -371,29 +365,34 @@ void CTableWidget::DrawLine(uint32_t* target, const uint32_t* cached, int32_t co
     }
 }
 
-uint32_t CTableWidget::GridColourAt(int32_t alpha) const { return ScaleAlpha(gridColour, uint32_t(alpha)); }
-
-int32_t CTableWidget::Draw(const gCRect* local, CImageBase* image, int32_t alpha)
+int32_t CTableWidget::DrawLines(const gCRect* local, CImageBase* image, int32_t alpha,
+                               const std::function<uint32_t(int32_t, const CTableDrawColours&)>& background)
 {
     if (alpha == 0) return kResultSuccess;
-    const uint32_t odd = ScaledColour(colour, alpha);
-    const uint32_t even = ScaledColour(evenRowColour, alpha);
-    const uint32_t selection = ScaledColour(selectionColour, alpha);
-    const uint32_t hover = ScaledColour(hoverColour, alpha);
-    const uint32_t grid = GridColourAt(alpha);
+    // The row colours painted with alpha (solid on an opaque widget); the grid keeps its own alpha.
+    const CTableDrawColours colours{ScaledColour(colour, alpha), ScaledColour(evenRowColour, alpha),
+                                    ScaledColour(selectionColour, alpha), ScaledColour(hoverColour, alpha),
+                                    ScaleAlpha(gridColour, uint32_t(alpha))};
     CImNav target(image, local);
     CImNav cached(&cache, local);
     if (!target.pixels || !cached.pixels) return kResultNoMemory;
     const int32_t width = target.width < cached.width ? target.width : cached.width;
     const int32_t height = target.height < cached.height ? target.height : cached.height;
-    const int32_t count = rows.Count();
-    for (int32_t y = 0; y < height; ++y) {
-        const int32_t line = cached.clip.top + y;
-        const int32_t row = RowAtY(line);
-        const int64_t left = row >= 0 && row < count ? RowContentTop(row + 1) - scrollPosition - line : -1;
-        uint32_t c = RowBackground(row, odd, even, selection, hover);
-        if (gridLines && left == 1) c = grid;
-        DrawLine(target.Row(y), cached.Row(y), width, c, alpha);
-    }
+    for (int32_t y = 0; y < height; ++y)
+        DrawLine(target.Row(y), cached.Row(y), width, background(cached.clip.top + y, colours), alpha);
     return kResultSuccess;
+}
+
+int32_t CTableWidget::Draw(const gCRect* local, CImageBase* image, int32_t alpha)
+{
+    const int32_t count = rows.Count();
+    return DrawLines(local, image, alpha, [&](int32_t line, const CTableDrawColours& c) {
+        const int32_t row = RowAtY(line);
+        // Lines past the last row keep the banding but get no grid line.
+        const int64_t left = row >= 0 && row < count ? RowContentTop(row + 1) - scrollPosition - line : -1;
+        if (gridLines && left == 1) return c.grid;
+        if (IsRow(row) && rows[row]->selected) return c.selection;
+        if (hoverHighlight && row == hoverRow && IsRow(row)) return c.hover;
+        return (row & 1) ? c.odd : c.even;
+    });
 }
