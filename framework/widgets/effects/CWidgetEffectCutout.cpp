@@ -84,7 +84,7 @@ int32_t CWidgetEffectCutout::BuildCutout()
     const int64_t e = gEffectMargin(radius);
     const int64_t ww = w + 2 * e;
     const int64_t wh = h + 2 * e;
-    if (ww * wh * 4 > kImageMaxBytes) return kResultNoMemory;
+    if (ww > INT32_MAX || wh > INT32_MAX || ww * wh > kImageMaxBytes / 4) return kResultNoMemory;
     CImage work{int32_t(ww), int32_t(wh)};
     CImage8 strength(w, h);
     if (!work.allocated || !strength.allocated) return kResultNoMemory;
@@ -106,10 +106,10 @@ int32_t CWidgetEffectCutout::BuildCutout()
     if (!gBlurImage16(&work, radius, false)) return kResultNoMemory;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* s = snav.Row(y);
-        const int64_t v = y - offset.y + e;
+        const int64_t v = int64_t(y) - offset.y + e;
         const uint32_t* row = v >= 0 && v < wh ? wnav.Row(int32_t(v)) : nullptr;
         for (int32_t x = 0; x < w; ++x) {
-            const int64_t u = x - offset.x + e;
+            const int64_t u = int64_t(x) - offset.x + e;
             if (!row || u < 0 || u >= ww) {
                 s[x] = 255;
                 continue;

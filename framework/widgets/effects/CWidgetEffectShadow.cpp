@@ -67,18 +67,18 @@ int32_t DrawnPieces(const CWidgetEffectShadow& e, const gCRect& area, gCRect out
 template <class Put>
 int32_t WalkShadow(const CWidgetEffectShadow& e, CImageBase* target, const gCRect& area, float scale, Put put)
 {
-    const int32_t m = e.GetMargin();
-    const int32_t dx = m - e.offset.x;
-    const int32_t dy = m - e.offset.y;
+    const int64_t m = e.GetMargin();
+    const int64_t dx = m - e.offset.x;
+    const int64_t dy = m - e.offset.y;
     if (e.mask) return gForEachMaskPixel(target, area, e.mask, dx, dy, [&](uint32_t* p, uint32_t byte) { put(p, byte, true); });
     const CMemBlockT<float>& hp = e.horizontalProfile;
     const CMemBlockT<float>& vp = e.verticalProfile;
     if (!hp.data || !vp.data) return 0;
     return gForEachEffectRow(target, area, [&](uint32_t* row, int32_t x, int32_t y, int32_t n) {
-        const int64_t py = int64_t(y) + dy;
+        const int64_t py = y + dy;
         if (py < 0 || py >= vp.count) return;
         const float rowFactor = vp.data[py] * scale;
-        const int64_t px = int64_t(x) + dx;
+        const int64_t px = x + dx;
         int64_t i = px < 0 ? -px : 0;
         const int64_t end = px + n > hp.count ? hp.count - px : n;
         for (; i < end; ++i) put(row + i, uint32_t(Nearest(hp.data[px + i] * rowFactor)), false);
@@ -173,7 +173,7 @@ int32_t CWidgetEffectShadow::PrepareFromImage(CImageBase* image)
 
     const int64_t ww = int64_t(own.right) + 2 * int64_t(m);
     const int64_t wh = int64_t(own.bottom) + 2 * int64_t(m);
-    if (ww * wh * 4 > kImageMaxBytes) return kResultNoMemory;
+    if (ww > INT32_MAX || wh > INT32_MAX || ww * wh > kImageMaxBytes / 4) return kResultNoMemory;
     CImage work{int32_t(ww), int32_t(wh)};
     if (!work.allocated) return kResultNoMemory;
     CImNav wnav(&work, nullptr);
@@ -191,12 +191,12 @@ int32_t CWidgetEffectShadow::PrepareFromImage(CImageBase* image)
     if (keepOutside) {
         // Remove the shadow where it will lie under opaque widget pixels once drawn at its offset.
         for (int32_t y = 0; y < ch; ++y) {
-            const int32_t wy = y + m - offset.y;
+            const int64_t wy = int64_t(y) + m - offset.y;
             if (wy < 0 || wy >= wnav.height) continue;
             const uint32_t* src = inav.Row(y);
-            uint32_t* dst = wnav.Row(wy);
+            uint32_t* dst = wnav.Row(int32_t(wy));
             for (int32_t x = 0; x < cw; ++x) {
-                const int32_t wx = x + m - offset.x;
+                const int64_t wx = int64_t(x) + m - offset.x;
                 if (wx < 0 || wx >= wnav.width) continue;
                 dst[wx] = ((256 - (src[x] >> 24)) * dst[wx]) >> 8;
             }

@@ -24,12 +24,12 @@ int32_t gForEachEffectRow(CImageBase* target, const gCRect& area, Row row)
 // Calls put(pixel, byte) for each pixel of area inside target that has a byte in mask, the byte at
 // the pixel's owner-local position moved by (dx, dy); read sequentially along each row.
 template <class Put>
-int32_t gForEachMaskPixel(CImageBase* target, const gCRect& area, CRLE8* mask, int32_t dx, int32_t dy, Put put)
+int32_t gForEachMaskPixel(CImageBase* target, const gCRect& area, CRLE8* mask, int64_t dx, int64_t dy, Put put)
 {
     return gForEachEffectRow(target, area, [&](uint32_t* row, int32_t x, int32_t y, int32_t n) {
-        const int64_t my = int64_t(y) + dy;
+        const int64_t my = y + dy;
         if (my < 0 || my >= mask->height) return;
-        const int64_t mx = int64_t(x) + dx;
+        const int64_t mx = x + dx;
         int64_t i = mx < 0 ? -mx : 0;
         const int64_t end = mx + n > mask->width ? mask->width - mx : n;
         if (i >= end) return;

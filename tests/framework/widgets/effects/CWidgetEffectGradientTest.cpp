@@ -62,6 +62,11 @@ TEST(WidgetEffectGradient, RadialAndAngularAroundTheCentre)
     EXPECT_NEAR(left, 191u, 2u);
     EXPECT_GT(Red(canvas.At(48, 0)), 248u);
 
+    // An angle of several turns from resource data sweeps below the table's start: held at it.
+    ASSERT_EQ(gradient->SetAngle(5.0f, 0), 0);
+    ASSERT_EQ(canvas.Render(*gradient, 255), 0);
+    EXPECT_EQ(canvas.At(100, 50), 0xFF000000u | Rgb(table[0]));
+
     // A type that is not known draws nothing.
     canvas.Clear();
     ASSERT_EQ(gradient->SetType(3, 0), 0);

@@ -186,3 +186,21 @@ TEST(WidgetEffectGlow, DefaultGlowOnBlackAndItsKeepOutside)
     EXPECT_EQ(canvas.At(59, 59), 0xFF000000u);
     EXPECT_NE(canvas.At(-1, 30), 0xFF000000u);
 }
+
+TEST(WidgetEffectShadow, OutlandishRadiiFailCleanly)
+{
+    EffectCanvas canvas(10, 10, 5, kWhite);
+    auto* shadow = new CWidgetEffectShadow();
+    ASSERT_EQ(canvas.Attach(shadow), 0);
+    // A margin beyond any image is refused, and what was prepared before is not drawn.
+    EXPECT_EQ(shadow->SetRadius(1e30f, 0), 5);
+    CImage image(10, 10);
+    FillImage(image, [](int32_t, int32_t) { return 0xFF000000u; });
+    EXPECT_EQ(shadow->PrepareFromImage(&image), 5);
+    EXPECT_EQ(shadow->mask, nullptr);
+    ASSERT_EQ(canvas.Render(*shadow, 255), 0);
+    EXPECT_EQ(canvas.At(9, 9), kWhite);
+    // Not a number: no margin and no fall-off.
+    EXPECT_EQ(shadow->SetRadius(std::nanf(""), 0), 0);
+    EXPECT_EQ(shadow->rect, (gCRect{8, 8, 18, 18}));
+}
