@@ -1,7 +1,7 @@
 #pragma once
 // CWidgetEffectBorder: a one-pixel frame on the owner's outermost pixels, each edge in its own
-// colour (a raised bevel by default). For now it holds its data and takes its settings; drawing
-// comes with the effects' rendering.
+// colour (a raised bevel by default). Each edge follows its 32-pixel dash pattern (solid by
+// default); the width is kept for callers but the edges are always one pixel wide.
 #include <cstdint>
 
 #include "framework/widgets/effects/CWidgetEffectBase.h"
@@ -19,7 +19,7 @@ public:
     ~CWidgetEffectBorder() override;
 
     uint32_t GetTypeCode() const override { return kBorderEffectTypeCode; }
-    // Draws nothing yet.
+    // Over-blends the edges that area touches, left, top, right, bottom in that order.
     [[nodiscard]] int32_t Render(const gCRect* area, CImageBase* target, uint32_t opacity) override;
     [[nodiscard]] int32_t PrepareFromImage(CImageBase* image) override;
     [[nodiscard]] int32_t Prepare() override;

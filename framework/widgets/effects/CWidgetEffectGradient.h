@@ -1,7 +1,7 @@
 #pragma once
 // CWidgetEffectGradient: fills the owner with a linear, radial or angular colour gradient blended
-// onto what lies beneath. For now it holds its data and takes its settings; drawing comes with the
-// effects' rendering.
+// onto what lies beneath; over an image widget the gradient is shaped by the image's alpha once, at
+// preparation.
 #include <cstdint>
 
 #include "framework/imaging/CGradient.h"
@@ -20,7 +20,7 @@ public:
     ~CWidgetEffectGradient() override;
 
     uint32_t GetTypeCode() const override { return kGradientEffectTypeCode; }
-    // Draws nothing yet.
+    // Blends the gradient (or the shaped image) by the blend mode.
     [[nodiscard]] int32_t Render(const gCRect* area, CImageBase* target, uint32_t opacity) override;
     [[nodiscard]] int32_t PrepareFromImage(CImageBase* image) override;
     [[nodiscard]] int32_t Prepare() override;
@@ -33,6 +33,11 @@ public:
     virtual int32_t SetBlend(int32_t value, int32_t update);
 
     CGradient& GetGradient() { return gradient; }
+
+private:
+    struct Geometry;
+
+public:
 
     CImage* shapedImage = nullptr;
     CGradient gradient{0xFF000000u, 0xFFFFFFFFu};

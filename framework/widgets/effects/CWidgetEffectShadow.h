@@ -1,7 +1,7 @@
 #pragma once
 // CWidgetEffectShadow: a soft drop shadow of the owner's rectangle or image; CWidgetEffectGlow: the
-// same shape adding coloured light instead of darkening. For now they hold their data and take
-// their settings; preparing the fall-off and drawing come with the effects' rendering.
+// same shape adding coloured light instead of darkening. A rectangle shadow keeps two one-dimensional
+// fall-off profiles; an image shadow keeps the blurred alpha as a run-length mask.
 #include <cstdint>
 
 #include "framework/core/CMemBlockT.h"
@@ -20,10 +20,28 @@ public:
     ~CWidgetEffectShadow() override;
 
     uint32_t GetTypeCode() const override { return kShadowEffectTypeCode; }
-    // Draws nothing yet.
+    // Draws the shadow unless it is linked to partner widgets.
     [[nodiscard]] int32_t Render(const gCRect* area, CImageBase* target, uint32_t opacity) override;
+    // The blurred alpha of image (a 32-bit image over the owner's rectangle); an opaque owner or no
+    // image falls back to the rectangle.
     [[nodiscard]] int32_t PrepareFromImage(CImageBase* image) override;
+    // The fall-off profiles of the owner's rectangle.
     [[nodiscard]] int32_t Prepare() override;
+
+    // Darkens target inside area (owner-local) by the mask or the profiles; source is unused.
+    [[nodiscard]] virtual int32_t RenderShadow(const gCRect* area, CImageBase* target, uint32_t opacity,
+                                               CImageBase* source);
+    // One Gaussian weight per column (width) and per row (height), falling off at both ends.
+    [[nodiscard]] virtual int32_t BuildProfiles(int32_t width, int32_t height);
+    // Partner widgets of the linked mode: a shadow with partners draws nothing itself.
+    [[nodiscard]] virtual int32_t AddLinkedId(int32_t id, int32_t update);
+    virtual void RemoveLinkedId(int32_t id, int32_t update);
+    virtual int32_t GetLinkedIdCount() const { return linkedIds.Count(); }
+    virtual int32_t GetLinkedId(int32_t index) const;
+    virtual void SetFrameStamp(int32_t value) { frameStamp = value; }
+
+    // The extra pixels the blur spreads beyond the widget on every side.
+    int32_t GetMargin() const;
 
     // Red, green and blue of colour; the stored alpha stays. The owner repaints.
     virtual int32_t SetColour(uint32_t value, int32_t update);
@@ -60,6 +78,10 @@ public:
     ~CWidgetEffectGlow() override;
 
     uint32_t GetTypeCode() const override { return kGlowEffectTypeCode; }
-    // Draws nothing yet.
+    // Adds the colour's light inside area, by the mask or the profiles.
     [[nodiscard]] int32_t Render(const gCRect* area, CImageBase* target, uint32_t opacity) override;
+
+    // Adds colour's light at strength a (0 to 512) to the pixel; light that overflows one channel
+    // spills half into each other one. The result is opaque; a white pixel stays as it is.
+    static void AddLight(uint32_t* pixel, uint32_t colour, uint32_t a);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Steps the effect classes share while their drawing is still to come: the area most effects cover
+// Steps the effect classes share: the area most effects cover
 // (the owner's own rectangle in its local coordinates), the owner's new preparation after a shape
 // setting, and colour settings that keep the stored alpha.
 #include <cstdint>

@@ -287,25 +287,31 @@ TEST(EffectFactory, WithoutStreamDefaultsGoUnderAtSlotZero)
     EXPECT_TRUE(reports.Has("Unrecognised type in widget constructor.")) << reports.All();
 }
 
-// Until drawing comes, every effect covers its owner's own rectangle.
+// Every effect covers its owner's own rectangle; the shadows cover it grown by their margin and moved
+// by their offset; drawing into no target fails.
 TEST(EffectData, PreparationCoversTheOwnerRectangle)
 {
     RecordingOwner owner;
     owner.frameRect = gCRect{5, 6, 105, 56};
-    for (const char* code : {"shad", "glow", "ctot", "grdf", "brde", "txtr"}) {
+    struct Case {
+        const char* code;
+        gCRect rect;
+    };
+    const Case cases[] = {{"shad", {-7, -7, 123, 73}}, {"glow", {-22, -22, 122, 72}}, {"ctot", {0, 0, 100, 50}},
+                          {"grdf", {0, 0, 100, 50}},   {"brde", {0, 0, 100, 50}},     {"txtr", {0, 0, 100, 50}}};
+    for (const Case& c : cases) {
+        const char* code = c.code;
         SCOPED_TRACE(code);
         CWidgetEffectBase* effect = CWidgetEffectBase::CreateFromChunk(
             gFourCC(code[0], code[1], code[2], code[3]), &owner, nullptr);
         ASSERT_NE(effect, nullptr);
         effect->rect = gCRect{};
         EXPECT_EQ(effect->Prepare(), 0);
-        EXPECT_EQ(effect->rect.right, 100);
-        EXPECT_EQ(effect->rect.bottom, 50);
+        EXPECT_EQ(effect->rect, c.rect);
         effect->rect = gCRect{};
         EXPECT_EQ(effect->PrepareFromImage(nullptr), 0);
-        EXPECT_EQ(effect->rect.left + effect->rect.top, 0);
-        EXPECT_EQ(effect->rect.right, 100);
-        EXPECT_EQ(effect->Render(&effect->rect, nullptr, 255), 0);
+        EXPECT_EQ(effect->rect, c.rect);
+        EXPECT_EQ(effect->Render(&effect->rect, nullptr, 255), 5);
     }
     // An empty owner leaves the rect alone.
     RecordingOwner empty;
