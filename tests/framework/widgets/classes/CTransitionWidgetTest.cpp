@@ -243,7 +243,9 @@ TEST(TransitionWidget, NoiseFieldIsBuiltOnceForASize)
                 // Unreached: the last column of odd rows, the last column or row when that count is even.
                 const bool unreached = ((y & 1) && x == c.w - 1) || (c.w % 2 == 0 && x == c.w - 1) ||
                                        (c.h % 2 == 0 && y == c.h - 1);
-                if (unreached) EXPECT_EQ(n, 0) << c.w << "x" << c.h << " at " << x << "," << y;
+                if (unreached) {
+                    EXPECT_EQ(n, 0) << c.w << "x" << c.h << " at " << x << "," << y;
+                }
             }
         // The same size reuses the field without drawing new random offsets; a new size rebuilds it.
         const uint32_t s1 = gNoiseSeed.s1, s2 = gNoiseSeed.s2;
