@@ -10,6 +10,16 @@
 
 namespace {
 
+// 0x1000000 / (alpha + 1) for every alpha: the mix divides by its alpha once per pixel.
+struct InverseAlpha {
+    constexpr InverseAlpha()
+    {
+        for (uint32_t a = 0; a < 256; ++a) value[a] = 0x1000000u / (a + 1);
+    }
+    uint32_t value[256] = {};
+};
+constexpr InverseAlpha kInverseAlpha;
+
 int32_t Nearest(float v) { return int32_t(std::nearbyint(v)); }
 
 gCRect SourceRect(const CImage* source, gCPoint offset)
@@ -77,7 +87,7 @@ uint32_t gTransitionMix(uint32_t p1, uint32_t p2, int32_t v)
     if (a1 == 0) return (p2 & 0x00FFFFFFu) | (((uint32_t(w) * a2) >> 16) << 24);
     if (a2 == 0) return (p1 & 0x00FFFFFFu) | (((uint32_t(v) * 257u * a1) >> 16) << 24);
     const int32_t alpha = int32_t(a1) + ((int32_t(a2 - a1) * w) >> 16);
-    const uint32_t inverse = 0x1000000u / uint32_t(alpha + 1);
+    const uint32_t inverse = kInverseAlpha.value[alpha & 0xFF];
     uint32_t out = uint32_t(alpha) << 24;
     for (int32_t shift = 0; shift < 24; shift += 8) {
         const int32_t c1 = int32_t(((p1 >> shift) & 0xFFu) * (a1 + 1) >> 8);
