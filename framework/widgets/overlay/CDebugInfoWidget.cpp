@@ -31,6 +31,8 @@ constexpr int32_t kMaxDepth = 100;
 constexpr int32_t kMinThumb = 10;
 const char* const kRecursionText = "*** Possible recursion error: Depth greater than 100 ***";
 const char* const kOverlayName = "CBackdrop Info Widget for Debugging.";
+constexpr uint32_t kFlashDark = 0xFF404030u;
+constexpr uint32_t kFlashMs = 250;
 
 constexpr int32_t kIdEdit = int32_t(gFourCC("txed"));
 constexpr int32_t kIdById = int32_t(gFourCC("byID"));
@@ -59,6 +61,8 @@ gCString Format(const char* format, ...)
 }
 
 gCString Text(const char* text) { return gCString::FromNarrow(text); }
+
+bool Utf8Equals(const gCString& s, const char* text) { return s.ToUtf8() == text; }
 
 gCString IdText(const CWidget* w) { return Format(" %d,  (0x0%X)", w->GetID(), uint32_t(w->GetID())); }
 
@@ -132,6 +136,14 @@ int32_t Insert(CWidget* parent, CWidget* child)
         return rc;
     }
     return 0;
+}
+
+// A box with an OK button, owned by the main window when there is one.
+void ShowMessage(const gCString& text)
+{
+    CAppBase* app = CAppBase::Get();
+    (void)platform::MessageBoxes::Get().Show(app ? app->MainWindowHandle() : nullptr, text.ToUtf8(), "Message",
+                                             platform::MessageBoxes::kOk);
 }
 
 CTxWidget* MakeLabel(float points, const gCString& text, int32_t x, int32_t y)
@@ -670,10 +682,7 @@ int32_t CDebugInfoWidget::FinishSearch(const gCString& shownText)
         Flush();
         return ShowWidgetInfo(currentWidget);
     }
-    CAppBase* app = CAppBase::Get();
-    const gCString text = shownText + Text(" : Cant find that widget in the hierarchy.");
-    (void)platform::MessageBoxes::Get().Show(app ? app->MainWindowHandle() : nullptr, text.ToUtf8(), "Message",
-                                             platform::MessageBoxes::kOk);
+    ShowMessage(shownText + Text(" : Cant find that widget in the hierarchy."));
     return 0;
 }
 
@@ -690,6 +699,8 @@ void CDebugInfoWidget::Close()
     // Out of the tree now, so nothing reaches it again; the object itself lives until the running
     // event has left it.
     if (parent) (void)parent->DetachChild(this, 1);
+    // The event that closed it is not passed on to anything inside it.
+    for (int32_t i = 0; i < GetChildCount(); ++i) (void)GetChild(i)->DisableEvents(0xFFFFFFFFu);
     ClosedOverlays().push_back(this);
 }
 
@@ -807,4 +818,81 @@ int32_t CDebugInfoWidget::OnThumbDrag(int64_t user, CWidget* thumb, CWidget** ha
     if (handledBy) *handledBy = thumb;
     table->ClaimFocus(1);
     return 0;
+}
+
+// ---------------------------------------------------------------- opening
+
+int32_t gOpenDebugOverlay(CBackdrop* root)
+{
+    constexpr int32_t kShown = 2;
+    CAppBase* app = CAppBase::Get();
+    if (!app || !root) return kShown;
+    if (!(app->IsControlDown() && app->IsShiftDown())) return 0;
+    if (!root->IsRolloverEnabled() || !app->heartbeatEnabled) {
+        ShowMessage(Text("To use this feature, WidgetRollover MUST be enabled in the CBackdrop,"
+                         "and the CAppBase heartbeat must be beating."));
+        return kShown;
+    }
+    CWidget* target = root->GetRolloverWidget();
+    if (!target) return kShown;
+    if (CWidget* open = root->FindById(kDebugInfoWidgetId)) {
+        if (Utf8Equals(open->GetName(), kOverlayName)) return 0;
+    }
+
+    gCRect r = target->frameRect;
+    target->ParentToLocalRect(r);
+    target->LocalToRootRect(r);
+    auto* flash = new CCoWidget();
+    if (!flash) {
+        ShowMessage(Text("Couldn't create Flash widget"));
+        return kShown;
+    }
+    (void)flash->SetSize(r.right - r.left, r.bottom - r.top, 1);
+    (void)flash->SetPositionPoint(r.TopLeft(), 1);
+    flash->SetShown(1, 1);
+    flash->SetColour(kFlashDark, 1);
+    flash->SetOpaque(1);
+    if (root->InsertChild(flash, 1)) {
+        delete flash;
+        ShowMessage(Text("Couldn't add Flash widget"));
+        return kShown;
+    }
+    auto toggle = [flash] {
+        uint32_t c = 0;
+        flash->SetColour(*flash->GetColour(&c) == kDebugInfoFill ? kFlashDark : kDebugInfoFill, 1);
+    };
+    CTimer blink;
+    while (app->IsPrimaryButtonHeld()) {
+        if (blink.ElapsedMilliseconds() >= kFlashMs) {
+            toggle();
+            blink.Reset();
+        }
+    }
+    toggle();
+    (void)root->DeleteChild(flash, 1);
+
+    if (!app->IsAltDown()) return kShown;
+    auto* overlay = new CDebugInfoWidget();
+    if (!overlay) {
+        ShowMessage(Text("Couldn't create pInfoBack widget"));
+        return kShown;
+    }
+    (void)overlay->SetFillColour(kDebugInfoFill, 1, 1);
+    (void)overlay->SetSize(600, 450, 1);
+    overlay->GetPlacement()->xcnt = 1;
+    overlay->GetPlacement()->ycnt = 1;
+    overlay->SetShown(1, 1);
+    overlay->SetOpaque(1);
+    if (root->InsertChild(overlay, 1)) {
+        delete overlay;
+        ShowMessage(Text("Couldn't add pInfoBack widget"));
+        return kShown;
+    }
+    if (overlay->BuildLayout(target)) {
+        (void)root->DeleteChild(overlay, 1);
+        ShowMessage(Text("Couldn't setup information about widget"));
+        return kShown;
+    }
+    (void)root->CaptureWidget(overlay);
+    return kShown;
 }

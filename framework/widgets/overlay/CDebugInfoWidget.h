@@ -10,6 +10,7 @@
 #include "framework/core/gCString.h"
 #include "framework/widgets/classes/CRoRectWidget.h"
 
+class CBackdrop;
 class CTableWidget;
 
 constexpr int32_t kDebugInfoWidgetId = 0x5F44625F; // '_Db_'
@@ -69,6 +70,12 @@ private:
     [[nodiscard]] int32_t FinishSearch(const gCString& shownText);
     bool closed = false;
 };
+
+// The root's debug operation: with Control and Shift down, flashes the rollover widget while the
+// primary button is held, then with Alt down opens the overlay over it and captures it. 0 when
+// nothing was asked (or an overlay is already open), 2 otherwise (also after a failure, which a
+// message box reports).
+int32_t gOpenDebugOverlay(CBackdrop* root);
 
 // The colours of the text-edit field and the buttons, derived from the overlay colour.
 uint32_t gDebugLighter(uint32_t colour);

@@ -12,6 +12,9 @@
 #include "framework/widgets/overlay/CDebugInfoWidget.h"
 #include "framework/widgets/tables/CTableWidget.h"
 #include "framework/widgets/tables/gTableMessages.h"
+#include "framework/platform/EventTranslation.h"
+#include "framework/platform/InputState.h"
+#include "tests/framework/shell/ShellDoubles.h"
 #include "tests/support/BundledFonts.h"
 #include "tests/support/WidgetTrees.h"
 
@@ -338,6 +341,65 @@ TEST_F(OverlayTest, OtherKeysAreTakenWithoutClosing)
     EXPECT_EQ(by, overlay);
     EXPECT_FALSE(overlay->IsClosed());
     EXPECT_EQ(root.IndexOfChild(overlay), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The root's debug operation, which needs an application for its keys, heartbeat and boxes.
+class OpenOverlayTest : public OverlayTest {
+protected:
+    OpenOverlayTest()
+    {
+        app.heartbeatEnabled = 1;
+        root.rolloverEnabled = 1;
+        root.rolloverWidget = child;
+        input.keys[platform::kVkControl] = true;
+        input.keys[platform::kVkShift] = true;
+    }
+    CDebugInfoWidget* Found() { return dynamic_cast<CDebugInfoWidget*>(root.FindById(kDebugInfoWidgetId)); }
+
+    platform::FakeInputState input;
+    platform::ScopedService<platform::InputState> useInput{input};
+    tztest::TestApp app;
+};
+
+TEST_F(OpenOverlayTest, AsksForItsKeysRolloverAndHeartbeat)
+{
+    const int32_t children = root.GetChildCount();
+    input.keys[platform::kVkShift] = false;
+    EXPECT_EQ(gOpenDebugOverlay(&root), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    input.keys[platform::kVkShift] = true;
+    root.rolloverEnabled = 0;
+    EXPECT_EQ(gOpenDebugOverlay(&root), 2);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "To use this feature, WidgetRollover MUST be enabled in the CBackdrop,and the "
+                                   "CAppBase heartbeat must be beating.");
+
+    root.rolloverEnabled = 1;
+    EXPECT_EQ(gOpenDebugOverlay(&root), 2); // no Alt: only the flash, which is gone again
+    EXPECT_EQ(root.GetChildCount(), children);
+    EXPECT_EQ(Found(), nullptr);
+}
+
+TEST_F(OpenOverlayTest, OpensOnceOverTheRolloverWidgetAndCapturesIt)
+{
+    input.keys[platform::kVkMenu] = true;
+    EXPECT_EQ(gOpenDebugOverlay(&root), 2);
+    CDebugInfoWidget* opened = Found();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->currentWidget, child);
+    EXPECT_EQ(opened->frameRect, (gCRect{100, 75, 700, 525}));
+    ASSERT_EQ(root.captureStack.Count(), 1);
+    EXPECT_EQ(root.captureStack.GetAt(0), opened);
+
+    const int32_t children = root.GetChildCount();
+    EXPECT_EQ(gOpenDebugOverlay(&root), 0);
+    EXPECT_EQ(root.GetChildCount(), children);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace
