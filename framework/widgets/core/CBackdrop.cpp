@@ -9,6 +9,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/widgets/overlay/CDebugInfoWidget.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ CBackdrop::CBackdrop()
 
 CBackdrop::~CBackdrop()
 {
+    // A closed developer overlay waits for a root to delete it outside its own handlers.
+    CDebugInfoWidget::DeleteClosedOverlays();
     delete backBuffer;
     backBuffer = nullptr;
     DeleteUnlessPooled(cursorWidget);
@@ -249,6 +252,7 @@ int32_t CBackdrop::DispatchTimer(CWidget** handledBy, int32_t timerId)
 
 int32_t CBackdrop::DispatchHeartbeat()
 {
+    CDebugInfoWidget::DeleteClosedOverlays();
     CWidget* top = CaptureTop();
     if (top && top->captureSharesHeartbeat == 0) return top->DispatchHeartbeat();
     return CWidget::DispatchHeartbeat();
@@ -488,3 +492,5 @@ void CBackdrop::ForgetWidget(const CWidget* w)
     for (int32_t i = captureStack.Count() - 1; i >= 0; --i)
         if (captureStack.GetAt(i) == w) captureStack.RemoveAt(i);
 }
+
+int32_t CBackdrop::ShowDebugInfo() { return gOpenDebugOverlay(this); }

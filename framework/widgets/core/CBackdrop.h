@@ -120,7 +120,8 @@ public:
     virtual CWidget* GetActiveRolloverWidget() const;
     virtual int32_t UpdateRollover();
     // Flashes the rollover widget and opens the developer overlay over it.
-    [[nodiscard]] virtual int32_t ShowDebugInfo() { return 0; }
+    // Opens the developer overlay over this root (0, or 2 when it does not open).
+    [[nodiscard]] virtual int32_t ShowDebugInfo();
 
     // The back buffer's pixel at p, 0 outside the root.
     uint32_t* GetPixel(uint32_t* out, const gCPoint& p) const;

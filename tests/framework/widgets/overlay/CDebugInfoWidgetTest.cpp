@@ -388,7 +388,7 @@ TEST_F(OpenOverlayTest, AsksForItsKeysRolloverAndHeartbeat)
 TEST_F(OpenOverlayTest, OpensOnceOverTheRolloverWidgetAndCapturesIt)
 {
     input.keys[platform::kVkMenu] = true;
-    EXPECT_EQ(gOpenDebugOverlay(&root), 2);
+    EXPECT_EQ(root.ShowDebugInfo(), 2); // the root's own entry point opens it
     CDebugInfoWidget* opened = Found();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->currentWidget, child);
