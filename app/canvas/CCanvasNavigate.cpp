@@ -156,6 +156,36 @@ gCFPoint CanvasDelta(const CCanvas& canvas, const gCFPoint* delta)
     return Turned(*delta, -canvas.Angle()) / canvas.zoom;
 }
 
+// The start of the drags that follow the pointer on the screen: cursor, pen wait, capture and the
+// view change bracket. Returns the start position.
+gCPoint BeginScreenDrag(DragScope& drag)
+{
+    drag.RefreshCursor();
+    const gCPoint start = drag.CursorOnScreen();
+    drag.WaitForPen();
+    drag.Capture();
+    drag.ViewChange(0);
+    return start;
+}
+
+// Their loop: each new pointer position goes to move(p, last), whose non-zero result ends the drag;
+// the heartbeat keeps running in between.
+template <class Move>
+int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
+{
+    gCPoint last = start;
+    int32_t rc = kResultSuccess;
+    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
+        const gCPoint p = drag.CursorOnScreen();
+        if (!(p == last)) {
+            rc = move(p, last);
+            last = p;
+        }
+        if (rc == kResultSuccess) drag.Heartbeat();
+    }
+    return rc;
+}
+
 } // namespace
 
 int32_t CCanvas::OnWheel(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point, int32_t dx,
@@ -353,35 +383,23 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
 int32_t CCanvas::ZoomDrag(CToolBase* tool)
 {
     DragScope drag(*this, GetRootBackdrop());
-    drag.RefreshCursor();
-    const gCPoint start = drag.CursorOnScreen();
-    gCPoint last = start;
-    drag.WaitForPen();
-    drag.Capture();
-    drag.ViewChange(0);
-
+    const gCPoint start = BeginScreenDrag(drag);
     const int32_t target = TransformTarget(tool, kToolZoom);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint pivot{};
     if (renderer) renderer->GetViewPoint(&pivot);
     const float startScale = renderer ? renderer->transform.scale : 1.0f;
 
-    int32_t rc = kResultSuccess;
-    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
-        const gCPoint p = drag.CursorOnScreen();
-        if (!(p == last)) {
-            if (target == kTransformTargetView) {
-                UpdateShadow(0);
-                float z = ClampZoom(zoom + float(p.x - last.x) * zoom * 0.004f);
-                if (z != zoom) (void)SendToBackbone(kMsgZoom, this, reinterpret_cast<int64_t>(&z));
-            } else {
-                const gCFPoint moved = ToFloat(p - start);
-                rc = SetLayerTransformScale(target, startScale, &moved, &pivot);
-            }
-            last = p;
+    const int32_t rc = RunScreenDrag(drag, start, [&](const gCPoint& p, const gCPoint& last) {
+        if (target == kTransformTargetView) {
+            UpdateShadow(0);
+            float z = ClampZoom(zoom + float(p.x - last.x) * zoom * 0.004f);
+            if (z != zoom) (void)SendToBackbone(kMsgZoom, this, reinterpret_cast<int64_t>(&z));
+            return int32_t(kResultSuccess);
         }
-        if (rc == kResultSuccess) drag.Heartbeat();
-    }
+        const gCFPoint moved = ToFloat(p - start);
+        return SetLayerTransformScale(target, startScale, &moved, &pivot);
+    });
     drag.ViewChange(1);
     drag.Release();
     UpdateShadow(1);
@@ -391,38 +409,26 @@ int32_t CCanvas::ZoomDrag(CToolBase* tool)
 int32_t CCanvas::MoveDrag(CToolBase* tool)
 {
     DragScope drag(*this, GetRootBackdrop());
-    drag.RefreshCursor();
-    const gCPoint start = drag.CursorOnScreen();
-    gCPoint last = start;
-    drag.WaitForPen();
-    drag.Capture();
-    drag.ViewChange(0);
-
+    const gCPoint start = BeginScreenDrag(drag);
     const int32_t target = TransformTarget(tool, kToolMove);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint startOffset{};
     if (renderer) renderer->GetViewPoint(&startOffset);
 
-    int32_t rc = kResultSuccess;
-    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
-        const gCPoint p = drag.CursorOnScreen();
-        if (!(p == last)) {
-            if (target == kTransformTargetView) {
-                const gCPoint to = canvasRect.TopLeft() + (p - last);
-                MoveViewTo(to.x, to.y);
-            } else {
-                gCFPoint moved = ToFloat(p - start);
-                if (drag.ShiftDown()) {
-                    // Along the axis of the larger movement only.
-                    if (std::fabs(moved.x) <= std::fabs(moved.y)) moved.x = 0.0f;
-                    else moved.y = 0.0f;
-                }
-                rc = SetLayerTransformOffset(target, &startOffset, &moved);
-            }
-            last = p;
+    const int32_t rc = RunScreenDrag(drag, start, [&](const gCPoint& p, const gCPoint& last) {
+        if (target == kTransformTargetView) {
+            const gCPoint to = canvasRect.TopLeft() + (p - last);
+            MoveViewTo(to.x, to.y);
+            return int32_t(kResultSuccess);
         }
-        if (rc == kResultSuccess) drag.Heartbeat();
-    }
+        gCFPoint moved = ToFloat(p - start);
+        if (drag.ShiftDown()) {
+            // Along the axis of the larger movement only.
+            if (std::fabs(moved.x) <= std::fabs(moved.y)) moved.x = 0.0f;
+            else moved.y = 0.0f;
+        }
+        return SetLayerTransformOffset(target, &startOffset, &moved);
+    });
     UpdateShadow(1);
     drag.ViewChange(1);
     drag.Release();
