@@ -38,7 +38,8 @@ e2e_start() {
 e2e_find_window() {
   window=""
   local i
-  for i in $(seq 1 100); do
+  # A sanitizer build on a busy machine can take many seconds to show its first window.
+  for i in $(seq 1 400); do
     window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
