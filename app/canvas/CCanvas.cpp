@@ -163,7 +163,10 @@ int32_t CCanvas::Resize(const int32_t* size, int32_t recordUndo)
     if (layers.GetCount() == 0) return kResultSuccess;
     gCProgress progress(100, gCString(), 1);
     if (recordUndo && host) {
-        if (int32_t rc = host->RecordResize(layers.layers, size, &progress)) return rc;
+        CResizeRecord request;
+        request.width = size[0];
+        request.height = size[1];
+        if (int32_t rc = host->WriteUndoType8(layers.layers, request, &progress)) return rc;
     }
     (void)SendToBackbone(kMsgViewChange, this, 0);
     (void)SendToBackdrop(kMsgCanvasResizing, this, gMessageValue(size));
@@ -210,8 +213,8 @@ int32_t CCanvas::InitialiseFromInfo(CProjectInfo* record)
 
     if (!isPreview) {
         tracingFit = 1;
-        if (!record->tracingPath.IsEmpty()) {
-            gCFRef path(record->tracingPath);
+        if (!record->secondText.IsEmpty()) {
+            gCFRef path(record->secondText);
             if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(static_cast<gCFPath*>(&path))))
                 return rc;
             if (int32_t rc = SendToBackbone(kMsgShowTracing, this, 1)) return rc;
@@ -283,22 +286,23 @@ int32_t CCanvas::ZoomStep(int32_t in)
 
 void CCanvas::BeginPaintUndo()
 {
-    if (host) host->OpenUndoRecord(0, layers.GetCurrentIndex());
+    if (host) host->SetRecordHeader(0, uint32_t(layers.GetCurrentIndex()));
 }
 
 void CCanvas::CommitPaintUndo()
 {
-    if (host) host->CommitUndoRecord();
+    if (host) host->FlushBlock();
 }
 
 void CCanvas::SaveUndoBlocks(int32_t which, const gCRect& rect)
 {
-    if (host) host->SaveUndoBlocks(which, rect);
+    (void)which;
+    if (host) host->MarkBlocksInRect(rect, nullptr);
 }
 
 void CCanvas::BeginPaintUndo(int32_t layerIndex)
 {
-    if (host) host->OpenUndoRecord(0, layerIndex);
+    if (host) host->SetRecordHeader(0, uint32_t(layerIndex));
 }
 
 void CCanvas::SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect)
@@ -309,8 +313,7 @@ void CCanvas::SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect)
 
 void CCanvas::SaveUndoBlocks(const CStrokeContext* context, const gCRect* rect)
 {
-    (void)context;
-    if (rect) SaveUndoBlocks(0, *rect);
+    if (host && rect) host->MarkBlocksInRect(*rect, context);
 }
 
 gCRect* CCanvas::GetViewRect(gCRect* out) const

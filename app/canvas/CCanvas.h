@@ -39,7 +39,7 @@ class gCFPath;
 class gCStream;
 class gCTablet;
 struct CCanvasBuffers;
-struct CProjectInfo;
+class CProjectInfo;
 struct gCGestureRecord;
 
 // The record of RenderLayerInto and kMsgRenderLayerInto.

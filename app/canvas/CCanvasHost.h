@@ -12,12 +12,24 @@
 #include "framework/core/gCRect.h"
 
 class CLayerUndoRecorder;
+struct CStrokeContext;
 
 class CTZ2CursorManager;
 class CTZ3Renderer;
 class CToolBase;
 class gCProgress;
 class gCTablet;
+
+// A canvas resize request: the new size and the resolution and unit that go with it. The undo
+// history stores it whole (32 bytes).
+struct CResizeRecord {
+    int32_t width = 0;
+    int32_t height = 0;
+    float resolution = 72.0f;
+    int32_t unit = 0;
+    int32_t reserved[4] = {0, 0, 0, 0};
+};
+static_assert(sizeof(CResizeRecord) == 32, "the history stores the request as 32 bytes");
 
 class CCanvasHost {
 public:
@@ -43,24 +55,27 @@ public:
     // The document's resolution in dots per inch (the document record's, 72 by default).
     virtual float GetDocumentResolution() { return 72.0f; }
 
-    // Undo history: a paint record around a change of cells (type 0, value = layer index), the
-    // 16 x 16-cell blocks under rect that the open record does not hold yet, closing and writing it.
-    virtual void OpenUndoRecord(int32_t type, int32_t value)
+    // Undo history. A paint step: SetRecordHeader (type 0, value = the painted layer's index) at
+    // pen-down, MarkBlocksInRect before the cells under rect change (source: the layer's cells, and
+    // the working layer and mask while strokes go through a stencil; null saves nothing), FlushBlock at
+    // pen-up.
+    virtual void SetRecordHeader(uint32_t type, uint32_t value)
     {
         (void)type;
         (void)value;
     }
-    virtual void SaveUndoBlocks(int32_t which, const gCRect& rect)
+    virtual void MarkBlocksInRect(const gCRect& rect, const CStrokeContext* source)
     {
-        (void)which;
         (void)rect;
+        (void)source;
     }
-    virtual void CommitUndoRecord() {}
-    // A canvas resize about to happen: the layers as they are, the new size {w, h}.
-    [[nodiscard]] virtual int32_t RecordResize(const CLayerList& layers, const int32_t* size, gCProgress* progress)
+    virtual void FlushBlock() {}
+    // A canvas resize about to happen: the layers as they are and the request. A result other than
+    // 0 refuses the resize (its history record could not be written).
+    [[nodiscard]] virtual int32_t WriteUndoType8(const CLayerList& layers, const CResizeRecord& request, gCProgress* progress)
     {
         (void)layers;
-        (void)size;
+        (void)request;
         (void)progress;
         return 0;
     }

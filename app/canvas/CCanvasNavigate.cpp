@@ -484,7 +484,7 @@ int32_t CCanvas::SampleDrag()
                 if (cell.Alpha() != 0) (void)SendToBackbone(kMsgColourChanged, this, int64_t(cell.colour | 0xFF000000u));
                 if (!withRelief) {
                     float material = float(cell.colourValue) / 255.0f;
-                    (void)SendToBackbone(kMsgSampledMaterial, this, reinterpret_cast<int64_t>(&material));
+                    (void)SendToBackbone(kMsgColourValue, this, reinterpret_cast<int64_t>(&material));
                 }
             }
             last = p;

@@ -23,7 +23,7 @@ class CImage;
 class CImage8;
 class CLayerStackOwner;
 class CLayerUndoRecorder;
-struct CProjectInfo;
+class CProjectInfo;
 class gCProgress;
 class gCResourceObject;
 

@@ -158,7 +158,7 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
         CLayerBase* e = layers[index];
         if (!e) return kMessageHandled;
         if (!command) return record->name->Assign(e->GetName());
-        if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType12(index, layers);
+        if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType12(index, layers);
         (void)SendToBackbone(kMsgMarkModified, this, 0);
         e->SetName(record->name->Text());
         return kMessageHandled;
@@ -262,7 +262,7 @@ int32_t CLayerManager::SetLayerOpacity(LayerValueRecord* record)
     const int32_t index = ClampIndex(record->index);
     CLayerBase* e = layers[index];
     if (!e) return kMessageHandled;
-    if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType12(index, layers);
+    if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType12(index, layers);
     (void)SendToBackbone(kMsgMarkModified, this, 0);
     e->SetOpacity(record->floatValue);
     UpdateGroupStates();
@@ -278,7 +278,7 @@ int32_t CLayerManager::SetLayerVisibility(LayerValueRecord* record)
     CLayerUndoRecorder* undo = Undo();
     if (record->floatValue == -1.0f) {
         // Solo: the first hides every other entry, the second shows them again.
-        if (undo) undo->HoldLayerPropertiesUndo(-1, layers);
+        if (undo) (void)undo->HoldLayerPropertiesUndo(-1, layers);
         int32_t othersVisible = 0;
         for (int32_t i = 0; i < layers.Count(); ++i)
             if (i != index && layers[i] && layers[i]->IsVisible()) othersVisible = 1;
@@ -289,7 +289,7 @@ int32_t CLayerManager::SetLayerVisibility(LayerValueRecord* record)
         SendRedraw(0);
         return kMessageHandled;
     }
-    if (undo) undo->HoldLayerPropertiesUndo(index, layers);
+    if (undo) (void)undo->HoldLayerPropertiesUndo(index, layers);
     e->SetVisible(record->floatValue != 0.0f ? 1 : 0);
     UpdateGroupStates();
     return RedrawEntry(e);
@@ -309,7 +309,7 @@ int32_t CLayerManager::SetLayerBlendMode(LayerValueRecord* record)
     if (mode < 0 || kind == kLayerKindGroupEnd || (mode == kLayerBlendPassThrough && !IsGroupStartKind(kind)))
         return kResultBadParameter;
     if (mode == e->GetBlendMode()) return kMessageHandled;
-    if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType12(index, layers);
+    if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType12(index, layers);
     (void)SendToBackbone(kMsgMarkModified, this, 0);
     e->SetBlendMode(mode);
     UpdateGroupStates();
@@ -325,7 +325,7 @@ int32_t CLayerManager::SetLayerReliefCombine(LayerValueRecord* record)
         return kResultBadParameter;
     const int32_t setting = int32_t(record->intValue - kTextReliefCombineFirst);
     if (setting == e->GetReliefCombine()) return kMessageHandled;
-    if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType12(index, layers);
+    if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType12(index, layers);
     (void)SendToBackbone(kMsgMarkModified, this, 0);
     e->SetReliefCombine(setting);
     UpdateGroupStates();

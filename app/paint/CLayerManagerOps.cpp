@@ -106,7 +106,7 @@ int32_t CLayerManager::AddLayer(int32_t makeCurrent, int32_t record, int32_t kin
         layers[index]->SetName(MakeUniqueName(Text(kTextGroupNameBase)).Text());
     }
     if (record)
-        if (CLayerUndoRecorder* undo = Undo()) undo->RecordLayerAdded(index, kind);
+        if (CLayerUndoRecorder* undo = Undo()) (void)undo->RecordLayerAdded(index, kind);
     if (makeCurrent) currentIndex = index;
     return kResultSuccess;
 }
@@ -203,12 +203,12 @@ int32_t CLayerManager::RemoveLayer(int32_t index)
     CLayerUndoRecorder* undo = Undo();
     const int32_t kind = entry->GetKind();
     if (kind == kLayerKindPaint) {
-        if (undo) undo->WriteUndoType3(index, entry, &progress);
+        if (undo) (void)undo->WriteUndoType3(index, entry, &progress);
         DeleteLayer(index);
     } else if (IsGroupStartKind(kind)) {
         int32_t end = FindGroupEnd(index);
         if (end < 0) end = index;
-        if (undo) undo->WriteUndoType14(index, end, layers, &progress);
+        if (undo) (void)undo->WriteUndoType14(index, end, layers, &progress);
         DeleteGroup(index);
     }
     SendRedraw(1);
@@ -263,7 +263,7 @@ int32_t CLayerManager::MoveLayer(int32_t fromTo[2], int32_t record)
     SendCommitStencilWork();
     gCProgress progress(100, gCString(), 1);
     if (record)
-        if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType4(fromTo);
+        if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType4(fromTo);
 
     if (end < 0) {
         CLayerBase* moving = TakeEntry(from);
@@ -312,7 +312,7 @@ int32_t CLayerManager::MergeRange(int32_t pair[2], int32_t record)
     if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
     if (rc == kResultSuccess && merge.IsReady()) {
         if (record)
-            if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType5(pair, upper, lower, &progress);
+            if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType5(pair, upper, lower, &progress);
         merge.Commit();
         PoolTexture(upper);
         delete TakeEntry(pair[0]);
@@ -361,7 +361,7 @@ int32_t CLayerManager::MergeGroup(int32_t index, int32_t record)
         rc = empty ? empty->SetSize(OwnerWidth(), OwnerHeight()) : kResultNoMemory;
         if (rc == kResultSuccess) {
             if (record)
-                if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType9(pair, layers, &progress);
+                if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType9(pair, layers, &progress);
             for (int32_t i = s; i >= e; --i) delete TakeEntry(i);
             (void)InsertEntry(e, empty); // the list shrank by at least two entries
             empty->SetKind(kLayerKindPaint);
@@ -379,7 +379,7 @@ int32_t CLayerManager::MergeGroup(int32_t index, int32_t record)
         restoreGroup();
         if (rc == kResultSuccess && merge.IsReady()) {
             if (record)
-                if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType9(pair, layers, &progress);
+                if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType9(pair, layers, &progress);
             merge.Commit();
             PoolTexture(merged);
             for (int32_t i = s; i >= e; --i) {
@@ -417,7 +417,7 @@ int32_t CLayerManager::FlattenAll(int32_t record)
     if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
     if (rc == kResultSuccess && merge.IsReady()) {
         if (record)
-            if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType7(layers, &progress);
+            if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType7(layers, &progress);
         merge.Commit();
         // The bottom layer's grain stays with the flattened layer after the bottom layer goes.
         PoolTexture(target);
@@ -554,5 +554,5 @@ void CLayerManager::RecordLayerProperties(int32_t index)
 {
     const int32_t count = layers.Count();
     if (count == 0) return;
-    if (CLayerUndoRecorder* undo = Undo()) undo->WriteUndoType12(index < count - 1 ? index : count - 1, layers);
+    if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType12(index < count - 1 ? index : count - 1, layers);
 }

@@ -20,10 +20,31 @@
 #include <cstdint>
 
 // ---- 0xFF0000xx: program commands ------------------------------------------------------------
+// Document target, command: the document controller makes its canvas, tools and renderer and
+// starts networking (the main window's interface builder sends it once). Value: 0. Answer: 0 or the
+// failing step's code.
+constexpr uint32_t kMsgInitialiseBackbone = 0xFF000001;
 
 // Document target, command. Value: pointer to the document record naming the file (and the
 // painting's name) to write. Answer: 0 when the painting was saved, else the writer's result code.
 constexpr uint32_t kMsgSaveDocument = 0xFF000003;
+// Document target, command. Value: pointer to a document record naming the file to open (and the
+// painting's name). Answer: 0 when the painting was read, else the reader's result code (17 for a
+// file that is not a painting file).
+constexpr uint32_t kMsgOpenDocument = 0xFF000004;
+// Document target, query. Value: CProjectInfo** that receives the controller's own document record.
+// As a command nothing happens. Answer: 0.
+constexpr uint32_t kMsgGetDocumentRecord = 0xFF000005;
+// Document target, command: export the painting as a picture file. Value: gCFPath* of the target, or
+// null to ask for one. Answer: 0 (also when the user cancels) or a result code.
+constexpr uint32_t kMsgExportImage = 0xFF000006;
+// Document target, command: undo (0xFF000007) or redo (0xFF000008) one step. Value: 0. Answer: 0 or
+// a result code.
+constexpr uint32_t kMsgUndo = 0xFF000007;
+constexpr uint32_t kMsgRedo = 0xFF000008;
+// Document target, command: print the painting. Value: 0 (any other value prints nothing). Answer: 0
+// or a result code.
+constexpr uint32_t kMsgPrint = 0xFF000009;
 
 // Document target, command: the document was changed (marks it modified). Value: 0. Answer: 0.
 constexpr uint32_t kMsgMarkModified = 0xFF00000D;
@@ -31,6 +52,14 @@ constexpr uint32_t kMsgMarkModified = 0xFF00000D;
 // Document target. Value: pointer to an int32. Query: the int receives 1 when the document has unsaved
 // changes, else 0. Command: the document's modified flag becomes the int. Answer: 0.
 constexpr uint32_t kMsgDocumentModified = 0xFF00000E;
+// Document target. Value: pointer to an int32. Command: the current tool's auto-clean flag becomes
+// the int; query: the int receives it. Answer: 0.
+constexpr uint32_t kMsgAutoClean = 0xFF000012;
+// Document target, command: clean the brush (the current tool takes fresh paint of the current
+// colour). Value: 0. Answer: the tool's answer, 0 without a tool.
+constexpr uint32_t kMsgCleanBrush = 0xFF000013;
+// Document target, query. Value: uint32* that receives the current colour. Answer: 0.
+constexpr uint32_t kMsgGetColour = 0xFF000014;
 
 // Document target, command: the ink path reported a pen-down. Value: 0. Answer: the result of the
 // pen-down handling (a value other than 0 when the pen sample had no pressure).
@@ -188,6 +217,100 @@ constexpr uint32_t kMsgTabletInk = 0xFF001055;
 // manager merges pending working-layer paint into the current layer first. Value: 0. Answer: 0.
 constexpr uint32_t kMsgCommitStencilWork = 0xFF00108A;
 
+// ---- The document controller ---------------------------------------------------------------------
+// Document target unless said otherwise. Pointers travel whole; "int32*" and the like point to the
+// value that a command reads and a query writes. Records named here are declared in app/document.
+// Document target: save the swatch list as a swatch file to (0xFF001057) or load it from (0xFF001058)
+// an open stream. Value: gCStream*. Answer: 0 or a result code.
+constexpr uint32_t kMsgSaveSwatchFile = 0xFF001057;
+constexpr uint32_t kMsgLoadSwatchFile = 0xFF001058;
+// Value: CSwatchInfo*. Command: stores the record's colour and name at its index (-1 appends and
+// writes the new index back). Query: the record receives the swatch at its index. Answer: 0.
+constexpr uint32_t kMsgSwatch = 0xFF001059;
+// Query. Value: int32* that receives the number of swatch entries (0xFF00105A) or of used swatches
+// (0xFF00105B). Answer: 0.
+constexpr uint32_t kMsgSwatchCount = 0xFF00105A;
+constexpr uint32_t kMsgUsedSwatchCount = 0xFF00105B;
+// Command: removes the swatch at index value, or every swatch for -1. Answer: 0.
+constexpr uint32_t kMsgRemoveSwatch = 0xFF00105C;
+// User-interface target, command: the swatch list was replaced; the swatch panel rebuilds. Answer: 0.
+constexpr uint32_t kMsgSwatchesChanged = 0xFF00105D;
+// Command: resize the canvas and every layer. Value: CResizeRecord* {width, height, resolution,
+// unit}. Answer: 0 or the resize's code (the painting stays as it was).
+constexpr uint32_t kMsgResizeCanvas = 0xFF00105E;
+// Value: float*. Command: the document resolution becomes the float, clamped to 10..6000 dots per
+// inch (marks the document modified). Query: the float receives it. Answer: 0.
+constexpr uint32_t kMsgResolution = 0xFF00105F;
+// Value: int32*. Command: the document unit becomes the int (a CDocumentUnit; marks the document
+// modified). Query: the int receives it. Answer: 0.
+constexpr uint32_t kMsgUnit = 0xFF001060;
+// Query. Value: int32* that receives 1 when an undo (0xFF001061) or a redo (0xFF001062) step exists.
+constexpr uint32_t kMsgCanUndo = 0xFF001061;
+constexpr uint32_t kMsgCanRedo = 0xFF001062;
+// User-interface target, command: the undo history changed (a step was recorded, undone or redone);
+// the menu bar refreshes its undo and redo buttons. Value: 0. Answer: 0.
+constexpr uint32_t kMsgHistoryChanged = 0xFF001063;
+// Command, sent at the start of every undo or redo. Value: 0. Answer: 0.
+constexpr uint32_t kMsgUndoBegins = 0xFF001065;
+// Command: record the stencils' state for undo before they change (0xFF001066), before they are
+// removed (0xFF001067, with their masks), after one was added (0xFF001068). Value: CUndoStencil*, or
+// null for every stencil (not for 0xFF001068). Answer: 0.
+constexpr uint32_t kMsgRecordStencils = 0xFF001066;
+constexpr uint32_t kMsgRecordStencilsRemoved = 0xFF001067;
+constexpr uint32_t kMsgRecordStencilAdded = 0xFF001068;
+// Command: record a numbered stencil step; the sender is the CUndoStencil, the value the number.
+constexpr uint32_t kMsgRecordStencilNumbered = 0xFF001069;
+// Command: start an update check (0xFF00106A), cancel a running one (0xFF00106E), download the update
+// (0xFF001070), run the downloaded update's command (0xFF001071; value non-zero: quit afterwards).
+// Answer: 0 or the update client's code.
+constexpr uint32_t kMsgCheckForUpdate = 0xFF00106A;
+constexpr uint32_t kMsgCancelUpdateCheck = 0xFF00106E;
+constexpr uint32_t kMsgStartUpdateDownload = 0xFF001070;
+constexpr uint32_t kMsgRunUpdateCommand = 0xFF001071;
+// User-interface target, command: the document's name, file or modified state changed; the window
+// title is refreshed. Value: 0. Answer: 0.
+constexpr uint32_t kMsgRefreshTitle = 0xFF001076;
+// User-interface target, command: every stencil is taken off the canvas view (a painting is opened
+// or made). Value: 0. Answer: 0.
+constexpr uint32_t kMsgRemoveStencilsFromView = 0xFF00107D;
+// Document target, command: make a stencil for a recorded numbered step. Value: StencilCreateRecord*
+// {number, 0, out CUndoStencil*}. Answer: 0.
+constexpr uint32_t kMsgCreateStencil = 0xFF00107F;
+// User-interface target, queries answered by the stencil manager. 0xFF001084: int32* receives the
+// number of stencils. 0xFF001085 / 0xFF001086: StencilQuery* {key, out CUndoStencil*} receives the
+// stencil at index key / with id key, or null. Answer: 0.
+constexpr uint32_t kMsgStencilCount = 0xFF001084;
+constexpr uint32_t kMsgStencilAtIndex = 0xFF001085;
+constexpr uint32_t kMsgStencilWithId = 0xFF001086;
+// User-interface target, command: a stencil changed or the canvas size changed (value: the
+// CUndoStencil*, or null). Answer: 0.
+constexpr uint32_t kMsgStencilChanged = 0xFF001087;
+// Command passed on to the user-interface target: the stencil manager makes a stencil from the
+// stencil block at the stream's position and appends it. Value: StreamBlockRecord* {gCStream*,
+// uint64 length}. Answer: 0 or a result code.
+constexpr uint32_t kMsgStencilBlock = 0xFF001089;
+// User-interface target, query. Value: int32* that receives the number of entries of a list the
+// backdrop keeps (a painting save sizes its progress with it). Answer: 0.
+constexpr uint32_t kMsgBackdropListCount = 0xFF00108D;
+// User-interface target, command: a new painting was made (or opened). Value: 0. Answer: 0.
+constexpr uint32_t kMsgNewDocument = 0xFF00108E;
+// Command passed on to the user-interface target, which skips it: an interface block of a painting
+// file. Value: StreamBlockRecord*. Answer: 0.
+constexpr uint32_t kMsgInterfaceBlock = 0xFF001090;
+// Command: adds a painting to the front of the recent-paintings list (0xFF001093) or removes it
+// (0xFF001094). Value: gCString* path (null: nothing). Answer: 0.
+constexpr uint32_t kMsgAddRecentPainting = 0xFF001093;
+constexpr uint32_t kMsgRemoveRecentPainting = 0xFF001094;
+// Query. Value: int32* that receives the number of recent paintings. Answer: 0.
+constexpr uint32_t kMsgRecentCount = 0xFF001095;
+// Query. Value: RecentEntryRecord* {index, path}; the path receives the entry, or "". Answer: 0.
+constexpr uint32_t kMsgRecentEntry = 0xFF001096;
+// Value: int32*. Query: the int receives the list's maximum length. Command: the maximum becomes the
+// int clamped to 0..100 and the list is shortened to it. Answer: 0.
+constexpr uint32_t kMsgRecentMaximum = 0xFF001097;
+// Command: empties the recent-paintings list. Answer: 0.
+constexpr uint32_t kMsgClearRecent = 0xFF001098;
+
 // ---- The canvas and its view ---------------------------------------------------------------------
 // Document target unless said otherwise; the document controller hands what it does not handle
 // itself to the canvas. Value: the payload named; pointers travel whole. Answer: 0 or a result code.
@@ -198,7 +321,8 @@ constexpr uint32_t kMsgStrokeEnded = 0xFF000011;      // value -1: a stroke ende
 constexpr uint32_t kMsgCanvasClick = 0xFF000018;      // user-interface target: right click without a drag
 constexpr uint32_t kMsgZoomOut = 0xFF000023;          // one step down the zoom ladder
 constexpr uint32_t kMsgZoomIn = 0xFF000024;           // one step up the zoom ladder
-constexpr uint32_t kMsgPressureBias = 0xFF000025;     // float*: command sets (clamped 0..1), query answers
+constexpr uint32_t kMsgPressureBias = 0xFF000025;     // float*: command sets (clamped 0.01..0.99), query answers
+constexpr uint32_t kMsgPressureAmount = 0xFF000026;   // float*: the current tool's pressure amount
 constexpr uint32_t kMsgLoadTracingImage = 0xFF000029; // gCFPath*: load the tracing image
 constexpr uint32_t kMsgSetTracingImage = 0xFF00002A;  // CImage*: the new tracing image (the canvas takes it)
 constexpr uint32_t kMsgShowTracing = 0xFF00002B;      // command: 0 hide, 1 show, 2 toggle; query: int32* shown
@@ -212,6 +336,7 @@ constexpr uint32_t kMsgTracingExtra = 0xFF000032;     // float*
 constexpr uint32_t kMsgTracingOffset = 0xFF000033;    // int32[2]*
 constexpr uint32_t kMsgToolSelected = 0xFF000034;     // the controller's current tool becomes the canvas's
 constexpr uint32_t kMsgToolCleared = 0xFF000035;
+constexpr uint32_t kMsgGetToolId = 0xFF000036;      // query: int32* receives the current tool's id, 0 without one
 constexpr uint32_t kMsgApplyTracingToLayer = 0xFF000038; // paints the tracing image into the current layer
 constexpr uint32_t kMsgRenderLayerInto = 0xFF001016;  // CanvasLayerRecord*: a new image of one layer
 constexpr uint32_t kMsgLayerTransform = 0xFF001017;   // float*: the layer stack's transform message
@@ -225,8 +350,11 @@ constexpr uint32_t kMsgFlipX = 0xFF00104B;            // int32*
 constexpr uint32_t kMsgFlipY = 0xFF00104C;            // int32*
 constexpr uint32_t kMsgHalfTurn = 0xFF00104D;
 constexpr uint32_t kMsgFitToView = 0xFF00104E;
-constexpr uint32_t kMsgGetToolList = 0xFF00104F;      // query: the tool list
-constexpr uint32_t kMsgSampledMaterial = 0xFF001056;  // float*: second material value of a sampled pixel
+constexpr uint32_t kMsgGetToolList = 0xFF00104F;      // query: CToolList** receives the controller's tool list
+constexpr uint32_t kMsgResetTool = 0xFF001052;        // the current tool takes its default settings
+constexpr uint32_t kMsgUsesCustomHead = 0xFF001053;   // query: int32* receives whether the tool paints with its own head
+constexpr uint32_t kMsgPenPositionSource = 0xFF001054; // int32*: gPenPositionFromCursor (command sets, query reads)
+constexpr uint32_t kMsgColourValue = 0xFF001056;      // float*: the value kept with the colour (the sampler sets it)
 constexpr uint32_t kMsgViewChange = 0xFF00107A;       // value 0: an interactive view change begins, 1: ends
 constexpr uint32_t kMsgCanvasResizing = 0xFF00107E;   // user-interface target: int32[2]* the new size
 constexpr uint32_t kMsgPaintLayerHidden = 0xFF001099; // user-interface target: the layer to paint on is hidden
@@ -236,7 +364,11 @@ constexpr uint32_t kMsgColourChanged = 0xF1000002;    // value: the new current 
 
 // ---- 0xFF0F00xx: network events ----------------------------------------------------------------
 
-// (none yet)
+// Sent by the update client to the document target, which passes them on to the user interface.
+constexpr uint32_t kMsgUpdateReply = 0xFF0F0000;          // the check's results arrived
+constexpr uint32_t kMsgUpdateFailed = 0xFF0F0001;         // the request failed or timed out
+constexpr uint32_t kMsgUpdateSessionFinished = 0xFF0F0014; // the session ended; the next poll deletes it
+constexpr uint32_t kMsgUpdateNews = 0xFF0F0015;           // the reply carried news
 
 // ---- 0xF1xxxxxx: application-wide notifications --------------------------------------------------
 

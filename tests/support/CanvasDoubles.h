@@ -35,16 +35,17 @@ public:
         log.push_back("colour " + std::to_string(c));
     }
     float GetDocumentResolution() override { return resolution; }
-    void OpenUndoRecord(int32_t type, int32_t value) override
+    void SetRecordHeader(uint32_t type, uint32_t value) override
     {
         log.push_back("undo-open " + std::to_string(type) + " " + std::to_string(value));
     }
-    void SaveUndoBlocks(int32_t which, const gCRect& r) override
+    void MarkBlocksInRect(const gCRect& r, const CStrokeContext* source) override
     {
+        (void)source;
         log.push_back("undo-blocks " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
                       std::to_string(r.right) + " " + std::to_string(r.bottom));
     }
-    void CommitUndoRecord() override { log.push_back("undo-commit"); }
+    void FlushBlock() override { log.push_back("undo-commit"); }
     int32_t IsInterfaceHidden() override { return interfaceHidden; }
     void EndHiddenInterfaceMode() override
     {

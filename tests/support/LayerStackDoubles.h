@@ -115,32 +115,37 @@ public:
         recorded.clear();
         for (int32_t i = from; i <= to && i < layers.Count(); ++i) recorded.push_back(Snapshot(layers[i]));
     }
-    void RecordLayerAdded(int32_t index, int32_t kind) override
+    int32_t RecordLayerAdded(int32_t index, int32_t kind) override
     {
         log->Add("undo:added:" + std::to_string(index) + ":" + std::to_string(kind));
+        return failWith;
     }
-    void WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress*) override
+    int32_t WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress*) override
     {
         log->Add("undo:deleted:" + std::to_string(index));
         lastLayer = layer;
+        return failWith;
     }
-    void WriteUndoType4(int32_t pair[2]) override
+    int32_t WriteUndoType4(int32_t pair[2]) override
     {
         log->Add("undo:moved:" + std::to_string(pair[0]) + ":" + std::to_string(pair[1]));
+        return failWith;
     }
-    void WriteUndoType5(int32_t pair[2], CLayerBase* first, CLayerBase* second, gCProgress*) override
+    int32_t WriteUndoType5(int32_t pair[2], CLayerBase* first, CLayerBase* second, gCProgress*) override
     {
         log->Add("undo:merged:" + std::to_string(pair[0]) + ":" + std::to_string(pair[1]));
         lastLayer = first;
         secondLayer = second;
         recorded = {Snapshot(first), Snapshot(second)};
+        return failWith;
     }
-    void WriteUndoType7(const CLayerList& layers, gCProgress*) override
+    int32_t WriteUndoType7(const CLayerList& layers, gCProgress*) override
     {
         log->Add("undo:flatten:" + std::to_string(layers.Count()));
         SnapshotRange(layers, 0, layers.Count() - 1);
+        return failWith;
     }
-    void WriteUndoType9(int32_t pair[2], const CLayerList& layers, gCProgress*) override
+    int32_t WriteUndoType9(int32_t pair[2], const CLayerList& layers, gCProgress*) override
     {
         log->Add("undo:groupmerge:" + std::to_string(pair[0]) + ":" + std::to_string(pair[1]));
         SnapshotRange(layers, pair[1], pair[0]);
@@ -149,20 +154,25 @@ public:
             recordedVisible = layers[pair[0]]->IsVisible();
             recordedOpacity = layers[pair[0]]->GetOpacity();
         }
+        return failWith;
     }
-    void WriteUndoType12(int32_t index, const CLayerList&) override
+    int32_t WriteUndoType12(int32_t index, const CLayerList&) override
     {
         log->Add("undo:properties:" + std::to_string(index));
+        return failWith;
     }
-    void HoldLayerPropertiesUndo(int32_t index, const CLayerList&) override
+    int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList&) override
     {
         log->Add("undo:hold:" + std::to_string(index));
+        return failWith;
     }
-    void WriteUndoType14(int32_t a, int32_t b, const CLayerList&, gCProgress*) override
+    int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList&, gCProgress*) override
     {
         log->Add("undo:groupdeleted:" + std::to_string(a) + ":" + std::to_string(b));
+        return failWith;
     }
     LayerEventLog* log;
+    int32_t failWith = 0; // the answer of every record: a code other than 0 plays a full disk
     CLayerBase* lastLayer = nullptr;
     CLayerBase* secondLayer = nullptr;
     int32_t recordedVisible = -1;

@@ -226,7 +226,7 @@ TEST(CCanvas, InitialiseFromInfoCentresOnTheViewAndSetsUpTracing)
     EXPECT_EQ(b.targets.backbone.Count(kMsgLoadTracingImage), 0);
 
     b.targets.backbone.sent.clear();
-    info.tracingPath = gCString(u"/tmp/trace.png");
+    info.secondText = gCString(u"/tmp/trace.png");
     b.canvas.tracingFit = 3;
     ASSERT_EQ(b.canvas.InitialiseFromInfo(&info), 0);
     EXPECT_EQ(b.canvas.tracingFit, 1);

@@ -1,0 +1,146 @@
+#pragma once
+// CEKXBackbone: the document controller, the one object that owns the painting and everything needed
+// to change it: the document record, the canvas (with its layers), the renderer, one object of every
+// painting tool, the current tool and colour, the swatch and recent-paintings lists, the print
+// manager, the undo history and the update client. It is the document target: program commands and
+// document queries arrive at HandleMessage, which does the backbone's share and passes the message on
+// along the canvas, the renderer, the current tool and (commands only) the user-interface target.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/canvas/CCanvasHost.h"
+#include "app/document/CEKXPrintManager.h"
+#include "app/document/CEKXUndoManager.h"
+#include "app/document/CSwatchInfo.h"
+#include "app/document/CTZUTransferManager.h"
+#include "app/document/CToolList.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/tools/engine/CToolColourSource.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCString.h"
+
+class CCanvas;
+class CTZ3Renderer;
+class CToolBase;
+class gCTablet;
+
+// The value of kMsgRecentEntry.
+struct RecentEntryRecord {
+    int32_t index = 0;
+    gCString path;
+};
+
+class CEKXBackbone : public gCCmdTarget, public CCanvasHost, public CToolColourSource {
+public:
+    static constexpr uint32_t kDefaultColour = 0xFF6060FFu;
+    static constexpr int32_t kDefaultRecentMaximum = 5;
+
+    CEKXBackbone();
+    ~CEKXBackbone() override;
+    CEKXBackbone(const CEKXBackbone&) = delete;
+    CEKXBackbone& operator=(const CEKXBackbone&) = delete;
+
+    // The document target.
+    [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
+    {
+        return HandleMessage(message, sender, value, isCommand);
+    }
+    [[nodiscard]] virtual int32_t HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand);
+
+    // Makes the canvas, the tools and the renderer and starts networking.
+    [[nodiscard]] virtual int32_t Initialise();
+
+    // The controller's objects (CCanvasHost and the tools' colour source among them).
+    CTZ3Renderer* GetRenderer() override { return renderer.get(); }
+    CToolBase* GetCurrentTool() override { return currentTool; }
+    gCTablet* GetTabletInput() override;
+    void GetColour(uint32_t* out) override;
+    float GetColourValue() override { return colourValue; }
+    virtual void SetColour(uint32_t newColour, float value) override;
+    float GetDocumentResolution() override { return document.resolution; }
+
+    // The undo forwarders: each passes its arguments to the undo manager's operation of that name.
+    void SetRecordHeader(uint32_t type, uint32_t value) override;
+    void FlushBlock() override;
+    void MarkBlocksInRect(const gCRect& rect, const CStrokeContext* source) override;
+    [[nodiscard]] int32_t RecordLayerAdded(int32_t index, int32_t kind);
+    [[nodiscard]] int32_t WriteUndoType2(CLayerBase* layer, int32_t index);
+    [[nodiscard]] int32_t WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType4(int32_t pair[2]);
+    [[nodiscard]] int32_t WriteUndoType5(int32_t pair[2], CLayerBase* first, CLayerBase* second, gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType6(int32_t pair[2]);
+    [[nodiscard]] int32_t WriteUndoType7(const CLayerList& layers, gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType9(int32_t pair[2], const CLayerList& layers, gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList& layers, gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType8(const CLayerList& layers, const CResizeRecord& request, gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType12(int32_t index, const CLayerList& layers);
+    [[nodiscard]] int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers);
+    // The layer stack records through the undo manager.
+    CLayerUndoRecorder* GetLayerUndo() override { return &undoManager; }
+
+    // The tool factory and the tool list.
+    CToolBase* CreateTool(int32_t toolId);
+    [[nodiscard]] virtual int32_t SelectStandardRenderer();
+    CToolBase* FindTool(int32_t toolId) override { return toolList.FindTool(toolId); }
+
+    // The swatch list.
+    [[nodiscard]] int32_t GetSwatch(CSwatchInfo* info) const;
+    [[nodiscard]] int32_t SetSwatch(CSwatchInfo* info);
+    int32_t SwatchCount() const;
+    int32_t UsedSwatchCount() const;
+    void RemoveSwatches(int32_t index);
+
+    // The recent-paintings list, most recent first.
+    void AddRecentPainting(const gCString* path);
+    void RemoveRecentPainting(const gCString* path);
+    int32_t RecentCount() const { return int32_t(recentPaintings.size()); }
+    gCString GetRecentPainting(int32_t index) const;
+    int32_t GetRecentMaximum() const { return recentMaximum; }
+    void SetRecentMaximum(int32_t maximum);
+    void ClearRecentPaintings() { recentPaintings.clear(); }
+
+    // Update requests; the application's idle step calls Idle while its polling flag is set.
+    [[nodiscard]] int32_t BuildUpdateQuery();
+    [[nodiscard]] int32_t CancelUpdateCheck();
+    [[nodiscard]] int32_t StartUpdateDownload();
+    int32_t Idle();
+    // The application's network polling flag (null: none).
+    void SetNetworkPollingFlag(int32_t* flag) { networkPolling = flag; }
+
+    // What the file readers and writers work on.
+    CProjectInfo& GetDocument() { return document; }
+    CCanvas* GetCanvas() { return canvas.get(); }
+    CToolList& GetToolList() { return toolList; }
+    CSwatchList& GetSwatches() { return swatches; }
+    CEKXUndoManager& GetUndoManager() { return undoManager; }
+    CEKXPrintManager& GetPrintManager() { return printManager; }
+    CTZUTransferManager& GetUpdateClient() { return updateClient; }
+
+protected:
+    // The forwarding chain: canvas, renderer, current tool, then (commands only) the user interface.
+    [[nodiscard]] int32_t Forward(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand);
+    // Program commands of more than one step.
+    [[nodiscard]] int32_t NewPainting(CProjectInfo* record);
+    [[nodiscard]] int32_t ResizeCanvas(const CResizeRecord* record);
+    [[nodiscard]] int32_t ExchangeLayerPaper(gCCmdTarget* sender, int64_t value, int32_t isCommand);
+    [[nodiscard]] int32_t SelectTool(int32_t toolId);
+
+    uint32_t colour = kDefaultColour;
+    float colourValue = 0.0f;
+    CProjectInfo document;
+    CSwatchList swatches;
+    std::unique_ptr<CTZ3Renderer> renderer;
+    std::unique_ptr<CCanvas> canvas;
+    CToolBase* currentTool = nullptr;
+    CToolList toolList;
+    CEKXPrintManager printManager;
+    CEKXUndoManager undoManager;
+    CTZUTransferManager updateClient;
+    std::vector<gCString> recentPaintings;
+    int32_t recentMaximum = kDefaultRecentMaximum;
+    int32_t* networkPolling = nullptr;
+    CToolColourSource* previousColourSource = nullptr;
+};

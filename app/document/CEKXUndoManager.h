@@ -1,0 +1,167 @@
+#pragma once
+// CEKXUndoManager: the painting's undo history. Every step is a record in a chain of private
+// temporary files, so the depth of the history is bounded by the disk, not by memory. A paint stroke
+// is recorded as the old contents of the 16 x 16 cell blocks it touched; every other change of the
+// document (layers added, removed, moved, merged, flattened, their properties, the canvas size, the
+// stencils) as a typed record with what it takes to reverse it. Records are framed by a header and a
+// matching trailer, so the history can be walked both ways.
+//
+// Record framing (little-endian; the files are private to one run, so sizes are 64-bit):
+//   u32 type, u32 value, u64 size | payload | u32 type, u32 value, u64 size
+// size counts cell blocks for paint records (each kBlockBytes) and payload bytes for the others.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/paint/CLayerUndoRecorder.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gCRect.h"
+
+class CCanvas;
+class CImage8;
+class CLayerBase;
+class CProjectInfo;
+class CUndoStencil;
+class gCProgress;
+class gCStream;
+struct CResizeRecord;
+struct CStrokeContext;
+
+// The record types.
+enum UndoRecordType : uint32_t {
+    UndoPaintBlocks = 0,
+    UndoLayerAdded = 1,
+    UndoLayerInserted = 2,
+    UndoLayerRemoved = 3,
+    UndoLayerMoved = 4,
+    UndoLayersMerged = 5,
+    UndoType6 = 6,
+    UndoFlatten = 7,
+    UndoCanvasResize = 8,
+    UndoGroupMerged = 9,
+    UndoGroupTransformed = 10,
+    UndoAllTransformed = 11,
+    UndoLayerProperties = 12,
+    UndoGroupAdded = 13,
+    UndoGroupRemoved = 14,
+    UndoStencilsChanged = 15,
+    UndoStencilsRemoved = 16,
+    UndoStencilAdded = 17,
+    UndoType18 = 18,
+};
+
+// The undo or redo direction of Apply.
+enum UndoDirection : int32_t {
+    kRedo = 0,
+    kUndo = 1,
+};
+
+class CEKXUndoManager : public gCCmdTarget, public CLayerUndoRecorder {
+public:
+    static constexpr int32_t kHeaderBytes = 16;        // u32 type, u32 value, u64 size
+    static constexpr int32_t kBlockBytes = 2568;       // i32 column, i32 row, 256 cells of 10 bytes
+    static constexpr int64_t kFileRollOver = 20971520; // a record beyond this position starts a new file
+    static constexpr uint32_t kLayerObjectTag = 19;
+
+    CEKXUndoManager();
+    ~CEKXUndoManager() override;
+    CEKXUndoManager(const CEKXUndoManager&) = delete;
+    CEKXUndoManager& operator=(const CEKXUndoManager&) = delete;
+
+    // A new document: stores the canvas, clears the history and sizes the block mask.
+    [[nodiscard]] virtual int32_t Initialise(int32_t width, int32_t height, CCanvas* canvas);
+    [[nodiscard]] virtual int32_t SetupBlockMask(int32_t width, int32_t height);
+    // Deletes every history file and forgets the history.
+    virtual void Clear();
+    virtual int32_t CanUndo() const;
+    virtual int32_t CanRedo() const;
+
+    // Paint steps: header at pen-down, blocks before cells change, flush at pen-up.
+    virtual void SetRecordHeader(uint32_t type, uint32_t value);
+    virtual void MarkBlocksInRect(const gCRect& rect, const CStrokeContext* source);
+    virtual void FlushBlock();
+
+    // Typed records: BeginRecord answers the history stream positioned after the header (null when no
+    // file can be written); the caller writes the payload and calls CommitRecord in every case.
+    virtual gCStream* BeginRecord(uint32_t type, uint32_t value);
+    [[nodiscard]] virtual int32_t CommitRecord();
+
+    // The layer stack's records (CLayerUndoRecorder).
+    [[nodiscard]] int32_t RecordLayerAdded(int32_t index, int32_t kind) override;
+    [[nodiscard]] int32_t WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType4(int32_t pair[2]) override;
+    [[nodiscard]] int32_t WriteUndoType5(int32_t pair[2], CLayerBase* first, CLayerBase* second, gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType7(const CLayerList& layers, gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType9(int32_t pair[2], const CLayerList& layers, gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType12(int32_t index, const CLayerList& layers) override;
+    [[nodiscard]] int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers) override;
+    [[nodiscard]] int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList& layers, gCProgress* progress) override;
+    // Records nothing in the program calls these; they are complete for the history's sake.
+    [[nodiscard]] virtual int32_t WriteUndoType2(CLayerBase* layer, int32_t index);
+    [[nodiscard]] virtual int32_t WriteUndoType6(int32_t pair[2]);
+    [[nodiscard]] virtual int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress);
+    [[nodiscard]] virtual int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress);
+    [[nodiscard]] virtual int32_t WriteUndoType18(CUndoStencil* stencil, int32_t number);
+    // A canvas resize about to happen.
+    [[nodiscard]] virtual int32_t WriteUndoType8(const CLayerList& layers, const CResizeRecord& request, gCProgress* progress);
+    // Stencils before they change (withMask 0) or are removed (withMask 1); null: every stencil.
+    [[nodiscard]] virtual int32_t WriteUndoStencils(CUndoStencil* stencil, int32_t withMask);
+    [[nodiscard]] virtual int32_t WriteUndoType17(CUndoStencil* stencil);
+    virtual void FlushPendingProperties();
+
+    // Undo (kUndo) or redo (kRedo) one step.
+    [[nodiscard]] virtual int32_t Apply(int32_t direction);
+
+    // Where the history stands; a resize that fails compares marks to roll back only its own record.
+    struct HistoryMark {
+        int32_t file = -1;
+        int64_t position = 0;
+        bool operator==(const HistoryMark&) const = default;
+    };
+    HistoryMark Mark() const { return HistoryMark{currentFile, position}; }
+
+    // The document record whose size a resize step restores (the backbone's).
+    void SetDocument(CProjectInfo* record) { document = record; }
+
+    // The folder the history files go to (a private folder made on first use); tests point it
+    // elsewhere.
+    void SetTempFolder(const std::string& folder) { tempFolder = folder; }
+    // The full paths of the history files, by index.
+    const std::vector<std::string>& GetFileNames() const { return fileNames; }
+
+protected:
+    // The file chain.
+    [[nodiscard]] virtual int32_t OpenTempFile(int32_t index);
+    virtual void PrepareForRecord();
+    // One cell block of the painted layer at the buffer's fill.
+    virtual void SaveBlock(int32_t column, int32_t row, const CStrokeContext* source);
+    // u32 tag 19, u64 length, the layer's chunks.
+    [[nodiscard]] virtual int32_t WriteObject(CLayerBase* layer, gCStream* stream, gCProgress* progress);
+    // Replay (the other direction of each record).
+    [[nodiscard]] virtual int32_t ReadRecord(int32_t direction);
+    [[nodiscard]] virtual int32_t SwapBlocks(uint32_t layerIndex, uint64_t count);
+    virtual void SwapBlock(uint8_t* block, uint32_t layerIndex);
+    [[nodiscard]] virtual int32_t SyncFilePosition();
+    [[nodiscard]] virtual int32_t ReadObject(CLayerBase* layer, gCStream* stream, gCProgress* progress);
+    [[nodiscard]] virtual int32_t PeekObjectKind(gCStream* stream, int32_t* kind);
+    virtual void RestoreStencil(uint32_t id, gCStream* stream, gCMemFile* scratch);
+
+    std::unique_ptr<CImage8> blockMask;  // one byte per block: saved during the current paint step
+    std::vector<uint8_t> blockBuffer;    // the paint record being built; also the replay buffer
+    int64_t bufferFill = 0;
+    int32_t currentFile = -1;
+    int64_t position = 0;                // where the next record begins in the current file
+    gCFile historyFile;
+    std::vector<std::string> fileNames;
+    std::vector<int64_t> fileEnds;
+    CCanvas* canvas = nullptr;
+    CProjectInfo* document = nullptr;
+    gCMemFile pendingSnapshot;
+    int32_t pendingIndex = -2;           // -2 none, -1 all layers, else the one layer's index
+    std::string tempFolder;
+    int32_t blockColumns = 0;
+    int32_t blockRows = 0;
+};
