@@ -187,7 +187,7 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
         return SaveSwatchFile(swatches, gMessagePointer<gCStream>(value));
     case kMsgLoadSwatchFile:
         if (int32_t rc = LoadSwatchFile(swatches, gMessagePointer<gCStream>(value))) return rc;
-        return SendToBackdrop(kMsgSwatchesChanged, this, 0);
+        return ChainResult(SendToBackdrop(kMsgSwatchesChanged, this, 0));
     case kMsgSwatch:
         if (auto* info = gMessagePointer<CSwatchInfo>(value)) {
             if (command)
