@@ -15,6 +15,7 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
+#include "tests/support/ImageFiles.h"
 
 namespace testsupport {
 
@@ -122,6 +123,11 @@ inline void WriteFileBytes(const std::filesystem::path& path, const FileBytes& b
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+// The program's image codecs, which the pictures in painting files go through.
+struct PaintingCodecs {
+    ScopedCodecTables tables{imagefiles::Listed(true), imagefiles::Listed(false)};
+};
 
 // A PNG of the image, as the painting file stores pictures.
 inline FileBytes PngOf(CImage* image)

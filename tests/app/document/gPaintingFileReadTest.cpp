@@ -59,6 +59,7 @@ protected:
         return Open(kit.backbone, path);
     }
 
+    testsupport::PaintingCodecs codecs;
     testsupport::BackboneKit kit{true, 96, 64};
     tztest::TempDir dir{"paintingread"};
     std::filesystem::path path = dir.Path() / "painting.tzp";
@@ -131,7 +132,7 @@ TEST_F(PaintingFileRead, LayerStackWithGroupsRoundTrips)
 
 TEST_F(PaintingFileRead, OrphanMarkersAreDroppedAndHideNothing)
 {
-    // An end marker below everything (no start above it) and a start marker never closed.
+    // A start marker at the bottom (nothing closes it) and an end marker above it (it closes nothing).
     CLayerBase end;
     end.SetKind(kLayerKindGroupEnd);
     gCMemFile endRecord;
@@ -142,8 +143,8 @@ TEST_F(PaintingFileRead, OrphanMarkersAreDroppedAndHideNothing)
     ASSERT_EQ(start.Write(&startRecord, 0, nullptr), kResultSuccess);
     PaintingFileBytes file;
     file.Header().Canvas(60, 60);
-    file.Raw(FileBytes(endRecord.block->data, endRecord.block->data + endRecord.size));
     file.Raw(FileBytes(startRecord.block->data, startRecord.block->data + startRecord.size));
+    file.Raw(FileBytes(endRecord.block->data, endRecord.block->data + endRecord.size));
     ASSERT_EQ(OpenBytes(file.bytes), kResultSuccess);
     ASSERT_EQ(Layers().GetCount(), 1);
     EXPECT_EQ(Layers().GetLayer(0)->GetKind(), kLayerKindPaint);

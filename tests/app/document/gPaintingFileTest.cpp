@@ -43,6 +43,7 @@ protected:
     }
     std::vector<uint32_t> SavedIds() { return IdsOf(ChunksOf(SaveAndRead(), FirstChunk({}))); }
 
+    testsupport::PaintingCodecs codecs;
     testsupport::BackboneKit kit{true, 120, 90};
     tztest::TempDir dir{"paintingfile"};
     std::filesystem::path path = dir.Path() / "painting.tzp";
@@ -65,7 +66,9 @@ TEST_F(PaintingFileSave, HeaderLinesVersionAndCanvasHeader)
         const size_t version = 31 + product.size() + 2;
         EXPECT_EQ(FileBytes(file.begin() + std::ptrdiff_t(version), file.begin() + std::ptrdiff_t(version + 4)),
                   (FileBytes{0x00, 0x05, 0x02, 0x00}));
-        if (product == "Tintora 2") EXPECT_EQ(FirstChunk(file), 46u);
+        if (product == "Tintora 2") {
+            EXPECT_EQ(FirstChunk(file), 46u);
+        }
         const auto chunks = ChunksOf(file, FirstChunk(file));
         ASSERT_FALSE(chunks.empty());
         ASSERT_EQ(chunks[0].id, kChunkCanvasHeader);
@@ -84,7 +87,7 @@ TEST_F(PaintingFileSave, ChunkOrderWithoutTracingImageOrSwatches)
     std::vector<uint32_t> expected = {kChunkCanvasHeader, kChunkPreview, kChunkFullComposite};
     for (const auto& tool : kit.backbone.GetToolList().tools)
         if (tool) expected.push_back(kChunkToolSettings);
-    for (uint32_t id : {kChunkColour, kChunkColourValue, kChunkCurrentTool, kChunkZoom, kChunkRotation,
+    for (uint32_t id : std::initializer_list<uint32_t>{kChunkColour, kChunkColourValue, kChunkCurrentTool, kChunkZoom, kChunkRotation,
                         kChunkViewPosition, kChunkResolution, kChunkUnit, uint32_t(kChunkLayerPaintData),
                         uint32_t(kChunkLayerProperties), kChunkCurrentLayer, kChunkTracingShown, kChunkTracingWord,
                         kChunkTracingMode, kChunkTracingValue1, kChunkTracingValue2, kChunkTracingValue3,
@@ -94,8 +97,11 @@ TEST_F(PaintingFileSave, ChunkOrderWithoutTracingImageOrSwatches)
     // The chunks end exactly at the end of the file.
     EXPECT_EQ(chunks.back().offset + 12 + chunks.back().payload.size(), file.size());
     for (const auto& c : chunks) {
-        if (c.id == kChunkColour) EXPECT_EQ(c.payload, (FileBytes{0x56, 0x34, 0x12, 0xFF}));
-        if (c.id == kChunkCurrentTool) EXPECT_EQ(c.payload, testsupport::PaintingFileBytes::Value(4901));
+        if (c.id == kChunkColour) {
+            EXPECT_EQ(c.payload, (FileBytes{0x56, 0x34, 0x12, 0xFF}));
+        } else if (c.id == kChunkCurrentTool) {
+            EXPECT_EQ(c.payload, testsupport::PaintingFileBytes::Value(4901));
+        }
     }
 }
 
@@ -121,7 +127,9 @@ TEST_F(PaintingFileSave, TracingImageAndSwatchesAddTheirChunks)
     EXPECT_EQ(tracing.width, 30);
     EXPECT_EQ(tracing.height, 20);
     EXPECT_EQ(dpi, 72);
-    if (swatchesWritten) EXPECT_EQ(*(pair + 2), kSwatchChunkId);
+    if (swatchesWritten) {
+        EXPECT_EQ(*(pair + 2), kSwatchChunkId);
+    }
     EXPECT_EQ(ids.back(), kChunkRendererOption);
 }
 
@@ -131,7 +139,7 @@ TEST(PaintingFilePreview, FitsTwoHundredNeverEnlarges)
         int32_t w, h, pw, ph;
     };
     for (const Case& c : {Case{1000, 750, 200, 150}, Case{150, 100, 150, 100}, Case{201, 50, 200, 50},
-                          Case{50, 4000, 3, 200}, Case{200, 200, 200, 200}}) {
+                          Case{50, 4000, 2, 200} /* 2.5 rounds to even */, Case{200, 200, 200, 200}}) {
         int32_t pw = 0;
         int32_t ph = 0;
         gPreviewSize(c.w, c.h, &pw, &ph);
