@@ -2,6 +2,7 @@
 // each chunk handler seeing its payload alone, and its layer chunks build the layer stack.
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/document/CChunkPayloadStream.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/document/StreamBlockRecord.h"
 #include "app/document/gPaintingFile.h"
@@ -206,8 +207,13 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
     const int64_t length = file.GetLength();
     PaintingReadState state;
     const int32_t result = gReadChunks(file, [&](gCChunk& chunk) -> int32_t {
-        const int32_t rc = ReadPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size), &progress,
-                                             &state);
+        // Layers are read from the file in place: their payloads are the bulk of the file.
+        const bool layer = chunk.type == kChunkLayerPaintData || chunk.type == kChunkMarkerProperties ||
+                           chunk.type == kChunkLayerProperties;
+        CChunkPayloadStream inPlace(file, chunk.start + kChunkHeaderSize, layer ? chunk.size : 0);
+        if (layer && inPlace.error) return inPlace.error;
+        gCStream* payload = layer ? static_cast<gCStream*>(&inPlace) : &chunk.Payload();
+        const int32_t rc = ReadPaintingChunk(backbone, payload, chunk.type, uint64_t(chunk.size), &progress, &state);
         if (length > 0) (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
         return rc;
     });
