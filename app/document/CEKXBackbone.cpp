@@ -40,8 +40,9 @@ int32_t CEKXBackbone::Initialise()
     if (canvas) {
         canvas->SetHost(nullptr);
         canvas.reset();
-        (void)SendToBackbone(kMsgCanvasCreated, this, 0);
     }
+    // Nothing may reach a deleted canvas: the interface lets go of it first.
+    (void)SendToBackbone(kMsgCanvasCreated, this, 0);
     canvas.reset(new CCanvas());
     if (!canvas) {
         ShowErrorMessage(kResultCreateFailed, gCString(u"Failed to create the canvas object."));

@@ -139,6 +139,8 @@ protected:
     // A failed resize: the error message, this resize's own history record undone, the interface told
     // the document record again. Answers code.
     [[nodiscard]] int32_t FailResize(int32_t code, const CEKXUndoManager::HistoryMark& before);
+    // Undoes the history's last step (a failed resize's own record).
+    [[nodiscard]] virtual int32_t UndoLastStep() { return undoManager.Apply(kUndo); }
 
     uint32_t colour = kDefaultColour;
     float colourValue = 0.0f;

@@ -350,7 +350,7 @@ int32_t CEKXBackbone::FailResize(int32_t code, const CEKXUndoManager::HistoryMar
 {
     ShowErrorMessage(code, Text(kTextResizeFailed, u"The canvas could not be resized."));
     // Only a record this resize wrote is rolled back; an earlier step of the painter stays.
-    if (!(undoManager.Mark() == before)) (void)undoManager.Apply(kUndo);
+    if (!(undoManager.Mark() == before)) (void)UndoLastStep();
     (void)SendToBackdrop(kMsgNewPainting, this, gMessageValue(&document));
     (void)SendToBackdrop(kMsgViewChange, this, 1);
     return code;

@@ -1,12 +1,11 @@
 #include "app/startup/CEKXApp.h"
 
 #include <cstdlib>
-#include <new>
 
-#include "app/paint/CCanvasGuards.h"
-#include "app/paint/CCanvasInfo.h"
 #include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
+#include "app/paint/CCanvasGuards.h"
+#include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/gTestReport.h"
 #include "app/tools/engine/CToolBase.h"

@@ -35,7 +35,13 @@ public:
         if (resizeRecordFails) return resizeRecordFails;
         return CEKXBackbone::WriteUndoType8(layers, request, progress);
     }
+    int32_t UndoLastStep() override
+    {
+        ++undoneSteps;
+        return CEKXBackbone::UndoLastStep();
+    }
     int32_t resizeRecordFails = 0;
+    int32_t undoneSteps = 0;
 };
 
 // An application whose error messages are recorded and whose quit flag the test sets.

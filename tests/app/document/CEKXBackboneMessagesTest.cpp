@@ -366,10 +366,11 @@ TEST(BackboneMessages, FailedResizeKeepsThePaintingAndRollsBackOnlyItsOwnStep)
         int32_t side;         // a side the canvas refuses, after the history recorded the resize
         int32_t recordFails;  // the history cannot record the resize: nothing of it to roll back
         int32_t result;
+        int32_t undoneSteps;
     };
     const Case cases[] = {
-        {"canvas refuses", 4, 0, kResultBadParameter},
-        {"record not written", 100, kResultNotWritten, kResultNotWritten},
+        {"canvas refuses", 4, 0, kResultBadParameter, 1},
+        {"record not written", 100, kResultNotWritten, kResultNotWritten, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +388,7 @@ TEST(BackboneMessages, FailedResizeKeepsThePaintingAndRollsBackOnlyItsOwnStep)
         request.height = c.side;
         EXPECT_EQ(kit.Command(kMsgResizeCanvas, &request), c.result);
         EXPECT_EQ(kit.app.codes, std::vector<int32_t>{c.result});
+        EXPECT_EQ(kit.backbone.undoneSteps, c.undoneSteps);
         EXPECT_EQ(kit.backbone.GetCanvas()->GetLayers().GetCount(), layers);
         EXPECT_EQ(kit.backbone.GetCanvas()->GetWidth(), 64);
         EXPECT_EQ(kit.backbone.GetDocument().width, 64);
