@@ -12,11 +12,9 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/document/gPaintingFile.h"
 #include "framework/core/gCMemFile.h"
-#include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/gImageFile.h"
-#include "framework/platform/NativeWindow.h"
-#include "framework/widgets/core/CWidget.h"
+#include "tests/support/DocumentController.h"
 #include "tests/support/PaintCells.h"
 
 namespace {
@@ -31,22 +29,17 @@ void PaintDense(CLayer* layer, uint32_t seed)
     testsupport::PaintRandom(layer->cells, rng, true);
 }
 
-// The painting every benchmark works on, made once: the backbone with its canvas, two dense layers,
-// the composite rendered, saved once to a file that the open benchmark reads.
+// The painting every benchmark works on, made once: two dense layers, the composite rendered, saved
+// once to the file that the open benchmark reads.
 struct Painting {
     Painting()
     {
-        (void)gBuildImageFileTypes();
-        gSetBackboneTarget(&backbone);
         const auto step = [this](const char* what, int32_t rc) {
             if (rc != 0) failure = std::string(what) + " failed with " + std::to_string(rc);
             return rc == 0;
         };
-        if (!step("initialising", backbone.OnMessage(kMsgInitialiseBackbone, nullptr, 0, kMessageCommand))) return;
-        // The canvas view the main window would hold.
-        view.frameRect = gCRect{0, 0, 800, 600};
-        view.extentRect = view.frameRect;
-        if (CCanvas* canvas = backbone.GetCanvas()) canvas->view = &view;
+        CEKXBackbone& backbone = controller.backbone;
+        if (!step("initialising", controller.initialised)) return;
         CProjectInfo record(kWidth, kHeight, gCString(u"bench"), gCString(), nullptr);
         if (!step("the new painting", backbone.OnMessage(kMsgNewPainting, nullptr, gMessageValue(&record), kMessageCommand)))
             return;
@@ -56,22 +49,13 @@ struct Painting {
         PaintDense(CLayerManager::AsPaintLayer(canvas->GetLayers().GetLayer(1)), 2);
         if (!step("rendering", backbone.GetRenderer()->RenderCanvas(canvas->image, canvas, 1, kRenderAllChecker, nullptr, 0)))
             return;
-        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
-        ok = step("saving", SavePaintingFile(&backbone, &request));
-    }
-    ~Painting()
-    {
-        gSetBackboneTarget(nullptr);
-        std::filesystem::remove(path);
+        ok = step("saving", SavePaintingFile(&backbone, &controller.request));
     }
 
-    platform::FakeNativeWindows windows;
-    platform::ScopedService<platform::NativeWindows> windowScope{windows};
-    CWidget view;
-    CEKXBackbone backbone;
-    CProjectInfo request;
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tz_bench_painting_" + std::to_string(std::random_device{}()) + ".tzp");
+    testsupport::StandaloneController controller;
+    CEKXBackbone& backbone = controller.backbone;
+    CProjectInfo& request = controller.request;
+    std::filesystem::path& path = controller.path;
     bool ok = false;
     std::string failure;
 };
