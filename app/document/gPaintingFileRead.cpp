@@ -1,13 +1,334 @@
+// Opening a painting file: the header lines choose the reader; a current file is read chunk by chunk,
+// each chunk handler seeing its payload alone, and its layer chunks build the layer stack.
+#include "app/canvas/CCanvas.h"
+#include "app/canvas/CTZ3Renderer.h"
+#include "app/document/CChunkPayloadStream.h"
+#include "app/document/CEKXBackbone.h"
+#include "app/document/StreamBlockRecord.h"
 #include "app/document/gPaintingFile.h"
+#include "app/document/gSwatchFile.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gCProgress.h"
+#include "framework/core/gChunks.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/gImageFile.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/gCFileDlg.h"
 
-int32_t OpenPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request) { (void)backbone; (void)request; return 0; }
-int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request) { (void)backbone; (void)request; return 0; }
-int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length, gCProgress* progress)
+int32_t gPaintingFileVersion = 0;
+
+namespace {
+
+int32_t Send(CEKXBackbone* backbone, uint32_t message, int64_t value)
 {
-    (void)backbone;
-    (void)stream;
-    (void)id;
-    (void)length;
-    (void)progress;
-    return 0;
+    return backbone->OnMessage(message, backbone, value, kMessageCommand);
+}
+
+// The canvas header's fields; 17 for a side outside what a painting may have.
+int32_t ReadHeaderFields(gCStream* stream, int32_t* width, int32_t* height)
+{
+    gCString name; // read past; the document keeps the name it was opened under
+    if (int32_t rc = stream->ReadLine(&name)) return rc;
+    if (int32_t rc = stream->ReadInt32(width)) return rc;
+    if (int32_t rc = stream->ReadInt32(height)) return rc;
+    const auto inRange = [](int32_t side) { return side >= kPaintingFileMinSide && side <= kPaintingFileMaxSide; };
+    return inRange(*width) && inRange(*height) ? kResultSuccess : kResultInvalidFile;
+}
+
+// A value of the payload; false when the payload is too short for it.
+bool ReadValue(gCStream* stream, float* value) { return stream->ReadFloat(value) == kResultSuccess; }
+bool ReadValue(gCStream* stream, uint32_t* value) { return stream->ReadUInt32(value) == kResultSuccess; }
+bool ReadValue(gCStream* stream, int32_t* value) { return stream->ReadInt32(value) == kResultSuccess; }
+
+// A chunk's single value sent as a command with a pointer to it; a payload too short sends nothing.
+template <class T> void SendPointed(CEKXBackbone* backbone, gCStream* stream, uint32_t message)
+{
+    T value{};
+    if (ReadValue(stream, &value)) (void)Send(backbone, message, gMessageValue(&value));
+}
+
+// The layer chunks: each paint layer chunk fills a paint layer and each marker chunk makes a marker,
+// in file order from the bottom of the stack; the new painting's own paint layer takes the first
+// paint layer chunk, everything else is inserted below it.
+int32_t ReadLayerChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length, gCProgress* progress,
+                       PaintingReadState& state)
+{
+    CCanvas* canvas = backbone->GetCanvas();
+    if (!canvas) return kResultSuccess;
+    CLayerManager& layers = canvas->GetLayers();
+    if (id == kChunkLayerProperties) {
+        CLayerBase* layer = state.lastPaintLayer >= 0 ? layers.GetLayer(state.lastPaintLayer) : nullptr;
+        state.lastPaintLayer = -1;
+        return layer ? layer->Read(stream, length, progress) : kResultSuccess;
+    }
+    const int32_t index = state.entries;
+    CLayerBase* layer = nullptr;
+    if (id == kChunkLayerPaintData && state.firstLayerFree && CLayerManager::AsPaintLayer(layers.GetLayer(index))) {
+        state.firstLayerFree = false;
+    } else {
+        // A marker's record names which marker it is; it starts as a group start.
+        const int32_t kind = id == kChunkLayerPaintData ? kLayerKindPaint : kLayerKindGroupOpen;
+        if (int32_t rc = layers.InsertLayer(index, kind)) return rc;
+    }
+    layer = layers.GetLayer(index);
+    if (!layer) return kResultNoMemory;
+    state.entries = index + 1;
+    state.lastPaintLayer = id == kChunkLayerPaintData ? index : -1;
+    return layer->Read(stream, length, progress);
+}
+
+} // namespace
+
+gCString gPaintingText(int64_t textId, const char16_t* fallback)
+{
+    if (CAppBase* app = CAppBase::Get()) {
+        gCString text = app->GetString(int32_t(uint32_t(textId)), 0);
+        if (!text.View().starts_with(u"%%")) return text;
+    }
+    return gCString(fallback);
+}
+
+int32_t gReadPaintingLine(gCFile* file, gCString* line)
+{
+    if (file->ReadNarrowString(line) != kResultSuccess || line->IsEmpty()) return kResultGenericFailure;
+    line->Delete(line->Length() - 1, 1);
+    return kResultSuccess;
+}
+
+int32_t gCheckPaintingHeader(gCFile* file)
+{
+    const int64_t start = file->GetPosition();
+    if (start < 0) return kResultReadWriteFailed;
+    bool found = false;
+    const int32_t rc = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
+        if (chunk.type != kChunkCanvasHeader) return kResultSuccess;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (int32_t bad = ReadHeaderFields(&chunk.Payload(), &width, &height)) return bad;
+        found = true;
+        return kResultCompleted; // stops the walk
+    });
+    if (int32_t back = file->Seek(start)) return back;
+    if (found) return kResultSuccess;
+    return rc == kResultSuccess ? kResultInvalidFile : rc;
+}
+
+int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream)
+{
+    CProjectInfo& document = backbone->GetDocument();
+    if (document.width != 0 || document.height != 0) return kResultInvalidFile;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (int32_t rc = ReadHeaderFields(stream, &width, &height)) return rc;
+    document.width = width;
+    document.height = height;
+    (void)backbone->SendToBackdrop(kMsgRemoveStencilsFromView, backbone, 0);
+    return Send(backbone, kMsgNewPainting, gMessageValue(&document));
+}
+
+void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, const gCFPath& file)
+{
+    if (CCanvas* canvas = backbone->GetCanvas()) canvas->ClearTracingImage(0);
+    CProjectInfo& document = backbone->GetDocument();
+    document.file = file;
+    document.width = 0;
+    document.height = 0;
+    document.name = request->name;
+    // The file brings its own tracing image; the one a new painting would load is not this painting's.
+    document.secondText = gCString();
+}
+
+int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView)
+{
+    if (fitToView) (void)Send(backbone, kMsgFitToView, 0);
+    uint32_t colour = 0;
+    backbone->GetColour(&colour);
+    (void)Send(backbone, kMsgColourChanged, int64_t(colour));
+    gCString path = backbone->GetDocument().file.FullPath();
+    (void)Send(backbone, kMsgAddRecentPainting, gMessageValue(&path));
+    if (CCanvas* canvas = backbone->GetCanvas()) {
+        // A damaged file may leave a group marker without its partner, which would hide what lies
+        // below it; such markers go, as when the stack validates itself.
+        (void)canvas->GetLayers().DropOrphanMarkers();
+        canvas->GetLayers().UpdateGroupStates();
+    }
+    return Send(backbone, kMsgRedrawAll, 1);
+}
+
+int32_t OpenPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
+{
+    if (!backbone || !request) return kResultBadParameter;
+    gCFRef path(request->file);
+    gCFile file;
+    const int32_t opened = gOpenFileAskOpen(&file, &path, nullptr, gCFile::kAccessRead);
+    gCString pathText = path.FullPath();
+    (void)Send(backbone, kMsgRemoveRecentPainting, gMessageValue(&pathText));
+    if (opened) return opened;
+
+    gCString line;
+    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
+    if (line.View() != gCString::FromNarrow(kPaintingMakerLine).View()) return kResultInvalidFile;
+    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
+    if (line.View() == gPaintingText(kTextProductName, kFallbackProductName).View()) {
+        (void)file.Close();
+        CProjectInfo resolved(*request);
+        resolved.file = path;
+        return ReadPaintingFile(backbone, &resolved);
+    }
+    for (const char16_t* older : kOlderProductNames) {
+        if (line.View() == older) return gReadOldPaintingFile(backbone, request, &file, path);
+    }
+    return kResultInvalidFile;
+}
+
+int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
+{
+    if (!backbone || !request) return kResultBadParameter;
+    gCProgress progress(100, gPaintingText(kTextReadingPainting, u""), 0);
+    gCFRef path(request->file);
+    gCFile file;
+    if (int32_t rc = gOpenFileAskOpen(&file, &path, nullptr, gCFile::kAccessRead)) return rc;
+    gCString line;
+    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
+    if (line.View() != gCString::FromNarrow(kPaintingMakerLine).View()) return kResultInvalidFile;
+    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
+    if (line.View() != gPaintingText(kTextProductName, kFallbackProductName).View()) return kResultInvalidFile;
+    int32_t version = 0;
+    if (int32_t rc = file.ReadInt32(&version)) return rc;
+    gPaintingFileVersion = version;
+    // A file that would not make a painting leaves the open one as it is.
+    if (int32_t rc = gCheckPaintingHeader(&file)) return rc;
+
+    gBeginPaintingRead(backbone, request, path);
+    const int64_t length = file.GetLength();
+    PaintingReadState state;
+    const int32_t result = gReadChunks(file, [&](gCChunk& chunk) -> int32_t {
+        // Layers are read from the file in place: their payloads are the bulk of the file.
+        const bool layer = chunk.type == kChunkLayerPaintData || chunk.type == kChunkMarkerProperties ||
+                           chunk.type == kChunkLayerProperties;
+        CChunkPayloadStream inPlace(file, chunk.start + kChunkHeaderSize, layer ? chunk.size : 0);
+        if (layer && inPlace.error) return inPlace.error;
+        gCStream* payload = layer ? static_cast<gCStream*>(&inPlace) : &chunk.Payload();
+        const int32_t rc = ReadPaintingChunk(backbone, payload, chunk.type, uint64_t(chunk.size), &progress, &state);
+        if (length > 0) (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
+        return rc;
+    });
+    (void)gEndPaintingRead(backbone, true);
+    return result;
+}
+
+int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length,
+                          gCProgress* progress, PaintingReadState* state)
+{
+    if (!backbone || !stream) return kResultBadParameter;
+    PaintingReadState first;
+    if (!state) {
+        first.firstLayerFree = true;
+        state = &first;
+    }
+    CCanvas* canvas = backbone->GetCanvas();
+    switch (id) {
+    case kChunkCanvasHeader: {
+        const int32_t rc = gReadCanvasHeader(backbone, stream);
+        if (rc == kResultSuccess) *state = PaintingReadState{0, -1, true};
+        return rc;
+    }
+    case kChunkColour: {
+        uint32_t colour = 0;
+        if (ReadValue(stream, &colour)) backbone->SetColour(colour | 0xFF000000u, backbone->GetColourValue());
+        return kResultSuccess;
+    }
+    case kChunkCurrentTool: {
+        int32_t toolId = 0;
+        if (ReadValue(stream, &toolId)) (void)Send(backbone, kMsgToolSelected, toolId);
+        return kResultSuccess;
+    }
+    case kChunkToolSettings: {
+        int32_t toolId = 0;
+        if (!ReadValue(stream, &toolId) || stream->Seek(0) != kResultSuccess) return kResultSuccess;
+        if (CToolBase* tool = backbone->GetToolList().FindTool(toolId)) (void)tool->LoadSettings(stream);
+        return kResultSuccess;
+    }
+    case kChunkResolution:
+        SendPointed<float>(backbone, stream, kMsgResolution);
+        return kResultSuccess;
+    case kChunkUnit:
+        SendPointed<int32_t>(backbone, stream, kMsgUnit);
+        return kResultSuccess;
+    case kChunkLayerPaintData:
+    case kChunkMarkerProperties:
+    case kChunkLayerProperties:
+        return ReadLayerChunk(backbone, stream, id, length, progress, *state);
+    case kChunkCurrentLayer: {
+        int32_t index = 0;
+        if (ReadValue(stream, &index) && canvas && canvas->GetLayers().GetCount() > 0)
+            canvas->GetLayers().currentIndex = canvas->GetLayers().ClampIndex(index);
+        return kResultSuccess;
+    }
+    case kChunkTracingShown: {
+        int32_t shown = 0;
+        if (ReadValue(stream, &shown)) (void)Send(backbone, kMsgShowTracing, shown);
+        return kResultSuccess;
+    }
+    case kChunkTracingWord:
+        SendPointed<int32_t>(backbone, stream, kMsgTracingPickColour);
+        return kResultSuccess;
+    case kChunkTracingMode:
+        SendPointed<int32_t>(backbone, stream, kMsgTracingFit);
+        return kResultSuccess;
+    case kChunkTracingValue1:
+        SendPointed<float>(backbone, stream, kMsgTracingOpacity);
+        return kResultSuccess;
+    case kChunkTracingValue2:
+        SendPointed<float>(backbone, stream, kMsgTracingScale);
+        return kResultSuccess;
+    case kChunkTracingValue3:
+        SendPointed<float>(backbone, stream, kMsgTracingExtra);
+        return kResultSuccess;
+    case kChunkTracingPair: {
+        int32_t pair[2] = {0, 0};
+        if (ReadValue(stream, &pair[0]) && ReadValue(stream, &pair[1]))
+            (void)Send(backbone, kMsgTracingOffset, gMessageValue(pair));
+        return kResultSuccess;
+    }
+    case kChunkTracingImage:
+        (void)gSendTracingImage(backbone, stream);
+        return kResultSuccess;
+    case kSwatchChunkId:
+        (void)ReadSwatches(backbone->GetSwatches(), stream);
+        return kResultSuccess;
+    case kChunkInterfaceBlock:
+    case kChunkStencilBlock: {
+        StreamBlockRecord block{stream, length};
+        (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));
+        return kResultSuccess;
+    }
+    case kChunkRendererOption: {
+        int32_t option = 0;
+        CTZ3Renderer* renderer = backbone->GetRenderer();
+        if (renderer && ReadValue(stream, &option)) renderer->reliefOn = 1;
+        return kResultSuccess;
+    }
+    default:
+        return kResultSuccess;
+    }
+}
+
+int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream)
+{
+    auto* image = new CImage();
+    if (!image) return kResultNoMemory;
+    if (int32_t rc = gLoadImage(stream, image, nullptr)) {
+        delete image;
+        return rc;
+    }
+    const int32_t rc = Send(backbone, kMsgSetTracingImage, gMessageValue(image));
+    CCanvas* canvas = backbone->GetCanvas();
+    // The canvas owns what it took; an image nobody took is ours to drop.
+    if (!canvas || canvas->tracingImage != image) delete image;
+    return rc;
 }

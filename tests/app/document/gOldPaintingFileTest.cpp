@@ -1,0 +1,143 @@
+// Files of the older product line: the tool numbers, the tool and paper values, and the three picture
+// planes that fill the cells of the current layer.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/document/gPaintingFile.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "tests/support/DocumentBackbone.h"
+#include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/PaintCells.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace {
+
+using testsupport::FileBytes;
+using testsupport::PaintingFileBytes;
+
+constexpr int32_t kSide = 140; // two tiles across
+
+class OldPaintingFile : public ::testing::Test {
+protected:
+    int32_t OpenBytes(const FileBytes& bytes)
+    {
+        testsupport::WriteFileBytes(path, bytes);
+        CProjectInfo request;
+        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+        return OpenPaintingFile(&kit.backbone, &request);
+    }
+    static PaintingFileBytes Start(const char* product = "Tintora")
+    {
+        PaintingFileBytes file;
+        file.Line(kPaintingMakerLine).Line(product).U32(1).Canvas(kSide, kSide);
+        return file;
+    }
+    // A plane picture of the layer's size: every pixel value, and one different pixel at (x, y).
+    static FileBytes Plane(uint32_t all, int32_t x = 0, int32_t y = 0, uint32_t one = 0, int32_t side = kSide)
+    {
+        CImage image(side, side);
+        auto* p = reinterpret_cast<uint32_t*>(image.pixels);
+        for (int32_t i = 0; i < side * side; ++i) p[i] = all;
+        p[y * side + x] = one;
+        return testsupport::PngOf(&image);
+    }
+    CLayer* Layer() { return CLayerManager::AsPaintLayer(kit.backbone.GetCanvas()->GetCurrentLayer()); }
+
+    testsupport::PaintingCodecs codecs;
+    testsupport::BackboneKit kit{true, 96, 64};
+    tztest::TempDir dir{"oldpainting"};
+    std::filesystem::path path = dir.Path() / "old.tzp";
+};
+
+TEST_F(OldPaintingFile, ToolNumbersMapToTools)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 4900}, {1, 4901}, {2, 4900}, {3, 4903}, {4, 4902}, {5, 4906},
+                                                 {6, 4905}, {7, 4904}, {8, 4900}, {-1, 4900}};
+    for (const auto& [number, toolId] : cases) {
+        ASSERT_EQ(OpenBytes(Start("Easelkit").Int(kChunkCurrentTool, number).Int(kChunkOldToolSize, 150).bytes),
+                  kResultSuccess)
+            << number;
+        ASSERT_NE(kit.backbone.GetCurrentTool(), nullptr);
+        EXPECT_EQ(kit.backbone.GetCurrentTool()->GetToolId(), toolId) << number;
+        EXPECT_FLOAT_EQ(kit.backbone.GetCurrentTool()->GetSize(), 1.5f) << number;
+    }
+}
+
+TEST_F(OldPaintingFile, ColourAndPaperValues)
+{
+    struct Case {
+        float in, out;
+    };
+    for (const Case& c : {Case{-0.5f, 0.0f}, Case{0.25f, 0.25f}, Case{2.0f, 1.0f}}) {
+        ASSERT_EQ(OpenBytes(Start()
+                                .Int(kChunkColour, 0x00102030)
+                                .Int(kChunkOldPaperColour, int32_t(0xFFEEDDCCu))
+                                .Float(kChunkOldPaperValue1, c.in)
+                                .Float(kChunkOldPaperValue2, c.in)
+                                .Float(kChunkOldUnused, 9.0f)
+                                .bytes),
+                  kResultSuccess);
+        uint32_t colour = 0;
+        kit.backbone.GetColour(&colour);
+        EXPECT_EQ(colour, 0xFF102030u);
+        ASSERT_NE(Layer(), nullptr);
+        EXPECT_EQ(Layer()->GetPaperColour(), 0xFFEEDDCCu);
+        EXPECT_EQ(Layer()->GetPaperShine(), c.out);
+        EXPECT_EQ(Layer()->GetGrainStrength(), c.out);
+    }
+}
+
+TEST_F(OldPaintingFile, PlanesFillTheCurrentLayersCells)
+{
+    // Colour everywhere in the first tile column only shows up where the pixel is; thickness and
+    // shine come from the other two planes.
+    ASSERT_EQ(OpenBytes(Start()
+                            .Chunk(kChunkOldColourPlane, Plane(0x00000000u, 3, 4, 0x80112233u))
+                            .Chunk(kChunkOldThicknessPlane, Plane(0x00FF00FFu, 3, 4, 0x0000FFFFu))
+                            .Chunk(kChunkOldWetnessPlane, Plane(0x7F000000u, 3, 4, 0x12000000u))
+                            .bytes),
+              kResultSuccess);
+    CLayer* layer = Layer();
+    ASSERT_NE(layer, nullptr);
+    const CPaintCell painted = testsupport::CellAt(layer->cells, 3, 4);
+    EXPECT_EQ(painted.colour, 0x80112233u);
+    EXPECT_EQ(painted.thickness, 21845);
+    EXPECT_EQ(painted.shine, 0x12);
+    const CPaintCell other = testsupport::CellAt(layer->cells, kSide - 1, kSide - 1);
+    EXPECT_EQ(other.colour, 0u);
+    EXPECT_EQ(other.thickness, 85); // 0xFF / 3
+    EXPECT_EQ(other.shine, 0x7F);
+}
+
+TEST_F(OldPaintingFile, TransparentColourPlaneMakesNoTilesAndAWrongSizeIsRefused)
+{
+    ASSERT_EQ(OpenBytes(Start().Chunk(kChunkOldColourPlane, Plane(0x00FFFFFFu)).bytes), kResultSuccess);
+    EXPECT_EQ(testsupport::PresentTiles(Layer()->cells), 0);
+
+    EXPECT_EQ(OpenBytes(Start().Chunk(kChunkOldColourPlane, Plane(0xFF000000u, 0, 0, 0, kSide - 1)).bytes),
+              kResultInvalidFile);
+    EXPECT_EQ(testsupport::PresentTiles(Layer()->cells), 0);
+}
+
+TEST_F(OldPaintingFile, FramingIsCheckedAsForCurrentFiles)
+{
+    struct Case {
+        const char* what;
+        FileBytes bytes;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"no canvas header", PaintingFileBytes().Line(kPaintingMakerLine).Line("Tintora").U32(1).bytes,
+         kResultInvalidFile},
+        {"length past the end", Start().Head(kChunkColour, 9).U32(1).bytes, kResultInvalidFile},
+        {"plane that is no picture", Start().Chunk(kChunkOldColourPlane, {1, 2, 3, 4}).bytes, kResultBadParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OpenBytes(c.bytes), c.result);
+    }
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// Opening painting files: a saved painting comes back with its layer stack, settings and tracing; a
+// damaged or foreign file is refused without harm to the painting that is open.
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "app/document/gPaintingFile.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "tests/support/DocumentBackbone.h"
+#include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/PaintCells.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace {
+
+using testsupport::ChunksOf;
+using testsupport::FileBytes;
+using testsupport::PaintingFileBytes;
+using testsupport::ReadFileBytes;
+
+int32_t Open(CEKXBackbone& backbone, const std::filesystem::path& path)
+{
+    CProjectInfo request;
+    request.name = u"Opened";
+    (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+    return OpenPaintingFile(&backbone, &request);
+}
+
+int32_t Save(CEKXBackbone& backbone, const std::filesystem::path& path)
+{
+    CProjectInfo request;
+    request.name = u"Saved";
+    (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+    return SavePaintingFile(&backbone, &request);
+}
+
+// The bytes of the layer chunks of a saved file: from the first layer chunk to the current-layer chunk.
+FileBytes LayerBytes(const FileBytes& file)
+{
+    const auto chunks = ChunksOf(file, 46);
+    size_t from = 0, to = 0;
+    for (const auto& c : chunks) {
+        const bool layer = c.id == kChunkLayerPaintData || c.id == kChunkMarkerProperties;
+        if (layer && from == 0) from = c.offset;
+        if (c.id == kChunkCurrentLayer) to = c.offset;
+    }
+    return FileBytes(file.begin() + std::ptrdiff_t(from), file.begin() + std::ptrdiff_t(to));
+}
+
+class PaintingFileRead : public ::testing::Test {
+protected:
+    CCanvas* Canvas() { return kit.backbone.GetCanvas(); }
+    CLayerManager& Layers() { return Canvas()->GetLayers(); }
+    int32_t OpenBytes(const FileBytes& bytes)
+    {
+        testsupport::WriteFileBytes(path, bytes);
+        return Open(kit.backbone, path);
+    }
+
+    testsupport::PaintingCodecs codecs;
+    testsupport::BackboneKit kit{true, 96, 64};
+    tztest::TempDir dir{"paintingread"};
+    std::filesystem::path path = dir.Path() / "painting.tzp";
+};
+
+TEST_F(PaintingFileRead, LayerStackWithGroupsRoundTrips)
+{
+    // Bottom to top: a paint layer, a closed group holding one hidden paint layer, a paint layer.
+    CLayerManager& layers = Layers();
+    ASSERT_EQ(layers.InsertLayer(1, kLayerKindGroupEnd), kResultSuccess);
+    ASSERT_EQ(layers.InsertLayer(2, kLayerKindPaint), kResultSuccess);
+    ASSERT_EQ(layers.InsertLayer(3, kLayerKindGroupClosed), kResultSuccess);
+    ASSERT_EQ(layers.InsertLayer(4, kLayerKindPaint), kResultSuccess);
+    std::mt19937 rng(7);
+    for (int32_t i : {0, 2, 4}) testsupport::PaintRandom(CLayerManager::AsPaintLayer(layers.GetLayer(i))->cells, rng, true);
+    layers.GetLayer(0)->SetName(u"Ground");
+    layers.GetLayer(2)->SetName(u"Inside");
+    layers.GetLayer(2)->SetVisible(0);
+    layers.GetLayer(2)->SetBlendMode(3);
+    layers.GetLayer(3)->SetName(u"Group");
+    layers.GetLayer(4)->SetOpacity(0.25f);
+    layers.currentIndex = 2;
+    layers.UpdateGroupStates();
+    kit.backbone.colour = 0x00ABCDEFu;
+    ASSERT_EQ(kit.Command(kMsgToolSelected, 4903), kResultSuccess);
+    float dpi = 240.0f;
+    ASSERT_EQ(kit.Command(kMsgResolution, &dpi), kResultSuccess);
+    int32_t unit = kUnitMillimetres;
+    ASSERT_EQ(kit.Command(kMsgUnit, &unit), kResultSuccess);
+    Canvas()->tracingOpacity = 0.75f;
+    Canvas()->tracingOffset[0] = -5;
+    ASSERT_EQ(Save(kit.backbone, path), kResultSuccess);
+    const FileBytes first = ReadFileBytes(path);
+
+    testsupport::BackboneKit other{true, 300, 200};
+    ASSERT_EQ(Open(other.backbone, path), kResultSuccess);
+    CLayerManager& read = other.backbone.GetCanvas()->GetLayers();
+    ASSERT_EQ(read.GetCount(), 5);
+    const int32_t kinds[5] = {kLayerKindPaint, kLayerKindGroupEnd, kLayerKindPaint, kLayerKindGroupClosed,
+                              kLayerKindPaint};
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(read.GetLayer(i)->GetKind(), kinds[i]) << i;
+        EXPECT_EQ(read.GetLayer(i)->GetName().View(), layers.GetLayer(i)->GetName().View()) << i;
+        EXPECT_EQ(read.GetLayer(i)->IsVisible(), layers.GetLayer(i)->IsVisible()) << i;
+        EXPECT_EQ(read.GetLayer(i)->GetOpacity(), layers.GetLayer(i)->GetOpacity()) << i;
+        EXPECT_EQ(read.GetLayer(i)->GetBlendMode(), layers.GetLayer(i)->GetBlendMode()) << i;
+    }
+    EXPECT_EQ(read.GetLayer(2)->GetGroupStart(), 3);
+    EXPECT_EQ(read.GetCurrentIndex(), 2);
+    CProjectInfo& document = other.backbone.GetDocument();
+    EXPECT_EQ(document.width, 96);
+    EXPECT_EQ(document.height, 64);
+    EXPECT_EQ(document.name.View(), u"Opened");
+    EXPECT_EQ(document.resolution, 240.0f);
+    EXPECT_EQ(document.unit, kUnitMillimetres);
+    uint32_t colour = 0;
+    other.backbone.GetColour(&colour);
+    EXPECT_EQ(colour, 0xFFABCDEFu);
+    ASSERT_NE(other.backbone.GetCurrentTool(), nullptr);
+    EXPECT_EQ(other.backbone.GetCurrentTool()->GetToolId(), 4903);
+    EXPECT_EQ(other.backbone.GetCanvas()->tracingOpacity, 0.75f);
+    EXPECT_EQ(other.backbone.GetCanvas()->tracingOffset[0], -5);
+
+    const std::filesystem::path again = dir.Path() / "again.tzp";
+    ASSERT_EQ(Save(other.backbone, again), kResultSuccess);
+    const FileBytes second = ReadFileBytes(again);
+    EXPECT_FALSE(LayerBytes(first).empty());
+    EXPECT_EQ(LayerBytes(second), LayerBytes(first));
+}
+
+TEST_F(PaintingFileRead, OrphanMarkersAreDroppedAndHideNothing)
+{
+    // A start marker at the bottom (nothing closes it) and an end marker above it (it closes nothing).
+    CLayerBase end;
+    end.SetKind(kLayerKindGroupEnd);
+    gCMemFile endRecord;
+    ASSERT_EQ(end.Write(&endRecord, 0, nullptr), kResultSuccess);
+    CLayerBase start;
+    start.SetKind(kLayerKindGroupOpen);
+    gCMemFile startRecord;
+    ASSERT_EQ(start.Write(&startRecord, 0, nullptr), kResultSuccess);
+    PaintingFileBytes file;
+    file.Header().Canvas(60, 60);
+    file.Raw(FileBytes(startRecord.block->data, startRecord.block->data + startRecord.size));
+    file.Raw(FileBytes(endRecord.block->data, endRecord.block->data + endRecord.size));
+    ASSERT_EQ(OpenBytes(file.bytes), kResultSuccess);
+    ASSERT_EQ(Layers().GetCount(), 1);
+    EXPECT_EQ(Layers().GetLayer(0)->GetKind(), kLayerKindPaint);
+    EXPECT_EQ(Layers().GetLayer(0)->GetEffectiveVisible(), 1);
+}
+
+TEST_F(PaintingFileRead, DamagedAndForeignFilesAreRefused)
+{
+    const FileBytes layerWithRunawayChunk = [] {
+        PaintingFileBytes inner;
+        inner.Head(kChunkLayerPaper, 4000); // far beyond its container, within the file
+        inner.Raw(FileBytes(8, 0));
+        PaintingFileBytes outer;
+        outer.Chunk(kChunkLayerPaintData, inner.bytes).Chunk(0xFF00ABCD, FileBytes(5000, 0));
+        return outer.bytes;
+    }();
+    struct Case {
+        const char* what;
+        FileBytes bytes;
+        int32_t result;
+        bool documentStays; // the open painting is untouched
+    };
+    const Case cases[] = {
+        {"empty file", {}, kResultGenericFailure, true},
+        {"short maker line", PaintingFileBytes().Line("Quillmoor").bytes, kResultInvalidFile, true},
+        {"other maker", PaintingFileBytes().Line("Quillmoor Labs Project file.!").Line("Tintora 2").bytes,
+         kResultInvalidFile, true},
+        {"other product", PaintingFileBytes().Header("Tintora 3").Canvas(60, 60).bytes, kResultInvalidFile, true},
+        {"header lines only", PaintingFileBytes().Header().bytes, kResultInvalidFile, true},
+        {"no canvas header", PaintingFileBytes().Header().Int(kChunkUnit, 1).bytes, kResultInvalidFile, true},
+        {"length 0", PaintingFileBytes().Header().Head(kChunkUnit, 0).Canvas(60, 60).bytes, kResultInvalidFile, true},
+        {"length past the end", PaintingFileBytes().Header().Canvas(60, 60).Head(kChunkUnit, 5).U32(1).bytes,
+         kResultInvalidFile, false},
+        {"truncated head", PaintingFileBytes().Header().Canvas(60, 60).U32(kChunkUnit).bytes, kResultReadWriteFailed,
+         false},
+        {"second header", PaintingFileBytes().Header().Canvas(60, 60).Canvas(70, 70).bytes, kResultInvalidFile, false},
+        {"side 49", PaintingFileBytes().Header().Canvas(49, 60).bytes, kResultInvalidFile, true},
+        {"side 32001", PaintingFileBytes().Header().Canvas(60, 32001).bytes, kResultInvalidFile, true},
+        {"runaway layer chunk", PaintingFileBytes().Header().Canvas(60, 60).Raw(layerWithRunawayChunk).bytes,
+         kResultInvalidFile, false},
+        {"unknown chunks skipped", PaintingFileBytes().Header().Int(0xFF00ABCD, 9).Canvas(60, 60).Int(0x12345678, 1).bytes,
+         kResultSuccess, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::BackboneKit fresh{true, 96, 64};
+        CProjectInfo& document = fresh.backbone.GetDocument();
+        (void)document.file.SetPath(u"/nowhere/open.tzp");
+        ASSERT_EQ(fresh.backbone.GetCanvas()->GetLayers().InsertLayer(1, kLayerKindPaint), kResultSuccess);
+        testsupport::WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(Open(fresh.backbone, path), c.result);
+        if (c.documentStays) {
+            EXPECT_EQ(document.width, 96);
+            EXPECT_EQ(document.height, 64);
+            EXPECT_EQ(document.file.GetFileName().View(), u"open.tzp");
+            EXPECT_EQ(fresh.backbone.GetCanvas()->GetLayers().GetCount(), 2);
+        } else {
+            EXPECT_EQ(document.width, 60);
+            EXPECT_EQ(fresh.backbone.GetCanvas()->width, 60);
+        }
+    }
+}
+
+} // namespace
