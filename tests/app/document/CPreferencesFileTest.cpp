@@ -22,6 +22,7 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
 #include "framework/platform/Shell.h"
+#include "framework/shell/CApp.h"
 #include "framework/shell/CWindowBase.h"
 #include "tests/support/ResourceBytes.h"
 #include "tests/support/TestBytes.h"
@@ -473,6 +474,8 @@ TEST_F(PreferencesFile, DamagedAndUnusualFramingReadsWhatCanBeTrusted)
          after(Concat(ChunkBytes().Raw(P::kChunkUnitSetting, {4, 0, 0, 0}, 400).bytes, unit)), 0, 0},
         {"huge length", after(Concat(ChunkBytes().Raw(P::kChunkStencilName, {4, 0, 0, 0}, ~uint64_t(0)).bytes, unit)), 0, 0},
         {"length just below 2^63", after(ChunkBytes().Raw(P::kChunkToolSettings, {4, 0}, uint64_t(1) << 63).bytes), 0, 0},
+        {"a text longer than any setting is skipped",
+         after(Concat(ChunkBytes().Raw(P::kChunkStencilName, Bytes(size_t(P::kMaxPayload) + 2, 'a')).bytes, unit)), 0, 3},
         {"tool of no known id, then the next chunk",
          after(Concat(ChunkBytes().Raw(P::kChunkToolSettings, Concat(ChunkBytes::Word(4907), Bytes(36, 0))).bytes, unit)), 0, 3},
     };
@@ -551,6 +554,23 @@ TEST_F(PreferencesFile, LoadFindsTheFileOnlyWhereItBelongs)
     EXPECT_EQ(prefs.Load(), 0);
     EXPECT_EQ(host.unit, 0);
     EXPECT_NE(prefs.Save(), 0);
+}
+
+TEST_F(PreferencesFile, TheFolderFollowsTheLanguagesProductText)
+{
+    CApp app;
+    (void)app.stringTable.ids.Add(int32_t(3000000001u));
+    (void)app.stringTable.texts.Add(gCString(u"Tintora Deux"));
+    host.unit = 4;
+    CPreferencesFile writer(backbone, host);
+    ASSERT_EQ(writer.Save(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path() / "Quillmoor Labs" / "Tintora Deux" / "Tintora.prs"));
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+
+    FakeHost next;
+    CPreferencesFile reader(backbone, next);
+    EXPECT_EQ(reader.Load(), 0);
+    EXPECT_EQ(next.unit, 4);
 }
 
 TEST_F(PreferencesFile, AFailedSaveKeepsThePreviousFile)
