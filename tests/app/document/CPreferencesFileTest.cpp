@@ -24,6 +24,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/shell/CApp.h"
 #include "framework/shell/CWindowBase.h"
+#include "tests/support/DocumentBackbone.h"
 #include "tests/support/ResourceBytes.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/ToolSettingsBytes.h"
@@ -599,6 +600,46 @@ TEST_F(PreferencesFile, AFailedSaveKeepsThePreviousFile)
     std::filesystem::create_directory(FilePath());
     EXPECT_NE(prefs.Save(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
+}
+
+TEST_F(PreferencesFile, TheBackbonesToolsAndColourComeBackInTheNextRun)
+{
+    std::map<int32_t, Bytes> blocks;
+    {
+        testsupport::BackboneKit kit;
+        ASSERT_EQ(kit.Command(kMsgToolSelected, kToolPen), 0);
+        CToolList* tools = nullptr;
+        ASSERT_EQ(kit.Query(kMsgGetToolList, &tools), 0);
+        ASSERT_NE(tools, nullptr);
+        tools->FindTool(kToolPen)->SetSize(0.125f);
+        tools->FindTool(kToolOilPaint)->SetPressureAmount(0.25f);
+        for (const auto& tool : tools->tools) blocks[tool->GetToolId()] = testsupport::SaveBlock(*tool);
+        ASSERT_EQ(kit.Command(kMsgColourChanged, 0x80112233), 0);
+        float bias = 0.3f;
+        ASSERT_EQ(kit.Command(kMsgPressureBias, &bias), 0);
+        CPreferencesFile prefs(kit.backbone, host);
+        ASSERT_EQ(prefs.Save(), 0);
+    }
+
+    testsupport::BackboneKit kit;
+    float bias = 0.5f;
+    ASSERT_EQ(kit.Command(kMsgPressureBias, &bias), 0);
+    CToolList* tools = nullptr;
+    ASSERT_EQ(kit.Query(kMsgGetToolList, &tools), 0);
+    ASSERT_NE(testsupport::SaveBlock(*tools->FindTool(kToolPen)), blocks[kToolPen]);
+    FakeHost next;
+    CPreferencesFile prefs(kit.backbone, next);
+    EXPECT_EQ(prefs.Load(), 0);
+
+    EXPECT_EQ(next.toolToSelect, kToolPen);
+    ASSERT_EQ(tools->tools.size(), blocks.size());
+    for (const auto& tool : tools->tools) EXPECT_EQ(testsupport::SaveBlock(*tool), blocks[tool->GetToolId()]) << tool->GetToolId();
+    uint32_t colour = 0;
+    ASSERT_EQ(kit.Query(kMsgGetColour, &colour), 0);
+    EXPECT_EQ(colour, 0xFF112233u);
+    ASSERT_EQ(kit.Query(kMsgPressureBias, &bias), 0);
+    EXPECT_FLOAT_EQ(bias, 0.3f);
+    EXPECT_TRUE(kit.app.codes.empty());
 }
 
 } // namespace
