@@ -147,14 +147,14 @@ public:
 
     // Reads the file and applies what it holds: kNoFile when it cannot be opened (the first run), else 0,
     // also after a read error or without an application-data folder.
-    int32_t Load();
+    [[nodiscard]] int32_t Load();
     // Writes the file from the live objects: 0, or the code of the first failure. The new file
     // replaces the old one only when it was written whole.
     [[nodiscard]] int32_t Save();
 
     // Applies the chunks of a stream from its position to its end: 0, or the code of a read error
     // on a chunk id (reported through the host first).
-    int32_t Apply(gCStream& stream);
+    [[nodiscard]] int32_t Apply(gCStream& stream);
     // Writes every chunk to the stream: 0, or the code of the first failure.
     [[nodiscard]] int32_t Write(gCStream& stream);
 
