@@ -1,25 +1,16 @@
 #include "framework/platform/FileDialogs.h"
 
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "framework/platform/ChildProgram.h"
 #include "framework/platform/MessageBoxes.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
-
-// A dialog answers one path; anything beyond this is not a path and is dropped.
-constexpr size_t kMaxAnswerBytes = 1 << 16;
 
 std::vector<std::string> Patterns(const std::string& pattern)
 {
@@ -76,62 +67,6 @@ bool Matches(const FileFilter& filter, const std::string& name)
     for (const std::string& part : Patterns(filter.pattern))
         if (::fnmatch(part.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
     return false;
-}
-
-struct ProgramRun {
-    int error = 0;      // errno of a failed start, else 0
-    int exitCode = -1;  // -1 when the program did not exit normally
-    std::string output; // its standard output
-};
-
-// Runs a program with the argument vector and collects its standard output; blocks until it ends.
-ProgramRun RunProgram(const std::vector<std::string>& argv)
-{
-    ProgramRun run;
-    std::vector<char*> args;
-    for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
-    args.push_back(nullptr);
-
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        run.error = errno;
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        run.error = ENOMEM;
-        return run;
-    }
-    // No terminal input; the toolkit's warnings would only clutter the program's own error output.
-    (void)posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    (void)posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    (void)posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    run.error = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (run.error != 0) {
-        ::close(pipeEnds[0]);
-        return run;
-    }
-
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        const size_t room = kMaxAnswerBytes - std::min(kMaxAnswerBytes, run.output.size());
-        run.output.append(buffer, std::min(size_t(got), room));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return run;
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
 }
 
 } // namespace
@@ -244,11 +179,7 @@ void DesktopFileDialogs::TellMissingProgram(const void* owner)
 
 FileDialogAnswer DesktopFileDialogs::Run(const FileDialogRequest& request)
 {
-    std::string search = searchPath;
-    if (search.empty()) {
-        const char* path = std::getenv("PATH");
-        search = path ? path : "";
-    }
+    const std::string search = ProgramSearchPath(searchPath);
     std::vector<std::string> argv;
     if (std::string zenity = FindProgram("zenity", search); !zenity.empty()) {
         argv = ZenityArguments(zenity, request);
