@@ -2,32 +2,88 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/tools/brushes/gToolFactory.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
 
-CEKXBackbone::CEKXBackbone() = default;
-CEKXBackbone::~CEKXBackbone() = default;
-
-int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+CEKXBackbone::CEKXBackbone()
 {
-    return Forward(message, sender, value, isCommand);
+    CToolBase::BuildFalloffTable();
+    previousColourSource = gSetToolColourSource(this);
+    undoManager.SetDocument(&document);
 }
 
-int32_t CEKXBackbone::Forward(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+CEKXBackbone::~CEKXBackbone()
 {
-    (void)message;
-    (void)sender;
-    (void)value;
-    (void)isCommand;
-    return 0;
+    // The canvas goes before the renderer it renders with, and both before the tools they point at.
+    if (canvas) canvas->SetHost(nullptr);
+    canvas.reset();
+    renderer.reset();
+    currentTool = nullptr;
+    toolList.tools.clear();
+    swatches.clear();
+    recentPaintings.clear();
+    undoManager.SetDocument(nullptr);
+    if (gGetToolColourSource() == this) (void)gSetToolColourSource(previousColourSource);
 }
 
-int32_t CEKXBackbone::Initialise() { return 0; }
-gCTablet* CEKXBackbone::GetTabletInput() { return nullptr; }
-void CEKXBackbone::GetColour(uint32_t* out) { *out = colour; }
+void CEKXBackbone::ShowErrorMessage(int32_t code, const gCString& detail)
+{
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowFatalMessage(code, detail);
+}
+
+int32_t CEKXBackbone::Initialise()
+{
+    if (int32_t rc = printManager.Initialise()) return rc;
+
+    if (canvas) {
+        canvas->SetHost(nullptr);
+        canvas.reset();
+        (void)SendToBackbone(kMsgCanvasCreated, this, 0);
+    }
+    canvas.reset(new CCanvas());
+    if (!canvas) {
+        ShowErrorMessage(kResultCreateFailed, gCString(u"Failed to create the canvas object."));
+        return kResultCreateFailed;
+    }
+    canvas->SetHost(this);
+    if (int32_t rc = canvas->Init()) {
+        ShowErrorMessage(rc, gCString(u"Failed to initialise the canvas object."));
+        return rc;
+    }
+    // The cursor manager works on the canvas through its cursor side.
+    (void)SendToBackbone(kMsgCanvasCreated, this, gMessageValue(static_cast<CCursorCanvas*>(canvas.get())));
+
+    for (int32_t toolId : kToolStartupOrder) {
+        CToolBase* tool = CreateTool(toolId);
+        if (toolId == kToolEraser) canvas->SetEraserTool(tool);
+    }
+
+    if (int32_t rc = SelectStandardRenderer()) {
+        ShowErrorMessage(rc, gCString(u"Failed to select the standard renderer."));
+        return kResultCreateFailed;
+    }
+    return updateClient.StartNetworking();
+}
+
+gCTablet* CEKXBackbone::GetTabletInput()
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->GetTabletInput() : nullptr;
+}
+
+void CEKXBackbone::GetColour(uint32_t* out)
+{
+    if (out) *out = colour;
+}
+
 void CEKXBackbone::SetColour(uint32_t newColour, float value)
 {
     colour = newColour;
     colourValue = value;
 }
+
 void CEKXBackbone::SetRecordHeader(uint32_t type, uint32_t value) { undoManager.SetRecordHeader(type, value); }
 void CEKXBackbone::FlushBlock() { undoManager.FlushBlock(); }
 void CEKXBackbone::MarkBlocksInRect(const gCRect& rect, const CStrokeContext* source) { undoManager.MarkBlocksInRect(rect, source); }
@@ -45,9 +101,41 @@ int32_t CEKXBackbone::WriteUndoType8(const CLayerList& layers, const CResizeReco
 int32_t CEKXBackbone::WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress) { return undoManager.WriteUndoType11(layers, transform, progress); }
 int32_t CEKXBackbone::WriteUndoType12(int32_t index, const CLayerList& layers) { return undoManager.WriteUndoType12(index, layers); }
 int32_t CEKXBackbone::HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers) { return undoManager.HoldLayerPropertiesUndo(index, layers); }
-CToolBase* CEKXBackbone::CreateTool(int32_t toolId) { (void)toolId; return nullptr; }
-int32_t CEKXBackbone::SelectStandardRenderer() { return 0; }
-int32_t CEKXBackbone::NewPainting(CProjectInfo* record) { (void)record; return 0; }
-int32_t CEKXBackbone::ResizeCanvas(const CResizeRecord* record) { (void)record; return 0; }
-int32_t CEKXBackbone::ExchangeLayerPaper(gCCmdTarget* sender, int64_t value, int32_t isCommand) { (void)sender; (void)value; (void)isCommand; return 0; }
-int32_t CEKXBackbone::SelectTool(int32_t toolId) { (void)toolId; return 0; }
+
+CToolBase* CEKXBackbone::CreateTool(int32_t toolId)
+{
+    std::unique_ptr<CToolBase> tool = gCreateTool(toolId); // already marked dirty
+    if (!tool) return nullptr;
+    CToolBase* made = tool.get();
+    toolList.tools.push_back(std::move(tool));
+    return made;
+}
+
+int32_t CEKXBackbone::SelectStandardRenderer()
+{
+    renderer.reset(new CTZ3Renderer());
+    if (!renderer) return kResultNoMemory;
+    if (int32_t rc = renderer->SetupLights()) {
+        renderer.reset();
+        return rc;
+    }
+    if (int32_t rc = HandleMessage(kMsgRedrawAll, this, 0, kMessageQuery)) {
+        renderer.reset();
+        return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CEKXBackbone::SelectTool(int32_t toolId)
+{
+    // The new tool goes on from where the pen was.
+    gCPenSample sample{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
+    if (currentTool) sample = currentTool->GetPenSample();
+    currentTool = FindTool(toolId);
+    if (!currentTool) {
+        ShowErrorMessage(kResultCreateFailed, gCString(u"Backbone failed to pick up the requested tool."));
+        return kResultCreateFailed;
+    }
+    currentTool->SetPenSample(sample);
+    return kResultSuccess;
+}

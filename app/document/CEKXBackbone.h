@@ -133,6 +133,18 @@ protected:
     [[nodiscard]] int32_t ExchangeLayerPaper(gCCmdTarget* sender, int64_t value, int32_t isCommand);
     [[nodiscard]] int32_t SelectTool(int32_t toolId);
 
+    // The backbone's own helpers.
+    // The application's error message box (nothing without an application).
+    static void ShowErrorMessage(int32_t code, const gCString& detail);
+    // Takes over a resolution and a unit: each that differs is first announced with its command to
+    // the document target, then stored.
+    void TakeOverResolutionAndUnit(float resolution, int32_t unit);
+    // Saved, opened or new: the document is not modified, and the window title is refreshed.
+    void SettleDocument();
+    // A failed resize: the error message, this resize's own history record undone, the interface told
+    // the document record again. Answers code.
+    [[nodiscard]] int32_t FailResize(int32_t code, const CEKXUndoManager::HistoryMark& before);
+
     uint32_t colour = kDefaultColour;
     float colourValue = 0.0f;
     CProjectInfo document;

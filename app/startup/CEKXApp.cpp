@@ -5,11 +5,17 @@
 
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
-#include "app/startup/CStartupBackbone.h"
+#include "app/canvas/CCanvas.h"
+#include "app/document/CEKXBackbone.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/startup/gTestReport.h"
+#include "app/tools/engine/CToolBase.h"
+#include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/CCoWidget.h"
 
 namespace {
 
@@ -48,6 +54,7 @@ CEKXApp::CEKXApp()
 
 CEKXApp::~CEKXApp()
 {
+    if (backbone && gGetBackboneTarget() == backbone.get()) gSetBackboneTarget(nullptr);
     backbone.reset();
     gSetPaperTextLookup(nullptr);
     gSetReleaseCaptureFunction(nullptr);
@@ -66,12 +73,51 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     if (rc) return rc;
     CWindowBase* main = GetMainWindow();
     if (!main) return kResultGenericFailure;
-    gSetBackdropTarget(main->root);
-    backbone.reset(new CStartupBackbone());
+    backbone.reset(new CEKXBackbone());
     if (!backbone) return kResultNoMemory;
-    if (int32_t start = backbone->Initialise(main->root, kStartWidth, kStartHeight)) return start;
+    backbone->SetNetworkPollingFlag(&networkPolling);
+    gSetBackboneTarget(backbone.get());
+    gSetBackdropTarget(main->root);
+    // Networking that does not start leaves a program that paints; a missing canvas or renderer does not.
+    const int32_t start = SendToBackbone(kMsgInitialiseBackbone, this, 0);
+    if (start && (!backbone->GetCanvas() || !backbone->GetRenderer())) return start;
+    if (int32_t placed = PlaceCanvasView(root)) return placed;
+
+    CProjectInfo record(kStartWidth, kStartHeight, gCString(CProjectInfo::kUnnamed), gCString(), nullptr);
+    if (int32_t made = SendToBackbone(kMsgNewPainting, this, gMessageValue(&record))) return made;
+    if (int32_t selected = SendToBackbone(kMsgToolSelected, this, kToolOilPaint)) return selected;
     // System keys keep their window-system meaning (Alt+F4 closes) until the backdrop handles them.
     SetModeFlag();
+    return kResultSuccess;
+}
+
+int32_t CEKXApp::PlaceCanvasView(CBackdrop* root)
+{
+    CCanvas* canvas = backbone->GetCanvas();
+    if (!root || !canvas) return kResultBadParameter;
+    // The canvas view fills the window and follows its size. It paints (a plain container would
+    // only ever repaint its children), and its draw handler draws the desk, the shadow and the canvas.
+    auto* view = new CCoWidget();
+    if (!view) return kResultNoMemory;
+    view->SetID(kCanvasViewId);
+    view->SetColour(root->backgroundColour, 0);
+    (void)view->SetOpaque(1);
+    CWidgetPlacement* place = view->GetPlacement();
+    place->xsiz = 0.0f;
+    place->ysiz = 0.0f;
+    place->xSizeInset = 1;
+    place->ySizeInset = 1;
+    if (int32_t rc = root->InsertChild(view, 0)) {
+        delete view;
+        return rc;
+    }
+    (void)root->Layout(0);
+    return canvas->AttachView(view);
+}
+
+int32_t CEKXApp::OnIdle()
+{
+    if (networkPolling && backbone) (void)backbone->Idle();
     return kResultSuccess;
 }
 
@@ -79,6 +125,6 @@ int32_t CEKXApp::OnStop()
 {
     // Tests read what the painting holds at the end of a run from a small report.
     if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone)
-        (void)backbone->WriteReport(report);
+        (void)gWritePaintedCellsReport(backbone->GetCanvas(), report);
     return kResultSuccess;
 }

@@ -229,6 +229,13 @@ public:
 
     // Readers for the cursor and the canvas.
     gCPenSample GetPenSample() const { return mCurrentDab.mPoint.Sample(); }
+    // Takes over another tool's last pen sample; the next pointer track starts afresh from it instead of
+    // continuing this tool's path.
+    void SetPenSample(const gCPenSample& sample)
+    {
+        mCurrentDab.mPoint = CStrokePoint(sample);
+        mPointerTracked = 0;
+    }
     gCFPoint GetStrokeDirection() const { return mCurrentDab.mDirection; }
     float GetStrokeLength() const { return mStrokeLength; }
     // The cursor outline sizes the oil tool for a long stroke by setting the length for one size query.

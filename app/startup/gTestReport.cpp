@@ -1,0 +1,28 @@
+#include "app/startup/gTestReport.h"
+
+#include <cstdio>
+
+#include "app/canvas/CCanvas.h"
+#include "app/paint/CLayer.h"
+#include "framework/core/gResult.h"
+
+int32_t gWritePaintedCellsReport(CCanvas* canvas, const char* path)
+{
+    if (!path || !*path) return kResultBadParameter;
+    int64_t painted = 0;
+    if (CLayer* layer = canvas ? CLayerManager::AsPaintLayer(canvas->GetCurrentLayer()) : nullptr) {
+        CPaintCellMap* cells = layer->GetCells();
+        for (int32_t t = 0; cells && t < cells->TileCount(); ++t) {
+            CPaintCellMap::CPaintCellTile* tile = cells->GetTile(t, true);
+            if (!tile) continue;
+            CPaintCellMap::CPaintCellTileNav nav(tile);
+            for (int32_t y = 0; nav.pixels && y < nav.height; ++y)
+                for (int32_t x = 0; x < nav.width; ++x)
+                    if (nav.Cell(x, y)->colour >> 24) ++painted;
+        }
+    }
+    FILE* file = std::fopen(path, "w");
+    if (!file) return kResultOpenFailed;
+    std::fprintf(file, "painted-cells %lld\n", static_cast<long long>(painted));
+    return std::fclose(file) == 0 ? kResultSuccess : kResultCloseFailed;
+}
