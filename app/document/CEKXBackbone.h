@@ -109,11 +109,6 @@ public:
     int32_t Idle();
     // The application's network polling flag (null: none).
     void SetNetworkPollingFlag(int32_t* flag) { networkPolling = flag; }
-    // The backbone's share of the update commands (kMsgCheckForUpdate, kMsgCancelUpdateCheck,
-    // kMsgStartUpdateDownload, kMsgRunUpdateCommand with its value) and of the client's events
-    // (kMsgUpdateReply, kMsgUpdateFailed, kMsgUpdateSessionFinished). Answers 0 (then the message goes
-    // on along the forwarding chain), a result code, or kMessageNotMine for any other message.
-    [[nodiscard]] int32_t OnUpdateEvent(uint32_t message, int64_t value);
 
     // What the file readers and writers work on.
     CProjectInfo& GetDocument() { return document; }

@@ -51,25 +51,3 @@ int32_t CEKXBackbone::Idle()
     (void)updateClient.Poll();
     return kResultSuccess;
 }
-
-int32_t CEKXBackbone::OnUpdateEvent(uint32_t message, int64_t value)
-{
-    switch (message) {
-    case kMsgCheckForUpdate:
-        return BuildUpdateQuery();
-    case kMsgCancelUpdateCheck:
-        return CancelUpdateCheck();
-    case kMsgStartUpdateDownload:
-        return StartUpdateDownload();
-    case kMsgRunUpdateCommand:
-        return updateClient.RunCommand(value != 0 ? 1 : 0);
-    case kMsgUpdateReply:
-    case kMsgUpdateFailed:
-        SetFlag(networkPolling, 0);
-        return kResultSuccess;
-    case kMsgUpdateSessionFinished:
-        return updateClient.MarkSessionFinished();
-    default:
-        return kMessageNotMine;
-    }
-}

@@ -6,59 +6,46 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/Clock.h"
-#include "framework/shell/CApp.h"
-#include "tests/support/CanvasDoubles.h"
+#include "tests/support/DocumentBackbone.h"
 
 namespace {
 
-using testsupport::CanvasTargets;
+using testsupport::BackboneKit;
 
-// An application whose string table holds the texts the update request is built from.
-class UpdateTextsApp : public CApp {
-public:
-    void AddText(int64_t id, const char16_t* text)
-    {
-        (void)stringTable.ids.Add(int32_t(uint32_t(id)));
-        (void)stringTable.texts.Add(gCString(text));
-    }
-};
+void AddText(CAppBase& app, int64_t id, const char16_t* text)
+{
+    (void)app.stringTable.ids.Add(int32_t(uint32_t(id)));
+    (void)app.stringTable.texts.Add(gCString(text));
+}
 
-// The document target of the program hands the update client's events to the backbone's share.
-class UpdateEventTable : public gCCmdTarget {
-public:
-    explicit UpdateEventTable(CEKXBackbone* target) : backbone(target) {}
-    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t) override
+// The backbone as the document target, with the texts the check request is built from (null: the
+// text is missing) and a clock that the test moves.
+struct UpdateRig {
+    explicit UpdateRig(uint32_t start = 1000, const char16_t* language = u"English",
+                       const char16_t* server = u"updates.example.test|/check/v2?")
+        : clock(start)
     {
-        return backbone->OnUpdateEvent(message, value);
+        if (language) AddText(kit.app, kTextLanguageName, language);
+        if (server) AddText(kit.app, kTextUpdateServer, server);
+        kit.backbone.SetNetworkPollingFlag(&polling);
     }
-    CEKXBackbone* backbone;
-};
-
-class BackboneUpdate : public ::testing::Test {
-protected:
-    BackboneUpdate()
-    {
-        app.AddText(kTextLanguageName, u"English");
-        app.AddText(kTextUpdateServer, u"updates.example.test|/check/v2?");
-        backbone.SetNetworkPollingFlag(&polling);
-        targets.backbone.forwardTo = &table;
-    }
+    int32_t Command(uint32_t message, int64_t value = 0) { return kit.Command(message, value); }
     // The application's idle step.
     void IdlePass()
     {
-        if (polling) (void)backbone.Idle();
+        if (polling) (void)kit.backbone.Idle();
     }
-    int32_t Failures() const { return targets.backbone.Count(kMsgUpdateFailed); }
-    CTZUTransferManager& Client() { return backbone.GetUpdateClient(); }
+    // Failures reach the user interface through the backbone's forwarding.
+    int32_t Failures() const { return kit.ui.Count(kMsgUpdateFailed); }
+    CTZUTransferManager& Client() { return kit.backbone.GetUpdateClient(); }
 
-    platform::FakeClock clock{1000};
+    platform::FakeClock clock;
     platform::ScopedService<platform::Clock> clockScope{clock};
-    UpdateTextsApp app;
-    CanvasTargets targets;
-    CEKXBackbone backbone;
-    UpdateEventTable table{&backbone};
+    BackboneKit kit{false};
     int32_t polling = 0;
 };
+
+class BackboneUpdate : public ::testing::Test, protected UpdateRig {};
 
 TEST_F(BackboneUpdate, TheCheckRequestReadsExactly)
 {
@@ -72,7 +59,7 @@ TEST_F(BackboneUpdate, TheCheckRequestReadsExactly)
     EXPECT_EQ(language.ToUtf8(), "English");
     EXPECT_EQ(platformText.ToUtf8(), "Linux");
 
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
     EXPECT_EQ(polling, 1);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kChecking);
     EXPECT_EQ(Client().GetServer().ToUtf8(), "updates.example.test");
@@ -83,9 +70,9 @@ TEST_F(BackboneUpdate, TheCheckRequestReadsExactly)
 
 TEST_F(BackboneUpdate, ASecondCheckWhileOneRunsSendsNothing)
 {
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
     clock.Advance(15000);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
+    EXPECT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
     // Had the second command started a request, this one would still be young.
     clock.Advance(5001);
     IdlePass();
@@ -93,7 +80,7 @@ TEST_F(BackboneUpdate, ASecondCheckWhileOneRunsSendsNothing)
     EXPECT_EQ(Failures(), 1);
 }
 
-TEST_F(BackboneUpdate, TheTimeOutFailsTheCheckAndStopsThePolling)
+TEST(BackboneUpdateTimeOut, FailsTheCheckAndStopsThePolling)
 {
     struct Case {
         uint32_t start;
@@ -103,49 +90,41 @@ TEST_F(BackboneUpdate, TheTimeOutFailsTheCheckAndStopsThePolling)
     // The last case runs across the wrap of the millisecond count.
     const Case cases[] = {{1000, 20000, false}, {1000, 20001, true}, {0xFFFFF000u, 25000, true}};
     for (const Case& c : cases) {
-        platform::FakeClock local{c.start};
-        platform::ScopedService<platform::Clock> scope{local};
-        CEKXBackbone fresh;
-        UpdateEventTable freshTable{&fresh};
-        targets.backbone.forwardTo = &freshTable;
-        targets.backbone.sent.clear();
-        int32_t flag = 0;
-        fresh.SetNetworkPollingFlag(&flag);
-
-        ASSERT_EQ(fresh.BuildUpdateQuery(), kResultSuccess);
-        local.Advance(c.waited);
-        if (flag) (void)fresh.Idle();
-        EXPECT_EQ(Failures(), c.fails ? 1 : 0) << c.waited;
-        EXPECT_EQ(flag, c.fails ? 0 : 1) << c.waited;
-        EXPECT_EQ(fresh.GetUpdateClient().GetState(),
-                  c.fails ? CTZUTransferManager::kFailed : CTZUTransferManager::kChecking)
+        UpdateRig rig(c.start);
+        ASSERT_EQ(rig.Command(kMsgCheckForUpdate), kResultSuccess);
+        rig.clock.Advance(c.waited);
+        rig.IdlePass();
+        EXPECT_EQ(rig.Failures(), c.fails ? 1 : 0) << c.waited;
+        EXPECT_EQ(rig.polling, c.fails ? 0 : 1) << c.waited;
+        EXPECT_EQ(rig.Client().GetState(), c.fails ? CTZUTransferManager::kFailed : CTZUTransferManager::kChecking)
             << c.waited;
-        EXPECT_EQ(fresh.GetUpdateClient().HasSession(), !c.fails) << c.waited;
+        EXPECT_EQ(rig.Client().HasSession(), !c.fails) << c.waited;
     }
 }
 
 TEST_F(BackboneUpdate, AfterAFailureTheIdleStepNoLongerPolls)
 {
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgUpdateFailed, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
+    EXPECT_EQ(Command(kMsgUpdateFailed), kResultSuccess);
     EXPECT_EQ(polling, 0);
+    EXPECT_EQ(Failures(), 1); // passed on to the user interface
     // The client's own time-out would fire now, but nobody polls it any more.
     clock.Advance(60000);
     IdlePass();
-    EXPECT_EQ(Failures(), 0);
+    EXPECT_EQ(Failures(), 1);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kChecking);
     // A reply lowers the flag the same way.
     polling = 1;
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgUpdateReply, 0), kResultSuccess);
+    EXPECT_EQ(Command(kMsgUpdateReply), kResultSuccess);
     EXPECT_EQ(polling, 0);
 }
 
 TEST_F(BackboneUpdate, CancellingActsOnlyOnARunningCheck)
 {
     // While the client downloads, a cancel changes nothing.
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgStartUpdateDownload, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgStartUpdateDownload), kResultSuccess);
     EXPECT_EQ(polling, 1);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgCancelUpdateCheck, 0), kResultSuccess);
+    EXPECT_EQ(Command(kMsgCancelUpdateCheck), kResultSuccess);
     EXPECT_EQ(polling, 1);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kDownloading);
     EXPECT_TRUE(Client().HasSession());
@@ -156,30 +135,30 @@ TEST_F(BackboneUpdate, CancellingActsOnlyOnARunningCheck)
     EXPECT_EQ(Failures(), 1);
 
     // A running check is cancelled: the client is idle again and a new check can start.
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgCancelUpdateCheck, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
+    EXPECT_EQ(Command(kMsgCancelUpdateCheck), kResultSuccess);
     EXPECT_EQ(polling, 0);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kIdle);
     EXPECT_FALSE(Client().HasSession());
     clock.Advance(30000);
-    (void)backbone.Idle();
+    (void)kit.backbone.Idle();
     EXPECT_EQ(Failures(), 1);
 }
 
 TEST_F(BackboneUpdate, AFinishedSessionGoesAtTheNextPoll)
 {
-    ASSERT_EQ(backbone.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultSuccess);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgUpdateSessionFinished, 0), kResultSuccess);
+    ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
+    EXPECT_EQ(Command(kMsgUpdateSessionFinished), kResultSuccess);
     EXPECT_TRUE(Client().HasSession());
-    (void)backbone.Idle();
+    (void)kit.backbone.Idle();
     EXPECT_FALSE(Client().HasSession());
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kIdle);
     clock.Advance(30000);
-    (void)backbone.Idle();
+    (void)kit.backbone.Idle();
     EXPECT_EQ(Failures(), 0);
 }
 
-TEST(BackboneUpdateTexts, MissingTextsRefuseTheRequestAndLeaveTheFlagUp)
+TEST(BackboneUpdateTexts, AMissingTextRefusesTheRequestAndLeavesTheFlagUp)
 {
     struct Case {
         const char* what;
@@ -192,27 +171,21 @@ TEST(BackboneUpdateTexts, MissingTextsRefuseTheRequestAndLeaveTheFlagUp)
         {"no request part", u"English", u"updates.example.test"},
     };
     for (const Case& c : cases) {
-        UpdateTextsApp texts;
-        if (c.language) texts.AddText(kTextLanguageName, c.language);
-        if (c.server) texts.AddText(kTextUpdateServer, c.server);
-        CEKXBackbone fresh;
-        int32_t flag = 0;
-        fresh.SetNetworkPollingFlag(&flag);
-        EXPECT_EQ(fresh.OnUpdateEvent(kMsgCheckForUpdate, 0), kResultResourceNotFound) << c.what;
-        EXPECT_EQ(flag, 1) << c.what;
-        EXPECT_EQ(fresh.GetUpdateClient().GetState(), CTZUTransferManager::kIdle) << c.what;
-        EXPECT_FALSE(fresh.GetUpdateClient().HasSession()) << c.what;
+        UpdateRig rig(1000, c.language, c.server);
+        EXPECT_EQ(rig.Command(kMsgCheckForUpdate), kResultResourceNotFound) << c.what;
+        EXPECT_EQ(rig.polling, 1) << c.what;
+        EXPECT_EQ(rig.Client().GetState(), CTZUTransferManager::kIdle) << c.what;
+        EXPECT_FALSE(rig.Client().HasSession()) << c.what;
     }
 }
 
 TEST_F(BackboneUpdate, NothingDownloadedMeansNoCommandToRun)
 {
-    for (int64_t quit : {0, 1}) EXPECT_EQ(backbone.OnUpdateEvent(kMsgRunUpdateCommand, quit), kResultFileNotFound);
-    EXPECT_EQ(backbone.OnUpdateEvent(kMsgMarkModified, 0), kMessageNotMine);
+    for (int64_t quit : {0, 1}) EXPECT_EQ(Command(kMsgRunUpdateCommand, quit), kResultFileNotFound);
     // Without a polling flag the backbone still starts its requests.
-    CEKXBackbone unflagged;
-    EXPECT_EQ(unflagged.BuildUpdateQuery(), kResultSuccess);
-    EXPECT_EQ(unflagged.GetUpdateClient().GetState(), CTZUTransferManager::kChecking);
+    kit.backbone.SetNetworkPollingFlag(nullptr);
+    EXPECT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
+    EXPECT_EQ(Client().GetState(), CTZUTransferManager::kChecking);
 }
 
 } // namespace
