@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/document/CEKXMAPIManager.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
+#include "framework/core/gResult.h"
 #include "framework/platform/MailSender.h"
 #include "framework/platform/TempFiles.h"
 #include "tests/support/FakeProgram.h"
@@ -88,14 +90,40 @@ TEST_F(MailSending, WithoutAMailProgramTheJpegIsWrittenAndNothingStarts)
     EXPECT_EQ(Attachments().size(), before + 1);
 }
 
-TEST_F(MailSending, APictureThatCannotBeEncodedIsReportedAndNotSent)
+TEST_F(MailSending, AFailedFileStepIsReportedAndNothingIsSent)
 {
     tztest::FakeProgram program(dir, "xdg-email", "", 0);
     sender.searchPath = dir.Path().string();
     ASSERT_EQ(mail.Initialise(), 0);
-    EXPECT_NE(mail.SendPainting(gCString(u"Harbour"), nullptr), 0);
-    sender.Reap(true);
-    EXPECT_TRUE(program.Arguments().empty());
+    const std::string missing = (dir.Path() / "missing").string();
+    struct Case {
+        const char* what;
+        const char* temporaryBase; // null: the usual one
+        bool picture;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"no picture to encode", nullptr, false, kResultBadParameter},
+        {"no temporary folder", missing.c_str(), true, kResultOpenFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* saved = std::getenv("TMPDIR");
+        const std::string previous = saved ? saved : "";
+        if (c.temporaryBase) {
+            platform::TempFiles::RemovePrivateFolder();
+            ::setenv("TMPDIR", c.temporaryBase, 1);
+        }
+        EXPECT_EQ(mail.SendPainting(gCString(u"Harbour"), c.picture ? &picture : nullptr), c.result);
+        if (c.temporaryBase) {
+            if (saved)
+                ::setenv("TMPDIR", previous.c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+        }
+        sender.Reap(true);
+        EXPECT_TRUE(program.Arguments().empty());
+    }
 }
 
 } // namespace
