@@ -184,9 +184,11 @@ protected:
     int64_t RecordRemaining();
     // Skips a stored layer object.
     [[nodiscard]] int32_t SkipObject(gCStream* stream);
-    // Writes the replaced states over the stored ones when they fit; otherwise the other direction
-    // can no longer be offered.
-    void WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, int32_t direction);
+    // Writes the replaced states over the stored ones (the record grows when they are longer); when
+    // they are incomplete or that fails, the other direction can no longer be offered.
+    void WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, bool complete, int32_t direction);
+    // Lengthens the record being applied by grow payload bytes, moving the later records of its file.
+    [[nodiscard]] int32_t GrowRecord(int64_t grow, int32_t direction);
     // A stored state (u64 length, then the bytes) copied unchanged to the scratch stream.
     [[nodiscard]] int32_t KeepStoredState(uint64_t length, gCMemFile& scratch);
     CUndoStencil* FindStencil(uint32_t message, int32_t key);

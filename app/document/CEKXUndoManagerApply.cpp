@@ -34,8 +34,10 @@ constexpr uint32_t kStencilChunk = 0xFF003800;
 constexpr uint32_t kEveryStencil = 0xFFFFFFFFu;
 // Paint steps whose changed area is larger than this show a progress.
 constexpr int64_t kProgressCells = 360000;
-// Reads and writes of the block buffer go in pieces the stream's 32-bit counts can carry.
+// Reads and writes go in pieces the stream's 32-bit counts can carry.
 constexpr int64_t kIoPiece = int64_t(1) << 30;
+// Paint steps are replayed this many blocks at a time (2.6 MB).
+constexpr uint64_t kPieceBlocks = 1024;
 
 struct RecordHeader {
     uint32_t type = 0;
@@ -214,16 +216,11 @@ int32_t CEKXUndoManager::ReadRecord(int32_t direction)
         return kResultHandled;
     }
 
-    if (header.type == UndoPaintBlocks) {
-        if (ReserveBuffer(recordLength) != kResultSuccess) return kResultNoMemory;
-        if (historyFile.Seek(recordStart) != kResultSuccess ||
-            ReadAll(historyFile, blockBuffer.data(), recordLength) != kResultSuccess)
-            return kResultHandled;
-    } else {
-        if (ReserveBuffer(kFrame) != kResultSuccess) return kResultNoMemory;
-        EncodeHeader(header, blockBuffer.data());
-        if (historyFile.Seek(recordStart + kFrame) != kResultSuccess) return kResultHandled;
-    }
+    // The buffer holds the header; a paint step's blocks are read and written back piece by piece, so
+    // a record of any size is replayed in bounded memory.
+    if (ReserveBuffer(kFrame) != kResultSuccess) return kResultNoMemory;
+    EncodeHeader(header, blockBuffer.data());
+    if (historyFile.Seek(recordStart + kFrame) != kResultSuccess) return kResultHandled;
     // A paint step moves on only once its exchanged cells are written back.
     if (direction == kUndo) position = recordStart;
     else if (header.type != UndoPaintBlocks) position = recordStart + recordLength;
@@ -331,17 +328,36 @@ void CEKXUndoManager::SwapBlock(uint8_t* block, uint32_t layerIndex)
 
 int32_t CEKXUndoManager::SwapBlocks(uint32_t layerIndex, uint64_t count)
 {
-    const auto exchangeAll = [&] {
-        for (uint64_t i = 0; i < count; ++i) SwapBlock(blockBuffer.data() + kFrame + i * kBlockBytes, layerIndex);
+    const int64_t pieceBlocks = int64_t(std::min<uint64_t>(count, kPieceBlocks));
+    if (int32_t rc = ReserveBuffer(kFrame + pieceBlocks * kBlockBytes)) return rc;
+    uint8_t* piece = blockBuffer.data() + kFrame;
+    const auto exchange = [&](int64_t n) {
+        for (int64_t i = 0; i < n; ++i) SwapBlock(piece + i * kBlockBytes, layerIndex);
     };
-    exchangeAll();
-    // The record now holds the replaced cells: the same record takes the step back the other way.
-    if (historyFile.Seek(recordStart) != kResultSuccess ||
-        WriteAll(historyFile, blockBuffer.data(), recordLength) != kResultSuccess) {
-        // Unwritten, the record could not reverse this apply: exchanging again restores the cells.
+    const auto at = [&](int64_t first) { return recordStart + kFrame + first * kBlockBytes; };
+    // Each piece is exchanged and written back, so that the record then holds the replaced cells and
+    // the same record takes the step back the other way.
+    const auto pass = [&](int64_t first, int64_t n, bool* exchanged) -> int32_t {
+        *exchanged = false;
+        if (historyFile.Seek(at(first)) != kResultSuccess || ReadAll(historyFile, piece, n * kBlockBytes) != kResultSuccess)
+            return kResultReadWriteFailed;
+        exchange(n);
+        *exchanged = true;
+        if (historyFile.Seek(at(first)) != kResultSuccess || WriteAll(historyFile, piece, n * kBlockBytes) != kResultSuccess)
+            return kResultReadWriteFailed;
+        return kResultSuccess;
+    };
+    const int64_t total = int64_t(count);
+    for (int64_t first = 0; first < total; first += pieceBlocks) {
+        const int64_t n = std::min(pieceBlocks, total - first);
+        bool exchanged = false;
+        if (pass(first, n, &exchanged) == kResultSuccess) continue;
+        // A record that cannot hold the replaced cells could not reverse this apply: exchanging
+        // again puts every piece done so far back as it was.
         CRegion* region = replayRegion;
         replayRegion = nullptr;
-        exchangeAll();
+        if (exchanged) exchange(n);
+        for (int64_t back = 0; back < first; back += pieceBlocks) (void)pass(back, pieceBlocks, &exchanged);
         replayRegion = region;
         return kResultReadWriteFailed;
     }
@@ -707,15 +723,49 @@ int32_t CEKXUndoManager::KeepStoredState(uint64_t length, gCMemFile& scratch)
     });
 }
 
-void CEKXUndoManager::WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, int32_t direction)
+int32_t CEKXUndoManager::GrowRecord(int64_t grow, int32_t direction)
 {
-    // Length-prefixed states need not fill the record: what is left after them is never read.
-    if (scratch.size <= room && historyFile.Seek(start) == kResultSuccess &&
+    // The records after this one in its file move up, then the record gets its new size at both ends.
+    const int64_t end = fileEnds[size_t(currentFile)];
+    const int64_t next = recordStart + recordLength;
+    std::vector<uint8_t> piece;
+    try {
+        piece.resize(size_t(std::min<int64_t>(std::max<int64_t>(end - next, 0), int64_t(1) << 20)));
+    } catch (const std::bad_alloc&) {
+        return kResultNoMemory;
+    }
+    for (int64_t from = end; from > next;) {
+        const int64_t n = std::min<int64_t>(from - next, int64_t(piece.size()));
+        from -= n;
+        if (historyFile.Seek(from) || ReadAll(historyFile, piece.data(), n) || historyFile.Seek(from + grow) ||
+            WriteAll(historyFile, piece.data(), n))
+            return kResultReadWriteFailed;
+    }
+    RecordHeader header = DecodeHeader(blockBuffer.data());
+    header.size += uint64_t(grow);
+    EncodeHeader(header, blockBuffer.data());
+    if (historyFile.Seek(next + grow - kFrame) || WriteAll(historyFile, blockBuffer.data(), kFrame) ||
+        historyFile.Seek(recordStart) || WriteAll(historyFile, blockBuffer.data(), kFrame))
+        return kResultReadWriteFailed;
+    fileEnds[size_t(currentFile)] = end + grow;
+    recordLength += grow;
+    if (direction == kRedo) position = recordStart + recordLength;
+    return kResultSuccess;
+}
+
+void CEKXUndoManager::WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, bool complete,
+                                      int32_t direction)
+{
+    // Length-prefixed states need not fill the record: what is left after them is never read. States
+    // that grew (a longer name) make the record longer.
+    const int64_t grow = scratch.size - room;
+    if (complete && (grow <= 0 || GrowRecord(grow, direction) == kResultSuccess) && historyFile.Seek(start) == kResultSuccess &&
         WriteAll(historyFile, scratch.block->data, scratch.size) == kResultSuccess)
         return;
-    // The replaced states cannot be kept, so this step cannot be taken back the other way: after an
-    // undo nothing can be redone from here.
-    if (direction == kUndo) DropDamagedRecord(kRedo);
+    // The replaced states are lost, so the step cannot be taken back the other way: after an undo
+    // nothing can be redone from here; after a redo the step and what follows are gone.
+    if (direction == kRedo) position = recordStart;
+    DropDamagedRecord(kRedo);
 }
 
 int32_t CEKXUndoManager::ApplyProperties(int64_t payload, int32_t direction)
@@ -745,8 +795,7 @@ int32_t CEKXUndoManager::ApplyProperties(int64_t payload, int32_t direction)
     } else if (n > 0) {
         complete = swapOne(Clamp(index, 0, n - 1));
     }
-    if (complete) WriteBackStates(start, payload - 8, scratch, direction);
-    else if (direction == kUndo) DropDamagedRecord(kRedo);
+    WriteBackStates(start, payload - 8, scratch, complete, direction);
     layers.UpdateGroupStates();
     (void)SendToBackbone(kMsgRedrawAll, this, 1);
     return kResultSuccess;
@@ -839,7 +888,7 @@ int32_t CEKXUndoManager::SwapStencils(int64_t payload, int32_t direction)
     } else {
         RestoreStencil(id, &historyFile, &scratch);
     }
-    WriteBackStates(start, payload - 8, scratch, direction);
+    WriteBackStates(start, payload - 8, scratch, true, direction);
     return kResultSuccess;
 }
 
