@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/paint/CLayer.h"
+#include "app/paint/CPaintCellNav.h"
 #include "app/paint/CProjectInfo.h"
+#include "app/tools/engine/CStrokeContext.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCProgress.h"
 #include "framework/core/gMessages.h"
@@ -297,7 +300,10 @@ void CCanvas::CommitPaintUndo()
 void CCanvas::SaveUndoBlocks(int32_t which, const gCRect& rect)
 {
     (void)which;
-    if (host) host->MarkBlocksInRect(rect, nullptr);
+    if (!host) return;
+    // The blocks are those of the current layer.
+    CLayer* layer = CLayerManager::AsPaintLayer(layers.GetCurrentLayer());
+    SaveUndoBlocks(layer ? layer->GetCells() : nullptr, &rect);
 }
 
 void CCanvas::BeginPaintUndo(int32_t layerIndex)
@@ -307,8 +313,15 @@ void CCanvas::BeginPaintUndo(int32_t layerIndex)
 
 void CCanvas::SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect)
 {
-    (void)cells;
-    if (rect) SaveUndoBlocks(0, *rect);
+    if (!host || !rect) return;
+    if (!cells) {
+        host->MarkBlocksInRect(*rect, nullptr);
+        return;
+    }
+    CPaintCellNav nav(cells, nullptr);
+    CStrokeContext context;
+    context.cells = &nav;
+    host->MarkBlocksInRect(*rect, &context);
 }
 
 void CCanvas::SaveUndoBlocks(const CStrokeContext* context, const gCRect* rect)

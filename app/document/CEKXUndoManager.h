@@ -10,6 +10,7 @@
 //   u32 type, u32 value, u64 size | payload | u32 type, u32 value, u64 size
 // size counts cell blocks for paint records (each kBlockBytes) and payload bytes for the others.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,4 +216,38 @@ protected:
     std::string tempFolder;
     int32_t blockColumns = 0;
     int32_t blockRows = 0;
+
+    // Recording. A paint step grows its buffer on demand; once the buffer would pass spillLimit the
+    // blocks gathered so far go to the history file at the record's place, so a large stroke never
+    // needs its whole record in memory and no block is dropped for want of room.
+    static constexpr int64_t kDefaultSpillBytes = int64_t(4) << 20;
+    static constexpr int32_t kInitialBufferBlocks = 64;
+    int64_t spillLimit = kDefaultSpillBytes;
+    int64_t spilledBytes = 0;              // bytes of the open paint step already in the file at position
+    uint8_t typedHeader[kHeaderBytes] = {}; // header of the typed record begun last
+    bool recordOpen = false;               // BeginRecord wrote a header that CommitRecord may complete
+    int32_t openResult = 0;                // why the last record found no file to go to
+
+    // Writes the paint step in the buffer (with what was spilled) as one record: 0 or a code.
+    [[nodiscard]] int32_t WritePaintStep();
+    // Writes the paint step, then clears the block mask and notifies: the write's result.
+    [[nodiscard]] int32_t EndPaintStep();
+    // Moves the buffered blocks of the open paint step to the file: 0 or a code (nothing moved).
+    [[nodiscard]] int32_t SpillPaintStep();
+    // Room for one more block and the trailer: spills or grows the buffer; false when neither works.
+    [[nodiscard]] bool MakeBlockRoom();
+    // BeginRecord, payload, CommitRecord; a failed payload leaves no record. 0 or the first code.
+    [[nodiscard]] int32_t WriteTypedRecord(uint32_t type, uint32_t value, const std::function<int32_t(gCStream&)>& payload);
+    // Forgets the record begun last; its bytes lie beyond the valid end and are overwritten later.
+    void AbandonRecord();
+    // u64 length, then what body writes (the length of that).
+    [[nodiscard]] static int32_t WriteLengthPrefixed(gCStream* stream, const std::function<int32_t()>& body);
+    // i32 count, i32 index, then each chosen layer's short record behind its u64 length.
+    [[nodiscard]] static int32_t WriteLayerProperties(gCStream* stream, int32_t index, const CLayerList& layers);
+    // n, id, and per stencil (id) and its block behind its u64 length.
+    [[nodiscard]] int32_t WriteStencilStates(gCStream* stream, CUndoStencil* stencil, int32_t withMask);
+    // The stencils on the canvas, asked of the user-interface target.
+    std::vector<CUndoStencil*> CurrentStencils();
+    // Closes and deletes every history file and forgets the history, without notification.
+    void DropHistory();
 };

@@ -106,7 +106,13 @@ int32_t CLayerManager::AddLayer(int32_t makeCurrent, int32_t record, int32_t kin
         layers[index]->SetName(MakeUniqueName(Text(kTextGroupNameBase)).Text());
     }
     if (record)
-        if (CLayerUndoRecorder* undo = Undo()) (void)undo->RecordLayerAdded(index, kind);
+        if (CLayerUndoRecorder* undo = Undo())
+            if (int32_t rc = undo->RecordLayerAdded(index, kind)) {
+                // No way back: the layer does not stay.
+                delete TakeEntry(index);
+                UpdateGroupStates();
+                return rc;
+            }
     if (makeCurrent) currentIndex = index;
     return kResultSuccess;
 }
@@ -203,12 +209,14 @@ int32_t CLayerManager::RemoveLayer(int32_t index)
     CLayerUndoRecorder* undo = Undo();
     const int32_t kind = entry->GetKind();
     if (kind == kLayerKindPaint) {
-        if (undo) (void)undo->WriteUndoType3(index, entry, &progress);
+        if (undo)
+            if (int32_t rc = undo->WriteUndoType3(index, entry, &progress)) return rc;
         DeleteLayer(index);
     } else if (IsGroupStartKind(kind)) {
         int32_t end = FindGroupEnd(index);
         if (end < 0) end = index;
-        if (undo) (void)undo->WriteUndoType14(index, end, layers, &progress);
+        if (undo)
+            if (int32_t rc = undo->WriteUndoType14(index, end, layers, &progress)) return rc;
         DeleteGroup(index);
     }
     SendRedraw(1);
@@ -263,7 +271,8 @@ int32_t CLayerManager::MoveLayer(int32_t fromTo[2], int32_t record)
     SendCommitStencilWork();
     gCProgress progress(100, gCString(), 1);
     if (record)
-        if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType4(fromTo);
+        if (CLayerUndoRecorder* undo = Undo())
+            if (int32_t rc = undo->WriteUndoType4(fromTo)) return rc;
 
     if (end < 0) {
         CLayerBase* moving = TakeEntry(from);
@@ -310,9 +319,9 @@ int32_t CLayerManager::MergeRange(int32_t pair[2], int32_t record)
     CLayerMerge merge;
     int32_t rc = merge.Prepare(upper, layers, pair[0], pair[1]);
     if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
+    if (rc == kResultSuccess && merge.IsReady() && record)
+        if (CLayerUndoRecorder* undo = Undo()) rc = undo->WriteUndoType5(pair, upper, lower, &progress);
     if (rc == kResultSuccess && merge.IsReady()) {
-        if (record)
-            if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType5(pair, upper, lower, &progress);
         merge.Commit();
         PoolTexture(upper);
         delete TakeEntry(pair[0]);
@@ -359,9 +368,9 @@ int32_t CLayerManager::MergeGroup(int32_t index, int32_t record)
         restoreGroup();
         CLayer* empty = new CLayer;
         rc = empty ? empty->SetSize(OwnerWidth(), OwnerHeight()) : kResultNoMemory;
+        if (rc == kResultSuccess && record)
+            if (CLayerUndoRecorder* undo = Undo()) rc = undo->WriteUndoType9(pair, layers, &progress);
         if (rc == kResultSuccess) {
-            if (record)
-                if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType9(pair, layers, &progress);
             for (int32_t i = s; i >= e; --i) delete TakeEntry(i);
             (void)InsertEntry(e, empty); // the list shrank by at least two entries
             empty->SetKind(kLayerKindPaint);
@@ -377,9 +386,9 @@ int32_t CLayerManager::MergeGroup(int32_t index, int32_t record)
         rc = merge.Prepare(merged, layers, e, s);
         if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
         restoreGroup();
+        if (rc == kResultSuccess && merge.IsReady() && record)
+            if (CLayerUndoRecorder* undo = Undo()) rc = undo->WriteUndoType9(pair, layers, &progress);
         if (rc == kResultSuccess && merge.IsReady()) {
-            if (record)
-                if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType9(pair, layers, &progress);
             merge.Commit();
             PoolTexture(merged);
             for (int32_t i = s; i >= e; --i) {
@@ -415,9 +424,9 @@ int32_t CLayerManager::FlattenAll(int32_t record)
     CLayerMerge merge;
     int32_t rc = merge.Prepare(target, layers, 0, count - 1);
     if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
+    if (rc == kResultSuccess && merge.IsReady() && record)
+        if (CLayerUndoRecorder* undo = Undo()) rc = undo->WriteUndoType7(layers, &progress);
     if (rc == kResultSuccess && merge.IsReady()) {
-        if (record)
-            if (CLayerUndoRecorder* undo = Undo()) (void)undo->WriteUndoType7(layers, &progress);
         merge.Commit();
         // The bottom layer's grain stays with the flattened layer after the bottom layer goes.
         PoolTexture(target);
