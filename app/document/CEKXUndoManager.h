@@ -190,6 +190,8 @@ protected:
     void WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, bool complete, int32_t direction);
     // Lengthens the record being applied by grow payload bytes, moving the later records of its file.
     [[nodiscard]] int32_t GrowRecord(int64_t grow, int32_t direction);
+    // A state behind its u64 length appended to the scratch stream; on failure the stream is as it was.
+    [[nodiscard]] static int32_t AppendState(gCMemFile& scratch, const std::function<int32_t()>& write);
     // A stored state (u64 length, then the bytes) copied unchanged to the scratch stream.
     [[nodiscard]] int32_t KeepStoredState(uint64_t length, gCMemFile& scratch);
     CUndoStencil* FindStencil(uint32_t message, int32_t key);

@@ -95,23 +95,6 @@ int32_t WriteAll(gCStream& stream, const uint8_t* from, int64_t n)
 
 int32_t Clamp(int64_t v, int64_t lo, int64_t hi) { return int32_t(v < lo ? lo : (v > hi ? hi : v)); }
 
-// Appends a u64 length and whatever write puts after it, the length patched in afterwards; on
-// failure the scratch stream is cut back to where it was.
-template <class Write>
-int32_t AppendState(gCMemFile& scratch, Write write)
-{
-    const int64_t at = scratch.size;
-    int32_t rc = scratch.WriteUInt64(0);
-    if (rc == kResultSuccess) rc = write();
-    const int64_t end = scratch.size;
-    if (rc == kResultSuccess && scratch.Seek(at) == kResultSuccess &&
-        scratch.WriteUInt64(uint64_t(end - at - 8)) == kResultSuccess && scratch.Seek(end) == kResultSuccess)
-        return kResultSuccess;
-    scratch.size = at;
-    scratch.position = at;
-    return rc ? rc : kResultReadWriteFailed;
-}
-
 } // namespace
 
 // ---- Reading records ---------------------------------------------------------------------------
@@ -708,6 +691,17 @@ int32_t CEKXUndoManager::ApplyResize(int32_t direction)
 }
 
 // ---- Swapped states ------------------------------------------------------------------------------
+
+int32_t CEKXUndoManager::AppendState(gCMemFile& scratch, const std::function<int32_t()>& write)
+{
+    const int64_t at = scratch.size;
+    if (int32_t rc = WriteLengthPrefixed(&scratch, write)) {
+        scratch.size = at;
+        scratch.position = at;
+        return rc;
+    }
+    return kResultSuccess;
+}
 
 int32_t CEKXUndoManager::KeepStoredState(uint64_t length, gCMemFile& scratch)
 {

@@ -221,9 +221,10 @@ TEST(UndoApply, ADamagedRecordEndsTheHistoryInsteadOfBeingRead)
         SCOPED_TRACE(c.name);
         ReplayDocument doc(64, 48);
         doc.Stroke(0, gCRect{0, 0, 20, 20}, MakeCell(0xFF112233u, 1));
-        const DocumentState first = doc.State();
         doc.Stroke(0, gCRect{10, 10, 64, 48}, MakeCell(0xFF445566u, 2));
-        if (c.direction == kRedo) ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+        if (c.direction == kRedo) {
+            ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+        }
         const DocumentState before = doc.State();
 
         std::FILE* file = std::fopen(doc.undo.GetFileNames()[0].c_str(), "r+b");
@@ -244,7 +245,6 @@ TEST(UndoApply, ADamagedRecordEndsTheHistoryInsteadOfBeingRead)
         doc.Stroke(0, gCRect{30, 0, 40, 10}, MakeCell(0xFF778899u, 3));
         ASSERT_EQ(doc.undo.Apply(kUndo), 0);
         ExpectState(doc.State(), before, "a later step undone");
-        (void)first;
     }
 }
 
@@ -338,7 +338,9 @@ TEST(UndoApply, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter)
              gCProgress progress(100, gCString(), 1);
              ASSERT_EQ(d.undo.WriteUndoType11(d.Layers().layers, turn, &progress), 0);
              for (int32_t i = 0; i < d.Layers().GetCount(); ++i)
-                 if (CLayer* layer = d.Paint(i)) ASSERT_EQ(layer->Transform(turn, d.canvas.width, d.canvas.height), 0);
+                 if (CLayer* layer = d.Paint(i)) {
+                     ASSERT_EQ(layer->Transform(turn, d.canvas.width, d.canvas.height), 0);
+                 }
          }},
         {"transform a group", [](ReplayDocument& d) {
              gCProgress progress(100, gCString(), 1);
@@ -353,14 +355,15 @@ TEST(UndoApply, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter)
         const DocumentState before = doc.State();
         c.change(doc);
         const DocumentState after = doc.State();
-        ASSERT_NE(before.DifferenceFrom(after), "") << "the change changed nothing";
-        ASSERT_EQ(doc.undo.CanUndo(), 1);
-        ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+        // Each case reports on its own: a failing one does not hide the ones after it.
+        EXPECT_NE(before.DifferenceFrom(after), "") << "the change changed nothing";
+        EXPECT_EQ(doc.undo.CanUndo(), 1);
+        EXPECT_EQ(doc.undo.Apply(kUndo), 0);
         ExpectState(doc.State(), before, "undo");
-        ASSERT_EQ(doc.undo.CanRedo(), 1);
-        ASSERT_EQ(doc.undo.Apply(kRedo), 0);
+        EXPECT_EQ(doc.undo.CanRedo(), 1);
+        EXPECT_EQ(doc.undo.Apply(kRedo), 0);
         ExpectState(doc.State(), after, "redo");
-        ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+        EXPECT_EQ(doc.undo.Apply(kUndo), 0);
         ExpectState(doc.State(), before, "undo again");
     }
 }
