@@ -511,8 +511,9 @@ int32_t CEKXUndoManager::ApplyLayerRecord(uint32_t type, uint32_t value, int32_t
         if (!group) {
             if (int32_t rc = layers.AddLayer(1, 0, kLayerKindPaint, at)) return rc;
         } else {
-            if (int32_t rc = layers.AddLayer(0, 0, kLayerKindGroupEnd, at)) return rc;
-            if (int32_t rc = layers.AddLayer(1, 0, pair[1], at + 1)) return rc;
+            // The value is the start marker's index, and a new group's end marker lies just below it.
+            if (int32_t rc = layers.AddLayer(0, 0, kLayerKindGroupEnd, at - 1)) return rc;
+            if (int32_t rc = layers.AddLayer(1, 0, pair[1], at)) return rc;
         }
         break;
     }

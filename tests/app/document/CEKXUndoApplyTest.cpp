@@ -292,9 +292,13 @@ TEST(UndoApply, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter)
              int32_t pair[2] = {0, 1};
              ASSERT_EQ(d.Layers().MergeRange(pair, 1), 0);
          }},
-        {"add a group", [](ReplayDocument& d) {
+        {"add a group on top", [](ReplayDocument& d) {
              ASSERT_EQ(d.Layers().AddLayer(0, 1, kLayerKindGroupEnd, 6), 0);
              ASSERT_EQ(d.Layers().AddLayer(1, 1, kLayerKindGroupOpen, 7), 0);
+         }},
+        {"add a group between layers", [](ReplayDocument& d) {
+             ASSERT_EQ(d.Layers().AddLayer(0, 1, kLayerKindGroupEnd, 1), 0);
+             ASSERT_EQ(d.Layers().AddLayer(1, 1, kLayerKindGroupClosed, 2), 0);
          }},
         {"remove a group", [](ReplayDocument& d) { ASSERT_EQ(d.Layers().RemoveLayer(4), 0); }},
         {"merge a group", [](ReplayDocument& d) { ASSERT_EQ(d.Layers().MergeGroup(4, 1), 0); }},
