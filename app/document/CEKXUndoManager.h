@@ -24,6 +24,8 @@
 class CCanvas;
 class CImage8;
 class CLayerBase;
+class CPaintCellMap;
+class CRegion;
 class CProjectInfo;
 class CUndoStencil;
 class gCProgress;
@@ -149,6 +151,57 @@ protected:
     [[nodiscard]] virtual int32_t ReadObject(CLayerBase* layer, gCStream* stream, gCProgress* progress);
     [[nodiscard]] virtual int32_t PeekObjectKind(gCStream* stream, int32_t* kind);
     virtual void RestoreStencil(uint32_t id, gCStream* stream, gCMemFile* scratch);
+
+    // ---- Replay steps (CEKXUndoManagerApply.cpp) ----
+public:
+    // Exchanges the cells a stored block holds (i32 column, i32 row, packed cells) with the cells of
+    // the map under it; the stored block then holds the replaced cells. Answers the block's rectangle
+    // on the map (empty when it lies outside).
+    static gCRect ExchangeBlock(uint8_t* block, CPaintCellMap& cells);
+
+protected:
+    // The payload bytes of a record with this header's type and size; -1 when it cannot be that big.
+    static int64_t PayloadBytes(uint32_t type, uint64_t size);
+    // The block buffer holds at least bytes; 5 when it cannot grow.
+    [[nodiscard]] int32_t ReserveBuffer(int64_t bytes);
+    // Nothing from the position on can be redone (the file's end moves there and later files go); an
+    // undo (a damaged record behind the position) also empties the current file.
+    void DropDamagedRecord(int32_t direction);
+    [[nodiscard]] int32_t ApplyPaintBlocks(uint32_t value, int32_t direction);
+    // Renders each rectangle the paint step changed, with the restored layer as the current one.
+    void RedrawRegion(CRegion& region, int32_t layerIndex);
+    [[nodiscard]] int32_t ApplyLayerRecord(uint32_t type, uint32_t value, int32_t direction);
+    [[nodiscard]] int32_t ApplyResize(int32_t direction);
+    [[nodiscard]] int32_t ApplyProperties(int64_t payload, int32_t direction);
+    [[nodiscard]] int32_t ApplyStencilRecord(uint32_t type, uint32_t value, int64_t payload, int32_t direction);
+    // Replaces stencils' states by the stored ones and writes the replaced states back over them.
+    [[nodiscard]] int32_t SwapStencils(int64_t payload, int32_t direction);
+    // Appends the stencil block at the history position as a new stencil with the id.
+    [[nodiscard]] int32_t AddStoredStencil(uint32_t id);
+    // Puts count stored layer objects back into the stack: each at first + its number, or every one
+    // at first (each later one pushes the earlier ones up). Stops at an object of unknown kind.
+    [[nodiscard]] int32_t InsertStoredObjects(int32_t first, int64_t count, bool sameIndex);
+    // The history file's bytes left in the record being applied.
+    int64_t RecordRemaining();
+    // Skips a stored layer object.
+    [[nodiscard]] int32_t SkipObject(gCStream* stream);
+    // Writes the replaced states over the stored ones (the record grows when they are longer); when
+    // they are incomplete or that fails, the other direction can no longer be offered.
+    void WriteBackStates(int64_t start, int64_t room, gCMemFile& scratch, bool complete, int32_t direction);
+    // Lengthens the record being applied by grow payload bytes, moving the later records of its file.
+    [[nodiscard]] int32_t GrowRecord(int64_t grow, int32_t direction);
+    // A state behind its u64 length appended to the scratch stream; on failure the stream is as it was.
+    [[nodiscard]] static int32_t AppendState(gCMemFile& scratch, const std::function<int32_t()>& write);
+    // A stored state (u64 length, then the bytes) copied unchanged to the scratch stream.
+    [[nodiscard]] int32_t KeepStoredState(uint64_t length, gCMemFile& scratch);
+    CUndoStencil* FindStencil(uint32_t message, int32_t key);
+    int32_t StencilCount();
+    void RemoveStencil(uint32_t id);
+
+    CRegion* replayRegion = nullptr;     // the rectangles a paint step changed (during the step only)
+    CProjectInfo* replayDocument = nullptr;
+    int64_t recordStart = 0;             // where the record being applied begins
+    int64_t recordLength = 0;            // its length with header and trailer
 
     std::unique_ptr<CImage8> blockMask;  // one byte per block: saved during the current paint step
     std::vector<uint8_t> blockBuffer;    // the paint record being built; also the replay buffer

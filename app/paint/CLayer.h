@@ -140,6 +140,13 @@ public:
                                                   CLayer* working);
     [[nodiscard]] virtual int32_t ExchangePaper(CCanvasInfo* record, int32_t apply);
 
+    // The layer transform {angle in turns, scale, offset x, offset y, two flags} applied to the cells:
+    // turned and scaled about the canvas centre, then moved by the offset. Each cell takes the cell
+    // that maps onto its centre (nearest, no blending); cells mapped off the layer are dropped and
+    // cells nothing maps onto become empty. 6 for a scale that is not finite and above 0, 5 when
+    // memory runs out (the cells unchanged).
+    [[nodiscard]] virtual int32_t Transform(const float record[6], int32_t canvasWidth, int32_t canvasHeight);
+
     // The names the canvas uses for some of the above.
     CPaintCellMap* GetCells() { return &cells; }
     [[nodiscard]] int32_t AddOccupiedTiles(CRegion& region) { return AddTilesToRegion(&region); }
