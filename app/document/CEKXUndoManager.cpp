@@ -218,7 +218,10 @@ void CEKXUndoManager::PrepareForRecord()
     openResult = kResultSuccess;
     if (historyFile.IsOpen() && position <= kFileRollOver) return;
     (void)historyFile.Close();
+    const int64_t kept = position;
     openResult = OpenTempFile(currentFile + 1);
+    // Without a new file the history stands where it stood; the next record tries again.
+    if (openResult != kResultSuccess) position = kept;
 }
 
 // Typed records.

@@ -14,6 +14,16 @@ namespace {
 constexpr int32_t kWidth = 800;  // 50 block columns
 constexpr int32_t kHeight = 640; // 40 block rows: 2000 blocks
 
+// The spill limit is the recorder's own; the benchmark compares the default with a buffer that
+// holds the whole stroke.
+class SpillLimitUndoManager : public CEKXUndoManager {
+public:
+    explicit SpillLimitUndoManager(bool whole)
+    {
+        if (whole) spillLimit = int64_t(1) << 40;
+    }
+};
+
 void BM_UndoRecordStroke(benchmark::State& state)
 {
     CPaintCellMap map;
@@ -32,7 +42,7 @@ void BM_UndoRecordStroke(benchmark::State& state)
     CStrokeContext context;
     context.cells = &cells;
 
-    CEKXUndoManager undo;
+    SpillLimitUndoManager undo(state.range(0) != 0);
     if (undo.Initialise(kWidth, kHeight, nullptr) != 0) {
         state.SkipWithError("no block mask");
         return;
@@ -53,6 +63,7 @@ void BM_UndoRecordStroke(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2000);
     state.SetBytesProcessed(state.iterations() * 2000 * int64_t(CEKXUndoManager::kBlockBytes));
 }
-BENCHMARK(BM_UndoRecordStroke)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Argument 0: spilling past the default limit; 1: the whole stroke in memory.
+BENCHMARK(BM_UndoRecordStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

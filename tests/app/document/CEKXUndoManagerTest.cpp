@@ -503,17 +503,26 @@ TEST_F(UndoManagerTest, HistoryFilesArePrivateAndGoWithTheHistory)
     EXPECT_FALSE(FileExists(path)); // the destructor deletes it too
 }
 
-TEST_F(UndoManagerTest, WithoutAFileARecordReportsItsFailure)
+TEST_F(UndoManagerTest, WithoutAFileARecordReportsItsFailureAndTheHistoryStays)
 {
-    undo.SetTempFolder("/nonexistent-folder/for/history");
     int32_t pair[2] = {0, 1};
+    TestUndoManager fresh;
+    fresh.SetTempFolder("/nonexistent-folder/for/history");
+    EXPECT_NE(fresh.WriteUndoType4(pair), 0);
+    EXPECT_EQ(fresh.CanUndo(), 0);
+
+    ASSERT_EQ(undo.WriteUndoType4(pair), 0);
+    undo.SetPosition(CEKXUndoManager::kFileRollOver + 1); // the next record needs a new file
+    const CEKXUndoManager::HistoryMark mark = undo.Mark();
+    undo.SetTempFolder("/nonexistent-folder/for/history");
     EXPECT_NE(undo.WriteUndoType4(pair), 0);
     EXPECT_NE(undo.RecordLayerAdded(0, kLayerKindPaint), 0);
-    EXPECT_EQ(undo.CanUndo(), 0);
+    EXPECT_EQ(undo.Mark(), mark);
+    EXPECT_EQ(undo.CanUndo(), 1);
     // The next record tries again.
     undo.SetTempFolder("");
     EXPECT_EQ(undo.WriteUndoType4(pair), 0);
-    EXPECT_EQ(undo.CanUndo(), 1);
+    EXPECT_EQ(undo.Mark(), (CEKXUndoManager::HistoryMark{1, 40}));
 }
 
 } // namespace
