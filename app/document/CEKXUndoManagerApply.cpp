@@ -28,8 +28,6 @@ namespace {
 constexpr int64_t kFrame = CEKXUndoManager::kHeaderBytes;
 constexpr int64_t kBlockSide = 16;
 constexpr int64_t kBlockCellBytes = CEKXUndoManager::kBlockBytes - 8;
-// Document target: the cells of the layer at the value's index were restored (its thumbnail follows).
-constexpr uint32_t kMsgLayerCellsRestored = 0xFF001064;
 constexpr uint32_t kStencilChunk = 0xFF003800;
 constexpr uint32_t kEveryStencil = 0xFFFFFFFFu;
 // Paint steps whose changed area is larger than this show a progress.

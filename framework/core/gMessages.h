@@ -250,6 +250,9 @@ constexpr uint32_t kMsgCanRedo = 0xFF001062;
 // User-interface target, command: the undo history changed (a step was recorded, undone or redone);
 // the menu bar refreshes its undo and redo buttons. Value: 0. Answer: 0.
 constexpr uint32_t kMsgHistoryChanged = 0xFF001063;
+// Document target, command, sent when an undo or redo put back cells of the layer at index value: its
+// thumbnail follows. Answer: 0.
+constexpr uint32_t kMsgLayerCellsRestored = 0xFF001064;
 // Command, sent at the start of every undo or redo. Value: 0. Answer: 0.
 constexpr uint32_t kMsgUndoBegins = 0xFF001065;
 // Command: record the stencils' state for undo before they change (0xFF001066), before they are

@@ -367,10 +367,11 @@ TEST(BackboneMessages, FailedResizeKeepsThePaintingAndRollsBackOnlyItsOwnStep)
         int32_t recordFails;  // the history cannot record the resize: nothing of it to roll back
         int32_t result;
         int32_t undoneSteps;
+        int32_t sizeNotices; // the rolled-back step tells the interface the size too
     };
     const Case cases[] = {
-        {"canvas refuses", 4, 0, kResultBadParameter, 1},
-        {"record not written", 100, kResultNotWritten, kResultNotWritten, 0},
+        {"canvas refuses", 4, 0, kResultBadParameter, 1, 2},
+        {"record not written", 100, kResultNotWritten, kResultNotWritten, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +393,7 @@ TEST(BackboneMessages, FailedResizeKeepsThePaintingAndRollsBackOnlyItsOwnStep)
         EXPECT_EQ(kit.backbone.GetCanvas()->GetLayers().GetCount(), layers);
         EXPECT_EQ(kit.backbone.GetCanvas()->GetWidth(), 64);
         EXPECT_EQ(kit.backbone.GetDocument().width, 64);
-        EXPECT_EQ(kit.ui.Count(kMsgNewPainting), 1);
+        EXPECT_EQ(kit.ui.Count(kMsgNewPainting), c.sizeNotices);
         // The view change that ends the attempt.
         EXPECT_EQ(std::count_if(kit.ui.sent.begin(), kit.ui.sent.end(),
                                 [](const auto& m) { return m.message == kMsgViewChange && m.value == 1; }),
