@@ -60,7 +60,7 @@ constexpr int32_t kMinCanvasSide = 8;
 constexpr int32_t kMaxCanvasSide = 32000;
 
 // Program-wide values of the canvas (UI thread only).
-extern float gPressureBias;        // b, 0.5 unless kMsgPressureBias set another value in [0, 1]
+extern float gPressureBias;        // b, 0.5 unless kMsgPressureBias set another value in [0.01, 0.99]
 extern int32_t gWheelScrolls;      // the wheel-scroll preference: 0 zooms, non-zero scrolls
 // B = d / ((1/b - 2)(1 - d) + 1).
 float gBiasCurve(float d, float b);

@@ -6,10 +6,12 @@
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/document/CUndoStencil.h"
+#include "app/document/gDocumentText.h"
 #include "app/document/gImageExport.h"
 #include "app/document/gPaintingFile.h"
 #include "app/document/gSwatchFile.h"
 #include "app/paint/CLayerBase.h"
+#include "app/tools/cursor/gPressureShaping.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -21,9 +23,6 @@ constexpr int32_t kMaxPaintingSide = 32000;
 constexpr float kMinResolution = 10.0f;
 constexpr float kMaxResolution = 6000.0f;
 constexpr float kMaxPrintResolution = 3000.0f;
-// The shaping curve divides by zero at a bias of 0 or 1.
-constexpr float kMinPressureBias = 0.01f;
-constexpr float kMaxPressureBias = 0.99f;
 constexpr int64_t kTextResizeFailed = 3000000312;
 
 float ClampResolution(float resolution) { return std::clamp(resolution, kMinResolution, kMaxResolution); }
@@ -49,16 +48,6 @@ void Answer(int64_t value, const T& answer)
 
 // A target's "not my message" is no failure: the chain goes on.
 int32_t ChainResult(int32_t rc) { return rc == kMessageNotMine ? kResultSuccess : rc; }
-
-gCString Text(int64_t textId, const char16_t* fallback)
-{
-    CAppBase* app = CAppBase::Get();
-    if (app && textId >= 0 && textId <= int64_t(UINT32_MAX)) {
-        gCString text = app->GetString(int32_t(uint32_t(textId)), 0);
-        if (text.Length() < 2 || text.At(0) != u'%' || text.At(1) != u'%') return text;
-    }
-    return gCString(fallback);
-}
 
 } // namespace
 
@@ -137,7 +126,7 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     case kMsgPressureBias:
         if (float* p = gMessagePointer<float>(value)) {
             if (command)
-                gPressureBias = std::clamp(*p, kMinPressureBias, kMaxPressureBias);
+                gPressureBias = gClampPressureBias(*p);
             else
                 *p = gPressureBias;
         }
@@ -348,7 +337,7 @@ void CEKXBackbone::SettleDocument()
 
 int32_t CEKXBackbone::FailResize(int32_t code, const CEKXUndoManager::HistoryMark& before)
 {
-    ShowErrorMessage(code, Text(kTextResizeFailed, u"The canvas could not be resized."));
+    ShowErrorMessage(code, gDocumentText(kTextResizeFailed, u"The canvas could not be resized."));
     // Only a record this resize wrote is rolled back; an earlier step of the painter stays.
     if (!(undoManager.Mark() == before)) (void)UndoLastStep();
     (void)SendToBackdrop(kMsgNewPainting, this, gMessageValue(&document));

@@ -1,6 +1,8 @@
 // The backbone's share of update checks: it builds the check request, starts and cancels requests
 // and keeps the application's polling flag up while one runs.
 #include "app/document/CEKXBackbone.h"
+#include "app/document/gDocumentText.h"
+#include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 
@@ -22,8 +24,8 @@ int32_t CEKXBackbone::BuildUpdateQuery()
     gCString build;
     gCString platformText;
     if (const int32_t rc = updateClient.GetVersionInfo(&version, &language, &build, &platformText)) return rc;
-    const gCString server = gUpdateText(kTextUpdateServer, 0);
-    const gCString path = gUpdateText(kTextUpdateServer, 1);
+    const gCString server = gDocumentText(kTextUpdateServer, kStringTableMiss, 0);
+    const gCString path = gDocumentText(kTextUpdateServer, kStringTableMiss, 1);
     // Without the server's address there is nowhere to ask.
     if (gIsMissingText(server) || gIsMissingText(path)) return kResultResourceNotFound;
     // The build type stays the one the update server has always been told; the platform says

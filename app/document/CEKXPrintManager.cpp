@@ -1,5 +1,7 @@
 #include "app/document/CEKXPrintManager.h"
 
+#include "app/document/gDocumentText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,16 +28,6 @@ constexpr int32_t kTextPrintNoMemory = 110005;
 constexpr int32_t kPdfTypeId = 41;
 // Each write of the file takes at most this many bytes (the stream counts in 32 bits).
 constexpr size_t kWriteChunk = size_t(1) << 30;
-
-gCString AppText(int32_t id)
-{
-    CAppBase* app = CAppBase::Get();
-    if (!app) return gCString();
-    gCString text = app->GetString(id, 0);
-    // A missing text comes back beginning with "%%": no detail then.
-    if (text.Length() >= 2 && text.At(0) == u'%' && text.At(1) == u'%') return gCString();
-    return text;
-}
 
 const void* MainWindowHandle()
 {
@@ -154,7 +146,7 @@ void CEKXPrintManager::PrintTo(eDestination destination, const std::string& prin
     const int32_t rendered = platform::RenderPdfPage(page, picture, place, title, &pdf);
     (void)nav.Unlock();
     // Nothing is sent after a shortage: an empty sheet would only waste paper.
-    if (rendered == kResultNoMemory) ShowErrorMessage(kResultNoMemory, AppText(kTextPrintNoMemory));
+    if (rendered == kResultNoMemory) ShowErrorMessage(kResultNoMemory, gDocumentText(kTextPrintNoMemory, u""));
     if (rendered != 0) return;
 
     if (destination == eDestination::kPdfFile) {

@@ -7,6 +7,8 @@
 
 #include "app/document/CEKXBackbone.h"
 #include "app/document/CToolList.h"
+#include "app/document/gDocumentText.h"
+#include "app/tools/cursor/gPressureShaping.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCFile.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kProductTextId = int32_t(3000000001u);
+constexpr int64_t kProductTextId = 3000000001;
 constexpr uint32_t kOpaque = 0xFF000000u;
 // The window a normal (not full-screen) start gets, centred both ways.
 constexpr float kWindowWidth = 1024.0f;
@@ -110,10 +112,8 @@ int32_t Command(gCCmdTarget& target, uint32_t message, int64_t value)
 // The product text names the folder; a language without one uses the support folder's name.
 gCString ProductFolderName()
 {
-    const CAppBase* app = CAppBase::Get();
-    gCString text = app ? app->GetString(kProductTextId, 0) : gCString();
-    if (text.IsEmpty() || text.View().starts_with(u"%%")) return gCString(CPreferencesFile::kDefaultProductFolder);
-    return text;
+    gCString text = gDocumentText(kProductTextId, CPreferencesFile::kDefaultProductFolder);
+    return text.IsEmpty() ? gCString(CPreferencesFile::kDefaultProductFolder) : text;
 }
 
 // Rounds a pixel position to the nearest integer, saturating (NaN gives 0).
@@ -208,7 +208,7 @@ void CPreferencesFile::ApplyChunk(uint32_t id, gCStream& payload)
         float value = 0.0f;
         if (!ReadWord(payload, &value) || std::isnan(value)) return;
         if (id == kChunkToolControlsPosition) return ApplyToolControlsPosition(value);
-        value = std::clamp(value, kMinPressureBias, kMaxPressureBias);
+        value = gClampPressureBias(value);
         (void)Command(backbone_, kMsgPressureBias, gMessageValue(&value));
         return;
     }

@@ -136,9 +136,6 @@ public:
         kChunkStencilName = 0xFF003700,
     };
 
-    // The pressure bias is kept inside this range: the pressure shaping divides by b and by 1 - b.
-    static constexpr float kMinPressureBias = 0.01f;
-    static constexpr float kMaxPressureBias = 0.99f;
     static constexpr int32_t kMaxRecentMaximum = 100;
     // Load's answer when there is no file to read.
     static constexpr int32_t kNoFile = 2;

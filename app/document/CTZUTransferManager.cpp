@@ -1,5 +1,8 @@
 #include "app/document/CTZUTransferManager.h"
 
+#include "app/document/gDocumentText.h"
+#include "framework/core/gCStringTable.h"
+
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gCStringTable.h"
@@ -12,19 +15,6 @@ namespace {
 constexpr const char16_t* kPlatformText = u"Linux";
 
 } // namespace
-
-gCString gUpdateText(int64_t textId, int32_t part)
-{
-    // Text ids are unsigned 32-bit in the string files.
-    CAppBase* app = CAppBase::Get();
-    if (!app || textId < 0 || textId > int64_t(UINT32_MAX)) return gCString(kStringTableMiss);
-    return app->GetString(int32_t(uint32_t(textId)), part);
-}
-
-bool gIsMissingText(const gCString& text)
-{
-    return text.Length() >= 2 && text.At(0) == u'%' && text.At(1) == u'%';
-}
 
 CTZUTransferManager::CTZUTransferManager() = default;
 
@@ -106,7 +96,7 @@ int32_t CTZUTransferManager::RunCommand(int32_t quit)
 
 int32_t CTZUTransferManager::GetVersionInfo(gCString* version, gCString* language, gCString* build, gCString* platform)
 {
-    const gCString languageName = gUpdateText(kTextLanguageName, 0);
+    const gCString languageName = gDocumentText(kTextLanguageName, kStringTableMiss);
     if (gIsMissingText(languageName)) return kResultResourceNotFound;
     if (version) *version = gCString::FromUtf8(TINTORA_VERSION);
     if (language) *language = languageName;

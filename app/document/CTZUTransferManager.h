@@ -16,10 +16,6 @@
 constexpr int64_t kTextLanguageName = 3000000037;
 constexpr int64_t kTextUpdateServer = 3000000066; // part 0 the server, part 1 the request's start
 
-// Part part of text textId of the running application's string table; the miss text without one.
-gCString gUpdateText(int64_t textId, int32_t part);
-// Whether a looked-up text is the string table's miss answer.
-bool gIsMissingText(const gCString& text);
 
 class CTZUTransferManager : public gCCmdTarget {
 public:

@@ -4,6 +4,7 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
+#include "app/document/gDocumentText.h"
 #include "app/document/gPaintingFile.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/gCCmdTarget.h"
@@ -188,7 +189,7 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
     const int64_t length = file->GetLength();
     int32_t result = kResultSuccess;
     {
-        gCProgress progress(100, gPaintingText(kTextReadingPainting, u""), 0);
+        gCProgress progress(100, gDocumentText(kTextReadingPainting, u""), 0);
         result = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
             const int32_t rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size));
             if (length > 0)

@@ -96,8 +96,6 @@ void gPreviewSize(int32_t width, int32_t height, int32_t* previewWidth, int32_t*
 
 // Shared by the readers of both product lines.
 
-// A text of the application's string table, or fallback when the table lacks it.
-gCString gPaintingText(int64_t textId, const char16_t* fallback);
 // Reads one 8-bit header line and drops its line end: 1 when it cannot be read.
 [[nodiscard]] int32_t gReadPaintingLine(gCFile* file, gCString* line);
 // Checks the chunks from the file's position on without applying any: 0 when their framing holds up

@@ -5,6 +5,7 @@
 #include "app/document/CChunkPayloadStream.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/document/StreamBlockRecord.h"
+#include "app/document/gDocumentText.h"
 #include "app/document/gPaintingFile.h"
 #include "app/document/gSwatchFile.h"
 #include "framework/core/gCCmdTarget.h"
@@ -81,16 +82,15 @@ int32_t ReadLayerChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, ui
     return layer->Read(stream, length, progress);
 }
 
-} // namespace
-
-gCString gPaintingText(int64_t textId, const char16_t* fallback)
+// The maker line, which must be ours (else 17), and the product line into product.
+int32_t ReadHeaderLines(gCFile* file, gCString* product)
 {
-    if (CAppBase* app = CAppBase::Get()) {
-        gCString text = app->GetString(int32_t(uint32_t(textId)), 0);
-        if (!text.View().starts_with(u"%%")) return text;
-    }
-    return gCString(fallback);
+    if (int32_t rc = gReadPaintingLine(file, product)) return rc;
+    if (product->View() != gCString::FromNarrow(kPaintingMakerLine).View()) return kResultInvalidFile;
+    return gReadPaintingLine(file, product);
 }
+
+} // namespace
 
 int32_t gReadPaintingLine(gCFile* file, gCString* line)
 {
@@ -170,10 +170,8 @@ int32_t OpenPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
     if (opened) return opened;
 
     gCString line;
-    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
-    if (line.View() != gCString::FromNarrow(kPaintingMakerLine).View()) return kResultInvalidFile;
-    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
-    if (line.View() == gPaintingText(kTextProductName, kFallbackProductName).View()) {
+    if (int32_t rc = ReadHeaderLines(&file, &line)) return rc;
+    if (line.View() == gDocumentText(kTextProductName, kFallbackProductName).View()) {
         (void)file.Close();
         CProjectInfo resolved(*request);
         resolved.file = path;
@@ -188,15 +186,13 @@ int32_t OpenPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
 int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
 {
     if (!backbone || !request) return kResultBadParameter;
-    gCProgress progress(100, gPaintingText(kTextReadingPainting, u""), 0);
+    gCProgress progress(100, gDocumentText(kTextReadingPainting, u""), 0);
     gCFRef path(request->file);
     gCFile file;
     if (int32_t rc = gOpenFileAskOpen(&file, &path, nullptr, gCFile::kAccessRead)) return rc;
     gCString line;
-    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
-    if (line.View() != gCString::FromNarrow(kPaintingMakerLine).View()) return kResultInvalidFile;
-    if (int32_t rc = gReadPaintingLine(&file, &line)) return rc;
-    if (line.View() != gPaintingText(kTextProductName, kFallbackProductName).View()) return kResultInvalidFile;
+    if (int32_t rc = ReadHeaderLines(&file, &line)) return rc;
+    if (line.View() != gDocumentText(kTextProductName, kFallbackProductName).View()) return kResultInvalidFile;
     int32_t version = 0;
     if (int32_t rc = file.ReadInt32(&version)) return rc;
     gPaintingFileVersion = version;

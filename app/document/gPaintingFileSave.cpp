@@ -5,6 +5,7 @@
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/document/CEKXBackbone.h"
+#include "app/document/gDocumentText.h"
 #include "app/document/gPaintingFile.h"
 #include "app/document/gSwatchFile.h"
 #include "framework/core/gCCmdTarget.h"
@@ -71,7 +72,7 @@ int32_t WritePainting(CEKXBackbone* backbone, gCStream* file, const gCString& na
     gCMemFile payload;
 
     if (int32_t rc = file->WriteLine(gCString::FromNarrow(kPaintingMakerLine), true)) return rc;
-    if (int32_t rc = file->WriteLine(gPaintingText(kTextProductName, kFallbackProductName), true)) return rc;
+    if (int32_t rc = file->WriteLine(gDocumentText(kTextProductName, kFallbackProductName), true)) return rc;
     if (int32_t rc = file->WriteInt32(kPaintingFormatVersion)) return rc;
 
     if (int32_t rc = payload.WriteString(name, false)) return rc;
@@ -174,7 +175,7 @@ int32_t SavePaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
     const int32_t total = 10 * canvas->GetLayers().GetCount() + (canvas->tracingImage ? 1 : 0) + 2 + listCount +
                           stencilCount + 1;
     {
-        gCProgress progress(total, gPaintingText(kTextSavingPainting, u""), 0);
+        gCProgress progress(total, gDocumentText(kTextSavingPainting, u""), 0);
         if (int32_t rc = WritePainting(backbone, &file, request->name, progress)) return rc;
     }
     if (int32_t rc = file.Commit()) return rc;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/document/gDocumentText.h"
 #include "framework/core/gChunks.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCStringTable.h"
@@ -18,16 +19,6 @@ constexpr uint32_t kTextSwatchLabel = 3000000282u;
 
 // The version the block's label carries; version 1 blocks have no names.
 constexpr int32_t kBlockVersion = 2;
-
-// A text of the string table; a missing one (or no application) begins with "%%".
-gCString AppText(uint32_t id)
-{
-    const CAppBase* app = CAppBase::Get();
-    if (!app) return gCString(kStringTableMiss);
-    return app->GetString(int32_t(id), 0);
-}
-
-bool IsMissingText(const gCString& text) { return text.View().starts_with(u"%%"); }
 
 // Bytes between the stream's position and its end.
 int64_t Remaining(gCStream* stream)
@@ -47,7 +38,7 @@ int32_t ProbeVersion(gCStream* stream, int64_t start, int32_t count)
     gCString line;
     if (stream->Seek(start + labelOffset) || stream->ReadLine(&line)) return 1;
     line.Trim(gCString(u"\t \n\r"));
-    const gCString label = AppText(kTextSwatchLabel);
+    const gCString label = gDocumentText(kTextSwatchLabel, kStringTableMiss);
     if (line.Length() <= label.Length() || !line.View().starts_with(label.View())) return 1;
     return line.Mid(label.Length(), line.Length() - label.Length()).ToInt();
 }
@@ -64,7 +55,7 @@ int32_t WriteSwatches(const CSwatchList& list, gCStream* stream)
     for (const auto& swatch : list) {
         if (int32_t rc = block.WriteUInt32(swatch ? swatch->colour : CSwatchInfo::kEmptyColour)) return rc;
     }
-    gCString label = AppText(kTextSwatchLabel);
+    gCString label = gDocumentText(kTextSwatchLabel, kStringTableMiss);
     if (int32_t rc = label.Append(gCString::FromUtf8(std::to_string(kBlockVersion)))) return rc;
     if (int32_t rc = block.WriteString(label, false)) return rc;
     const gCString noName(CSwatchInfo::kNoName);
@@ -120,8 +111,8 @@ int32_t SaveSwatchFile(const CSwatchList& list, gCStream* stream)
 {
     if (!stream || list.empty()) return kResultSuccess;
     if (int32_t rc = stream->Rewind()) return rc;
-    const gCString header = AppText(kTextSwatchFileHeader);
-    if (IsMissingText(header)) return kResultCreateFailed;
+    const gCString header = gDocumentText(kTextSwatchFileHeader, kStringTableMiss);
+    if (gIsMissingText(header)) return kResultCreateFailed;
     if (int32_t rc = stream->WriteString(header, true)) return rc;
     return WriteSwatches(list, stream);
 }
@@ -136,7 +127,7 @@ int32_t LoadSwatchFile(CSwatchList& list, gCStream* stream)
     for (char16_t end : {u'\n', u'\r'}) {
         if (!line.IsEmpty() && line.At(line.Length() - 1) == end) line.Delete(line.Length() - 1, 1);
     }
-    if (line.View() != AppText(kTextSwatchFileHeader).View()) return kResultInvalidFile;
+    if (line.View() != gDocumentText(kTextSwatchFileHeader, kStringTableMiss).View()) return kResultInvalidFile;
 
     uint32_t id = 0;
     if (int32_t rc = stream->ReadUInt32(&id)) return rc;

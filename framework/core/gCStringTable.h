@@ -12,6 +12,8 @@ class gCStream;
 
 // What every look-up that finds nothing returns.
 inline constexpr const char16_t* kStringTableMiss = u"%%String Table Error";
+// Whether a looked-up text is a miss: every miss begins with "%%", and callers fall back or skip.
+inline bool gIsMissingText(const gCString& text) { return text.View().starts_with(u"%%"); }
 
 // Whether loading keeps record names for look-ups by name.
 enum gStringTableNames : int32_t {

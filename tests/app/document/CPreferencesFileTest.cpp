@@ -17,6 +17,7 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/document/CToolList.h"
 #include "app/tools/brushes/gToolFactory.h"
+#include "app/tools/cursor/gPressureShaping.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCMemFile.h"
@@ -393,11 +394,11 @@ TEST_F(PreferencesFile, AppliesValuesAsTheReaderRulesSay)
         {"only 1 turns the sound on", ChunkBytes().Int(P::kChunkInterfaceSounds, 2).Int(P::kChunkPaneAnimation, 1).bytes, none,
          [](auto&, auto& h) { EXPECT_EQ(std::make_pair(h.sounds, h.animation), std::make_pair(0, 1)); }},
         {"bias above the range", ChunkBytes().Float(P::kChunkPressureBias, 1.7f).bytes, none,
-         [](auto& b, auto&) { EXPECT_EQ(b.bias, P::kMaxPressureBias); }},
+         [](auto& b, auto&) { EXPECT_EQ(b.bias, kMaxPressureBias); }},
         {"bias below the range", ChunkBytes().Float(P::kChunkPressureBias, -0.2f).bytes, none,
-         [](auto& b, auto&) { EXPECT_EQ(b.bias, P::kMinPressureBias); }},
+         [](auto& b, auto&) { EXPECT_EQ(b.bias, kMinPressureBias); }},
         {"bias of exactly 0 and a NaN", ChunkBytes().Float(P::kChunkPressureBias, 0.0f).Float(P::kChunkPressureBias, NAN).bytes, none,
-         [](auto& b, auto&) { EXPECT_EQ(b.bias, P::kMinPressureBias); }},
+         [](auto& b, auto&) { EXPECT_EQ(b.bias, kMinPressureBias); }},
         {"recent maximum above 100", ChunkBytes().Int(P::kChunkRecentMaximum, 250).bytes, none,
          [](auto& b, auto&) { EXPECT_EQ(b.recentMaximum, 100); }},
         {"recent maximum below 0", ChunkBytes().Int(P::kChunkRecentMaximum, -4).bytes, none,

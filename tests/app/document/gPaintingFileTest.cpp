@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/gDocumentText.h"
 #include "app/document/gPaintingFile.h"
 #include "app/document/gSwatchFile.h"
 #include "framework/core/gMessages.h"
@@ -38,7 +39,7 @@ protected:
     }
     static size_t FirstChunk(const FileBytes& file)
     {
-        const std::string product = gPaintingText(kTextProductName, kFallbackProductName).ToUtf8();
+        const std::string product = gDocumentText(kTextProductName, kFallbackProductName).ToUtf8();
         return 29 + 2 + product.size() + 2 + 4;
     }
     std::vector<uint32_t> SavedIds() { return IdsOf(ChunksOf(SaveAndRead(), FirstChunk({}))); }
@@ -61,7 +62,7 @@ TEST_F(PaintingFileSave, HeaderLinesVersionAndCanvasHeader)
         EXPECT_EQ(maker, "Quillmoor Labs Project file. ");
         EXPECT_EQ(file[29], 0x0D);
         EXPECT_EQ(file[30], 0x0A);
-        const std::string product = gPaintingText(kTextProductName, kFallbackProductName).ToUtf8();
+        const std::string product = gDocumentText(kTextProductName, kFallbackProductName).ToUtf8();
         EXPECT_EQ(std::string(file.begin() + 31, file.begin() + 31 + std::ptrdiff_t(product.size())), product);
         const size_t version = 31 + product.size() + 2;
         EXPECT_EQ(FileBytes(file.begin() + std::ptrdiff_t(version), file.begin() + std::ptrdiff_t(version + 4)),
