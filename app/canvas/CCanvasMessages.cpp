@@ -121,7 +121,7 @@ int32_t CCanvas::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value,
         if (!record) return kResultBadParameter;
         int32_t rc = InitialiseFromInfo(record);
         if (rc != kResultSuccess) {
-            if (CAppBase* app = CAppBase::Get()) (void)app->ShowFatalMessage(rc, GetText(kTextNewPaintingFailed));
+            if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(rc, GetText(kTextNewPaintingFailed));
             if ((rc == kResultNoMemory || rc == kResultCreateFailed) &&
                 (record->width > kRetryWidth || record->height > kRetryHeight)) {
                 record->width = kRetryWidth;

@@ -92,7 +92,7 @@ int32_t CProxyCanvas::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     case kMsgNewPainting: {
         const int32_t rc = InitialiseFromInfo(gMessagePointer<CProjectInfo>(value));
         if (rc && CAppBase::Get())
-            (void)CAppBase::Get()->ShowFatalMessage(rc, gCString(u"CProxyCanvas Failed to set up a new project."));
+            (void)CAppBase::Get()->ShowErrorMessage(rc, gCString(u"CProxyCanvas Failed to set up a new project."));
         return rc;
     }
     case kMsgToolSelected:

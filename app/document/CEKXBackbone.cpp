@@ -30,7 +30,7 @@ CEKXBackbone::~CEKXBackbone()
 
 void CEKXBackbone::ShowErrorMessage(int32_t code, const gCString& detail)
 {
-    if (CAppBase* app = CAppBase::Get()) (void)app->ShowFatalMessage(code, detail);
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }
 
 int32_t CEKXBackbone::Initialise()

@@ -182,5 +182,5 @@ int32_t CEKXPrintManager::SavePdf(const gCString& documentName, const uint8_t* d
 
 void CEKXPrintManager::ShowErrorMessage(int32_t code, const gCString& detail)
 {
-    gReportError(code, detail.IsEmpty() ? nullptr : detail.GetAscii());
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }

@@ -2,21 +2,37 @@
 
 #include <cstdlib>
 
-#include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
+#include "app/startup/CEKXBackdrop.h"
+#include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
-#include "app/tools/engine/CToolBase.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/NativeWindow.h"
+#include "framework/shell/CTextList.h"
+#include "framework/shell/gCTablet.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
-#include "framework/widgets/core/CCoWidget.h"
+#include "framework/widgets/text/gCFont.h"
 
 namespace {
+
+// The folders of the support folder below the user's application-data folder.
+constexpr const char16_t* kMakerFolder = u"Quillmoor Labs";
+constexpr const char16_t* kProductFolder = u"Tintora 2";
+// The font of the text-support file.
+constexpr const char16_t* kTextSupportFont = u"VO2_Vazid";
+constexpr const char16_t* kTextSupportFile = u"TextSupport.grf";
+constexpr const char16_t* kSystemStringFile = u"system.gsf";
+// The string file whose texts complete the table (the version and build texts).
+constexpr const char16_t* kVersionStringFile = u"version.gsf";
+// The ink layer's notice to the main window.
+constexpr uint32_t kInkNotice = 0x8064;
 
 // The paper record's texts come from the string table; a text the table lacks keeps the built-in
 // wording.
@@ -25,7 +41,7 @@ gCString PaperText(int64_t textId)
     CAppBase* app = CAppBase::Get();
     if (app && textId >= 0 && textId <= INT32_MAX) {
         gCString text = app->GetString(int32_t(textId), 0);
-        if (!text.IsEmpty() && text.At(0) != u'%') return text;
+        if (!text.IsEmpty() && !gIsMissingText(text)) return text;
     }
     gSetPaperTextLookup(nullptr);
     gCString fallback = gPaperText(textId);
@@ -33,19 +49,56 @@ gCString PaperText(int64_t textId)
     return fallback;
 }
 
-// The colour of the empty main window.
-constexpr uint32_t kWindowColour = 0xFF3C4650u;
-
 void ReleaseCapture() { platform::NativeWindows::Get().CaptureMouse(false); }
 
 // The window system has no press-and-hold gesture to switch.
 void PressAndHold(void*, int32_t) {}
 
+// "Resources:" followed by a name, relative to the program folder.
+gCString InResources(const gCString& name)
+{
+    gCString path(u"Resources:");
+    (void)path.Append(name);
+    return path;
+}
+
+// The per-language copy of a file when the current language's folder holds it, else the Resources
+// folder's copy when that exists; false (out untouched) when neither exists. While no language is set
+// only the Resources folder counts: a bare name would resolve against whatever folder the program was
+// started in.
+bool FindLanguageFile(const gCString& name, gCFRef* out)
+{
+    gCFolderRef folder;
+    if (GetLanguageFolder(&folder) == kResultSuccess && folder.IsSet()) {
+        gCFRef file;
+        folder.GetFileRef(name, &file);
+        if (file.Exists()) {
+            *out = file;
+            return true;
+        }
+    }
+    gCFRelative inResources(InResources(name), kPathBaseProgram);
+    if (!inResources.Exists()) return false;
+    *out = gCFRef(inResources.GetFullPath());
+    return true;
+}
+
 } // namespace
+
+int32_t GetSupportFolder(gCFolderRef* folder)
+{
+    if (!folder) return kResultBadParameter;
+    if (gGetUserDataFolder(folder) != kResultSuccess) return kResultCreateFailed;
+    if (folder->AppendFolder(gCString(kMakerFolder)) != kResultSuccess) return kResultCreateFailed;
+    if (folder->AppendFolder(gCString(kProductFolder)) != kResultSuccess) return kResultCreateFailed;
+    if (folder->Exists()) return kResultSuccess;
+    return folder->Create() == kResultSuccess ? kResultSuccess : kResultCreateFailed;
+}
 
 CEKXApp::CEKXApp()
 {
-    SetCreatorCode(kCreatorCode);
+    SetCreatorCode(kApplicationCode);
+    resourceFolderName = gCString(u"Resources");
     gSetPaperTextLookup(PaperText);
     gSetReleaseCaptureFunction(ReleaseCapture);
     gSetPressAndHoldFunction(PressAndHold);
@@ -55,68 +108,150 @@ CEKXApp::~CEKXApp()
 {
     if (backbone && gGetBackboneTarget() == backbone.get()) gSetBackboneTarget(nullptr);
     backbone.reset();
+    for (int32_t i = 0; i < languageFolders.Count(); ++i) delete languageFolders[i];
+    languageFolders.Release();
+    languageCode.Free();
     gSetPaperTextLookup(nullptr);
     gSetReleaseCaptureFunction(nullptr);
     gSetPressAndHoldFunction(nullptr);
 }
 
-int32_t CEKXApp::Initialise() { return CAppBase::Initialise(); }
+CEKXApp* CEKXApp::Get() { return dynamic_cast<CEKXApp*>(CAppBase::Get()); }
 
-int32_t CEKXApp::OnStart(gCString commandLine)
+int32_t CEKXApp::Initialise()
 {
-    auto* root = new CBackdrop();
-    if (!root) return kResultNoMemory;
-    root->backgroundColour = kWindowColour;
-    const int32_t rc = CreateMainWindowAt(root, -1, kPlaceCentreX | kPlaceCentreY | kPlaceSizeFraction | kPlaceResizable,
-                                          kPlaceOpen, kPlaceOpen, 0.8f, 0.8f, gCString(u"Tintora 2"), true);
-    if (rc) return rc;
-    CWindowBase* main = GetMainWindow();
-    if (!main) return kResultGenericFailure;
-    backbone.reset(new CEKXBackbone());
-    if (!backbone) return kResultNoMemory;
-    backbone->SetNetworkPollingFlag(&networkPolling);
-    gSetBackboneTarget(backbone.get());
-    gSetBackdropTarget(main->root);
-    // Networking that does not start leaves a program that paints; a missing canvas or renderer does not.
-    const int32_t start = SendToBackbone(kMsgInitialiseBackbone, this, 0);
-    if (start && (!backbone->GetCanvas() || !backbone->GetRenderer())) return start;
-    if (int32_t placed = PlaceCanvasView(root)) return placed;
+    if (ChooseLanguage() != kResultSuccess) return kResultCreateFailed;
+    if (int32_t rc = CAppBase::Initialise()) return rc;
 
-    CProjectInfo record(kStartWidth, kStartHeight, gCString(CProjectInfo::kUnnamed), gCString(), nullptr);
-    if (int32_t made = SendToBackbone(kMsgNewPainting, this, gMessageValue(&record))) return made;
-    if (int32_t selected = SendToBackbone(kMsgToolSelected, this, kToolOilPaint)) return selected;
-    // System keys keep their window-system meaning (Alt+F4 closes) until the backdrop handles them.
-    SetModeFlag();
+    // The text-support font.
+    gCFRef textSupport;
+    if (FindLanguageFile(gCString(kTextSupportFile), &textSupport)) {
+        gCFile file;
+        if (int32_t rc = file.OpenOrCreate(&textSupport, gCFile::kAccessRead)) return rc;
+        if (int32_t rc = gCFont::CreateByName(gCString(kTextSupportFont), &file, nullptr)) return rc;
+    }
+
+    // The second font, in the file that text 4054 names.
+    const gCString secondFont = GetString(gStartupTextId(kTextSecondFontFile), 0);
+    if (!secondFont.IsEmpty() && !gIsMissingText(secondFont)) {
+        gCFRelative path(InResources(secondFont), kPathBaseProgram);
+        if (path.Exists()) {
+            gCFile file;
+            if (int32_t rc = file.Open(&path, gCFile::kAccessRead)) return rc;
+            if (int32_t rc = gCFont::CreateByID(kSecondFontId, &file, nullptr)) return rc;
+        }
+    }
+
+    // The version texts complete the table without replacing what the system file says.
+    const gCString version = InResources(gCString(kVersionStringFile));
+    if (!gCFRelative(version, kPathBaseProgram).Exists()) return kResultResourceNotFound;
+    if (int32_t rc = stringTable.MergeFile(version, 0)) return rc;
+
+    // The system string file of the language, read over the table.
+    gCFRef strings;
+    if (!FindLanguageFile(gCString(kSystemStringFile), &strings)) return kResultResourceNotFound;
+    {
+        gCFile file;
+        if (file.OpenOrCreate(&strings, gCFile::kAccessRead) != kResultSuccess || !file.IsOpen())
+            return kResultResourceNotFound;
+        if (int32_t rc = stringTable.ReadFromStream(&file, 1)) return rc;
+    }
+
+    if (CTextList* languages = CTextList::Acquire(kLanguageListId, nullptr, nullptr))
+        (void)FillLanguageList(languages);
     return kResultSuccess;
 }
 
-int32_t CEKXApp::PlaceCanvasView(CBackdrop* root)
+// Whether the end may go on: asks the backdrop to offer saving a changed painting. False while the
+// question is up; a backdrop that cannot ask is reported and the end goes on without saving.
+static bool MayEndNow(CEKXApp* app)
 {
-    CCanvas* canvas = backbone->GetCanvas();
-    if (!root || !canvas) return kResultBadParameter;
-    // The canvas view fills the window and follows its size. It paints (a plain container would
-    // only ever repaint its children), and its draw handler draws the desk, the shadow and the canvas.
-    auto* view = new CCoWidget();
-    if (!view) return kResultNoMemory;
-    view->SetID(kCanvasViewId);
-    view->SetColour(root->backgroundColour, 0);
-    (void)view->SetOpaque(1);
-    CWidgetPlacement* place = view->GetPlacement();
-    place->xsiz = 0.0f;
-    place->ysiz = 0.0f;
-    place->xSizeInset = 1;
-    place->ySizeInset = 1;
-    if (int32_t rc = root->InsertChild(view, 0)) {
-        delete view;
-        return rc;
+    int32_t modified = 0;
+    if (app->QueryBackbone(kMsgDocumentModified, app, gMessageValue(&modified)) != kResultSuccess || !modified)
+        return true;
+    // Without a backdrop nobody can ask.
+    const int32_t asked = gGetBackdropTarget() ? app->SendToBackdrop(kMsgSaveFirst, app, 0) : kResultBadParameter;
+    if (asked == kResultSuccess) return false;
+    (void)app->ShowErrorMessage(kResultBadParameter, app->GetString(gStartupTextId(kTextCannotAskToSave), 0));
+    return true;
+}
+
+int32_t CEKXApp::Quit()
+{
+    if (!MayEndNow(this)) return kResultSuccess;
+    return CAppWin::Quit();
+}
+
+int32_t CEKXApp::OnShutdown()
+{
+    (void)Restore();
+    if (!MayEndNow(this)) return kResultSuccess;
+    CWindowBase* main = GetMainWindow();
+    if (main && main->root) {
+        if (auto* backdrop = dynamic_cast<CEKXBackdrop*>(main->root)) (void)backdrop->SavePreferences();
     }
-    (void)root->Layout(0);
-    return canvas->AttachView(view);
+    return kShutdownClose;
+}
+
+int32_t CEKXApp::OpenFiles(gCArray<gCString> paths)
+{
+    int32_t found = -1;
+    for (int32_t i = 0; i < paths.Count() && found < 0; ++i) {
+        gCFRef file(paths[i]);
+        if (gFileExists(&file)) found = i;
+    }
+    if (found < 0) {
+        (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextOpenFailed), 0));
+        return kResultSuccess;
+    }
+    CWindowBase* main = GetMainWindow();
+    auto* backdrop = main ? dynamic_cast<CEKXBackdrop*>(main->root) : nullptr;
+    const int32_t rc = backdrop ? backdrop->OpenPainting(&paths[found], 0) : kResultBadParameter;
+    if (rc != kResultSuccess) (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextOpenFailed), 0));
+    return kResultSuccess;
 }
 
 int32_t CEKXApp::OnIdle()
 {
-    if (networkPolling && backbone) (void)backbone->Idle();
+    if (quitRequested) {
+        quitRequested = 0;
+        (void)Quit();
+    }
+    if (networkPolling && backbone) {
+        if (int32_t rc = backbone->Idle()) return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CEKXApp::CreateTabletInput()
+{
+    const int32_t rc = CAppBase::CreateTabletInput();
+    int32_t ink = (GetTabletInput() && gPenUseInk) ? 1 : 0;
+    (void)SendToBackbone(kMsgTabletInk, this, gMessageValue(&ink));
+    return rc;
+}
+
+int32_t CEKXApp::SaveRestartState(int32_t)
+{
+    gCFolderRef support;
+    if (::GetSupportFolder(&support) == kResultSuccess) {
+        gCFRef file;
+        support.GetFileRef(gCString(u"TZRestart.tzp"), &file);
+        CProjectInfo record;
+        record.file = file;
+        record.name = file.GetBaseName();
+        (void)SendToBackbone(kMsgSaveDocument, this, gMessageValue(&record));
+    }
+    (void)CAppWin::Quit();
+    return kResultSuccess;
+}
+
+int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
+{
+    CWindowBase* main = GetMainWindow();
+    if (!main || !main->root) return kResultSuccess;
+    if (main->HasModalPane()) return kResultSuccess;
+    if (message.message == kInkNotice && message.wParam == 1) return SendToBackbone(kMsgInkPenDown, this, 0);
     return kResultSuccess;
 }
 

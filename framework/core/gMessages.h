@@ -69,6 +69,12 @@ constexpr uint32_t kMsgInkPenDown = 0xFF000017;
 // Value: the code of the pending action, run again once the save prompt is answered. Answer: 0 when
 // the prompt took over, else the code of the failing step.
 constexpr uint32_t kMsgSaveFirst = 0xFF00001C;
+// User-interface target, command: the save prompt's answers to its asker: save, then the pending
+// action; discard (the modified flag is cleared), then the pending action; cancel, the action is
+// dropped. Value: the value the prompt was shown with. Answer: 0.
+constexpr uint32_t kMsgSaveAnswerSave = 0xFF00001D;
+constexpr uint32_t kMsgSaveAnswerDiscard = 0xFF00001E;
+constexpr uint32_t kMsgSaveAnswerCancel = 0xFF00001F;
 
 // User-interface target, command: play interface sound number value (0 to 4) when interface sounds
 // are on. Answer: 0.

@@ -13,10 +13,16 @@ int32_t StderrMessageBoxes::Show(const void*, std::string_view text, std::string
 {
     std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
     std::fflush(stderr);
+    // Headless runs may ask for the other answer of a question (TINTORA_MESSAGE_BOX_ANSWER=no or cancel).
+    const char* wanted = std::getenv("TINTORA_MESSAGE_BOX_ANSWER");
     switch (style & 0xF) {
     case kYesNo:
+        return wanted && std::strcmp(wanted, "no") == 0 ? kAnswerNo : kAnswerYes;
     case kYesNoCancel:
-        return kAnswerYes;
+        if (wanted && std::strcmp(wanted, "no") == 0) return kAnswerNo;
+        return wanted && std::strcmp(wanted, "cancel") == 0 ? kAnswerCancel : kAnswerYes;
+    case kOkCancel:
+        return wanted && std::strcmp(wanted, "cancel") == 0 ? kAnswerCancel : kAnswerOk;
     default:
         return kAnswerOk;
     }

@@ -27,7 +27,8 @@ public:
     static MessageBoxes& Real();
 };
 
-// Writes every box to stderr and answers OK (or the first button of the style).
+// Writes every box to stderr and answers OK (or the first button of the style; the environment
+// variable TINTORA_MESSAGE_BOX_ANSWER=no or cancel picks that answer where the style has it).
 class StderrMessageBoxes : public MessageBoxes {
 public:
     [[nodiscard]] int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) override;

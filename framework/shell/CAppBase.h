@@ -131,7 +131,7 @@ public:
     // Opens the resource and string files of the Resources folder; a missing resource file is not an
     // error.
     [[nodiscard]] virtual int32_t Initialise();
-    virtual int32_t ShowFatalMessage(int32_t kind, gCString text) { return 0; }
+    virtual int32_t ShowErrorMessage(int32_t code, gCString detail) { return 0; }
     virtual int32_t GetDefaultLanguage() { return -1; }
     [[nodiscard]] virtual int32_t OnHeartbeat(int32_t unused);
     [[nodiscard]] virtual int32_t RunMessageLoop() = 0;

@@ -32,6 +32,11 @@ e2e_start() {
   # code are the unit tests' business.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
   unset SDL_VIDEODRIVER
+  # The program's own data (language choice, restart painting) stays in the test's folder, and a
+  # question box answers on stderr: "no" to saving a changed painting on the way out.
+  export XDG_DATA_HOME="$work/data"
+  export TINTORA_MESSAGE_BOXES=stderr
+  export TINTORA_MESSAGE_BOX_ANSWER="${TINTORA_MESSAGE_BOX_ANSWER:-no}"
 }
 
 # e2e_find_window <name pattern>: sets $window, or fails the test with the program's output.

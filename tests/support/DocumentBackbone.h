@@ -47,10 +47,10 @@ public:
 // An application whose error messages are recorded and whose quit flag the test sets.
 class ErrorRecordingApp : public CApp {
 public:
-    int32_t ShowFatalMessage(int32_t kind, gCString text) override
+    int32_t ShowErrorMessage(int32_t code, gCString detail) override
     {
-        codes.push_back(kind);
-        texts.push_back(text.ToUtf8());
+        codes.push_back(code);
+        texts.push_back(detail.ToUtf8());
         return 0;
     }
     int32_t IsQuitting() const override { return quitting; }

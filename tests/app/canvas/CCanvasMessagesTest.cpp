@@ -219,10 +219,10 @@ public:
         (void)stringTable.ids.Add(int32_t(uint32_t(3000000311u)));
         (void)stringTable.texts.Add(gCString(u"The painting could not be made."));
     }
-    int32_t ShowFatalMessage(int32_t kind, gCString text) override
+    int32_t ShowErrorMessage(int32_t code, gCString detail) override
     {
-        codes.push_back(kind);
-        texts.push_back(text.ToUtf8());
+        codes.push_back(code);
+        texts.push_back(detail.ToUtf8());
         return 0;
     }
     std::vector<int32_t> codes;

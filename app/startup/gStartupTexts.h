@@ -1,0 +1,28 @@
+#pragma once
+// Ids of the application string table's texts that the start-up and the language menu use. Ids are
+// unsigned 32-bit numbers; the string table keeps them as int32 bit patterns (gStartupTextId).
+#include <cstdint>
+
+inline constexpr int64_t kTextSplashTitle = 104;
+inline constexpr int64_t kTextSecondFontFile = 4054; // names the second font's file in the Resources folder
+inline constexpr int64_t kTextNewPaintingName = 3000000006;
+inline constexpr int64_t kTextOpenFailed = 3000000020; // a dropped file could not be opened
+inline constexpr int64_t kTextLanguageEnglish = 3000000038; // language names 3000000038 to 3000000052
+inline constexpr int64_t kTextLanguageFrench = 3000000039;
+inline constexpr int64_t kTextLanguageGerman = 3000000040;
+inline constexpr int64_t kTextLanguageJapanese = 3000000044;
+inline constexpr int64_t kTextLanguageChinese = 3000000046;
+inline constexpr int64_t kTextMenuSeparator = 3000000083;
+inline constexpr int64_t kTextCannotAskToSave = 3000000303;
+inline constexpr int64_t kTextLanguageChangeFailed = 3000000441;
+inline constexpr int64_t kTextSystemLanguageEntry = 3000000519;
+inline constexpr int64_t kTextSystemLanguageNotice = 3000000520;
+inline constexpr int64_t kTextErrorCaptionBase = 110000; // + result code: the error box's caption
+
+// The id as the string table and text lists keep it.
+constexpr int32_t gStartupTextId(int64_t id) { return int32_t(uint32_t(id)); }
+
+// The font that the second font file holds.
+inline constexpr int32_t kSecondFontId = 4050;
+// The language submenu's text list.
+inline constexpr int32_t kLanguageListId = 54200;
