@@ -15,6 +15,7 @@
 class CEKXBackbone;
 class CEKXBackdrop;
 class CTextList;
+class CWidget;
 
 // The per-user support folder ("Quillmoor Labs/Tintora 2" in the user's application-data folder),
 // made with its missing parents when absent: 0, or 24 when it cannot be had or made.
@@ -83,6 +84,10 @@ public:
         int32_t y = 0;
     };
     static CLogoPlacement FitLogo(int32_t w, int32_t h);
+    // The splash's two text widgets get the size that suits the language (its name's text id).
+    static void SizeSplashTexts(CWidget* splash, int64_t languageText);
+    // The provider's logo, when Resources:provider.grf has one, at the splash's top left.
+    static void AddProviderLogo(CWidget* splash);
 
     // The application code of the application base.
     static constexpr uint32_t kApplicationCode = 0x544E5452u; // 'TNTR'

@@ -2,35 +2,250 @@
 // the main window and the first painting.
 #include "app/startup/CEKXApp.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXBackdrop.h"
+#include "app/startup/gStartupTexts.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/gScaleNav.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/Clock.h"
+#include "framework/shell/CSplashScreen.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/shell/gCAppGuards.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/effects/CWidgetEffectShadow.h"
+
+namespace {
+
+// Resources of the system resource file.
+constexpr const char16_t* kBackdropResource = u"Tintora";
+constexpr int32_t kSplashWidgetId = 108201;
+constexpr int32_t kSplashTextIds[2] = {108202, 108203};
+constexpr int32_t kWindowIconId = 130;
+// Frame options of the main window: full screen on the work area, resizable when made a window.
+constexpr int32_t kMainWindowOptions = kPlaceFullScreen | kPlaceResizable;
+// The provider's logo and the box it is fitted into on the splash screen.
+constexpr const char16_t* kProviderLogo = u"OEM_LogoIm";
+constexpr float kLogoBoxWidth = 155.0f;
+constexpr float kLogoBoxHeight = 55.0f;
+constexpr int32_t kLogoX = 11;
+constexpr int32_t kLogoCentreY = 38;
+constexpr const char* kLayerClipboardFormat = "TZ25LayerClipboardFormat";
+constexpr const char16_t* kRestartFile = u"TZRestart.tzp";
+// How long one sleep of the splash wait lasts.
+constexpr uint32_t kSplashSleepMs = 10;
+
+bool EndsWithPaintingExtension(const gCString& text)
+{
+    // Exactly ".tzp": a name written in capitals is not taken for a painting.
+    return text.Length() >= 4 && text.View().substr(size_t(text.Length() - 4)) == u".tzp";
+}
+
+} // namespace
+
+void CEKXApp::SizeSplashTexts(CWidget* splash, int64_t languageText)
+{
+    float size = 0.0f;
+    if (languageText == kTextLanguageFrench || languageText == kTextLanguageGerman)
+        size = 16.0f;
+    else if (languageText == kTextLanguageJapanese)
+        size = 14.0f;
+    if (!splash || size <= 0.0f) return;
+    for (int32_t id : kSplashTextIds) {
+        if (auto* text = dynamic_cast<CTxWidget*>(splash->FindById(id))) (void)text->SetPointSize(size, 1, 0);
+    }
+}
+
+// Every failure leaves the splash without a logo.
+void CEKXApp::AddProviderLogo(CWidget* splash)
+{
+    if (!splash) return;
+    gCFRelative path(gCString(u"Resources:provider.grf"), kPathBaseProgram);
+    gCFile file;
+    if (file.Open(&path, gCFile::kAccessRead) != kResultSuccess || !file.IsOpen()) return;
+    CImage* logo = CImage::CreateByName(gCString(kProviderLogo), &file, nullptr);
+    if (!logo) return;
+    const CEKXApp::CLogoPlacement place = CEKXApp::FitLogo(logo->width, logo->height);
+    auto* widget = new CImWidget();
+    (void)widget->SetSize(place.width, place.height, 0);
+    (void)widget->SetX(place.x, 0);
+    (void)widget->SetY(place.y, 0);
+    if (splash->InsertChild(widget, 0) != kResultSuccess) {
+        delete widget;
+    } else if (widget->GetImage() && gScaleImage(widget->GetImage(), logo, true) == kResultSuccess) {
+        widget->SetShown(1, 0);
+        auto* shadow = new CWidgetEffectShadow();
+        (void)shadow->SetOffset(gCPoint{2, 2}, 0);
+        (void)shadow->SetRadius(5.0f, 0);
+        if (shadow->owner) (void)widget->PrepareEffect(shadow, 0);
+        shadow->SetOpacityForward(140, 0);
+        if (widget->AttachEffectUnder(shadow, 0, 0) != kResultSuccess) delete shadow;
+    }
+    delete logo;
+}
+
+namespace {
+
+// Blocks until at least ms milliseconds passed since start; the difference survives a wrap of the
+// millisecond counter.
+void WaitSince(uint32_t start, uint32_t ms)
+{
+    platform::Clock& clock = platform::Clock::Get();
+    for (;;) {
+        const uint32_t elapsed = clock.Milliseconds() - start;
+        if (elapsed >= ms) return;
+        clock.Sleep(std::min(kSplashSleepMs, ms - elapsed));
+    }
+}
+
+} // namespace
 
 CEKXBackdrop* CEKXApp::NewBackdrop() { return new CEKXBackdrop(); }
 
 CEKXBackbone* CEKXApp::NewBackbone() { return new CEKXBackbone(); }
 
-gCString CEKXApp::TrimCommandLine(gCString commandLine) { return commandLine; }
+gCString CEKXApp::TrimCommandLine(gCString commandLine)
+{
+    const gCString blanks(u"\t \n\r");
+    commandLine.Trim(blanks);
+    commandLine.TrimChar(u'"');
+    commandLine.Trim(blanks);
+    return commandLine;
+}
 
-CEKXApp::CLogoPlacement CEKXApp::FitLogo(int32_t w, int32_t h) { return CLogoPlacement{w, h, 11, 11}; }
+CEKXApp::CLogoPlacement CEKXApp::FitLogo(int32_t w, int32_t h)
+{
+    CLogoPlacement place;
+    if (w <= 0 || h <= 0) return place;
+    const float sx = float(w) / kLogoBoxWidth;
+    const float sy = float(h) / kLogoBoxHeight;
+    const float s = sy < sx ? sx : sy;
+    place.width = int32_t(std::nearbyint(float(w) / s));
+    place.height = int32_t(std::nearbyint(float(h) / s));
+    place.x = kLogoX;
+    place.y = kLogoCentreY - place.height / 2;
+    return place;
+}
 
 int32_t CEKXApp::OnStart(gCString commandLine)
 {
-    CEKXBackdrop* root = NewBackdrop();
+    commandLine = TrimCommandLine(commandLine);
+    bool restart = false;
+    if (commandLine.View() == u"-rm") {
+        gCFolderRef support;
+        if (::GetSupportFolder(&support) == kResultSuccess) {
+            gCFRef file;
+            support.GetFileRef(gCString(kRestartFile), &file);
+            commandLine = file.GetFullPath();
+            restart = true;
+        }
+    }
+
+    (void)LoadProviderTexts();
+
+    CEKXBackdrop* backdrop = NewBackdrop();
+    if (!backdrop) {
+        (void)ShowErrorMessage(kResultCreateFailed, gCString(u"Error creating the Backdrop."));
+        return kResultCreateFailed;
+    }
+    // Until the main window takes it, every way out deletes the backdrop, and no target may name it then.
+    auto dropBackdrop = [&backdrop] {
+        if (gGetBackdropTarget() == backdrop) gSetBackdropTarget(nullptr);
+        delete backdrop;
+        backdrop = nullptr;
+    };
+    const gCString backdropName(kBackdropResource);
+    if (int32_t rc = backdrop->CreateFromResource(&backdropName, &systemResourceFile, &systemResourceIndex)) {
+        (void)ShowErrorMessage(rc, gCString(u"Error getting Tintora Backdrop from resources."));
+        dropBackdrop();
+        return rc;
+    }
+
     backbone.reset(NewBackbone());
+    if (!backbone) {
+        dropBackdrop();
+        return kResultCreateFailed;
+    }
     backbone->SetNetworkPollingFlag(&networkPolling);
     gSetBackboneTarget(backbone.get());
-    gSetBackdropTarget(root);
-    const int32_t rc = CreateMainWindowAt(root, 130, kPlaceCentreX | kPlaceCentreY | kPlaceSizeFraction | kPlaceResizable,
-                                          kPlaceOpen, kPlaceOpen, 0.8f, 0.8f, gCString(u"Tintora 2"), true);
-    if (rc) return rc;
+    gSetBackdropTarget(backdrop);
+
+    // The splash screen's content.
+    gCFRelative splashFile(gCString(u"Resources:system.grf"), kPathBaseProgram);
+    if (!splashFile.Exists()) {
+        dropBackdrop();
+        return kResultResourceNotFound;
+    }
+    gCFile file;
+    if (int32_t rc = file.Open(&splashFile, gCFile::kAccessRead)) {
+        dropBackdrop();
+        return rc;
+    }
+    CImWidget* splashContent = CImWidget::CreateByID(kSplashWidgetId, &file, nullptr);
+    if (!splashContent) {
+        dropBackdrop();
+        return kResultResourceNotFound;
+    }
+    const gCString title = GetString(gStartupTextId(kTextSplashTitle), 0);
+    SizeSplashTexts(splashContent, GetLanguageStringId());
+    AddProviderLogo(splashContent);
+    CSplashScreen* splash = CSplashScreen::Create(splashContent, title.GetAscii(), nullptr, true, true);
+    if (splash)
+        (void)splash->Show(true);
+    else
+        delete splashContent;
+
+    const int32_t made = CreateMainWindowAt(backdrop, kWindowIconId, kMainWindowOptions, kPlaceOpen, kPlaceOpen,
+                                            kPlaceOpen, kPlaceOpen, gCString(), true);
+    if (made != kResultSuccess) {
+        (void)ShowErrorMessage(made, gCString(u"Error creating a new Tintora window."));
+        gSetBackdropTarget(nullptr);
+        // A window that failed to build its interface has already let go of (and deleted) its root.
+        CWindowBase* window = GetMainWindow();
+        if (window && window->root == backdrop) window->SetRootWidget(nullptr, false);
+        if (splash) (void)splash->Close();
+        return made;
+    }
+    CWindowBase* main = GetMainWindow();
+    if (main) main->SetTouchFlag(1);
+    layerClipboardFormat = platform::Clipboard::Get().RegisterFormat(kLayerClipboardFormat);
+    // The canvas takes its view once the window has its size.
     if (CCanvas* canvas = backbone->GetCanvas()) (void)canvas->AttachView(nullptr);
-    CProjectInfo record(640, 480, gCString(CProjectInfo::kUnnamed), gCString(), nullptr);
-    (void)SendToBackbone(kMsgNewPainting, this, gMessageValue(&record));
+
+    bool opened = false;
+    if (EndsWithPaintingExtension(commandLine)) {
+        CProjectInfo record;
+        record.file = gCFRef(commandLine);
+        record.name = record.file.GetBaseName();
+        int32_t rc = kResultSuccess;
+        {
+            gCCursorGuard cursors;
+            rc = backdrop->SendToBackbone(kMsgOpenDocument, backdrop, gMessageValue(&record));
+        }
+        // A restart painting that cannot be read is not worth a message: a new painting follows.
+        if (rc != kResultSuccess && !restart) gReportError(rc, nullptr);
+        opened = rc == kResultSuccess;
+    }
+    if (!opened) {
+        CProjectInfo record(backdrop->GetWidth(), backdrop->GetHeight(),
+                            GetString(gStartupTextId(kTextNewPaintingName), 0), gCString(), nullptr);
+        record.unit = backdrop->unitSetting;
+        (void)SendToBackbone(kMsgNewPainting, this, gMessageValue(&record));
+    }
+
+    // The splash stays up a while whatever the machine: the wait starts once the painting is ready.
+    WaitSince(platform::Clock::Get().Milliseconds(), SplashMilliseconds());
+    if (splash) (void)splash->Close();
     SetModeFlag();
     return kResultSuccess;
 }

@@ -26,3 +26,9 @@ constexpr int32_t gStartupTextId(int64_t id) { return int32_t(uint32_t(id)); }
 inline constexpr int32_t kSecondFontId = 4050;
 // The language submenu's text list.
 inline constexpr int32_t kLanguageListId = 54200;
+
+// The program's own support address, support page and web site as its texts name them; a provider's
+// values take their place (the texts of the string files must use exactly these).
+inline constexpr const char16_t* kBuiltInSupportEmail = u"support@tintora.example";
+inline constexpr const char16_t* kBuiltInSupportPage = u"https://support.tintora.example/";
+inline constexpr const char16_t* kBuiltInWebSite = u"https://www.tintora.example/";

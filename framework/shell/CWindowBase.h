@@ -88,6 +88,8 @@ public:
     virtual void OnGesture(const gCPoint* anchor, const gCGestureRecord* gesture, int32_t phase);
     virtual bool IsCursorOverWindow() = 0;
     virtual void SetSystemKeysToKeyDown(int32_t value) {}
+    // The program's touch flag of the window (kept; the window system has no touch set-up to change).
+    virtual void SetTouchFlag(int32_t value) { touchFlag = value; }
     virtual int32_t GetSystemKeysToKeyDown() const { return 0; }
     virtual void DestroyRoot();
 
@@ -111,6 +113,7 @@ public:
     int32_t coversWholeMonitor = 0;
     int32_t fullScreen = 1;
     int32_t resizable = 0;
+    int32_t touchFlag = 0;
 
     // Whether a modal widget holds the root's input (its capture stack is not empty).
     bool HasModalPane() const;

@@ -1,0 +1,393 @@
+// The start on the fake window system: the command line, the failure roads (the backdrop is never
+// leaked nor left as a target), the splash and its logo, the first painting and the splash wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/CEKXBackbone.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/startup/CEKXApp.h"
+#include "app/startup/CEKXBackdrop.h"
+#include "app/startup/gStartupTexts.h"
+#include "devtools/ResCompiler.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/Clock.h"
+#include "framework/shell/CWindowBase.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "tests/framework/shell/ShellDoubles.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/StartupKit.h"
+
+namespace {
+
+// The least system resource file a start needs: the backdrop with its canvas view, and the splash
+// with its two texts.
+constexpr const char* kSystemSource = R"(version 2
+
+cowg 5 "canvas_view"
+    xsiz 0
+    ysiz 0
+    xszr 1
+    yszr 1
+    colr 0xFF3C4650
+
+bkdp 1 "Tintora"
+    xsiz 640
+    ysiz 480
+    colr 0xFF3C4650
+    hier "canvas_view" cowg
+
+txwg 108202 "splash_title"
+    xpos 20
+    ypos 100
+    xsiz 200
+    ysiz 30
+    text "Tintora"
+
+txwg 108203 "splash_line"
+    xpos 20
+    ypos 140
+    xsiz 200
+    ysiz 20
+    text "Painting"
+
+imwg 108201 "splash"
+    xsiz 480
+    ysiz 300
+    colr 0xFF808890
+    hier "splash_title" txwg "splash_line" txwg
+)";
+
+tztest::Bytes Compile(const std::string& source)
+{
+    const tzres::CompileResult r = tzres::CompileResourceSource(source, "test.res.txt", ".");
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.bytes;
+}
+
+// Counts the backdrops alive, so that every failure road can show it deleted its own.
+class CountedBackdrop : public CEKXBackdrop {
+public:
+    CountedBackdrop() { ++live; }
+    ~CountedBackdrop() override { --live; }
+    static inline int live = 0;
+};
+
+// A backbone that records the paintings it is asked to open or make and answers opens as told.
+class RecordingBackbone : public CEKXBackbone {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
+    {
+        if (message == kMsgOpenDocument || message == kMsgNewPainting) {
+            const auto* record = gMessagePointer<CProjectInfo>(value);
+            requests.push_back(Request{message, record->file.GetFullPath().ToUtf8(), record->name.ToUtf8(),
+                                       record->width, record->height, record->unit});
+            if (message == kMsgOpenDocument) return openResult;
+        }
+        return CEKXBackbone::OnMessage(message, sender, value, isCommand);
+    }
+    struct Request {
+        uint32_t message = 0;
+        std::string file;
+        std::string name;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t unit = 0;
+    };
+    std::vector<Request> requests;
+    int32_t openResult = kResultSuccess;
+};
+
+class StartApp : public tztest::StartupApp {
+public:
+    using CEKXApp::AddProviderLogo;
+    using CEKXApp::SizeSplashTexts;
+
+    CEKXBackdrop* NewBackdrop() override
+    {
+        if (!makeBackdrop) return nullptr;
+        auto* made = new CountedBackdrop();
+        made->unitSetting = unit;
+        return made;
+    }
+    CEKXBackbone* NewBackbone() override
+    {
+        if (!makeBackbone) return nullptr;
+        recording = new RecordingBackbone();
+        recording->openResult = openResult;
+        return recording;
+    }
+    // The resource file the backdrop and the splash come from.
+    void OpenSystemResources(const std::string& path)
+    {
+        gCFRef file(gCString::FromUtf8(path));
+        ASSERT_EQ(systemResourceFile.Open(&file, gCFile::kAccessRead), kResultSuccess);
+        ASSERT_EQ(systemResourceIndex.Build(&systemResourceFile), kResultSuccess);
+    }
+
+    bool makeBackdrop = true;
+    bool makeBackbone = true;
+    int32_t unit = 0;
+    int32_t openResult = kResultSuccess;
+    RecordingBackbone* recording = nullptr;
+};
+
+struct StartFixture : ::testing::Test {
+    tztest::ShellServices services;
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    platform::LocalClipboard clipboard;
+    platform::ScopedService<platform::Clipboard> clipboardScope{clipboard};
+    tztest::StartupFolders folders;
+    StartApp app;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(gBuildImageFileTypes(), kResultSuccess);
+        CountedBackdrop::live = 0;
+        systemGrf = folders.PutResource("system.grf", Compile(kSystemSource));
+        (void)app.stringTable.ids.Add(gStartupTextId(kTextNewPaintingName));
+        (void)app.stringTable.texts.Add(gCString(u"Untitled"));
+    }
+    void TearDown() override
+    {
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+        gSetBackdropTarget(nullptr);
+        EXPECT_EQ(CountedBackdrop::live, 0);
+    }
+    std::vector<std::string> BoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : folders.Boxes().shown) texts.push_back(shown.text);
+        return texts;
+    }
+    std::string systemGrf;
+};
+
+TEST(CEKXAppStartText, CommandLineIsTrimmedToOnePath)
+{
+    const struct {
+        const char16_t* given;
+        const char16_t* path;
+    } cases[] = {
+        {u" \"/home/ann/My painting.tzp\"", u"/home/ann/My painting.tzp"},
+        {u"\t\"/a.tzp\" \r\n", u"/a.tzp"},
+        {u" \"/a.tzp\" \"/b.tzp\"", u"/a.tzp\" \"/b.tzp"}, // two paths stay one unusable text
+        {u"", u""},
+        {u" \"-rm\"", u"-rm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CEKXApp::TrimCommandLine(gCString(c.given)).View(), std::u16string_view(c.path));
+}
+
+TEST(CEKXAppStartText, LogoIsFittedIntoItsBox)
+{
+    const struct {
+        int32_t w, h, width, height, x, y;
+    } cases[] = {
+        {310, 55, 155, 28, 11, 24},
+        {100, 100, 55, 55, 11, 11},
+        {62, 22, 155, 55, 11, 11}, // smaller than the box: enlarged
+    };
+    for (const auto& c : cases) {
+        const CEKXApp::CLogoPlacement p = CEKXApp::FitLogo(c.w, c.h);
+        EXPECT_EQ(p.width, c.width) << c.w << "x" << c.h;
+        EXPECT_EQ(p.height, c.height) << c.w << "x" << c.h;
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+    }
+}
+
+TEST_F(StartFixture, FailureRoadsDeleteTheBackdropAndReport)
+{
+    // No backdrop object.
+    app.makeBackdrop = false;
+    EXPECT_EQ(app.OnStart(gCString()), kResultCreateFailed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error creating the Backdrop."});
+
+    // A resource file without the backdrop: the loader's code, and the backdrop is gone again.
+    app.makeBackdrop = true;
+    const std::string other = folders.PutResource("other.grf", Compile("version 2\n\ncowg 7 \"lonely\"\n    xsiz 4\n"));
+    app.OpenSystemResources(other);
+    const int32_t loaded = app.OnStart(gCString());
+    EXPECT_NE(loaded, kResultSuccess);
+    EXPECT_EQ(BoxTexts().back(), "Error getting Tintora Backdrop from resources.");
+    EXPECT_EQ(CountedBackdrop::live, 0);
+}
+
+TEST_F(StartFixture, LaterFailuresLeaveNoBackdropBehind)
+{
+    app.OpenSystemResources(systemGrf);
+
+    app.makeBackbone = false;
+    EXPECT_EQ(app.OnStart(gCString()), kResultCreateFailed);
+    EXPECT_EQ(CountedBackdrop::live, 0);
+    EXPECT_TRUE(folders.Boxes().shown.empty());
+
+    // The splash's file gone from the folder: 22, and no target names the deleted backdrop.
+    app.makeBackbone = true;
+    std::filesystem::rename(systemGrf, systemGrf + ".away");
+    EXPECT_EQ(app.OnStart(gCString()), kResultResourceNotFound);
+    EXPECT_EQ(CountedBackdrop::live, 0);
+    EXPECT_EQ(gGetBackdropTarget(), nullptr);
+    std::filesystem::rename(systemGrf + ".away", systemGrf);
+
+    // A file without the splash widget.
+    (void)folders.PutResource("system.grf", Compile("version 2\n\ncowg 9 \"nothing\"\n    xsiz 4\n"));
+    EXPECT_EQ(app.OnStart(gCString()), kResultResourceNotFound);
+    EXPECT_EQ(CountedBackdrop::live, 0);
+}
+
+TEST_F(StartFixture, MainWindowThatCannotBeMadeClearsTheTarget)
+{
+    app.OpenSystemResources(systemGrf);
+    services.windows.refuseCreate = true;
+    EXPECT_NE(app.OnStart(gCString()), kResultSuccess);
+    EXPECT_EQ(BoxTexts().back(), "Error creating a new Tintora window.");
+    EXPECT_EQ(gGetBackdropTarget(), nullptr);
+}
+
+TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
+{
+    app.OpenSystemResources(systemGrf);
+    app.unit = 2;
+    const uint32_t before = clock.Milliseconds();
+    ASSERT_EQ(app.OnStart(gCString()), kResultSuccess);
+    EXPECT_GE(clock.Milliseconds() - before, 2000u);
+
+    CWindowBase* main = CAppBase::GetMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->root, nullptr);
+    EXPECT_EQ(gGetBackdropTarget(), main->root);
+    EXPECT_EQ(gGetBackboneTarget(), app.GetBackbone());
+    EXPECT_EQ(main->touchFlag, 1);
+    EXPECT_EQ(app.heartbeatEnabled, 1);
+    EXPECT_NE(main->root->FindById(5), nullptr);
+    EXPECT_EQ(app.GetLayerClipboardFormat(), clipboard.RegisterFormat("TZ25LayerClipboardFormat"));
+    EXPECT_NE(app.GetLayerClipboardFormat(), 0u);
+
+    ASSERT_EQ(app.recording->requests.size(), 1u);
+    const RecordingBackbone::Request& made = app.recording->requests[0];
+    EXPECT_EQ(made.message, kMsgNewPainting);
+    EXPECT_EQ(made.width, main->root->GetWidth());
+    EXPECT_EQ(made.height, main->root->GetHeight());
+    EXPECT_EQ(made.name, "Untitled");
+    EXPECT_EQ(made.unit, 2);
+}
+
+TEST_F(StartFixture, SplashWaitSurvivesTheCounterWrapping)
+{
+    app.OpenSystemResources(systemGrf);
+    clock.Advance(0xFFFFFFFFu - 1000u - 500u); // 500 ms before the counter wraps
+    const uint32_t before = clock.Milliseconds();
+    ASSERT_EQ(app.OnStart(gCString()), kResultSuccess);
+    const uint32_t waited = clock.Milliseconds() - before;
+    EXPECT_GE(waited, 2000u);
+    EXPECT_LT(waited, 2100u);
+}
+
+TEST_F(StartFixture, CommandLinePaintings)
+{
+    const std::string painting = folders.Dir().Path().string() + "/My painting.tzp";
+    const std::string restart = folders.Support().string() + "/TZRestart.tzp";
+    const struct {
+        std::string commandLine;
+        int32_t openResult;
+        bool supportFolder;
+        std::string opened; // empty: no open is tried
+        bool reported;      // the failed open reaches the error reporter
+    } cases[] = {
+        {" \"" + painting + "\"", kResultSuccess, true, painting, false},
+        {" \"" + painting.substr(0, painting.size() - 4) + ".TZP\"", kResultSuccess, true, "", false},
+        {" \"" + painting + "\" \"" + painting + "\"", kResultFileNotFound, true,
+         painting + "\" \"" + painting, true},
+        {" \"-rm\"", kResultFileNotFound, true, restart, false}, // a missing restart painting is silent
+        {" \"-rm\"", kResultFileNotFound, false, "", false},     // no support folder: an ordinary argument
+        {" \"-RM\"", kResultSuccess, true, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        app.OpenSystemResources(systemGrf);
+        app.openResult = c.openResult;
+        const std::string data = folders.Shell().appDataFolder;
+        if (!c.supportFolder) folders.Shell().appDataFolder.clear();
+        folders.Boxes().shown.clear();
+        ASSERT_EQ(app.OnStart(gCString::FromUtf8(c.commandLine)), kResultSuccess);
+        folders.Shell().appDataFolder = data;
+
+        const auto& requests = app.recording->requests;
+        ASSERT_FALSE(requests.empty());
+        if (c.opened.empty()) {
+            EXPECT_EQ(requests[0].message, kMsgNewPainting);
+        } else {
+            EXPECT_EQ(requests[0].message, kMsgOpenDocument);
+            EXPECT_EQ(requests[0].file, c.opened);
+            if (c.openResult == kResultSuccess) EXPECT_EQ(requests[0].name, "My painting");
+            // A failed open is followed by a new painting.
+            EXPECT_EQ(requests.back().message, c.openResult == kResultSuccess ? kMsgOpenDocument : kMsgNewPainting);
+        }
+        EXPECT_EQ(!folders.Boxes().shown.empty(), c.reported);
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+        CAppBase::SetMainWindow(nullptr);
+    }
+}
+
+TEST_F(StartFixture, SplashTextsTakeTheLanguagesSize)
+{
+    app.OpenSystemResources(systemGrf);
+    const struct {
+        int64_t language;
+        float size; // 0: the resource's own size
+    } cases[] = {
+        {kTextLanguageFrench, 16.0f},
+        {kTextLanguageGerman, 16.0f},
+        {kTextLanguageJapanese, 14.0f},
+        {kTextLanguageEnglish, 0.0f},
+    };
+    for (const auto& c : cases) {
+        gCFile file;
+        gCFRef path(gCString::FromUtf8(systemGrf));
+        ASSERT_EQ(file.Open(&path, gCFile::kAccessRead), kResultSuccess);
+        CImWidget* splash = CImWidget::CreateByID(108201, &file, nullptr);
+        ASSERT_NE(splash, nullptr);
+        auto* title = dynamic_cast<CTxWidget*>(splash->FindById(108202));
+        auto* line = dynamic_cast<CTxWidget*>(splash->FindById(108203));
+        ASSERT_TRUE(title && line);
+        const float own = title->GetPointSize();
+        StartApp::SizeSplashTexts(splash, c.language);
+        EXPECT_EQ(title->GetPointSize(), c.size > 0.0f ? c.size : own) << c.language;
+        EXPECT_EQ(line->GetPointSize(), c.size > 0.0f ? c.size : own) << c.language;
+        delete splash;
+    }
+}
+
+TEST_F(StartFixture, ProviderLogoSitsAtTheTopLeft)
+{
+    CWidget splash;
+    ASSERT_EQ(splash.SetSize(480, 300, 0), kResultSuccess);
+    // No provider file: no logo.
+    StartApp::AddProviderLogo(&splash);
+    EXPECT_EQ(splash.GetChildCount(), 0);
+
+    // A wide logo of 310 x 55.
+    tztest::TempDir art("logo");
+    const std::vector<uint8_t> resource = imagefiles::PngResource(310, 55); // count, then the PNG
+    (void)art.Put("logo.png", tztest::Bytes(resource.begin() + 4, resource.end()));
+    const tzres::CompileResult provider =
+        tzres::CompileResourceSource("imag 1 \"OEM_LogoIm\"\n    file \"logo.png\"\n", "provider.res.txt", art.Path());
+    ASSERT_TRUE(provider.ok) << provider.error;
+    (void)folders.PutResource("provider.grf", provider.bytes);
+    StartApp::AddProviderLogo(&splash);
+    ASSERT_EQ(splash.GetChildCount(), 1);
+    CWidget* logo = splash.GetChild(0);
+    EXPECT_EQ(logo->GetWidth(), 155);
+    EXPECT_EQ(logo->GetHeight(), 28);
+    EXPECT_EQ(logo->GetPosition().x, 11);
+    EXPECT_EQ(logo->GetPosition().y, 24);
+}
+
+} // namespace
