@@ -258,7 +258,10 @@ int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
 int32_t CEKXApp::OnStop()
 {
     // Tests read what the painting holds at the end of a run from a small report.
-    if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone)
-        (void)gWritePaintedCellsReport(backbone->GetCanvas(), report);
+    if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone) {
+        CProjectInfo* record = nullptr;
+        (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
+        (void)gWriteTestReport(backbone->GetCanvas(), languageCode, record ? record->name : gCString(), report);
+    }
     return kResultSuccess;
 }

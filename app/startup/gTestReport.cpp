@@ -6,7 +6,7 @@
 #include "app/paint/CLayer.h"
 #include "framework/core/gResult.h"
 
-int32_t gWritePaintedCellsReport(CCanvas* canvas, const char* path)
+int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting, const char* path)
 {
     if (!path || !*path) return kResultBadParameter;
     int64_t painted = 0;
@@ -23,6 +23,7 @@ int32_t gWritePaintedCellsReport(CCanvas* canvas, const char* path)
     }
     FILE* file = std::fopen(path, "w");
     if (!file) return kResultOpenFailed;
-    std::fprintf(file, "painted-cells %lld\n", static_cast<long long>(painted));
+    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\n", static_cast<long long>(painted),
+                 language.ToUtf8().c_str(), painting.ToUtf8().c_str());
     return std::fclose(file) == 0 ? kResultSuccess : kResultCloseFailed;
 }

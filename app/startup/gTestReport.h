@@ -1,8 +1,13 @@
 #pragma once
-// The small report whole-program tests read at the end of a run: what the painting holds.
+// The small report whole-program tests read at the end of a run: what the painting holds, the
+// language the program ran in and the painting's name.
 #include <cstdint>
+
+#include "framework/core/gCString.h"
 
 class CCanvas;
 
-// Writes "painted-cells <n>" (the cells of the canvas's current paint layer that hold paint) to path.
-[[nodiscard]] int32_t gWritePaintedCellsReport(CCanvas* canvas, const char* path);
+// Writes "painted-cells <n>" (the cells of the canvas's current paint layer that hold paint), then
+// "language <code>" and "painting <name>" lines to path.
+[[nodiscard]] int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting,
+                                       const char* path);
