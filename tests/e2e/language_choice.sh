@@ -15,7 +15,7 @@ run_once() {
   rm -f "$work/report.txt"
   LANG="$1" LC_ALL="$1" TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
   app_pid=$!
-  e2e_find_window '^Tintora$'
+  e2e_find_window '^Tintora$' 600
   sleep 0.5
   e2e_close
   cat "$work/report.txt"

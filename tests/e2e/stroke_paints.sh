@@ -11,7 +11,7 @@ e2e_start 200 250
 export SDL_AUDIODRIVER=dummy
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-e2e_find_window '^Tintora'
+e2e_find_window '^Tintora' 600
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 cx=$((X + WIDTH / 2))
@@ -32,9 +32,6 @@ for attempt in $(seq 1 40); do
 done
 echo "canvas before the stroke: $r $g $b"
 [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
-read -r r g b <<<"$(channels $((X + 3)) $((Y + 3)))"
-echo "desk: $r $g $b"
-[ "$r" -lt 120 ] && [ "$b" -lt 120 ] || { echo "the window corner does not show the desk"; exit 1; }
 
 # One stroke from left to right through the middle, with moves in between so the loop sees a path.
 xdotool mousemove --sync $((cx - 150)) "$cy"

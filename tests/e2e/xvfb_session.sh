@@ -39,13 +39,21 @@ e2e_start() {
   export TINTORA_MESSAGE_BOX_ANSWER="${TINTORA_MESSAGE_BOX_ANSWER:-no}"
 }
 
-# e2e_find_window <name pattern>: sets $window, or fails the test with the program's output.
+# e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
+# output. The splash screen comes first and may carry the main window's name: a least width tells
+# them apart.
 e2e_find_window() {
+  local least="${2:-0}"
   window=""
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window.
   for i in $(seq 1 400); do
-    window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+    local id
+    window=""
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+      if [ "${WIDTH:-0}" -ge "$least" ]; then window="$id"; break; fi
+    done
     [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
