@@ -212,6 +212,9 @@ public:
     CImage8* GetStencilMask() override { return workMask; }
     CLayerUndoRecorder* GetLayerUndo() override;
     gCString GetText(int64_t textId) override;
+    // The application's layer format and the clipboard's formats.
+    uint32_t GetLayerClipboardFormat() const override;
+    int32_t IsClipboardFormatAvailable(uint32_t format) const override;
 
     // ---- CToolCanvas -------------------------------------------------------------------------
     int32_t GetWidth() const override { return width; }

@@ -93,6 +93,18 @@ private:
 
 } // namespace
 
+uint32_t CCanvas::GetLayerClipboardFormat() const
+{
+    const CAppBase* app = CAppBase::Get();
+    return app ? app->GetLayerClipboardFormat() : 0;
+}
+
+int32_t CCanvas::IsClipboardFormatAvailable(uint32_t format) const
+{
+    CAppBase* app = CAppBase::Get();
+    return app && app->IsClipboardFormatAvailable(format) ? 1 : 0;
+}
+
 gCString CCanvas::GetText(int64_t textId)
 {
     // Text ids are unsigned 32-bit in the string files.

@@ -71,7 +71,7 @@ public:
     void RequestQuit() { quitRequested = 1; }
 
     CEKXBackbone* GetBackbone() const { return backbone.get(); }
-    uint32_t GetLayerClipboardFormat() const { return layerClipboardFormat; }
+    uint32_t GetLayerClipboardFormat() const override { return layerClipboardFormat; }
 
     // The command line as one trimmed path: blanks, then quotes, then blanks again off both ends.
     static gCString TrimCommandLine(gCString commandLine);

@@ -104,6 +104,10 @@ public:
     [[nodiscard]] virtual int32_t SetClipboardText(gCString text) = 0;
     [[nodiscard]] virtual int32_t GetClipboardImage(CImageBase* target) = 0;
     [[nodiscard]] virtual int32_t GetClipboardText(gCString* out) = 0;
+    // Whether the clipboard offers a format (a registered private one, for instance).
+    virtual bool IsClipboardFormatAvailable(uint32_t format) { return false; }
+    // The number of the program's own layer format on the clipboard; 0 while it is not registered.
+    virtual uint32_t GetLayerClipboardFormat() const { return 0; }
 
     // The settings store in place of the registry's machine and user hives (CAppWin): 0, or 11 with
     // the out argument untouched.

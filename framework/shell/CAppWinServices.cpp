@@ -67,6 +67,11 @@ int32_t CAppWin::SetClipboardText(gCString text)
                                                                                          : kResultCreateFailed;
 }
 
+bool CAppWin::IsClipboardFormatAvailable(uint32_t format)
+{
+    return format != 0 && platform::Clipboard::Get().HasFormat(format);
+}
+
 int32_t CAppWin::GetClipboardText(gCString* out)
 {
     std::string utf8;

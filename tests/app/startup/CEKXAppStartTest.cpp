@@ -269,6 +269,13 @@ TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
     EXPECT_NE(main->root->FindById(5), nullptr);
     EXPECT_EQ(app.GetLayerClipboardFormat(), clipboard.RegisterFormat("TZ25LayerClipboardFormat"));
     EXPECT_NE(app.GetLayerClipboardFormat(), 0u);
+    // The layer stack sees a layer on the clipboard in that format.
+    int32_t available = -1;
+    ASSERT_EQ(app.SendToBackbone(kMsgLayerClipboardAvailable, &app, gMessageValue(&available)), kResultSuccess);
+    EXPECT_EQ(available, 0);
+    ASSERT_EQ(clipboard.SetBlocks({{app.GetLayerClipboardFormat(), {1, 2, 3}}}), kResultSuccess);
+    ASSERT_EQ(app.SendToBackbone(kMsgLayerClipboardAvailable, &app, gMessageValue(&available)), kResultSuccess);
+    EXPECT_EQ(available, 1);
 
     ASSERT_EQ(app.recording->requests.size(), 1u);
     const RecordingBackbone::Request& made = app.recording->requests[0];
