@@ -536,4 +536,33 @@ TEST(BuiltResourcesTest, ProductTextIsTheSameInEveryLanguage)
     }
 }
 
+// Every source the build compiles (the program's resources, the configured version file, the tests'
+// provider files) dumps to text that compiles to the same bytes again, embedded files included.
+TEST(BuiltResourcesTest, EverySourceDumpsToTextThatCompilesToTheSameBytes)
+{
+    std::vector<fs::path> sources{fs::path(TINTORA_BINARY_DIR) / "resources" / "version.str.txt"};
+    for (const char* folder : {"resources", "tests/data/provider"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TINTORA_SOURCE_DIR) / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".res.txt") || name.ends_with(".str.txt")) sources.push_back(entry.path());
+        }
+    ASSERT_GE(sources.size(), 9u);
+    tztest::TempDir dir("roundtrip");
+    int index = 0;
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source.string());
+        const tzres::CompileResult compiled = tzres::CompileSourceFile(source);
+        ASSERT_TRUE(compiled.ok) << compiled.error;
+        const bool strings = source.filename().string().ends_with(".str.txt");
+        const fs::path extracted = dir.Path() / std::to_string(index++);
+        const tzres::DumpResult dumped =
+            strings ? tzres::DumpStringBytes(compiled.bytes) : tzres::DumpResourceBytes(compiled.bytes, &extracted);
+        ASSERT_TRUE(dumped.ok) << dumped.error;
+        const tzres::CompileResult again = strings ? tzres::CompileStringSource(dumped.text, "dump")
+                                                   : tzres::CompileResourceSource(dumped.text, "dump", extracted);
+        ASSERT_TRUE(again.ok) << again.error;
+        EXPECT_EQ(again.bytes, compiled.bytes);
+    }
+}
+
 } // namespace
