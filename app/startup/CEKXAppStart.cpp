@@ -216,6 +216,9 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         if (splash) (void)splash->Close();
         return made;
     }
+    // The splash stays on top of the new main window, also where the window system has no
+    // always-on-top windows.
+    if (splash) (void)splash->Show(true);
     CWindowBase* main = GetMainWindow();
     if (main) main->SetTouchFlag(1);
     layerClipboardFormat = platform::Clipboard::Get().RegisterFormat(kLayerClipboardFormat);

@@ -30,8 +30,13 @@ done
 [ -n "$splash" ] || { echo "no splash screen showed"; cat "$work/out.log"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$splash")"
 echo "splash $WIDTH x $HEIGHT at $X,$Y"
-import -window root "$work/splash.png"
-colours="$(convert "$work/splash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -format %k info:)"
+# The picture is drawn right after the window is mapped.
+for i in $(seq 1 20); do
+  import -window root "$work/splash.png"
+  colours="$(convert "$work/splash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -format %k info:)"
+  [ "$colours" -ge 3 ] && break
+  sleep 0.05
+done
 echo "colours on the splash: $colours"
 [ "$colours" -ge 3 ] || { echo "the splash shows no picture"; exit 1; }
 

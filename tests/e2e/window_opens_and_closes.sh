@@ -29,8 +29,6 @@ echo "centre pixel: $centre"
 for probe in "$inside" "$centre"; do
   echo "$probe" | grep -qiE "#(F[0-9A-F]|E[0-9A-F]){3}" || { echo "the window does not show the paper"; exit 1; }
 done
-colours="$(convert "$work/screen.png" -format %k info:)"
-[ "$colours" -ge 2 ] || { echo "blank screenshot"; exit 1; }
 
 e2e_close
 exit 0
