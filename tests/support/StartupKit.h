@@ -4,6 +4,9 @@
 // the test picks. String files are written from (id, name, text) records.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,5 +96,40 @@ public:
     int32_t userLanguage = 0;
     int32_t userLanguageAsked = 0;
 };
+
+// The UTF-16LE bytes of a text, without a byte-order mark.
+inline Bytes Utf16Bytes(std::u16string_view text)
+{
+    Bytes out;
+    PutUtf16(out, text);
+    return out;
+}
+
+// The bytes of a file; nullopt when there is none.
+inline std::optional<Bytes> ReadIfExists(const std::filesystem::path& path)
+{
+    if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Puts the records into the application's string table, over the entries it holds.
+inline void PutAppTexts(CEKXApp& app, const StartupFolders& folders, const std::vector<StringRecord>& records)
+{
+    folders.PutResource("app-texts.gsf", StringFile(records));
+    (void)app.stringTable.MergeFile(gCString(u"Resources:app-texts.gsf"), 1);
+}
+
+// Whether a read-only folder holds back this process (it does not for the super-user): a probe.
+inline bool ReadOnlyFoldersHoldBack()
+{
+    namespace fs = std::filesystem;
+    TempDir probe("readonly");
+    fs::permissions(probe.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    std::error_code error;
+    const bool made = fs::create_directory(probe.Path() / "x", error);
+    fs::permissions(probe.Path(), fs::perms::owner_all);
+    return !made;
+}
 
 } // namespace tztest
