@@ -153,6 +153,11 @@ struct StartFixture : ::testing::Test {
         systemGrf = folders.PutResource("system.grf", Compile(kSystemSource));
         (void)app.stringTable.ids.Add(gStartupTextId(kTextNewPaintingName));
         (void)app.stringTable.texts.Add(gCString(u"Untitled"));
+        // Every result code has an error box caption.
+        for (int32_t code = 0; code < kResultCodeCount; ++code) {
+            (void)app.stringTable.ids.Add(gStartupTextId(kTextErrorCaptionBase + code));
+            (void)app.stringTable.texts.Add(gCString(u"Caption"));
+        }
     }
     void TearDown() override
     {
@@ -215,6 +220,7 @@ TEST_F(StartFixture, FailureRoadsDeleteTheBackdropAndReport)
     app.OpenSystemResources(other);
     const int32_t loaded = app.OnStart(gCString());
     EXPECT_NE(loaded, kResultSuccess);
+    ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), "Error getting Tintora Backdrop from resources.");
     EXPECT_EQ(CountedBackdrop::live, 0);
 }
@@ -247,6 +253,7 @@ TEST_F(StartFixture, MainWindowThatCannotBeMadeClearsTheTarget)
     app.OpenSystemResources(systemGrf);
     services.windows.refuseCreate = true;
     EXPECT_NE(app.OnStart(gCString()), kResultSuccess);
+    ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), "Error creating a new Tintora window.");
     EXPECT_EQ(gGetBackdropTarget(), nullptr);
 }
