@@ -94,13 +94,4 @@ public:
     int32_t userLanguageAsked = 0;
 };
 
-// Puts a text into the application's string table, as a loaded string file holding it would.
-inline void PutText(CAppBase& app, int64_t id, const std::u16string& text)
-{
-    const int32_t key = int32_t(uint32_t(id));
-    if (app.stringTable.SetString(key, gCString(text.c_str())) == 0) return;
-    if (app.stringTable.ids.Add(key) == 0 && app.stringTable.texts.Add(gCString(text.c_str())) != 0)
-        (void)app.stringTable.ids.SetCount(app.stringTable.ids.Count() - 1);
-}
-
 } // namespace tztest

@@ -272,8 +272,10 @@ struct EndFixture : ::testing::Test {
 
     void SetUp() override
     {
-        tztest::PutText(app, kTextCannotAskToSave, u"cannot ask");
-        tztest::PutText(app, kTextOpenFailed, u"open failed");
+        // The two details the error boxes carry, as the string files would give them.
+        folders.PutResource("texts.gsf", StringFile({{uint32_t(kTextCannotAskToSave), u"", u"cannot ask"},
+                                                     {uint32_t(kTextOpenFailed), u"", u"open failed"}}));
+        ASSERT_EQ(app.stringTable.MergeFile(gCString(u"Resources:texts.gsf"), 1), 0);
         gSetBackboneTarget(&document);
         gSetBackdropTarget(&backdrop);
         OpenMainWindow();
