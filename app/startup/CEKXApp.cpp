@@ -13,6 +13,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/EventQueue.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CTextList.h"
 #include "framework/shell/gCTablet.h"
@@ -31,8 +32,6 @@ constexpr const char16_t* kTextSupportFile = u"TextSupport.grf";
 constexpr const char16_t* kSystemStringFile = u"system.gsf";
 // The string file whose texts complete the table (the version and build texts).
 constexpr const char16_t* kVersionStringFile = u"version.gsf";
-// The ink layer's notice to the main window.
-constexpr uint32_t kInkNotice = 0x8064;
 
 // The paper record's texts come from the string table; a text the table lacks keeps the built-in
 // wording.
@@ -166,6 +165,10 @@ int32_t CEKXApp::Initialise()
 // question is up; a backdrop that cannot ask is reported and the end goes on without saving.
 static bool MayEndNow(CEKXApp* app)
 {
+    // A close request that the quit itself sends comes after the question was settled (answered,
+    // given up as failed, or skipped for the end of the session): asking again would show the
+    // failure twice or hold up the end of the session.
+    if (app->IsQuitting()) return true;
     int32_t modified = 0;
     if (app->QueryBackbone(kMsgDocumentModified, app, gMessageValue(&modified)) != kResultSuccess || !modified)
         return true;
@@ -250,8 +253,10 @@ int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
 {
     CWindowBase* main = GetMainWindow();
     if (!main || !main->root) return kResultSuccess;
-    if (main->HasModalPane()) return kResultSuccess;
-    if (message.message == kInkNotice && message.wParam == 1) return SendToBackbone(kMsgInkPenDown, this, 0);
+    // A modal pane or a captured widget holds the input.
+    const gCArray<CWidget*>& captures = main->root->captureStack;
+    if (captures.Count() > 0 && captures.GetAt(captures.Count() - 1)) return kResultSuccess;
+    if (message.message == platform::kMsgPenButton && message.wParam == 1) return SendToBackbone(kMsgInkPenDown, this, 0);
     return kResultSuccess;
 }
 
