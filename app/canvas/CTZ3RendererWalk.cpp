@@ -512,11 +512,13 @@ void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k,
 void CRenderWalk::Checkerboard(uint32_t* row, int32_t y) const
 {
     const int32_t cy = canvasHeight / 2 + y;
+    // Read once: the row's stores could otherwise alias the table.
+    const uint32_t checker[2] = {gRenderCheckerColours[0], gRenderCheckerColours[1]};
     for (int32_t x = x0; x <= x1; ++x) {
         const uint32_t p = row[x];
         const uint32_t a = p >> 24;
         if (a == 255) continue;
-        const uint32_t square = gRenderCheckerColours[(((canvasWidth / 2 + x) ^ cy) & 8) ? 1 : 0];
+        const uint32_t square = checker[(((canvasWidth / 2 + x) ^ cy) & 8) ? 1 : 0];
         if (a == 0) {
             row[x] = square;
             continue;
