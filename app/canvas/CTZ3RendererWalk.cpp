@@ -7,6 +7,7 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/canvas/gRenderCheckerColours.h"
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayer.h"
@@ -14,6 +15,8 @@
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
 #include "framework/core/gResult.h"
+
+uint32_t gRenderCheckerColours[2] = {kRenderCheckerDefaults[0], kRenderCheckerDefaults[1]};
 
 namespace {
 
@@ -509,11 +512,13 @@ void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k,
 void CRenderWalk::Checkerboard(uint32_t* row, int32_t y) const
 {
     const int32_t cy = canvasHeight / 2 + y;
+    // Read once: the row's stores could otherwise alias the table.
+    const uint32_t checker[2] = {gRenderCheckerColours[0], gRenderCheckerColours[1]};
     for (int32_t x = x0; x <= x1; ++x) {
         const uint32_t p = row[x];
         const uint32_t a = p >> 24;
         if (a == 255) continue;
-        const uint32_t square = (((canvasWidth / 2 + x) ^ cy) & 8) ? 0xFFF0F0F0u : 0xFFE0E0E0u;
+        const uint32_t square = checker[(((canvasWidth / 2 + x) ^ cy) & 8) ? 1 : 0];
         if (a == 0) {
             row[x] = square;
             continue;

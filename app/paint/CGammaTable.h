@@ -1,7 +1,8 @@
 #pragma once
 // The linear-light lookup tables through which the painting core mixes colours: an 8-bit channel
-// value goes to 12-bit linear light (0..4095) and back. One process-wide instance, built once at
-// static initialisation (gInitGammaTable) and read-only afterwards.
+// value goes to 12-bit linear light (0..4095) and back. One process-wide instance, whose values are
+// there from the moment the program is loaded (constant data, no code runs for it), rebuilt by the
+// start-up routine and read-only afterwards.
 #include <cstdint>
 
 struct CGammaTable {
@@ -19,9 +20,9 @@ struct CGammaTable {
     void Build(double gamma);
 };
 
-// The one table of the process (gamma 1.7), built during static initialisation.
+// The one table of the process (gamma 1.7).
 extern CGammaTable gGammaTable;
 
-// Builds gGammaTable with gamma 1.7. Runs once during static initialisation; calling it again
-// rebuilds the same values.
+// Builds gGammaTable with gamma 1.7: the start-up routine's last step. The values are the ones the
+// table holds from the start, so code that runs without the routine (tests, tools) reads the same.
 void gInitGammaTable();

@@ -10,7 +10,7 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 
-ThumbnailSize gLayerThumbnailSize;
+ThumbnailSize gLayerSize;
 
 namespace {
 // A private copy of an 8-bit image; null when memory runs out.
@@ -82,8 +82,8 @@ int32_t CLayer::SetSize(int32_t width, int32_t newHeight)
 {
     int32_t code = cells.SetSize(width, newHeight);
     if (code != kResultSuccess) return code;
-    if (gLayerThumbnailSize.width > 0 && gLayerThumbnailSize.height > 0)
-        code = SetThumbnailSize(gLayerThumbnailSize.width, gLayerThumbnailSize.height);
+    if (gLayerSize.width > 0 && gLayerSize.height > 0)
+        code = SetThumbnailSize(gLayerSize.width, gLayerSize.height);
     return code;
 }
 

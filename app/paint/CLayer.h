@@ -26,7 +26,12 @@ struct ThumbnailSize {
     int32_t width = 0;
     int32_t height = 0;
 };
-extern ThumbnailSize gLayerThumbnailSize;
+extern ThumbnailSize gLayerSize;
+
+// The two colours of the transparency checkerboard that layers draw (alpha in the top byte): the
+// first for the squares whose row and column phases differ, the second for the others.
+inline constexpr uint32_t kLayerCheckerDefaults[2] = {0xFFF0F0F0u, 0xFFE0E0E0u};
+extern uint32_t gLayerCheckerColours[2];
 
 // The widget side of a thumbnail update: an image widget of a panel that shows the thumbnail. The
 // layer panel's image widgets implement it.

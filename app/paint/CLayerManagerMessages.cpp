@@ -216,7 +216,7 @@ int32_t CLayerManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t 
         ThumbnailSize* size = gMessagePointer<ThumbnailSize>(value);
         if (!size) return kMessageHandled;
         if (command) return SetThumbnailSizes(size);
-        *size = gLayerThumbnailSize;
+        *size = gLayerSize;
         return kMessageHandled;
     }
 
@@ -383,7 +383,7 @@ void CLayerManager::RevealLayer(int32_t index)
 
 int32_t CLayerManager::SetThumbnailSizes(const ThumbnailSize* size)
 {
-    gLayerThumbnailSize = *size;
+    gLayerSize = *size;
     for (CLayerBase* e : layers) {
         CLayer* layer = AsPaintLayer(e);
         if (!layer) continue;

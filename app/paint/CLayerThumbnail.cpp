@@ -15,11 +15,10 @@
 #include "framework/imaging/gScaleNav.h"
 
 int32_t gThumbnailCheckerSize = 4;
+uint32_t gLayerCheckerColours[2] = {kLayerCheckerDefaults[0], kLayerCheckerDefaults[1]};
 
 namespace {
 
-constexpr uint32_t kCheckerDark = 0xFFE0E0E0u;
-constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
 // Above 1.25 cells per thumbnail pixel on both axes the thumbnail box-filters.
 constexpr int64_t kBoxFilterStep = 81920;
 
@@ -231,8 +230,10 @@ void ComposeThumbnailRow(uint32_t* row, const uint32_t* c, int32_t rw, int32_t c
     const int32_t half = period / 2;
     const int32_t paperAlpha = int32_t(paper >> 24);
     int32_t colPhase = colPhase0;
+    // Read once: the row's stores could otherwise alias the table.
+    const uint32_t checker[2] = {gLayerCheckerColours[0], gLayerCheckerColours[1]};
     for (int32_t i = 0; i < rw; ++i) {
-        uint32_t b = ((colPhase < half) == (rowPhase < half)) ? kCheckerDark : kCheckerLight;
+        uint32_t b = checker[(colPhase < half) == (rowPhase < half) ? 1 : 0];
         if (paperAlpha == 255) b = paper;
         else if (paperAlpha > 0) b = BlendToward(b, paper, paperAlpha);
         const uint32_t ca = c[i] >> 24;

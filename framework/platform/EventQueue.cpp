@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "framework/platform/SdlSupport.h"
+#include "framework/platform/SessionEnd.h"
 #include "framework/platform/TabletSource.h"
 
 namespace platform {
@@ -96,6 +97,8 @@ class SdlEventQueue : public LocalEventQueue {
 protected:
     void PumpSystem() override
     {
+        // A session end noted by the signal handler; a waiting queue wakes for it within one wait period.
+        if (TakeSessionEnd()) LocalEventQueue::Post(SessionEndEvent());
         // Pen packets come in on a display connection of their own.
         TabletSource::Get().Pump();
         if (!sdl::VideoRunning()) return;

@@ -21,6 +21,7 @@ enum eMessage : uint32_t {
     kMsgPaint = 0x000F,
     kMsgClose = 0x0010,
     kMsgQuit = 0x0012,          // wParam: exit code
+    kMsgEndSession = 0x0016,    // wParam: 1 the session ends; lParam bit 0: close the application
     kMsgDisplayChange = 0x007E,
     kMsgNcActivate = 0x0086,    // wParam: 1 active, 0 inactive
     kMsgKeyDown = 0x0100,       // wParam: virtual key

@@ -20,11 +20,22 @@ namespace {
 
 int32_t Round(float v) { return int32_t(std::lrintf(v)); }
 
+// The end-of-session notice that asks the application to close: the session ends (wParam) and the
+// close-application flag (lParam bit 0) is set.
+bool EndsApplication(const Event& m) { return m.wParam != 0 && (m.lParam & 1) != 0; }
+
 } // namespace
 
 int64_t gClassWindowProc(const Event& message)
 {
-    if (message.window == 0) return 0;
+    if (message.window == 0) {
+        // The platform's end-of-session notice names no window: it is the main window's, and with no
+        // main window yet the application still saves what it can and quits.
+        if (message.message != platform::kMsgEndSession) return 0;
+        if (auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow())) return main->WindowProc(message);
+        if (CAppBase* app = CAppBase::Get(); app && EndsApplication(message)) (void)app->SaveRestartState(0);
+        return 0;
+    }
     // The splash window has a procedure of its own.
     if (gSplashWindow && message.window == gSplashWindow->NativeId()) return gSplashWindow->WindowProc(message);
     auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow());
@@ -433,6 +444,10 @@ int64_t CWinWindow::WindowProc(const Event& m)
     case platform::kMsgClose:
         if (app && app->OnShutdown() != kShutdownClose) return 0;
         return DefaultProc(m);
+    case platform::kMsgEndSession:
+        // Saves the restart painting without questions and quits.
+        if (app && EndsApplication(m)) (void)app->SaveRestartState(0);
+        return 0;
     case platform::kMsgDisplayChange:
         if (native_ && !native_->IsMinimised())
             (void)SetFullScreen(fullScreen ? kPlaceFullScreen : 0, kPlaceOpen, kPlaceOpen, kPlaceOpen, kPlaceOpen, true);

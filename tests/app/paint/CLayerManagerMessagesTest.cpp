@@ -329,7 +329,7 @@ TEST_F(LayerMessagesTest, ThumbnailQueriesAndTexturePool)
     ThumbnailSize back{};
     EXPECT_EQ(Query(kMsgLayerThumbnailSize, &back), 0);
     EXPECT_EQ(back.height, 12);
-    gLayerThumbnailSize = ThumbnailSize{};
+    gLayerSize = ThumbnailSize{};
 }
 
 TEST_F(LayerMessagesTest, ThumbnailUpdateOfTheCurrentLayerShowsStencilWork)

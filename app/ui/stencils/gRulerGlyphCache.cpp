@@ -1,0 +1,3 @@
+#include "app/ui/stencils/gRulerGlyphCache.h"
+
+gCArray<CImageBase*> gRulerGlyphCache;
