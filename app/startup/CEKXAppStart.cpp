@@ -199,7 +199,11 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     const gCString title = GetString(gStartupTextId(kTextSplashTitle), 0);
     SizeSplashTexts(splashContent, GetLanguageStringId());
     AddProviderLogo(splashContent);
-    CSplashScreen* splash = CSplashScreen::Create(splashContent, title.GetAscii(), nullptr, true, true);
+    // The splash sits in the middle of the screen at its picture's size.
+    CWidgetPlacement centred = *splashContent->GetPlacement();
+    centred.xcnt = 1;
+    centred.ycnt = 1;
+    CSplashScreen* splash = CSplashScreen::Create(splashContent, title.GetAscii(), &centred, true, true);
     if (splash)
         (void)splash->Show(true);
     else

@@ -21,7 +21,11 @@ for attempt in $(seq 1 40); do
   import -window root "$work/screen.png"
   inside="$(e2e_pixel $((X + 3)) $((Y + 3)))"
   centre="$(e2e_pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))"
-  echo "$inside $centre" | grep -qi "#3C4650" || break
+  paper=1
+  for probe in "$inside" "$centre"; do
+    echo "$probe" | grep -qiE "#(F[0-9A-F]|E[0-9A-F]){3}" || paper=0
+  done
+  [ "$paper" -eq 1 ] && break
   sleep 0.5
 done
 echo "corner pixel: $inside"

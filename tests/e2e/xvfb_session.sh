@@ -59,6 +59,19 @@ e2e_find_window() {
     sleep 0.1
   done
   if [ -z "$window" ]; then echo "the window did not appear"; cat "$work/out.log"; exit 1; fi
+  # Input goes to the main window only once the splash in front of it has gone.
+  if [ "$least" -gt 0 ]; then
+    local small
+    for i in $(seq 1 200); do
+      small=""
+      for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        [ "${WIDTH:-0}" -lt "$least" ] && small="$id"
+      done
+      [ -z "$small" ] && break
+      sleep 0.1
+    done
+  fi
 }
 
 # e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0.
