@@ -10,16 +10,8 @@ e2e_start 320 370
 export SDL_AUDIODRIVER=dummy
 support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
 
-# run_once <LANG>: starts the program, closes it, leaves the report in $work/report.txt.
-run_once() {
-  rm -f "$work/report.txt"
-  LANG="$1" LC_ALL="$1" TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora$' 600
-  sleep 0.5
-  e2e_close
-  cat "$work/report.txt"
-}
+# run_once <LANG>: one run in that language; the report is left in $work/report.txt.
+run_once() { LANG="$1" LC_ALL="$1" e2e_report_run "$program"; }
 
 failed=0
 run_once de_DE.UTF-8

@@ -39,16 +39,8 @@ echo "exit code after SIGTERM: $rc"
 [ -s "$support/TZRestart.tzp" ] || { echo "no restart painting"; ls -la "$support"; exit 1; }
 grep -q "Do you want to save" "$work/out.log" && { echo "the session end asked a question"; exit 1; }
 
-# open_with <argument>: starts the program with one argument and leaves the exit report.
-open_with() {
-  rm -f "$work/report.txt"
-  TINTORA_TEST_REPORT="$work/report.txt" "$program" "$1" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora$' 600
-  sleep 0.5
-  e2e_close
-  cat "$work/report.txt"
-}
+# open_with <argument>: one run with that argument; the report is left in $work/report.txt.
+open_with() { e2e_report_run "$program" "$1"; }
 
 failed=0
 # 2. The restart command line.

@@ -91,3 +91,15 @@ e2e_close() {
 
 # e2e_pixel <x> <y>: the screenshot's colour at a screen point, as convert prints it.
 e2e_pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1; }
+
+# e2e_report_run <program> [arguments...]: starts the program (with the environment the caller
+# exported), closes it once its main window shows, and prints its exit report ($work/report.txt).
+e2e_report_run() {
+  rm -f "$work/report.txt"
+  TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+  e2e_find_window '^Tintora$' 600
+  sleep 0.5
+  e2e_close
+  cat "$work/report.txt"
+}
