@@ -55,5 +55,8 @@ bool CSplashWindow::CreateSplash(gCRect rect, gCString title)
 int64_t CSplashWindow::WindowProc(const platform::Event& message)
 {
     if (message.message == platform::kMsgDestroy) return 0;
+    // The splash goes only when its owner closes it: a close request (Alt+F4, the window manager's
+    // close button) would free the screen that the owner still holds.
+    if (message.message == platform::kMsgClose) return 0;
     return CWinWindow::WindowProc(message);
 }

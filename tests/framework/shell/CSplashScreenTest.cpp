@@ -236,7 +236,7 @@ TEST_F(SplashFixture, FailuresFreeWhatWasMade)
     delete content; // never taken
 }
 
-TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
+TEST_F(SplashFixture, ClosingTheSplashDoesNotQuitAndOnlyItsOwnerClosesIt)
 {
     ASSERT_EQ(app.CreateMainWindow(new tztest::RecordingRoot(nullptr), -1, 400, 300, gCString(u"Main"), true), 0);
     CWindowBase* main = CAppBase::GetMainWindow();
@@ -246,13 +246,15 @@ TEST_F(SplashFixture, ClosingTheSplashDoesNotQuit)
         CSplashScreen* screen = CSplashScreen::Create(content, nullptr, nullptr, false, true);
         ASSERT_NE(screen, nullptr);
         if (viaMessage) {
+            // A close request (Alt+F4) leaves the splash to its owner, who still holds the screen.
             platform::Event close;
             close.message = platform::kMsgClose;
             close.window = gSplashWindow->NativeId();
             (void)gClassWindowProc(close);
-        } else {
-            EXPECT_EQ(screen->Close(), 0);
+            EXPECT_NE(gSplashWindow, nullptr);
+            EXPECT_EQ(screen->splashWindow, gSplashWindow);
         }
+        EXPECT_EQ(screen->Close(), 0);
         EXPECT_EQ(gSplashWindow, nullptr);
         EXPECT_FALSE(services.queue.Peek(platform::EventFilter::Message(platform::kMsgQuit), nullptr, false));
         EXPECT_EQ(app.quit, 0);
