@@ -6,6 +6,7 @@
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/CTimeStep.h"
+#include "framework/core/gAlloc.h"
 #include "framework/core/gMessages.h"
 #include "framework/widgets/classes/CTransitionWidget.h"
 #include "tests/support/PaneKit.h"
@@ -354,6 +355,26 @@ TEST_F(PaneTest, AModalPaneHoldsTheCaptureWhileShown)
     EXPECT_EQ(stage.backdrop->CaptureTopWidget(), t);
     stage.Run(250);
     EXPECT_EQ(stage.backdrop->captureStack.Count(), 0);
+}
+
+TEST_F(PaneTest, AFadeThatCannotBeHadShowsAndHidesAtOnce)
+{
+    // Only the transition widget's allocation fails.
+    const gAllocFn refuseTransitions = [](size_t bytes) {
+        return bytes == sizeof(CTransitionWidget) ? nullptr : gDefaultAlloc(bytes);
+    };
+    gCScopedAllocHooks hooks(refuseTransitions, gDefaultRealloc, gDefaultFree);
+    Make(pane, 1);
+    EXPECT_EQ(pane.Show(1, 1, 0, nullptr), 0);
+    EXPECT_TRUE(pane.IsShown());
+    EXPECT_EQ(stage.backdrop->CaptureTopWidget(), pane.root);
+    EXPECT_EQ(pane.log, (Log{"showing 0 1 0"})); // OnShown is left out on this road
+
+    EXPECT_EQ(pane.Hide(1, 1, 2), 0);
+    EXPECT_FALSE(pane.IsShown());
+    EXPECT_EQ(stage.backdrop->captureStack.Count(), 0);
+    EXPECT_EQ(pane.log, (Log{"showing 0 1 0", "veto 1 1 2"})); // no OnHiding, no OnHidden
+    EXPECT_EQ(stage.TransitionCount(), 0);
 }
 
 TEST_F(PaneTest, SlidesMoveOnePixelPerOneAndAHalfMillisecondsEased)
