@@ -76,6 +76,13 @@ constexpr uint32_t kMsgSaveAnswerSave = 0xFF00001D;
 constexpr uint32_t kMsgSaveAnswerDiscard = 0xFF00001E;
 constexpr uint32_t kMsgSaveAnswerCancel = 0xFF00001F;
 
+// ---- Panes ----
+// A pane, command: the backdrop was resized. Value: gCPoint* holding the backdrop's width and
+// height as they were before the resize. Sent by the backdrop to every pane of its list; the pane
+// hands it to its layout hook unless its own handler answers otherwise. Answer: 0, 2 not mine, or
+// the pane's code.
+constexpr uint32_t kMsgPaneLayout = 0xFF00103E;
+
 // User-interface target, command: play interface sound number value (0 to 4) when interface sounds
 // are on. Answer: 0.
 constexpr uint32_t kMsgPlayInterfaceSound = 0xFF000021;

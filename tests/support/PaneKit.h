@@ -1,0 +1,146 @@
+#pragma once
+// Panes under test: a main window whose root is a test backdrop (the pane host with its animation
+// and sound switches), an application whose pointer and buttons follow a script (one step per
+// heartbeat tick of a press loop), a fake clock for fades and slides, and the application's resource
+// file compiled from resource source text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ui/panes/CTZ2PaneHost.h"
+#include "devtools/ResCompiler.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCResIndex.h"
+#include "framework/platform/Clock.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "tests/framework/shell/ShellDoubles.h"
+#include "tests/framework/widgets/core/PresentingWindow.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace tztest {
+
+// The root panes hang into until the main window's own backdrop hosts them.
+class PaneBackdrop : public CBackdrop, public CTZ2PaneHost {
+public:
+    PaneBackdrop(int32_t w, int32_t h)
+    {
+        frameRect = {0, 0, w, h};
+        extentRect = frameRect;
+        shown = 1;
+        eventMask = 0xFFFFFFFFu;
+    }
+    int32_t ArePaneAnimationsOn() const override { return animations; }
+    int32_t AreInterfaceSoundsOn() const override { return sounds; }
+    void UpdatePaneCursor(CWidget* paneRoot) override { cursorUpdates.push_back(paneRoot); }
+
+    CWidget* CaptureTopWidget() const
+    {
+        return captureStack.Count() ? captureStack.GetAt(captureStack.Count() - 1) : nullptr;
+    }
+
+    int32_t animations = 1;
+    int32_t sounds = 1;
+    std::vector<CWidget*> cursorUpdates;
+};
+
+// One step of the pointer: screen position and whether the primary button is down.
+struct PanePointerStep {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool held = false;
+};
+
+// Press loops read the pointer of the current step; each heartbeat tick moves to the next one.
+// After the last step the button is up where the last step left the pointer.
+class PaneApp : public TestApp {
+public:
+    bool IsPrimaryButtonDown() override { return Step().held; }
+    bool IsPrimaryButtonHeld() override { return Step().held; }
+    void GetCursorPosition(gCPoint* out) override
+    {
+        const PanePointerStep s = Step();
+        *out = {s.x, s.y};
+    }
+    void UpdateWidgetCursor() override {}
+    int32_t RunHeartbeatTick() override
+    {
+        if (onTick) onTick();
+        ++index;
+        return 0;
+    }
+    PanePointerStep Step() const
+    {
+        if (index < steps.size()) return steps[index];
+        PanePointerStep s = steps.empty() ? PanePointerStep{} : steps.back();
+        s.held = false;
+        return s;
+    }
+
+    std::vector<PanePointerStep> steps;
+    size_t index = 0;
+    std::function<void()> onTick;
+};
+
+// The whole stage: services, application, clock, main window with its backdrop (w x h) and the
+// resource file compiled from source.
+class PaneStage {
+public:
+    explicit PaneStage(const std::string& resourceSource, int32_t w = 800, int32_t h = 600)
+    {
+        const tzres::CompileResult compiled = tzres::CompileResourceSource(resourceSource, "panes.res.txt", ".");
+        EXPECT_TRUE(compiled.ok) << compiled.error;
+        const gCFRef ref(gCString::FromUtf8(folder_.Put("panes.grf", compiled.bytes)));
+        EXPECT_EQ(file_.Open(&ref, gCFile::kAccessRead), 0);
+        gSetResourceFallback(kResourceFallbackApplication, &file_, nullptr);
+
+        backdrop = new PaneBackdrop(w, h);
+        window.SetRootWidget(backdrop, false);
+        CAppBase::SetMainWindow(&window);
+    }
+    ~PaneStage()
+    {
+        CAppBase::SetMainWindow(nullptr);
+        window.SetRootWidget(nullptr, false);
+        gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+    }
+    PaneStage(const PaneStage&) = delete;
+    PaneStage& operator=(const PaneStage&) = delete;
+
+    // Moves time on and runs one heartbeat of the tree (through the capture stack, as the window does).
+    void Tick(uint32_t milliseconds)
+    {
+        clock.Advance(milliseconds);
+        EXPECT_EQ(backdrop->DispatchHeartbeat(), 0);
+    }
+    // Ticks every step milliseconds until total have passed.
+    void Run(uint32_t total, uint32_t step = 10)
+    {
+        for (uint32_t t = 0; t < total; t += step) Tick(std::min(step, total - t));
+    }
+    // The backdrop's transitions (children of type "xnwg").
+    int32_t TransitionCount() const
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < backdrop->GetChildCount(); ++i)
+            n += backdrop->GetChild(i)->GetTypeCode() == gFourCC("xnwg") ? 1 : 0;
+        return n;
+    }
+
+    ShellServices services;
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    PaneApp app;
+    PresentingWindow window;
+    PaneBackdrop* backdrop = nullptr; // owned by the window
+
+private:
+    TempDir folder_{"panes"};
+    gCFile file_;
+};
+
+} // namespace tztest
