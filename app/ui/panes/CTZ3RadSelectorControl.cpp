@@ -43,9 +43,9 @@ int32_t CTZ3RadSelectorControl::Setup(const void* setup)
         (void)area->SetLButtonDownHandler(OnIconPress, gMessageValue(this));
 
     nameTextId = id;
-    gCString name;
-    const bool named = WidgetText(&name);
-    diallayout::FitToName(widget, named ? &name : nullptr, CTZ2RadialControl::kMinimumWidth);
+    CAppBase* app = CAppBase::Get();
+    const gCString name = app ? app->GetString(nameTextId, 0) : gCString(u"%%");
+    diallayout::FitToName(widget, gIsMissingText(name) ? nullptr : &name, CTZ2RadialControl::kMinimumWidth);
     if (CWidget* readout = widget->FindById(kDialReadoutId)) {
         if (readout->parent && readout->parent->DeleteChild(readout, 0) != kResultSuccess) readout->SetShown(0, 0);
     }

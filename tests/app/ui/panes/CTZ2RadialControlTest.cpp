@@ -178,3 +178,51 @@ TEST(CTZ2RadialControl, WithoutADiscTheValueMessageIsNotHandled)
     dial.SetSigned(true, 0);
     EXPECT_EQ(dial.signedRange, 0);
 }
+
+TEST(CTZ2RadialControl, HoverTurnsTheFillGreenInAQuarterSecondAndBack)
+{
+    Dial d;
+    const auto beat = [&](uint32_t ms) {
+        d.clock.Advance(ms);
+        (void)d.dial.pie->DispatchHeartbeat();
+        return d.dial.pie->fillColour;
+    };
+    EXPECT_EQ(beat(0), 0xFF999999u);
+    d.root.rollover = d.dial.pie;
+    EXPECT_EQ(beat(0), 0xFF999999u);
+    const uint32_t halfway = beat(128);
+    EXPECT_NE(halfway, 0xFF999999u);
+    EXPECT_NE(halfway, 0xFFA8C100u);
+    EXPECT_EQ(beat(127), 0xFFA8C100u); // 255 of 256 of the way to 0xFFA9C200, floored per channel
+    d.root.rollover = nullptr;
+    (void)beat(0);
+    EXPECT_EQ(beat(255), 0xFF999999u);
+}
+
+namespace {
+// A name label ten pixels wide per character, so that widths do not depend on fonts.
+class SizedLabel : public CTxWidget {
+public:
+    int32_t SetText(const gCString& value, int32_t, int32_t) override
+    {
+        return SetSize(10 * value.Length(), 14, 0);
+    }
+};
+} // namespace
+
+TEST(CTZ2RadialControl, TheDialIsAsWideAsItsNameButNeverNarrowerThan54)
+{
+    struct Case {
+        const char16_t* name;
+        int32_t width;
+    };
+    // Labels of 40, 50, 60 and 80 pixels.
+    for (const Case& c : {Case{u"Size", 54}, Case{u"Thick", 54}, Case{u"Radius", 60}, Case{u"Opacity!", 80}}) {
+        Dial d;
+        auto* label = new SizedLabel;
+        label->SetID(kDialNameId);
+        ASSERT_EQ(d.control->InsertChild(label, 0), 0);
+        EXPECT_EQ(d.dial.SetLabel(gCString(c.name), 0), 0);
+        EXPECT_EQ(d.control->GetWidth(), c.width) << gCString(c.name).ToUtf8();
+    }
+}

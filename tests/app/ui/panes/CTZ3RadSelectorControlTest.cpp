@@ -146,3 +146,27 @@ TEST(CTZ3RadSelectorControl, AClickOnTheIconOpensTheMenuWithTheChoiceTickedAndTh
     }
     EXPECT_EQ(s.owner.values, (std::vector<float>{1.0f, 0.0f}));
 }
+
+TEST(CTZ3RadSelectorControl, HoverTintsTheSegmentUnderThePointerAndClearsItOnceFaded)
+{
+    Selector s;
+    CTZ3RadWidget& disc = s.Disc();
+    const auto beat = [&](uint32_t ms) {
+        s.clock.Advance(ms);
+        (void)disc.DispatchHeartbeat();
+    };
+    s.app.cursor = tztest::DialTree::OnDisc(&disc, 0.5f); // bottom: segment 2
+    s.root.rollover = &disc;
+    beat(0);
+    EXPECT_EQ(disc.hover, 2);
+    EXPECT_EQ(disc.highlightColour >> 24, 0u);
+    beat(255);
+    EXPECT_EQ(disc.highlightColour, 0xFFA9C240u);
+    s.root.rollover = nullptr;
+    beat(0);
+    beat(200);
+    EXPECT_EQ(disc.hover, 2); // still fading
+    beat(55);
+    EXPECT_EQ(disc.highlightColour >> 24, 0u);
+    EXPECT_EQ(disc.hover, -1);
+}

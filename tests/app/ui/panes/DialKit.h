@@ -10,6 +10,7 @@
 
 #include "app/ui/panes/CTZ2RadialControl.h"
 #include "framework/core/gMessages.h"
+#include "framework/platform/Clock.h"
 #include "framework/shell/CApp.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -59,6 +60,9 @@ public:
 // The control's sub-tree as the resources give it (press area 4141, name 4143, read-out 4144) inside
 // a root, the control widget at (100, 100).
 struct DialTree {
+    // Tweens run on this clock.
+    platform::FakeClock clock;
+    platform::ScopedService<platform::Clock> clockService{clock};
     ShellServices services;
     PressApp app;
     TestRoot root;
