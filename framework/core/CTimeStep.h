@@ -35,6 +35,26 @@ public:
     int32_t IsRunning() const { return running_; }
     CTimer& GetTimer() { return timer_; }
 
+    // The animations drive a tween through these. The last value reached (without easing), and the
+    // value it moves to.
+    float GetCurrentValue() const { return value_; }
+    float GetTarget() const { return end_; }
+    // Moves on from where it stands toward a new target, its clock started again.
+    void Retarget(float target)
+    {
+        start_ = value_;
+        end_ = target;
+        timer_.Reset();
+        running_ = 1;
+    }
+    // Stands at value at once: start, current value and target all become it.
+    void JumpTo(float value)
+    {
+        start_ = value_ = end_ = value;
+        timer_.Reset();
+        running_ = 1;
+    }
+
 private:
     float interval_ = 0.0f;
     float step_ = 0.0f;

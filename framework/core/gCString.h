@@ -62,6 +62,10 @@ public:
     bool IsInteger() const;
     bool IsFloat() const;
     int32_t ToInt() const;
+    // The decimal value of a text that passes IsInteger (blanks, tabs and line ends around it
+    // ignored), saturated to the int32 range and independent of the locale; "-" alone is 0. Other
+    // texts give the value of their leading integer, 0 when there is none.
+    int32_t ToIntSaturated() const;
     // "%g" for decimals -1 (any negative), else "%.<decimals>f", as the "C" locale writes them whatever
     // the process locale; at most 63 characters (decimals are cut to fit).
     void SetFloat(float value, int32_t decimals);

@@ -1,4 +1,5 @@
 // Parsing, trimming, searching and splitting of gCString, and the length-prefixed 8-bit helpers.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,17 @@ bool InSet(char16_t c, const char16_t* set)
     for (; *set; ++set)
         if (*set == c) return true;
     return false;
+}
+
+// The units of a number's text without the tabs, blanks and line ends around it.
+const char16_t* TrimmedNumber(const char16_t* units, int32_t length, int32_t* count)
+{
+    int32_t first = 0;
+    int32_t end = length;
+    while (first < end && InSet(units[first], u"\t \n\r")) ++first;
+    while (end > first && InSet(units[end - 1], u"\t \n\r")) --end;
+    *count = end - first;
+    return units + first;
 }
 
 int32_t FindUnit(const char16_t* units, int32_t from, int32_t count, char16_t c)
@@ -83,13 +95,8 @@ bool gCString::IsFloat() const
 int32_t gCString::ToInt() const
 {
     if (!buffer_) return 0;
-    // Work on the text trimmed of tab, space, line feed and carriage return.
-    int32_t first = 0;
-    int32_t end = length_;
-    while (first < end && InSet(buffer_[first], u"\t \n\r")) ++first;
-    while (end > first && InSet(buffer_[end - 1], u"\t \n\r")) --end;
-    const char16_t* units = buffer_ + first;
-    const int32_t count = end - first;
+    int32_t count = 0;
+    const char16_t* units = TrimmedNumber(buffer_, length_, &count);
 
     int32_t start = 0;
     bool negative = false;
@@ -121,6 +128,21 @@ int32_t gCString::ToInt() const
     }
     if (negative) value = 0u - value;
     return int32_t(value);
+}
+
+int32_t gCString::ToIntSaturated() const
+{
+    if (!buffer_) return 0;
+    int32_t count = 0;
+    const char16_t* units = TrimmedNumber(buffer_, length_, &count);
+    const bool negative = count > 0 && units[0] == u'-';
+    // Accumulated towards the sign so that INT32_MIN itself is reachable; digits past the limit
+    // keep it there.
+    const int64_t limit = negative ? -int64_t(INT32_MIN) : int64_t(INT32_MAX);
+    int64_t value = 0;
+    for (int32_t i = negative ? 1 : 0; i < count && IsDigit(units[i]); ++i)
+        value = std::min(limit, value * 10 + int64_t(units[i] - u'0'));
+    return int32_t(negative ? -value : value);
 }
 
 void gCString::SetFloat(float value, int32_t decimals)

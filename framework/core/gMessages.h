@@ -395,3 +395,32 @@ constexpr uint32_t kMsgProgressBegin = 0xF1000300;  // a progress report was cre
 constexpr uint32_t kMsgProgressShow = 0xF1000301;   // the operation has lasted long enough to show
 constexpr uint32_t kMsgProgressUpdate = 0xF1000302; // b: the fraction done x 0xFFFFFF, 0 to 0xFFFFFF
 constexpr uint32_t kMsgProgressEnd = 0xF1000303;    // the report ends; the answer changes nothing
+
+// ---- Controls ------------------------------------------------------------------------------------
+// Between a control (app/ui/panes, CTZ2Control) and its owner pane. The control sends them to the
+// owner's OnMessage as commands with itself as the sender; the pane tells its controls apart by
+// their ids. Points are in the control widget's coordinates.
+
+// Check box to owner: the box was clicked. Value: the state the user asks for, 1 (tick it) or 0.
+// The owner sets the mark itself. Answer: 0.
+constexpr uint32_t kMsgCheckBoxClicked = 0xFF001026;
+// Left button pressed on the control's widget. Value: gCPoint* the press point. Answer 2 vetoes the
+// press (no capture, no release message); else 0.
+constexpr uint32_t kMsgControlPressed = 0xFF001027;
+// Left button released over the widget (a click). Value: gCPoint* the release point. Answer: 0 or a
+// result code.
+constexpr uint32_t kMsgControlReleased = 0xFF001028;
+// Right button pressed on a push button that takes right clicks. Value: gCPoint*. Answer 2 vetoes.
+constexpr uint32_t kMsgControlRightPressed = 0xFF001029;
+// Right button released over the push button. Value: gCPoint*. Answer: 0.
+constexpr uint32_t kMsgControlRightReleased = 0xFF00102A;
+// The pointer came over the control's widget (hover starts). Value: 0. Answer: 0.
+constexpr uint32_t kMsgControlHoverBegin = 0xFF00102B;
+// The pointer left a push button's widget. Value: 0. Answer: 0.
+constexpr uint32_t kMsgControlHoverEnd = 0xFF00102C;
+// Value control (toggle, dial, radial selector) to owner, command: the user changed the value.
+// Value: float* the new value. Answer: 0.
+constexpr uint32_t kMsgControlValueChanged = 0xFF00102D;
+// Owner to value control. Value: float*. Command: the control takes the value; query: the control
+// writes its value there. Answer: 0.
+constexpr uint32_t kMsgControlValue = 0xFF00102E;

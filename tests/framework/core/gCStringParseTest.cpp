@@ -67,6 +67,24 @@ TEST(gCStringParse, ToInt)
     EXPECT_EQ(gCString().ToInt(), 0);
 }
 
+TEST(gCStringParse, ToIntSaturatedClampsLongDigitStrings)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {u" 150\r\n", 150},          {u"-20", -20},
+        {u"2147483647", INT32_MAX},   {u"2147483648", INT32_MAX},
+        {u"-2147483648", INT32_MIN},  {u"-2147483649", INT32_MIN},
+        {u"99999999999999999999999", INT32_MAX}, {u"-00000000000000000000042", -42},
+        {u"-", 0},                    {u"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gCString(c.text).ToIntSaturated(), c.value) << gCString(c.text).ToUtf8();
+    EXPECT_EQ(gCString().ToIntSaturated(), 0);
+}
+
 TEST(gCStringParse, SetFloatFormatsAsTheCLocale)
 {
     struct Case {

@@ -1,0 +1,71 @@
+#include "app/ui/panes/CTZ2Control.h"
+
+#include "framework/core/CTimeStep.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/widgets/classes/CTxEdWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
+
+int32_t CTZ2Control::Attach(CWidget* w, gCCmdTarget* target, const void* setup, int32_t controlId)
+{
+    if (!w || !target) return kResultResourceNotFound;
+    widget = w;
+    owner = target;
+    id = controlId == -1 ? w->GetID() : controlId;
+    return Setup(setup);
+}
+
+int32_t CTZ2Control::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+{
+    const int32_t rc = HandleMessage(message, sender, value, isCommand);
+    return rc == kMessageNotMine ? kMessageHandled : rc;
+}
+
+CWidget* CTZ2Control::GetLabelWidget() const { return widget ? widget->FindById(kControlLabelId) : nullptr; }
+
+void CTZ2Control::SetLabelNumeric(int32_t numeric, bool integersOnly)
+{
+    if (auto* label = dynamic_cast<CTxEdWidget*>(GetLabelWidget())) label->SetNumeric(numeric, integersOnly ? 0 : 1);
+}
+
+int32_t CTZ2Control::SendToOwner(uint32_t message, int64_t value)
+{
+    return owner ? owner->OnMessage(message, this, value, kMessageCommand) : kMessageHandled;
+}
+
+CBackdrop* CTZ2Control::GetBackdrop() const { return widget ? dynamic_cast<CBackdrop*>(widget->GetRoot()) : nullptr; }
+
+CTimeStep* CTZ2Control::GetTween() const
+{
+    return widget ? dynamic_cast<CTimeStep*>(widget->GetUserObject(0)) : nullptr;
+}
+
+bool CTZ2Control::TrackPress(ePressButton button, gCPoint* release)
+{
+    CBackdrop* root = GetBackdrop();
+    const bool captured = root && root->CaptureWidget(widget) == kResultSuccess;
+    CAppBase* app = CAppBase::Get();
+    // The press is followed here, inside the widget's callback; the ticks keep every animation going.
+    while (app && (button == kPrimaryButton ? app->IsPrimaryButtonHeld() : app->IsSecondaryButtonHeld()))
+        (void)app->RunHeartbeatTick();
+    if (captured) root->ReleaseCapture();
+    if (!app || !root || root->GetRolloverWidget() != widget) return false;
+    gCPoint p{};
+    app->GetCursorPosition(&p);
+    widget->ScreenToLocalPoint(p);
+    if (release) *release = p;
+    return true;
+}
+
+float CTZ2Control::TweenValue(CTimeStep* tween) { return tween->IsRunning() ? tween->GetValue() : tween->GetCurrentValue(); }
+
+bool CTZ2Control::WidgetText(gCString* out) const
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app || !widget) return false;
+    gCString text = app->GetString(widget->GetID(), 0);
+    if (gIsMissingText(text)) return false;
+    *out = text;
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// CTZ3RadSelectorControl: the radial selector, which picks one of 2 to 999 choices on a segmented
+// disc (CTZ3RadWidget) laid out as the dial. Beside the disc an icon shows the current choice; a
+// click on it opens a popup menu naming the choices, and dragging it up or down steps through them.
+#include <cstdint>
+
+#include "app/ui/panes/CTZ2DiscControl.h"
+#include "framework/core/gCArray.h"
+
+class CTZ3RadWidget;
+
+// Popup menu to its owner, command, when the menu closes. Sender: the menu (null when closed without
+// a choice); value: the chosen item's id in the low 32 bits (-1 without a choice). Answer: 0.
+// (With the popup manager it moves to the message catalogue.)
+constexpr uint32_t kMsgPopupItemChosen = 0xFF00102F;
+
+// What the selector needs of the popup manager: opening a text-list menu at a point of the root.
+class CTZ3ChoiceMenus {
+public:
+    virtual ~CTZ3ChoiceMenus() = default;
+    // Opens menu menuId at point; ticked items show a check mark. The choice comes back to owner as
+    // kMsgPopupItemChosen. 0 or a result code.
+    [[nodiscard]] virtual int32_t OpenMenu(gCCmdTarget* owner, int32_t menuId, int32_t tag, gCPoint point,
+                                           int32_t flags, const gCArray<int32_t>* disabled,
+                                           const gCArray<int32_t>* ticked) = 0;
+    // The id of an open menu that answers (its text-list resource id).
+    virtual int32_t MenuIdOf(gCCmdTarget* menu) const = 0;
+};
+
+class CTZ3RadSelectorControl : public CTZ2DiscControl {
+public:
+    CTZ3RadSelectorControl() { kind = kControlRadialSelector; }
+    ~CTZ3RadSelectorControl() override = default;
+
+    // Setup: a CTZ2DialSetup (required; 6 without). 24 when the disc or its effect cannot be made.
+    [[nodiscard]] int32_t Setup(const void* setup) override;
+    [[nodiscard]] int32_t HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value,
+                                        int32_t isCommand) override;
+
+    // The icon area's image shows image index of its list, when the list has it.
+    void SetIcon(int32_t index, int32_t flush);
+    // A choice from the popup menu: the row of menuId's text list whose id is itemId.
+    void OnMenuItem(int32_t menu, int32_t itemId);
+    // Where a click on the icon opens its menu; not owned.
+    void SetMenus(CTZ3ChoiceMenus* popupMenus) { menus = popupMenus; }
+
+    CTZ3RadWidget* radWidget = nullptr;
+    int32_t nameTextId = 0;
+    int32_t menuId = 0;
+
+private:
+    static int32_t OnRadPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local);
+    static int32_t OnRadHeartbeat(int64_t user, CWidget* w);
+    static int32_t OnIconPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local);
+
+    // Selects the segment under a point of the disc when it is another one, and reports it.
+    void PickAt(const gCPoint& local);
+    void DragIcon(CWidget* area);
+    void OpenChoices(CWidget* area);
+    void ReportSelection();
+    [[nodiscard]] int32_t MakeIcon(int32_t iconListId);
+
+    CTZ3ChoiceMenus* menus = nullptr;
+};

@@ -1,0 +1,95 @@
+#include "app/ui/panes/gDialLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/core/CTimeStep.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/effects/CWidgetEffectCutout.h"
+
+namespace diallayout {
+
+int32_t PlaceDisc(CWidget* parent, CWidget* disc, int32_t side, int32_t top)
+{
+    (void)disc->SetSize(side, side, 0);
+    disc->GetPlacement()->xcnt = 1;
+    disc->SetShown(1, 0);
+    if (int32_t rc = parent->InsertChild(disc, 0)) {
+        delete disc;
+        return rc;
+    }
+    (void)disc->SetY(top, 0);
+    disc->SendToBack(0);
+    return kResultSuccess;
+}
+
+int32_t DressDisc(CWidget* disc)
+{
+    auto* tween = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 0);
+    if (!tween) return kResultCreateFailed;
+    (void)disc->SetUserObject(0, tween);
+    auto* cutout = new CWidgetEffectCutout;
+    if (!cutout) return kResultCreateFailed;
+    (void)cutout->SetColour(0xFF000000u, 0);
+    cutout->offset = gCPoint{1, 1};
+    cutout->radius = 2.0f;
+    cutout->SetOpacityForward(128, 0);
+    // The widget owns the effect from here, also when preparing it fails.
+    return disc->AttachEffectOverlay(cutout, 0, 0);
+}
+
+void FitToName(CWidget* widget, const gCString* text, int32_t minimum)
+{
+    auto* label = dynamic_cast<CTxWidget*>(widget->FindById(4143));
+    if (!label) return;
+    if (text) (void)label->SetText(*text, 1, 0);
+    (void)widget->SetWidth(std::max(label->GetWidth(), minimum), 0);
+}
+
+int32_t FollowTween(CTimeStep* tween, float target)
+{
+    if (tween->GetTarget() != target) tween->Retarget(target);
+    const float v = tween->IsRunning() ? tween->GetValue() : tween->GetCurrentValue();
+    return int32_t(std::nearbyint(v));
+}
+
+void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::function<void(const gCPoint&)>& sample)
+{
+    auto* root = dynamic_cast<CBackdrop*>(widget->GetRoot());
+    const bool captured = root && (shared ? root->CaptureWidgetShared(widget) : root->CaptureWidget(widget)) == 0;
+    CAppBase* app = CAppBase::Get();
+    // Followed here, inside the widget's callback; the ticks keep every animation going.
+    for (bool first = atLeastOnce; app && (first || app->IsPrimaryButtonHeld()); first = false) {
+        (void)app->RunHeartbeatTick();
+        gCPoint p{};
+        app->GetCursorPosition(&p);
+        sample(p);
+    }
+    if (captured) root->ReleaseCapture();
+}
+
+bool TrackVerticalDrag(CWidget* pressed, const std::function<void(int32_t up)>& drag)
+{
+    constexpr int32_t kThreshold = 4;
+    gCPoint press{};
+    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&press);
+    gCPoint last = press;
+    bool dragging = false;
+    int32_t originY = 0;
+    TrackPointer(pressed, true, false, [&](const gCPoint& p) {
+        if (p == last) return;
+        last = p;
+        if (!dragging && std::abs(p.y - press.y) > kThreshold) {
+            dragging = true;
+            originY = p.y;
+        }
+        if (dragging) drag(originY - p.y);
+    });
+    return dragging;
+}
+
+} // namespace diallayout
