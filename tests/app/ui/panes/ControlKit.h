@@ -5,12 +5,15 @@
 // records the messages its controls send.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -125,15 +128,31 @@ struct ControlKit : ::testing::Test {
     {
         root.captureStack.Release();
         root.rolloverWidget = nullptr;
-        gClearImageResourceCache();
     }
 
     // The looks of the free button (4121, 4122) and the field's frame (4132).
     static void PutImages()
     {
-        (void)gAddCachedImageResource(4121, SolidImage(30, 20, kNormalColour));
-        (void)gAddCachedImageResource(4122, SolidImage(30, 20, kHighlightColour));
-        (void)gAddCachedImageResource(4132, SolidImage(30, 20, kFrameColour));
+        PutImage(4121, SolidImage(30, 20, kNormalColour));
+        PutImage(4122, SolidImage(30, 20, kHighlightColour));
+        PutImage(4132, SolidImage(30, 20, kFrameColour));
+    }
+    // The application's image pool keeps an image by its own id.
+    static void PutImage(int32_t id, CImage* image)
+    {
+        image->SetID(id);
+        EXPECT_EQ(gAddCachedImageResource(id, image), kResultSuccess) << id;
+    }
+
+    // The application's text of that id.
+    void PutText(int32_t id, std::u16string_view text)
+    {
+        tztest::Bytes bytes;
+        tztest::PutStringRecord(bytes, uint32_t(id), u"", text);
+        const gCFRef ref(gCString::FromUtf8(dir.Put("texts" + std::to_string(id) + ".gsf", bytes)));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+        EXPECT_EQ(app.stringTable.ReadFromStream(&file, 1), kResultSuccess);
     }
 
     // A new shown widget of that kind in front of parent's children, placed at frame.
