@@ -122,6 +122,7 @@ struct ControlKit : ::testing::Test {
         const gCFRef file(gCString::FromUtf8(dir.Put("controls.grf", grf.bytes)));
         EXPECT_EQ(app.systemResourceFile.Open(&file, gCFile::kAccessRead), kResultSuccess);
         EXPECT_EQ(app.systemResourceIndex.Build(&app.systemResourceFile), kResultSuccess);
+        gSetResourceFallback(kResourceFallbackApplication, &app.systemResourceFile, &app.systemResourceIndex);
         PutImages();
     }
     ~ControlKit() override
@@ -163,6 +164,11 @@ struct ControlKit : ::testing::Test {
         w->SetID(id);
         w->SetShown(1, 0);
         EXPECT_EQ(parent->InsertChild(w, 0), kResultSuccess);
+        // Placed as a resource would place it, so that a later resize keeps the position.
+        w->placement.xpos = float(frame.left);
+        w->placement.ypos = float(frame.top);
+        w->placement.xsiz = float(frame.right - frame.left);
+        w->placement.ysiz = float(frame.bottom - frame.top);
         w->frameRect = frame;
         w->extentRect = {0, 0, frame.right - frame.left, frame.bottom - frame.top};
         (void)w->Prepare();
