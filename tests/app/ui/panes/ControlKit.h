@@ -131,12 +131,11 @@ struct ControlKit : ::testing::Test {
         root.rolloverWidget = nullptr;
     }
 
-    // The looks of the free button (4121, 4122) and the field's frame (4132).
+    // The looks of the free button (4121, 4122); the field tests put their frame (4132) themselves.
     static void PutImages()
     {
         PutImage(4121, SolidImage(30, 20, kNormalColour));
         PutImage(4122, SolidImage(30, 20, kHighlightColour));
-        PutImage(4132, SolidImage(30, 20, kFrameColour));
     }
     // The application's image pool keeps an image by its own id.
     static void PutImage(int32_t id, CImage* image)
