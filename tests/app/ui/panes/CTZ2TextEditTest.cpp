@@ -37,6 +37,12 @@ TEST_F(TextEditTest, TheFrameIsDrawnAcrossTheField)
     for (int32_t x : {0, 40, 79}) EXPECT_EQ(PixelOf(field->GetImage(), x, 11), kFrameColour) << x;
     EXPECT_EQ(control.GetLabelWidget(), edit);
     EXPECT_EQ(control.GetKind(), kControlTextEdit);
+    // The label helper makes the field take numbers: whole ones only, or with decimals.
+    control.SetLabelNumeric(1, true);
+    EXPECT_EQ(edit->numeric, 1);
+    EXPECT_EQ(edit->decimals, 0);
+    control.SetLabelNumeric(1, false);
+    EXPECT_EQ(edit->decimals, 1);
 }
 
 TEST_F(TextEditTest, AMissingFrameIsReportedAndAFrameThatCannotBeDrawnGivesAWhiteField)
