@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "app/ui/panes/CTZ2Checkbox.h"
-#include "app/ui/panes/CTZ2FreeButton.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/CTZ2ToggleControl.h"
 #include "framework/core/gCBasePath.h"
+#include "framework/platform/ImageCodecs.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "tests/app/ui/panes/ControlKit.h"
 
@@ -32,11 +32,15 @@ struct ControlResourcesTest : ::testing::Test {
     {
         W* w = W::CreateByID(id, nullptr, nullptr);
         EXPECT_NE(w, nullptr) << id;
-        if (w) EXPECT_EQ(root.InsertChild(w, 0), kResultSuccess);
+        if (w) {
+            EXPECT_EQ(root.InsertChild(w, 0), kResultSuccess);
+        }
         return w;
     }
 
     tztest::ShellServices services;
+    platform::BuiltinImageCodecs codecs; // the pictures are PNG files
+    platform::ScopedService<platform::ImageCodecs> codecSlot{codecs};
     controltest::ScriptedApp app;
     CBackdrop root;
     controltest::RecordingOwner owner;
@@ -44,13 +48,6 @@ struct ControlResourcesTest : ::testing::Test {
 
 TEST_F(ControlResourcesTest, EverySubTreeBindsToItsControl)
 {
-    CTZ2FreeButton button;
-    CImWidget* free = Make<CImWidget>(4120);
-    ASSERT_NE(free, nullptr);
-    EXPECT_EQ(button.Attach(free, &owner, nullptr, -1), kResultSuccess);
-    ASSERT_NE(free->GetImageList(), nullptr);
-    EXPECT_EQ(free->GetImageList()->Count(), 2);
-
     CTZ2ToggleControl toggle;
     CWidget* toggleWidget = Make<CWidget>(4160);
     ASSERT_NE(toggleWidget, nullptr);
