@@ -58,6 +58,41 @@ bool CTZ2Control::TrackPress(ePressButton button, gCPoint* release)
     return true;
 }
 
+bool CTZ2Control::RunPress(uint32_t pressMessage, const gCPoint* local, ePressButton button, CWidget** handledBy,
+                           gCPoint* release)
+{
+    if (handledBy) *handledBy = widget;
+    if (pressMessage) {
+        gCPoint at = local ? *local : gCPoint{};
+        if (SendToOwner(pressMessage, &at) == kMessageNotMine) return false;
+    }
+    return TrackPress(button, release);
+}
+
+int32_t CTZ2Control::ClickPress(uint32_t pressMessage, uint32_t releaseMessage, ePressButton button,
+                                CWidget** handledBy, const gCPoint* local)
+{
+    gCPoint release{};
+    if (!RunPress(pressMessage, local, button, handledBy, &release)) return kResultSuccess;
+    return SendToOwner(releaseMessage, &release);
+}
+
+int32_t CTZ2Control::FollowPointer(CTimeStep* tween, float hover, float rest, bool hoverEnabled)
+{
+    if (state != kPressIdle) return 0;
+    CBackdrop* root = GetBackdrop();
+    const bool over = root && root->GetRolloverWidget() == widget;
+    if (hoverEnabled && over && tween->GetTarget() != hover) {
+        tween->Retarget(hover);
+        return 1;
+    }
+    if (!over && tween->GetTarget() != rest) {
+        tween->Retarget(rest);
+        return -1;
+    }
+    return 0;
+}
+
 float CTZ2Control::TweenValue(CTimeStep* tween) { return tween->IsRunning() ? tween->GetValue() : tween->GetCurrentValue(); }
 
 bool CTZ2Control::WidgetText(gCString* out) const

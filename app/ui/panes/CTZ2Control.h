@@ -97,6 +97,19 @@ public:
     int32_t state = kPressIdle;
 
 protected:
+    // The steps of a press on the widget: the widget handles the event; pressMessage (0: none) goes
+    // to the owner with the press point, and an answer of 2 ends the press there; otherwise the press
+    // is tracked. Answers whether the button went up over the widget (release: where).
+    bool RunPress(uint32_t pressMessage, const gCPoint* local, ePressButton button, CWidget** handledBy,
+                  gCPoint* release);
+    // RunPress, then releaseMessage to the owner with the release point when the button went up
+    // over the widget: 0 or the owner's answer.
+    int32_t ClickPress(uint32_t pressMessage, uint32_t releaseMessage, ePressButton button, CWidget** handledBy,
+                       const gCPoint* local);
+    // The hover logic of the idle state: turns the tween toward hover while the pointer is over the
+    // widget (when hoverEnabled) and back toward rest when it is not. Answers +1 when it turned toward
+    // hover, -1 toward rest, 0 when nothing changed.
+    int32_t FollowPointer(CTimeStep* tween, float hover, float rest, bool hoverEnabled);
     // The tween's value now: its stepped value while it runs, else where it stands.
     static float TweenValue(CTimeStep* tween);
     // The text of the string whose id is the bound widget's id, unless it is missing ("%%...").

@@ -69,6 +69,9 @@ public:
         return textChild.SetGlyphScale(value, resize, flush);
     }
 
+    // The text child's renderer, whose drawing offset the owners of a field set.
+    virtual CTextRenderer* GetTextRenderer() { return textChild.GetRenderer(); }
+
     [[nodiscard]] int32_t ReadChunk(uint32_t code, gCStream* block, CWidgetDataHolder* holder);
 
 protected:

@@ -1,0 +1,9 @@
+#include "app/ui/panes/gInterfaceLanguage.h"
+
+namespace {
+gInterfaceLanguageSource gSource = nullptr; // UI thread only
+} // namespace
+
+void gSetInterfaceLanguageSource(gInterfaceLanguageSource source) { gSource = source; }
+
+int64_t gInterfaceLanguageTextId() { return gSource ? gSource() : kLanguageEnglishText; }
