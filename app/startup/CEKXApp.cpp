@@ -9,6 +9,7 @@
 #include "app/startup/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
@@ -82,6 +83,13 @@ bool FindLanguageFile(const gCString& name, gCFRef* out)
     return true;
 }
 
+// The panes place text per language; they ask the running application.
+int64_t InterfaceLanguage()
+{
+    const CEKXApp* app = CEKXApp::Get();
+    return app ? app->GetLanguageStringId() : kLanguageEnglishText;
+}
+
 } // namespace
 
 int32_t GetSupportFolder(gCFolderRef* folder)
@@ -101,6 +109,7 @@ CEKXApp::CEKXApp()
     gSetPaperTextLookup(PaperText);
     gSetReleaseCaptureFunction(ReleaseCapture);
     gSetPressAndHoldFunction(PressAndHold);
+    gSetInterfaceLanguageSource(InterfaceLanguage);
 }
 
 CEKXApp::~CEKXApp()
@@ -113,6 +122,7 @@ CEKXApp::~CEKXApp()
     gSetPaperTextLookup(nullptr);
     gSetReleaseCaptureFunction(nullptr);
     gSetPressAndHoldFunction(nullptr);
+    gSetInterfaceLanguageSource(nullptr);
 }
 
 CEKXApp* CEKXApp::Get() { return dynamic_cast<CEKXApp*>(CAppBase::Get()); }

@@ -424,3 +424,11 @@ constexpr uint32_t kMsgControlValueChanged = 0xFF00102D;
 // Owner to value control. Value: float*. Command: the control takes the value; query: the control
 // writes its value there. Answer: 0.
 constexpr uint32_t kMsgControlValue = 0xFF00102E;
+
+// Popup manager to a menu's owner, command, when the popup closes. Sender: the popup menu holding
+// the chosen item (null when the popup closed without a choice); value: the chosen item's id in the
+// low 32 bits (-1 without a choice). Answer: the owner's code, handed to whoever ended the popup.
+constexpr uint32_t kMsgPopupItemChosen = 0xFF00102F;
+// String prompt to asker, command, when the user confirms. Value: gCString* the entered text.
+// Answer: 0.
+constexpr uint32_t kMsgPromptTextEntered = 0xFF001042;

@@ -17,6 +17,15 @@ constexpr int32_t kMinimumWidth = 54;
 
 CTZ2ToggleControl::~CTZ2ToggleControl() { DropInnerButton(); }
 
+void CTZ2ToggleControl::UnhookInnerButton()
+{
+    // The button widget outlives a failed set-up; it must not call into the button deleted below.
+    CWidget* button = innerButton ? innerButton->GetWidget() : nullptr;
+    if (!button) return;
+    (void)button->SetLButtonDownHandler(nullptr, 0);
+    (void)button->SetHeartbeatHandler(nullptr, 0);
+}
+
 void CTZ2ToggleControl::DropInnerButton()
 {
     delete innerButton;
@@ -43,6 +52,7 @@ int32_t CTZ2ToggleControl::Setup(const void* setup)
     innerButton = new CTZ2FreeButton();
     if (!innerButton) return kResultCreateFailed;
     if (innerButton->Attach(button, this, nullptr, -1) != kResultSuccess) {
+        UnhookInnerButton();
         DropInnerButton();
         return kResultCreateFailed;
     }
@@ -50,6 +60,7 @@ int32_t CTZ2ToggleControl::Setup(const void* setup)
     CTxWidget* state = StateLabel();
     if (!texts || !state || state->SetTextList(texts) != kResultSuccess) {
         if (!state) delete texts;
+        UnhookInnerButton();
         DropInnerButton();
         return kResultCreateFailed;
     }

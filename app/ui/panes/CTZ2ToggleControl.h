@@ -43,5 +43,6 @@ public:
 private:
     CTxWidget* StateLabel() const;
     void ShowRow(int32_t row);
+    void UnhookInnerButton();
     void DropInnerButton();
 };

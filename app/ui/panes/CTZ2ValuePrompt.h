@@ -7,10 +7,7 @@
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCString.h"
-
-// Prompt to asker, command, when the user confirms: value gCString* the entered text. Answer: 0.
-// (With the prompt itself it moves to the message catalogue.)
-constexpr uint32_t kMsgPromptTextEntered = 0xFF001042;
+#include "framework/core/gMessages.h"
 
 // The prompt's set-up: the caption (text, or the string captionTextId when the text is empty, -1 for
 // none), the place of the prompt in root coordinates ((-1, -1) leaves it where it is), the text to

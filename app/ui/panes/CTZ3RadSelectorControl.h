@@ -6,13 +6,9 @@
 
 #include "app/ui/panes/CTZ2DiscControl.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gMessages.h"
 
 class CTZ3RadWidget;
-
-// Popup menu to its owner, command, when the menu closes. Sender: the menu (null when closed without
-// a choice); value: the chosen item's id in the low 32 bits (-1 without a choice). Answer: 0.
-// (With the popup manager it moves to the message catalogue.)
-constexpr uint32_t kMsgPopupItemChosen = 0xFF00102F;
 
 // What the selector needs of the popup manager: opening a text-list menu at a point of the root.
 class CTZ3ChoiceMenus {
