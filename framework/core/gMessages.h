@@ -425,10 +425,23 @@ constexpr uint32_t kMsgControlValueChanged = 0xFF00102D;
 // writes its value there. Answer: 0.
 constexpr uint32_t kMsgControlValue = 0xFF00102E;
 
-// Popup manager to a menu's owner, command, when the popup closes. Sender: the popup menu holding
-// the chosen item (null when the popup closed without a choice); value: the chosen item's id in the
-// low 32 bits (-1 without a choice). Answer: the owner's code, handed to whoever ended the popup.
+
+// ---- Prompts and menus ---------------------------------------------------------------------------
+
+// Popup manager to a menu's owner, command, when the popup closes; also a popup menu to its
+// manager when a leaf item is chosen. Sender: the CTZ2PopupMenu holding the chosen item (null when
+// the popup closed without a choice); value: the chosen item's id, a 64-bit text id such as
+// 3000000289 (-1 without a choice). Answer: the owner's code, handed to whoever ended the popup.
 constexpr uint32_t kMsgPopupItemChosen = 0xFF00102F;
-// String prompt to asker, command, when the user confirms. Value: gCString* the entered text.
-// Answer: 0.
+// Popup menu to its manager, command: close the submenus open above this menu. Sender: the menu;
+// value: the row that opened the submenu. Answer: 0 or a result code.
+constexpr uint32_t kMsgCloseSubmenusAbove = 0xFF001030;
+// To the menu bar, command: carry out a menu item as if it had been chosen. Sender: unused; value:
+// CMenuCommand* {list id, item id}. Answer: the command's code.
+constexpr uint32_t kMsgExecuteMenuCommand = 0xFF001031;
+// String prompt to asker, command, when the user confirms. Sender: the prompt; value: gCString* the
+// entered text, valid during the call. Answer: 0.
 constexpr uint32_t kMsgPromptTextEntered = 0xFF001042;
+// Numeric entry to asker, command: the value was confirmed (or changed, when live). Sender: the
+// entry; value: float* the value, valid during the call. Answer: 0.
+constexpr uint32_t kMsgNumericEntryValue = 0xFF001043;

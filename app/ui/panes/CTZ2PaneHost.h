@@ -16,6 +16,8 @@ public:
     virtual int32_t AreInterfaceSoundsOn() const = 0;
     // Chooses the pointer for a shown modal pane's root (heartbeat of the pane).
     virtual void UpdatePaneCursor(CWidget* paneRoot) = 0;
+    // The update prompt's accept button (the backdrop's update-accept hook). 0 or a code.
+    [[nodiscard]] virtual int32_t AcceptUpdate() { return 0; }
 
     // The host a root implements, or null.
     static CTZ2PaneHost* Of(CWidget* root) { return dynamic_cast<CTZ2PaneHost*>(root); }

@@ -1,0 +1,74 @@
+#pragma once
+// CTZ2MenuBar: the pane along the top edge of the main window: the menu titles, the zoom group (out,
+// in, and a read-out that turns into an edit field when clicked), undo and redo, and the window
+// buttons. A pressed title opens its drop-down through the popup manager; the chosen item comes back
+// to HandleMessage and is carried out by the program's command executor.
+#include <cstdint>
+
+#include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/core/gCArray.h"
+
+class CImage;
+class CTextList;
+class CTZ2Control;
+
+// A menu item to carry out: the id of the list it was chosen from, and its id.
+struct CMenuCommand {
+    int32_t listId = 0;
+    int64_t itemId = 0;
+};
+
+// The program's command executor (the backdrop installs it). Ids it does not know do nothing and
+// answer 0; so does a bar without one.
+using CMenuCommandExecutor = int32_t (*)(int32_t listId, int64_t itemId);
+void gSetMenuCommandExecutor(CMenuCommandExecutor executor);
+
+class CTZ2MenuBar : public CTZ2Pane {
+public:
+    CTZ2MenuBar();
+    ~CTZ2MenuBar() override;
+
+    [[nodiscard]] int32_t OnCreate() override;
+    [[nodiscard]] int32_t HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
+    [[nodiscard]] int32_t OnLayout(gCPoint previousSize, int32_t flush) override;
+
+    // The id of the title under a point of the main window's root, or -1.
+    int32_t TitleAt(gCPoint point) const;
+    [[nodiscard]] int32_t UpdateZoomReadout(int32_t flush, float zoom);
+    [[nodiscard]] int32_t UpdateUndoRedo(int32_t flush);
+    [[nodiscard]] int32_t OnButtonClick(CTZ2Control* controller);
+    [[nodiscard]] int32_t BeginZoomEdit();
+    [[nodiscard]] int32_t EndZoomEdit(int32_t apply);
+    // Rebuilds the recent-paintings list 9034; the number of recent paintings.
+    int32_t BuildRecentFilesList();
+    // Opens the drop-down of a pressed title: 2 when one was opened, else 0.
+    [[nodiscard]] int32_t BuildDropDown(CTZ2Control* title);
+    // Hands a chosen item to the program's command executor.
+    [[nodiscard]] int32_t ExecuteCommand(int32_t listId, int64_t itemId);
+
+    // The popup manager the drop-downs open through (the backdrop's); not owned.
+    void SetPopupManager(CTZ2PopupManager* manager) { popups = manager; }
+
+    static int32_t OnTabPress(int64_t user, CWidget* tab, CWidget** handledBy, const gCPoint* local);
+    static int32_t OnZoomEditKey(int64_t user, CWidget* w, CWidget** handledBy, int32_t key);
+    static int32_t OnZoomEditMessage(int64_t user, CWidget* w, uint32_t message, int64_t a, int64_t b);
+
+    CImage* leftImage = nullptr;
+    CImage* rightImage = nullptr;
+    CImage* centreImage = nullptr;
+    gCArray<CTZ2Control*> titles;
+    gCArray<CTZ2Control*> buttons;
+    CWidget* zoomReadout = nullptr;
+    CWidget* zoomEditField = nullptr;
+    CTextList* titleList = nullptr;
+
+private:
+    [[nodiscard]] int32_t BuildTitles();
+    [[nodiscard]] int32_t FitWidth();
+    [[nodiscard]] int32_t AddDivider(int32_t x);
+    [[nodiscard]] int32_t BuildControls();
+    [[nodiscard]] int32_t PaintBackground();
+
+    CTZ2PopupManager* popups = nullptr;
+};
