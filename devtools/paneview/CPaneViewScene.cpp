@@ -1,0 +1,11 @@
+#include "devtools/paneview/CPaneViewScene.h"
+
+#include "devtools/paneview/CControlTestPane.h"
+
+const std::vector<CPaneViewMode>& gPaneViewModes()
+{
+    static const std::vector<CPaneViewMode> modes = {
+        {"controls", []() -> std::unique_ptr<CPaneViewScene> { return std::make_unique<CControlTestPane>(); }},
+    };
+    return modes;
+}

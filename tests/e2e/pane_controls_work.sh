@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Shows the pane viewer's control test pane on a private X server, checks a screenshot of it, clicks
+# the push button, the toggle and the check box, types into the text field, drags around the dial,
+# clicks a segment of the radial selector, closes the window and reads the values the controls
+# reported from the viewer's exit report.
+# Usage: pane_controls_work.sh <path to tz-paneview> <the program's Resources folder>
+set -u
+viewer="$1"
+resources="$2"
+. "$(dirname "$0")/xvfb_session.sh"
+e2e_start 440 490
+
+TINTORA_TEST_REPORT="$work/report.txt" "$viewer" --resources "$resources" --mode controls >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Pane viewer: controls$'
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+[ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 280 ] || { echo "the window does not have the scene's size"; exit 1; }
+
+# Points of the pane (paneview.res.txt) in window coordinates: the pane sits at 20, 20.
+pane_x=$((X + 20))
+pane_y=$((Y + 20))
+at() { echo "$((pane_x + $1)) $((pane_y + $2))"; }
+
+# The pane fades in: wait for its colour at a bare spot of it.
+shown=""
+for attempt in $(seq 1 40); do
+  sleep 0.25
+  import -window root "$work/screen.png"
+  read -r bx by <<<"$(at 380 225)"
+  if e2e_pixel "$bx" "$by" | grep -qi "#707A88"; then shown=1; break; fi
+done
+[ -n "$shown" ] || { echo "the pane did not show: $(e2e_pixel "$bx" "$by")"; cat "$work/out.log"; exit 1; }
+e2e_pixel $((X + 5)) $((Y + 5)) | grep -qi "#3C4650" || { echo "the backdrop is not behind the pane"; exit 1; }
+# Not blank: the controls' pictures and texts bring many colours.
+colours="$(convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %k info:)"
+echo "colours in the window: $colours"
+[ "$colours" -ge 40 ] || { echo "the window looks blank"; exit 1; }
+
+click() {
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.3
+}
+# drag <x0> <y0> then pairs of points the pointer passes, the last where the button goes up.
+drag() {
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.3
+  shift 2
+  while [ "$#" -ge 2 ]; do
+    xdotool mousemove "$1" "$2"
+    sleep 0.05
+    shift 2
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+click $(at 65 33)   # push button
+click $(at 292 43)  # the toggle's switch
+click $(at 28 93)   # the check box's mark
+click $(at 230 93)  # the text field
+xdotool type --delay 50 "abc"
+sleep 0.3
+# The dial's disc (50 x 50, centred at 67, 169): from its right side round to its bottom.
+drag $(at 85 169) $(at 84 175) $(at 81 180) $(at 77 184) $(at 72 186) $(at 67 187)
+# The selector's disc (centred at 227, 169): its bottom segment.
+click $(at 227 187)
+
+e2e_close
+echo "report:"
+cat "$work/report.txt" || { echo "no report"; exit 1; }
+value() { sed -n "s/^$1 //p" "$work/report.txt"; }
+failed=0
+expect() {
+  if [ "$(value "$1")" = "$2" ]; then echo "$1: $2"
+  else echo "$1: expected $2, got '$(value "$1")'"; failed=1; fi
+}
+expect pane-shown 1
+expect push-button-clicks 1
+expect free-button-clicks 0
+expect toggle 1
+expect check-box 1
+expect text-field abc
+expect selector 2
+dial="$(value dial)"
+if awk -v v="$dial" 'BEGIN { exit !(v > 0.4 && v < 0.6) }'; then echo "dial: $dial"
+else echo "dial: expected about 0.5 after the drag, got '$dial'"; failed=1; fi
+exit "$failed"
