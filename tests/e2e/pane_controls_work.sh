@@ -66,6 +66,7 @@ click $(at 65 33)   # push button
 click $(at 292 43)  # the toggle's switch
 click $(at 28 93)   # the check box's mark
 click $(at 230 93)  # the text field
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 xdotool type --delay 50 "abc"
 sleep 0.3
 # The dial's disc (50 x 50, centred at 67, 169): from its right side round to its bottom.
