@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shows the pane viewer's control test pane on a private X server, checks a screenshot of it, clicks
-# the push button, the toggle and the check box, types into the text field, drags around the dial,
+# the two buttons, the toggle and the check box, types into the text field, drags around the dial,
 # clicks a segment of the radial selector, closes the window and reads the values the controls
 # reported from the viewer's exit report.
 # Usage: pane_controls_work.sh <path to tz-paneview> <the program's Resources folder>
@@ -37,32 +37,22 @@ colours="$(convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -
 echo "colours in the window: $colours"
 [ "$colours" -ge 40 ] || { echo "the window looks blank"; exit 1; }
 
-click() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.3
-}
+# One xdotool run per gesture: starting the tool costs more than the gesture on a busy machine.
+click() { xdotool mousemove --sync "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2; }
 # drag <x0> <y0> then pairs of points the pointer passes, the last where the button goes up.
 drag() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.3
+  local moves=()
+  local x0="$1" y0="$2"
   shift 2
   while [ "$#" -ge 2 ]; do
-    xdotool mousemove "$1" "$2"
-    sleep 0.05
+    moves+=(mousemove "$1" "$2" sleep 0.05)
     shift 2
   done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
+  xdotool mousemove --sync "$x0" "$y0" sleep 0.1 mousedown 1 sleep 0.2 "${moves[@]}" sleep 0.1 mouseup 1 sleep 0.2
 }
 
 click $(at 65 33)   # push button
+click $(at 180 33)  # the free button, on its label
 click $(at 292 43)  # the toggle's switch
 click $(at 28 93)   # the check box's mark
 click $(at 230 93)  # the text field
@@ -85,7 +75,7 @@ expect() {
 }
 expect pane-shown 1
 expect push-button-clicks 1
-expect free-button-clicks 0
+expect free-button-clicks 1
 expect toggle 1
 expect check-box 1
 expect text-field abc
