@@ -191,14 +191,14 @@ void CTZ2RadialControl::DragReadout(CWidget* pressed)
 void CTZ2RadialControl::AskForValue(CWidget* pressed)
 {
     if (!prompt) return;
-    CTZ2PromptSetup setup;
+    CStringPromptSetup setup;
     setup.position = pressed->frameRect.Centre();
     if (CWidget* parent = pressed->parent) parent->LocalToRootPoint(setup.position);
-    setup.text = Percent(pie->value);
+    setup.initialText = Percent(pie->value);
     gCString caption = Text(nameTextId);
     (void)caption.Append(gCString(u" "));
     (void)caption.Append(Text(kTextPercentSign));
-    setup.caption = caption;
+    setup.labelText = caption;
     (void)prompt->ShowPrompt(setup, this);
 }
 

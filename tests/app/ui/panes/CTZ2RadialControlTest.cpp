@@ -13,13 +13,13 @@ namespace {
 
 class PromptDouble : public CTZ2ValuePrompt {
 public:
-    int32_t ShowPrompt(const CTZ2PromptSetup& setup, gCCmdTarget* asker) override
+    int32_t ShowPrompt(const CStringPromptSetup& setup, gCCmdTarget* asker) override
     {
         shown.push_back(setup);
         answerTo = asker;
         return 0;
     }
-    std::vector<CTZ2PromptSetup> shown;
+    std::vector<CStringPromptSetup> shown;
     gCCmdTarget* answerTo = nullptr;
 };
 
@@ -114,8 +114,8 @@ TEST(CTZ2RadialControl, AReadoutPressMovingFourPixelsAsksForAValueAndFiveDrags)
         EXPECT_NEAR(d.dial.pie->value, c.value, 1e-5f);
         if (c.asks) {
             EXPECT_TRUE(d.owner.values.empty());
-            EXPECT_EQ(d.prompt.shown[0].text.ToUtf8(), "30");
-            EXPECT_EQ(d.prompt.shown[0].captionTextId, -1);
+            EXPECT_EQ(d.prompt.shown[0].initialText.ToUtf8(), "30");
+            EXPECT_EQ(d.prompt.shown[0].textId, -1);
             EXPECT_EQ(d.prompt.shown[0].position, (gCPoint{127, 172})); // the area's centre in the root
             EXPECT_EQ(d.prompt.answerTo, &d.dial);
         } else {

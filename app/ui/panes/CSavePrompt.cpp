@@ -1,0 +1,181 @@
+#include "app/ui/panes/CSavePrompt.h"
+
+#include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/effects/CWidgetEffectBase.h"
+
+namespace {
+constexpr int32_t kPromptSound = 2;
+constexpr int32_t kAnswerSound = 3;
+
+// The language-name text ids whose texts need another layout here.
+constexpr int64_t kFrench = 3000000039;
+constexpr int64_t kGerman = 3000000040;
+constexpr int64_t kDutch = 3000000041;
+constexpr int64_t kRussian = 3000000045;
+constexpr int64_t kPortuguese = 3000000047;
+constexpr int64_t kGreek = 3000000049;
+constexpr int64_t kLatinAmericanSpanish = 3000000051;
+
+// A font size and a place for the two question lines.
+struct LinesLayout {
+    float size = 0.0f;
+    int32_t x = 0;
+    int32_t firstY = 0;
+    int32_t secondY = 0;
+};
+
+bool LinesLayoutFor(int64_t language, LinesLayout* out)
+{
+    switch (language) {
+    case kFrench:
+    case kLanguageJapaneseText:
+    case kGreek:
+        *out = {16.0f, 8, 18, 44};
+        return true;
+    case kGerman:
+    case kRussian:
+    case kPortuguese:
+    case kLatinAmericanSpanish:
+        *out = {18.0f, 15, 15, 43};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A font size and a y for the button captions.
+bool CaptionLayoutFor(int64_t language, float* size, int32_t* y)
+{
+    switch (language) {
+    case kGerman:
+    case kDutch:
+    case kRussian:
+        *size = 30.0f;
+        *y = 3;
+        return true;
+    case kLanguageJapaneseText:
+        *size = 22.0f;
+        *y = 7;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetFontSize(CWidget* widget, float size)
+{
+    if (auto* text = dynamic_cast<CTxWidget*>(widget)) (void)text->SetPointSize(size, 1, 0);
+}
+
+CSavePrompt* PromptOf(int64_t user) { return gMessagePointer<CSavePrompt>(user); }
+} // namespace
+
+CSavePrompt::CSavePrompt()
+{
+    resourceId = kResourceId;
+    widgetKind = kPaneImWidget;
+    modal = 1;
+}
+
+void CSavePrompt::AdjustForLanguage()
+{
+    const int64_t language = gInterfaceLanguageTextId();
+    LinesLayout lines;
+    if (LinesLayoutFor(language, &lines)) {
+        const struct {
+            int32_t id;
+            int32_t y;
+        } placed[] = {{kFirstLineId, lines.firstY}, {kSecondLineId, lines.secondY}};
+        for (const auto& line : placed) {
+            CWidget* widget = root->FindById(line.id);
+            if (!widget) continue;
+            SetFontSize(widget, lines.size);
+            (void)widget->SetPosition(lines.x, line.y, 0);
+        }
+    }
+    float captionSize = 0.0f;
+    int32_t captionY = 0;
+    if (!CaptionLayoutFor(language, &captionSize, &captionY)) return;
+    for (int32_t id : {kYesId, kNoId, kCancelId}) {
+        CWidget* button = buttons.Button(id);
+        CWidget* caption = button && button->GetChildCount() > 0 ? button->GetChild(0) : nullptr;
+        if (!caption) continue;
+        SetFontSize(caption, captionSize);
+        (void)caption->SetY(captionY, 0);
+    }
+}
+
+int32_t CSavePrompt::OnCreate()
+{
+    (void)root->SetKeyDownHandler(&CSavePrompt::OnKey, gMessageValue(this));
+    if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
+    if (int32_t rc = buttons.Setup({{kYesId, 1, kPromptHideAtOnce},
+                                    {kNoId, 2, kPromptHideAtOnce},
+                                    {kCancelId, 3, kPromptHideFading}}))
+        return rc;
+    AdjustForLanguage();
+
+    // The buttons stand side by side along the bottom edge; each glow shows only around its own.
+    const int32_t rw = root->GetWidth();
+    const int32_t rh = root->GetHeight();
+    for (int32_t id : {kYesId, kNoId, kCancelId}) {
+        CWidget* button = buttons.Button(id);
+        const int32_t bw = button->GetWidth();
+        const int32_t bh = button->GetHeight();
+        gCRect a{0, 0, bw, rh - bh};
+        gCRect b{bw, 0, rw, rh};
+        if (id == kNoId) {
+            a = {0, 0, bw, rh};
+            b = {rw - bw, 0, rw, rh};
+        } else if (id == kCancelId) {
+            a = {rw - bw, 0, rw, rh - bh};
+            b = {0, 0, rw - bw, rh};
+        }
+        if (int32_t rc = buttons.ShapeGlow(id, a, b, 1)) return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CSavePrompt::OnShowing(int32_t, int32_t, int64_t param)
+{
+    contextValue = int32_t(uint32_t(uint64_t(param) & 0xFFFFFFFFu));
+    buttons.ResetGlow();
+    (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kPromptSound);
+    return kResultSuccess;
+}
+
+int32_t CSavePrompt::OnHiding(int64_t param)
+{
+    uint32_t answer = 0;
+    switch (param) {
+    case kYesId: answer = kMsgSaveAnswerSave; break;
+    case kNoId: answer = kMsgSaveAnswerDiscard; break;
+    case kCancelId: answer = kMsgSaveAnswerCancel; break;
+    default: return kPaneNoHidden; // closed from outside: no answer
+    }
+    (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kAnswerSound);
+    const int32_t r = SendToBackdrop(answer, this, int64_t(contextValue));
+    return r != 0 && r != kPaneNoHidden ? r : kPaneNoHidden;
+}
+
+int32_t CSavePrompt::OnKey(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key)
+{
+    if (handledBy) *handledBy = widget;
+    CSavePrompt* prompt = PromptOf(user);
+    switch (key) {
+    case 13:
+    case 'Y':
+    case 'y':
+        return prompt->Hide(0, 1, kYesId);
+    case 'N':
+    case 'n':
+        return prompt->Hide(0, 1, kNoId);
+    case 27:
+        return prompt->Hide(1, 1, kCancelId);
+    default:
+        return kResultSuccess;
+    }
+}

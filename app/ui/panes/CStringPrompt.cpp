@@ -1,0 +1,183 @@
+#include "app/ui/panes/CStringPrompt.h"
+
+#include <algorithm>
+
+#include "app/ui/panes/CTZ2TextEdit.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxEdWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/text/CTextRenderer.h"
+
+namespace {
+constexpr int32_t kEnter = 13;
+constexpr int32_t kEscape = 27;
+constexpr int32_t kPromptSound = 2;
+constexpr int32_t kJapaneseCaptionDrop = 7;
+
+CStringPrompt* PromptOf(int64_t user) { return gMessagePointer<CStringPrompt>(user); }
+} // namespace
+
+CStringPrompt::CStringPrompt()
+{
+    resourceId = kResourceId;
+    widgetKind = kPaneImWidget;
+    modal = 1;
+}
+
+CStringPrompt::~CStringPrompt() { delete field; }
+
+CTxEdWidget* CStringPrompt::Entry() const
+{
+    return field ? dynamic_cast<CTxEdWidget*>(field->GetLabelWidget()) : nullptr;
+}
+
+int32_t CStringPrompt::OnCreate()
+{
+    (void)root->SetKeyDownHandler(&CStringPrompt::OnKey, gMessageValue(this));
+    if (int32_t rc = buttons.Setup({{kOkId, 1, kPromptHideFading}, {kCancelId, 2, kPromptHideFading}})) return rc;
+    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+        for (int32_t id : {kOkCaptionId, kCancelCaptionId}) {
+            if (CWidget* caption = root->FindById(id)) (void)caption->SetY(caption->frameRect.top + kJapaneseCaptionDrop, 0);
+        }
+    }
+    field = new CTZ2TextEdit();
+    if (!field) return kResultCreateFailed;
+    CWidget* fieldWidget = root->FindById(kFieldId);
+    if (!fieldWidget) return kResultResourceNotFound;
+    if (int32_t rc = field->Attach(fieldWidget, this, nullptr, -1)) return rc;
+    if (CWidget* entry = field->GetLabelWidget())
+        (void)entry->SetKeyDownHandler(&CStringPrompt::OnEntryKey, gMessageValue(this));
+    return kResultSuccess;
+}
+
+gCString CStringPrompt::LabelText(const CStringPromptSetup& setup)
+{
+    if (!setup.labelText.IsEmpty()) return setup.labelText;
+    CAppBase* app = CAppBase::Get();
+    if (setup.textId == -1 || !app) return gCString();
+    gCString text = app->GetString(setup.textId, 0);
+    // The string table answers an unknown id with a text that begins with "%".
+    if (text.View().starts_with(u"%")) return gCString();
+    return text;
+}
+
+int32_t CStringPrompt::FitToLabel(CWidget* label)
+{
+    auto* textLabel = dynamic_cast<CTxWidget*>(label);
+    CTextRenderer* renderer = textLabel ? textLabel->GetRenderer() : nullptr;
+    gCString text;
+    if (textLabel) (void)textLabel->GetTextString(text);
+    const int32_t textWidth = renderer ? renderer->GetTextWidth(text) : 0;
+    auto wrappedHeight = [&](int32_t width) { return renderer ? renderer->GetTextHeight(text, width) : 0; };
+
+    CBackdrop* backdrop = GetBackdrop();
+    const int32_t room = backdrop ? backdrop->GetWidth() : kMaxWidth + kMargin;
+    const int32_t maxWidth = std::min(room - kMargin, kMaxWidth);
+    const int32_t wanted = textWidth + kMargin;
+    if (wanted <= kMinWidth) {
+        if (int32_t rc = root->SetSize(kMinWidth, kHeight, 0)) return rc;
+        return label->SetSize(kMinWidth - kMargin, wrappedHeight(textWidth), 0);
+    }
+    if (wanted <= maxWidth) {
+        if (int32_t rc = root->SetSize(wanted, kHeight, 0)) return rc;
+        return label->SetSize(wanted, wrappedHeight(textWidth), 0);
+    }
+    const int32_t labelHeight = wrappedHeight(maxWidth - kMargin);
+    if (int32_t rc = root->SetSize(maxWidth, label->frameRect.top + kBelowLabel + labelHeight, 0)) return rc;
+    return label->SetSize(maxWidth - kMargin, labelHeight, 0);
+}
+
+int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
+{
+    CWidget* label = root->FindById(kLabelId);
+    if (!label) return kResultResourceNotFound;
+    const auto* setup = gMessagePointer<const CStringPromptSetup>(param);
+    if (!setup) return kResultBadParameter;
+
+    buttons.ResetGlow();
+    const gCString text = LabelText(*setup);
+    if (auto* textLabel = dynamic_cast<CTxWidget*>(label)) (void)textLabel->SetText(text, 0, text.IsEmpty() ? 0 : 1);
+    if (setup->position.x != -1 && setup->position.y != -1) (void)root->SetPositionPoint(setup->position, 0);
+
+    if (int32_t rc = FitToLabel(label)) return rc;
+    if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
+
+    const int32_t rw = root->GetWidth();
+    const int32_t rh = root->GetHeight();
+    if (CWidget* ok = buttons.Button(kOkId)) {
+        const gCRect& b = ok->frameRect;
+        if (int32_t rc = buttons.ShapeGlow(kOkId, {0, 0, rw, b.top}, {0, b.top, b.left, rh}, 0)) return rc;
+    }
+    if (CWidget* cancel = buttons.Button(kCancelId)) {
+        const gCRect& b = cancel->frameRect;
+        if (int32_t rc = buttons.ShapeGlow(kCancelId, {0, 0, rw, b.top}, {b.right, b.top, rw, rh}, 0)) return rc;
+    }
+    if (auto* labelImage = dynamic_cast<CImWidget*>(label)) (void)labelImage->RefreshEffects(0);
+
+    CTxEdWidget* entry = Entry();
+    if (field) {
+        field->SetLabelNumeric(setup->digitsOnly ? 1 : 0, setup->digitsOnly != 0);
+        CWidget* fieldWidget = field->GetWidget();
+        // The entry keeps its margins inside the field as the field widens.
+        const int32_t inset = entry ? fieldWidget->GetWidth() - entry->GetWidth() : 0;
+        (void)fieldWidget->SetSize(rw - kMargin, fieldWidget->GetHeight(), 0);
+        if (entry) (void)entry->SetSize(fieldWidget->GetWidth() - inset, entry->GetHeight(), 0);
+        (void)field->BuildImages(0);
+    }
+    if (!entry) return kResultCreateFailed;
+    (void)entry->SetText(setup->initialText, 1, 1);
+    (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kPromptSound);
+    return kResultSuccess;
+}
+
+int32_t CStringPrompt::OnShown()
+{
+    if (CTxEdWidget* entry = Entry()) entry->ClaimFocus(1);
+    return kResultSuccess;
+}
+
+int32_t CStringPrompt::OnHiding(int64_t param)
+{
+    gCString text;
+    if (CTxEdWidget* entry = Entry()) (void)entry->GetTextString(text);
+    if (param == kOkId && owner) (void)owner->OnMessage(kMsgPromptTextEntered, this, gMessageValue(&text), kMessageCommand);
+    return kResultSuccess;
+}
+
+int32_t CStringPrompt::ShowPrompt(const CStringPromptSetup& setup, gCCmdTarget* asker)
+{
+    return Show(1, 1, gMessageValue(&setup), asker);
+}
+
+bool CStringPrompt::CloseByKey(int32_t key, int32_t* result)
+{
+    if (key == kEnter) *result = Hide(1, 1, kOkId);
+    else if (key == kEscape) *result = Hide(1, 1, 0);
+    else return false;
+    return true;
+}
+
+int32_t CStringPrompt::OnKey(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key)
+{
+    if (handledBy) *handledBy = widget;
+    int32_t result = kResultSuccess;
+    (void)PromptOf(user)->CloseByKey(key, &result);
+    return result;
+}
+
+int32_t CStringPrompt::OnEntryKey(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key)
+{
+    int32_t result = kResultSuccess;
+    if (PromptOf(user)->CloseByKey(key, &result)) {
+        if (handledBy) *handledBy = widget;
+        return result;
+    }
+    if (handledBy) *handledBy = nullptr;
+    return widget->OnKeyDown(handledBy, key);
+}
