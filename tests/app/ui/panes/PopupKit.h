@@ -64,6 +64,39 @@ txlt 7011 "LoopChild"
     item "Back>Loop" 3
     item "Again>LoopChild" 4
     item "Leaf" 5
+
+txlt 7005 "TestWide"
+    item "A label far wider than the narrowest menu" 1
+
+txlt 7021 "Deep1"
+    item "Down>Deep2" 1
+
+txlt 7022 "Deep2"
+    item "Down>Deep3" 2
+
+txlt 7023 "Deep3"
+    item "Down>Deep4" 3
+
+txlt 7024 "Deep4"
+    item "Down>Deep5" 4
+
+txlt 7025 "Deep5"
+    item "Down>Deep6" 5
+
+txlt 7026 "Deep6"
+    item "Down>Deep7" 6
+
+txlt 7027 "Deep7"
+    item "Down>Deep8" 7
+
+txlt 7028 "Deep8"
+    item "Down>Deep9" 8
+
+txlt 7029 "Deep9"
+    item "Down>Deep10" 9
+
+txlt 7030 "Deep10"
+    item "Down>Deep11" 10
 )";
 
 inline std::string ReadText(const std::filesystem::path& path)
