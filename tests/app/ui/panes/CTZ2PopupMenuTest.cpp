@@ -122,6 +122,9 @@ TEST(CTZ2PopupMenu, PanelWidthFollowsTheWidestLabelAndNeverDropsBelowTheRootsOwn
     const int32_t label = wide->GetItem(0)->GetWidget()->FindById(kPopupLabelId)->GetWidth();
     ASSERT_GT(label + 30, 120);
     EXPECT_EQ(wide->GetRoot()->GetWidth(), label + 30);
+    // Nothing after ">" names no list: a leaf, and nothing more is loaded.
+    EXPECT_EQ(U(wide->GetSubmenuName(wide->GetItem(1))), u"");
+    EXPECT_EQ(s.manager.GetLoadedCount(), 1);
 
     // Only skipped rows: the margins alone, at the root's resource width (more than 100).
     ASSERT_EQ(s.Open(kEmpty, 10, 10), kResultSuccess);

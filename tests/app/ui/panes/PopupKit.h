@@ -67,6 +67,7 @@ txlt 7011 "LoopChild"
 
 txlt 7005 "TestWide"
     item "A label far wider than the narrowest menu" 1
+    item "Ends>" 2
 
 txlt 7021 "Deep1"
     item "Down>Deep2" 1
