@@ -10,10 +10,12 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/CImNav.h"
-#include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/platform/ImageCodecs.h"
 #include "framework/platform/SystemFonts.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -27,7 +29,7 @@ namespace {
 
 const std::filesystem::path kResources = std::filesystem::path(TINTORA_SOURCE_DIR) / "resources";
 
-// The shipped faces and the shipped "Menu bar" section of the system resources, with the files
+// The shipped face and the shipped "Menu bar" section of the system resources, with the files
 // they name found in the source tree; a recent-paintings list to fill; edits replace text.
 std::string BarSource(const std::vector<std::pair<std::string, std::string>>& edits = {})
 {
@@ -35,8 +37,9 @@ std::string BarSource(const std::vector<std::pair<std::string, std::string>>& ed
     std::stringstream whole;
     whole << in.rdbuf();
     const std::string text = whole.str();
+    // The labels use the regular face only.
     const size_t fonts = text.find("font 5001");
-    const size_t fontsEnd = text.find("# The program's icon");
+    const size_t fontsEnd = text.find("font 5002");
     const size_t begin = text.find("# ---- Menu bar ----");
     const size_t end = text.find("# ---- end of menu bar ----");
     EXPECT_NE(begin, std::string::npos);
@@ -97,22 +100,28 @@ int32_t RecordCommand(int32_t listId, int64_t itemId)
     return 0;
 }
 
-// FreeType and the faces the labels need, started before the stage loads the bar.
-struct TextSetup {
-    TextSetup()
+// FreeType for the labels and the image readers for the background pieces, started before the
+// stage loads the bar.
+struct MediaSetup {
+    MediaSetup()
     {
         (void)gInitFreeType();
         gBuildTextGammaTables(1.0f);
+        EXPECT_EQ(gBuildImageFileTypes(), 0);
     }
+    ~MediaSetup() { gFreeFileTypeTables(); }
+    MediaSetup(const MediaSetup&) = delete;
+    MediaSetup& operator=(const MediaSetup&) = delete;
+
     platform::FakeSystemFonts systemFonts;
     platform::ScopedService<platform::SystemFonts> installedFonts{systemFonts};
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
 };
 
 // The bar on a 1000 x 600 window, created from source, with the document target answering.
 struct BarRig {
-    // The background pieces are put into the image pool as the shipped art's sizes (left and right
-    // ends 24 x 36, centre 120 x 36), all but missingImage.
-    explicit BarRig(const std::string& source, int32_t missingImage = 0) : stage(source, 1000, 600)
+    explicit BarRig(const std::string& source) : stage(source, 1000, 600)
     {
         // The program reads its resource file through an index, which gives text lists their ids.
         const tzres::CompileResult compiled = tzres::CompileResourceSource(source, "bar.res.txt", ".");
@@ -121,18 +130,6 @@ struct BarRig {
         EXPECT_EQ(index.Build(&file), 0);
         gSetResourceFallback(kResourceFallbackApplication, &file, &index);
         gClearImageResourceCache();
-        const struct {
-            int32_t id;
-            int32_t width;
-            uint32_t colour;
-        } pieces[] = {{8001, 24, 0xFF102030u}, {8002, 24, 0xFF203040u}, {8003, 120, 0xFF304050u}};
-        for (const auto& piece : pieces) {
-            if (piece.id == missingImage) continue;
-            auto* image = new CImage(piece.width, 36);
-            CImNav(image, nullptr).Fill(piece.colour);
-            image->SetID(piece.id);
-            EXPECT_EQ(gAddCachedImageResource(piece.id, image), 0);
-        }
         gSetBackboneTarget(&document);
         gExecuted.clear();
     }
@@ -180,7 +177,7 @@ struct BarRig {
         return widest;
     }
 
-    TextSetup text;
+    MediaSetup media;
     tztest::PaneStage stage;
     tztest::TempDir folder{"bar"};
     gCFile file;
@@ -233,12 +230,12 @@ TEST_F(MenuBarTest, CreationLaysTheBarOutFromTheShippedResource)
     EXPECT_EQ(static_cast<CTZ2Button*>(bar.titles[0])->hoverOpacity, 64.0f);
     EXPECT_EQ(Readout(), "100%");
     EXPECT_FALSE(Field()->IsShown());
-    // The background: the centre piece's middle column is opaque.
+    // The background: the shipped pieces are opaque along the bar.
     auto* face = static_cast<CImWidget*>(bar.root);
     ASSERT_EQ(face->DecompressImage(), 0);
     CImNav nav(face->GetImage(), nullptr);
     ASSERT_NE(nav.Row(0), nullptr);
-    EXPECT_EQ(nav.Row(20)[width / 2] >> 24, 0xFFu);
+    for (int32_t x : {0, 12, width / 2, width - 13, width - 1}) EXPECT_EQ(nav.Row(20)[x] >> 24, 0xFFu) << x;
 }
 
 TEST(MenuBar, TitlesAreAsWideAsTheWidestLabelPlusTenAndAtLeast56)
@@ -273,6 +270,29 @@ TEST(MenuBar, TitlesAreAsWideAsTheWidestLabelPlusTenAndAtLeast56)
     EXPECT_EQ(CTZ2MenuBar::TitleWidth(47), 57);
 }
 
+TEST(MenuBar, TheZoomFieldLowersItsTextForTheJapaneseInterface)
+{
+    const struct {
+        gInterfaceLanguageSource language;
+        float drop;
+    } cases[] = {
+        {nullptr, -1.0f},
+        {[]() -> int64_t { return kLanguageJapaneseText; }, 8.0f},
+    };
+    for (const auto& c : cases) {
+        gSetInterfaceLanguageSource(c.language);
+        BarRig rig(BarSource());
+        ASSERT_EQ(rig.bar.Create(nullptr, nullptr), 0);
+        const float drop = rig.Field()->GetTextRenderer()->offsetY;
+        if (c.drop < 0.0f) {
+            EXPECT_NE(drop, 8.0f);
+        } else {
+            EXPECT_EQ(drop, c.drop);
+        }
+        gSetInterfaceLanguageSource(nullptr);
+    }
+}
+
 TEST(MenuBar, CreationFailsForAMissingPieceWithItsCode)
 {
     const struct {
@@ -280,7 +300,7 @@ TEST(MenuBar, CreationFailsForAMissingPieceWithItsCode)
         const char* to;
         int32_t code;
     } cases[] = {
-        {"imag 8003", "imag 8003", 24}, // the centre piece is not in the pool
+        {"imag 8003", "imag 18003", 24},
         {"txlt 8020", "txlt 18020", 22},
         {"cowg 8022", "cowg 18022", 24},
         {"wdgt 8060", "wdgt 18060", 24},
@@ -288,7 +308,7 @@ TEST(MenuBar, CreationFailsForAMissingPieceWithItsCode)
         {"tewg 8072", "tewg 18072", 24},
     };
     for (const auto& c : cases) {
-        BarRig rig(BarSource({{c.from, c.to}}), c.code == 24 && c.from[0] == 'i' ? 8003 : 0);
+        BarRig rig(BarSource({{c.from, c.to}}));
         EXPECT_EQ(rig.bar.Create(nullptr, nullptr), c.code) << c.from;
     }
 }
