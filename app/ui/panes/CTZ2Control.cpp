@@ -41,18 +41,23 @@ CTimeStep* CTZ2Control::GetTween() const
     return widget ? dynamic_cast<CTimeStep*>(widget->GetUserObject(0)) : nullptr;
 }
 
-bool CTZ2Control::TrackPress(ePressButton button, gCPoint* release)
+bool CTZ2Control::TrackWidgetPress(CWidget* pressed, ePressButton button)
 {
-    CBackdrop* root = GetBackdrop();
-    const bool captured = root && root->CaptureWidget(widget) == kResultSuccess;
+    auto* root = dynamic_cast<CBackdrop*>(pressed->GetRoot());
+    const bool captured = root && root->CaptureWidget(pressed) == kResultSuccess;
     CAppBase* app = CAppBase::Get();
     // The press is followed here, inside the widget's callback; the ticks keep every animation going.
     while (app && (button == kPrimaryButton ? app->IsPrimaryButtonHeld() : app->IsSecondaryButtonHeld()))
         (void)app->RunHeartbeatTick();
     if (captured) root->ReleaseCapture();
-    if (!app || !root || root->GetRolloverWidget() != widget) return false;
+    return app && root && root->GetRolloverWidget() == pressed;
+}
+
+bool CTZ2Control::TrackPress(ePressButton button, gCPoint* release)
+{
+    if (!widget || !TrackWidgetPress(widget, button)) return false;
     gCPoint p{};
-    app->GetCursorPosition(&p);
+    CAppBase::Get()->GetCursorPosition(&p);
     widget->ScreenToLocalPoint(p);
     if (release) *release = p;
     return true;

@@ -89,6 +89,8 @@ public:
     // over the widget; release then receives the pointer in the widget's coordinates.
     enum ePressButton : int32_t { kPrimaryButton = 0, kSecondaryButton = 1 };
     bool TrackPress(ePressButton button, gCPoint* release);
+    // The same loop for any widget of a backdrop's tree: answers whether the button went up over it.
+    static bool TrackWidgetPress(CWidget* pressed, ePressButton button);
 
     int32_t kind = kControlButton;
     int32_t id = -1;
