@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ui/panes/CPromptButtons.h"
 #include "framework/core/gCProgress.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
@@ -37,15 +38,13 @@ gCString Text(int64_t id)
     return gIsMissingText(text) ? gCString() : text;
 }
 
-// Draws a picture sliced into an image widget's own image and shows it.
-int32_t DrawInto(CWidget* widget, CImage* picture, bool nineSlice)
+// Draws a picture three-sliced across an image widget's own image and shows it.
+int32_t DrawAcross(CWidget* widget, CImage* picture)
 {
     auto* face = dynamic_cast<CImWidget*>(widget);
     if (!face || !face->GetImage()) return kResultSuccess;
     (void)face->DecompressImage();
-    const int32_t rc = nineSlice ? gDrawNineSlice(face->GetImage(), picture, true)
-                                 : gDrawThreeSlice(face->GetImage(), picture, true, true);
-    if (rc) return rc;
+    if (int32_t rc = gDrawThreeSlice(face->GetImage(), picture, true, true)) return rc;
     return face->RefreshEffects(0);
 }
 
@@ -146,14 +145,12 @@ void CTZ2Progress::DropSnapshot()
 int32_t CTZ2Progress::Resize(int32_t width, CWidget* track)
 {
     if (int32_t rc = root->SetWidth(width, 0)) return rc;
-    CImage* frame = gGetImageResource(kFrameImageId, nullptr, nullptr);
-    if (!frame) return kResultCreateFailed;
-    if (int32_t rc = DrawInto(root, frame, true)) return rc;
+    if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
 
     // Without its picture the track is left out; the bar still shows.
     if (CImage* groove = gGetImageResource(kTrackImageId, nullptr, nullptr)) {
         track->SetShown(1, 0);
-        if (int32_t rc = DrawInto(track, groove, false)) return rc;
+        if (int32_t rc = DrawAcross(track, groove)) return rc;
     } else {
         track->SetShown(0, 0);
     }

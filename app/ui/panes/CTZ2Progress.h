@@ -21,7 +21,6 @@ public:
     static constexpr int32_t kTrackImageId = 106511;
     static constexpr int32_t kBarId = 106512;
     static constexpr int32_t kBarImageId = 106513;
-    static constexpr int32_t kFrameImageId = 4151;
     // Progress reports of this mode show here (mode 1 belongs to the busy pane).
     static constexpr int32_t kShownMode = 0;
     // The narrowest pane, and the room between the title and the percentage.

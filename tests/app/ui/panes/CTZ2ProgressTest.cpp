@@ -6,12 +6,9 @@
 
 #include "app/ui/panes/CTZ2Progress.h"
 #include "framework/core/gCProgress.h"
-#include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
-#include "framework/imaging/gImageResourceCache.h"
-#include "framework/platform/ImageCodecs.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CStaticWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
@@ -42,14 +39,7 @@ std::string Source(bool frame = true, bool groove = true,
     return s;
 }
 
-// The pane's root leaves the tree with the pane, so that no heartbeat reaches a pane that is gone.
-class TestProgress : public CTZ2Progress {
-public:
-    ~TestProgress() override
-    {
-        if (root && root->parent) (void)root->parent->DeleteChild(root, 0);
-    }
-};
+using TestProgress = tztest::StagedPane<CTZ2Progress>;
 
 std::string TextOf(CWidget* w)
 {
@@ -68,25 +58,15 @@ int32_t Snapshots(CWidget* backdrop)
 }
 
 struct ProgressStage {
-    explicit ProgressStage(const std::string& source) : stage(source)
+    explicit ProgressStage(const std::string& source) : prompts(source, {tztest::kShippedPromptTexts})
     {
-        EXPECT_EQ(gBuildImageFileTypes(), 0);
-        gClearImageResourceCache();
-        tztest::LoadShippedTexts(stage.app, {"Progress and update prompt"});
         pane = std::make_unique<TestProgress>();
         EXPECT_EQ(pane->Create(nullptr, nullptr), kResultSuccess);
     }
-    ~ProgressStage()
-    {
-        pane.reset();
-        gClearImageResourceCache();
-        gFreeFileTypeTables();
-    }
     CWidget* Find(int32_t id) const { return pane->root->FindById(id); }
 
-    platform::BuiltinImageCodecs codecs;
-    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
-    tztest::PaneStage stage;
+    tztest::PromptStage prompts;
+    tztest::PaneStage& stage = prompts.stage;
     std::unique_ptr<TestProgress> pane;
 };
 
@@ -210,8 +190,7 @@ TEST(CTZ2Progress, AMissingGroovePictureOnlyHidesTheGroove)
 
 TEST(CTZ2Progress, TheShippedPaneShowsAndHides)
 {
-    ProgressStage s(tztest::ShippedResourceSections(
-        {"Controls", "Prompts: numeric entry, update prompt and progress pane"}));
+    ProgressStage s(tztest::ShippedPromptResources());
     ASSERT_NE(s.pane->bar, nullptr);
     {
         gCProgress progress(4, gCString(u"Opening"), 0);

@@ -14,7 +14,11 @@
 #include "devtools/ResCompiler.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/imaging/gImageResourceCache.h"
+#include "framework/platform/ImageCodecs.h"
 #include "framework/shell/CAppBase.h"
+#include "tests/support/PaneKit.h"
 #include "tests/support/ResourceBytes.h"
 
 namespace tztest {
@@ -58,5 +62,46 @@ inline void LoadShippedTexts(CAppBase& app, std::initializer_list<std::string_vi
     EXPECT_EQ(app.stringTable.ReadFromStream(&file, 1), 0);
     (void)file.Close();
 }
+
+// A pane stage whose resource file is compiled from the source text given (shipped sections or a
+// test's own), with the shipped texts of the sections named, the real picture decoders and an
+// empty image cache.
+struct PromptStage {
+    PromptStage(const std::string& resources, std::initializer_list<std::string_view> texts) : stage(resources)
+    {
+        EXPECT_EQ(gBuildImageFileTypes(), 0);
+        gClearImageResourceCache();
+        LoadShippedTexts(stage.app, texts);
+    }
+    ~PromptStage()
+    {
+        gClearImageResourceCache();
+        gFreeFileTypeTables();
+    }
+    PromptStage(const PromptStage&) = delete;
+    PromptStage& operator=(const PromptStage&) = delete;
+
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    PaneStage stage;
+};
+
+// The sections the prompts are built from, and their texts.
+inline std::string ShippedPromptResources()
+{
+    return ShippedResourceSections(
+        {"Controls", "Dial and radial selector", "Prompts: numeric entry, update prompt and progress pane"});
+}
+constexpr std::string_view kShippedPromptTexts = "Progress and update prompt";
+
+// A pane whose root leaves the tree with it, so that no heartbeat reaches a pane that is gone.
+template <class Pane>
+class StagedPane : public Pane {
+public:
+    ~StagedPane() override
+    {
+        if (this->root && this->root->parent) (void)this->root->parent->DeleteChild(this->root, 0);
+    }
+};
 
 } // namespace tztest
