@@ -1,0 +1,27 @@
+#pragma once
+// The layout rules the prompts share: the glows of two buttons that stand side by side at the foot
+// of a prompt, and a prompt that takes the size its label needs.
+#include <cstdint>
+
+class CPromptButtons;
+class CWidget;
+
+// Shapes the glow of the left button (hidden above the buttons and left of it) and of the right one
+// (hidden above the buttons and right of it), in the coordinates of the prompt's root. A missing
+// button or glow is left out. 0 or a code.
+[[nodiscard]] int32_t gShapeButtonPairGlow(CPromptButtons& buttons, CWidget* root, int32_t leftId, int32_t rightId,
+                                           int32_t update);
+
+// How a prompt sizes itself to its label.
+struct CPromptLabelFit {
+    int32_t minWidth = 240;
+    int32_t maxWidth = INT32_MAX; // the most the prompt takes, besides the room in the window
+    int32_t margin = 20;          // around the label, and kept free at the window's edge
+    int32_t height = 96;          // the prompt's height for a label on one line
+    int32_t belowLabel = 76;      // what a wrapped prompt adds below its label
+};
+
+// Sizes root and label (a text widget) to the label's text in a window room pixels wide: one line
+// in a prompt between the smallest and the largest width, else wrapped to the largest width and as
+// tall as the wrapped text needs. Nothing is flushed. 0 or a code.
+[[nodiscard]] int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPromptLabelFit& fit);
