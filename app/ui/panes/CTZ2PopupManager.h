@@ -5,6 +5,7 @@
 // press outside the menus and tells the owner what was chosen with kMsgPopupItemChosen.
 #include <cstdint>
 
+#include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCPoint.h"
@@ -12,6 +13,7 @@
 
 class CTextList;
 class CTZ2Control;
+class CTZ2MenuBar;
 class CTZ2PopupMenu;
 class CWidget;
 
@@ -38,25 +40,34 @@ struct COpenMenuRequest {
     const CMenuIdList* checkedIds = nullptr;  // shown checked in every menu of the popup; may be null
 };
 
-class CTZ2PopupManager : public gCCmdTarget {
+class CTZ2PopupManager : public gCCmdTarget, public CTZ3ChoiceMenus {
 public:
-    CTZ2PopupManager() = default;
+    // Submenus are followed this many levels deep at most (the first menu is level 1).
+    static constexpr int32_t kMaxMenuDepth = 8;
+
+    CTZ2PopupManager();
     ~CTZ2PopupManager() override;
     CTZ2PopupManager(const CTZ2PopupManager&) = delete;
     CTZ2PopupManager& operator=(const CTZ2PopupManager&) = delete;
 
     // Creates the popup layer inside the main window's root (or root when given, for tools and tests).
     [[nodiscard]] int32_t Init(CWidget* root = nullptr);
-    // Opens a popup; returns at once, the answer comes later as a message to the owner.
-    [[nodiscard]] int32_t OpenMenu(const COpenMenuRequest& request);
+    // Opens a popup; returns at once, the answer comes later as a message to the owner. A popup still
+    // open is ended first (its owner hears (null, -1)).
+    [[nodiscard]] int32_t OpenMenu(const COpenMenuRequest& request) override;
+    int32_t MenuIdOf(gCCmdTarget* menu) const override;
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
 
+    // Loads a menu and, depth first, every submenu its rows name. A name already on the way down
+    // from the first menu is not followed again, nor is anything below kMaxMenuDepth levels.
     [[nodiscard]] int32_t LoadMenu(CTextList* list, const CMenuIdList* disabledIds, const CMenuIdList* checkedIds);
     [[nodiscard]] int32_t OpenSubmenu(CTZ2Control* item, const gCString& name);
     [[nodiscard]] int32_t CloseMenu(CTZ2PopupMenu* menu);
     [[nodiscard]] int32_t CloseSubmenusAbove(CTZ2PopupMenu* menu, CTZ2Control* item);
-    CTZ2PopupMenu* GetTopMenu() const;
+    // The keyboard-mode menu, else the deepest open menu (which becomes the keyboard-mode menu).
+    CTZ2PopupMenu* GetTopMenu();
     void DeleteAllMenus();
+    // Ends the open popup: the owner hears (menu, item id), or (null, -1) without a choice.
     [[nodiscard]] int32_t Finish(CTZ2PopupMenu* menu, int64_t itemId);
     void OnPointerMoved();
 
@@ -64,12 +75,22 @@ public:
     int32_t IsOpen() const { return openStack.Count() > 0; }
     int32_t GetOpenerId() const { return openerId; }
     CWidget* GetLayer() const { return layer; }
+    // The menu bar whose titles a press on the layer may open (the backdrop's); null-safe, not owned.
+    void SetMenuBar(CTZ2MenuBar* bar) { menuBar = bar; }
+    int32_t GetLoadedCount() const { return loadedMenus.Count(); }
+    CTZ2PopupMenu* GetLoadedMenu(int32_t index) const { return loadedMenus.GetAt(index); }
+    int32_t GetOpenCount() const { return openStack.Count(); }
+    CTZ2PopupMenu* GetOpenMenu(int32_t index) const { return openStack.GetAt(index); }
 
     // Popup-layer handlers; the user value is the manager.
     static int32_t OnLayerPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local);
     static int32_t OnLayerKey(int64_t user, CWidget* w, CWidget** handledBy, int32_t key);
 
 private:
+    [[nodiscard]] int32_t LoadMenuAt(CTextList* list, const CMenuIdList* disabledIds, const CMenuIdList* checkedIds,
+                                     gCArray<gCString>& path);
+    int32_t IndexInOpenStack(const CTZ2PopupMenu* menu) const;
+
     CWidget* layer = nullptr;
     int32_t openerId = -1;
     gCCmdTarget* owner = nullptr;
@@ -77,4 +98,5 @@ private:
     int32_t direction = kPopupRightDown;
     CTZ2PopupMenu* keyboardMenu = nullptr;
     gCArray<CTZ2PopupMenu*> openStack;
+    CTZ2MenuBar* menuBar = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2RadialControl.h"
 #include "app/ui/panes/CTZ3RadWidget.h"
 #include "app/ui/panes/gDialLayout.h"
@@ -178,11 +179,17 @@ void CTZ3RadSelectorControl::OpenChoices(CWidget* area)
     if (menuId == 0 || !menus) return;
     CTextList* list = CTextList::Acquire(menuId, nullptr, nullptr);
     if (!list) return;
-    gCArray<int32_t> ticked;
-    if (radWidget->selected < list->Count()) (void)ticked.Add(list->GetID(radWidget->selected));
+    CMenuIdList ticked;
+    if (radWidget->selected < list->Count()) (void)ticked.Add(int64_t(uint32_t(list->GetID(radWidget->selected))));
     gCPoint centre = area->frameRect.Centre();
     if (area->parent) area->parent->LocalToRootPoint(centre);
-    (void)menus->OpenMenu(this, menuId, 0, centre, 0, nullptr, &ticked);
+    COpenMenuRequest request;
+    request.owner = this;
+    request.resourceId = menuId;
+    request.x = centre.x;
+    request.y = centre.y;
+    request.checkedIds = &ticked;
+    (void)menus->OpenMenu(request);
 }
 
 int32_t CTZ3RadSelectorControl::OnRadHeartbeat(int64_t user, CWidget* w)

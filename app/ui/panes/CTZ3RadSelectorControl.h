@@ -5,23 +5,11 @@
 #include <cstdint>
 
 #include "app/ui/panes/CTZ2DiscControl.h"
+#include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gMessages.h"
 
 class CTZ3RadWidget;
-
-// What the selector needs of the popup manager: opening a text-list menu at a point of the root.
-class CTZ3ChoiceMenus {
-public:
-    virtual ~CTZ3ChoiceMenus() = default;
-    // Opens menu menuId at point; ticked items show a check mark. The choice comes back to owner as
-    // kMsgPopupItemChosen. 0 or a result code.
-    [[nodiscard]] virtual int32_t OpenMenu(gCCmdTarget* owner, int32_t menuId, int32_t tag, gCPoint point,
-                                           int32_t flags, const gCArray<int32_t>* disabled,
-                                           const gCArray<int32_t>* ticked) = 0;
-    // The id of an open menu that answers (its text-list resource id).
-    virtual int32_t MenuIdOf(gCCmdTarget* menu) const = 0;
-};
 
 class CTZ3RadSelectorControl : public CTZ2DiscControl {
 public:

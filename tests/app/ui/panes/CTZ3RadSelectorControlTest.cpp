@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ3RadSelectorControl.h"
 #include "app/ui/panes/CTZ3RadWidget.h"
 #include "framework/core/gResult.h"
@@ -16,14 +17,14 @@ constexpr int32_t kFirstItem = 700;
 
 class MenusDouble : public CTZ3ChoiceMenus {
 public:
-    int32_t OpenMenu(gCCmdTarget* menuOwner, int32_t menuId, int32_t, gCPoint point, int32_t,
-                     const gCArray<int32_t>*, const gCArray<int32_t>* ticked) override
+    int32_t OpenMenu(const COpenMenuRequest& request) override
     {
-        opened.push_back(menuId);
-        at = point;
-        owner = menuOwner;
+        opened.push_back(request.resourceId);
+        at = gCPoint{request.x, request.y};
+        owner = request.owner;
         tickedIds.clear();
-        for (int32_t i = 0; ticked && i < ticked->Count(); ++i) tickedIds.push_back((*ticked)[i]);
+        for (int32_t i = 0; request.checkedIds && i < request.checkedIds->Count(); ++i)
+            tickedIds.push_back(int32_t((*request.checkedIds)[i]));
         return 0;
     }
     int32_t MenuIdOf(gCCmdTarget* menu) const override { return menu == &openMenu ? kMenu : 1; }

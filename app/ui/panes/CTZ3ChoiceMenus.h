@@ -1,0 +1,18 @@
+#pragma once
+// CTZ3ChoiceMenus: what a control needs of the popup manager to offer its choices as a popup menu:
+// opening a text-list menu, and telling which menu an answer comes from. CTZ2PopupManager implements
+// it; tests stand in for it.
+#include <cstdint>
+
+class gCCmdTarget;
+struct COpenMenuRequest;
+
+class CTZ3ChoiceMenus {
+public:
+    virtual ~CTZ3ChoiceMenus() = default;
+    // Opens the popup the request describes; the choice comes back to its owner as
+    // kMsgPopupItemChosen. 0 or a result code.
+    [[nodiscard]] virtual int32_t OpenMenu(const COpenMenuRequest& request) = 0;
+    // The text-list resource id of the menu an answer comes from (-1 for anything else).
+    virtual int32_t MenuIdOf(gCCmdTarget* menu) const = 0;
+};
