@@ -1,6 +1,5 @@
-// Stand-ins for the menu bar's and the popup manager's members until their own code lands.
+// Stand-ins for the menu bar's members until its own code lands.
 #include "app/ui/panes/CTZ2MenuBar.h"
-#include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gMessages.h"
 
 CTZ2MenuBar::CTZ2MenuBar() = default;
@@ -15,7 +14,3 @@ int32_t CTZ2MenuBar::BuildRecentFilesList()
     (void)QueryBackbone(kMsgRecentCount, this, gMessageValue(&count));
     return count;
 }
-
-CTZ2PopupManager::~CTZ2PopupManager() = default;
-int32_t CTZ2PopupManager::OpenMenu(const COpenMenuRequest&) { return 0; }
-int32_t CTZ2PopupManager::OnMessage(uint32_t, gCCmdTarget*, int64_t, int32_t) { return 0; }
