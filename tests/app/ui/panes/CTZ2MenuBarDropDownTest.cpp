@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,8 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CTextList.h"
-#include "tests/support/PaneKit.h"
+#include "framework/widgets/core/CWidget.h"
+#include "tests/app/ui/panes/PopupKit.h"
 
 namespace {
 
@@ -141,6 +140,7 @@ struct DropDownTest : ::testing::Test {
     {
         // The titles belong to this test, not to the bar.
         (void)bar.titles.SetCount(0);
+        popup.manager.DeleteAllMenus();
         gSetInterfaceLanguageSource(nullptr);
         gSetBackboneTarget(nullptr);
         gSetBackdropTarget(nullptr);
@@ -174,7 +174,9 @@ struct DropDownTest : ::testing::Test {
 
     TitleDouble* Title(int32_t id) { return titles[id - kMenuFile].get(); }
 
-    tztest::PaneStage stage{"version 2\n"};
+    // The shipped resources (menus and popup widgets) and a popup manager in the backdrop.
+    popuptest::PopupStage popup;
+    tztest::PaneStage& stage = popup.stage;
     FakeTarget doc;
     FakeTarget ui;
     CTZ2MenuBar bar;
@@ -369,8 +371,7 @@ TEST_F(DropDownTest, TheRequestOpensTheTitlesMenuBelowItWithTheListsOfTheTitle)
 
 TEST_F(DropDownTest, PressingATitleShowsOnlyItPressedAndOpensOnlyTheFourMenus)
 {
-    CTZ2PopupManager popups;
-    bar.SetPopupManager(&popups);
+    bar.SetPopupManager(&popup.manager);
     (void)bar.titles.Add(nullptr); // an empty slot is passed over
     const struct {
         int32_t title;
@@ -379,6 +380,9 @@ TEST_F(DropDownTest, PressingATitleShowsOnlyItPressedAndOpensOnlyTheFourMenus)
     for (const auto& c : cases) {
         for (auto& t : titles) t->presses.clear(), t->clears = 0;
         EXPECT_EQ(bar.BuildDropDown(Title(c.title)), c.answer) << c.title;
+        if (c.answer) {
+            EXPECT_EQ(popup.manager.GetOpenerId(), c.title);
+        }
         for (auto& t : titles) {
             const bool pressed = t.get() == Title(c.title);
             const std::vector<std::vector<int32_t>> looks = pressed ? std::vector<std::vector<int32_t>>{{1, 1, 0}}
@@ -397,22 +401,37 @@ TEST_F(DropDownTest, PressingATitleShowsOnlyItPressedAndOpensOnlyTheFourMenus)
     EXPECT_EQ(bar.BuildDropDown(Title(kMenuFile)), 0);
 }
 
+TEST_F(DropDownTest, TheOpenedMenuShowsTheStatesInEveryMenuOfItsTree)
+{
+    bar.SetPopupManager(&popup.manager);
+    doc.ints[kMsgCanUndo] = 0;
+    stage.backdrop->tabletInk = 1;
+    ASSERT_EQ(bar.BuildDropDown(Title(kMenuEdit)), 2);
+    ASSERT_TRUE(popup.manager.IsOpen());
+    EXPECT_EQ(popup.manager.GetOpenerId(), kMenuEdit);
+    ASSERT_EQ(popup.Menu(0)->GetResourceId(), kMenuEdit);
+    EXPECT_EQ(popuptest::PopupStage::LayerRect(popup.Menu(0)).TopLeft(), (gCPoint{100 + 12 + 70, 4 + 23 + 5}));
+
+    IdSet disabled;
+    IdSet checked;
+    std::set<int32_t> menus;
+    for (int32_t m = 0; m < popup.manager.GetLoadedCount(); ++m) {
+        const CTZ2PopupMenu* menu = popup.manager.GetLoadedMenu(m);
+        menus.insert(menu->GetResourceId());
+        for (int32_t i = 0; i < menu->GetItemCount(); ++i) {
+            CWidget* row = menu->GetItem(i)->GetWidget();
+            if (!menu->GetItem(i)->IsEnabled()) disabled.insert(row->GetUserValue(0));
+            if (CWidget* mark = row->FindById(kPopupCheckId); mark && mark->IsShown()) checked.insert(row->GetUserValue(0));
+        }
+    }
+    EXPECT_EQ(menus, (std::set<int32_t>{kMenuEdit, kMenuOptions}));
+    EXPECT_EQ(disabled, Items({106}));
+    EXPECT_EQ(checked, Items({111, 112, 516}));
+}
+
 // ---- The shipped menus ----
 
-struct ShippedMenus : ::testing::Test {
-    ShippedMenus()
-    {
-        const std::filesystem::path source = std::filesystem::path(TINTORA_SOURCE_DIR) / "resources";
-        std::ifstream in(source / "system.res.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        const tzres::CompileResult compiled = tzres::CompileResourceSource(text.str(), "system.res.txt", source);
-        EXPECT_TRUE(compiled.ok) << compiled.error;
-        const gCFRef ref(gCString::FromUtf8(dir.Put("system.grf", compiled.bytes)));
-        EXPECT_EQ(file.Open(&ref, gCFile::kAccessRead), kResultSuccess);
-        EXPECT_EQ(index.Build(&file), kResultSuccess);
-    }
-
+struct ShippedMenus : DropDownTest {
     struct Row {
         std::string text;
         int64_t id = 0;
@@ -451,10 +470,8 @@ struct ShippedMenus : ::testing::Test {
         }
     }
 
-    tztest::TempDir dir{"menus"};
-    tztest::ShellServices services;
-    gCFile file;
-    gCResIndex index;
+    gCFile& file = popup.file;
+    gCResIndex& index = popup.index;
 };
 
 TEST_F(ShippedMenus, EveryItemLivesInItsCommandListAndIsReachedFromTheTitleThatComputesIt)
