@@ -8,6 +8,7 @@
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gCString.h"
 
 class CImage;
 class CTextList;
@@ -63,12 +64,25 @@ public:
     CWidget* zoomEditField = nullptr;
     CTextList* titleList = nullptr;
 
+    // The common width of the titles for the widest label.
+    static int32_t TitleWidth(int32_t widestLabel);
+    // The zoom an edit field's text asks for (percent / 100, clamped to 0.05 .. 8.0); false when the
+    // text is not a number.
+    static bool ParseZoomText(const gCString& text, float* zoom);
+
 private:
     [[nodiscard]] int32_t BuildTitles();
     [[nodiscard]] int32_t FitWidth();
     [[nodiscard]] int32_t AddDivider(int32_t x);
     [[nodiscard]] int32_t BuildControls();
     [[nodiscard]] int32_t PaintBackground();
+    // Binds a new push button to widget (id -1: the widget's own) and appends it to list; 24 when it
+    // cannot be made or bound.
+    [[nodiscard]] int32_t AddButton(CWidget* widget, int32_t id, float hoverOpacity, gCArray<CTZ2Control*>& list);
+    // The zoom the document shows (1.0 = 100 %); 1.0 when nobody answers.
+    [[nodiscard]] int32_t QueryZoom(float* zoom);
 
     CTZ2PopupManager* popups = nullptr;
+    // The title whose drop-down was opened last.
+    int32_t openTitle = 0;
 };

@@ -405,13 +405,17 @@ int32_t CTZ2Pane::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handled
         if (app->RunHeartbeatTick() != 0) break;
     }
     if (backdrop) backdrop->ReleaseCapture();
+    return pane->EndTabPress(tabWidget);
+}
 
+int32_t CTZ2Pane::EndTabPress(CWidget* tabWidget)
+{
     gCPoint p{};
-    if (app) app->GetCursorPosition(&p);
+    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
     if (tabWidget->parent) tabWidget->parent->ScreenToLocalPoint(p);
     const gCRect& f = tabWidget->frameRect;
     const bool onTab = f.left - kTabSlack <= p.x && p.x <= f.right + kTabSlack && f.top - kTabSlack <= p.y &&
                        p.y <= f.bottom + kTabSlack;
-    if (onTab) return pane->SetCollapsed(pane->collapsed ? 0 : 1, 1);
-    return pane->ReleaseNudge();
+    if (onTab) return SetCollapsed(collapsed ? 0 : 1, 1);
+    return ReleaseNudge();
 }
