@@ -372,12 +372,12 @@ TEST_F(DropDownTest, TheRequestOpensTheTitlesMenuBelowItWithTheListsOfTheTitle)
 TEST_F(DropDownTest, PressingATitleShowsOnlyItPressedAndOpensOnlyTheFourMenus)
 {
     bar.SetPopupManager(&popup.manager);
-    (void)bar.titles.Add(nullptr); // an empty slot is passed over
     const struct {
         int32_t title;
         int32_t answer;
     } cases[] = {{kMenuFile, 2}, {kMenuEdit, 2}, {kMenuView, 2}, {kMenuTools, 0}, {8044, 0}, {kMenuHelp, 2}};
     for (const auto& c : cases) {
+        popup.manager.DeleteAllMenus(); // so the next popup does not end this one through the bar
         for (auto& t : titles) t->presses.clear(), t->clears = 0;
         EXPECT_EQ(bar.BuildDropDown(Title(c.title)), c.answer) << c.title;
         if (c.answer) {
@@ -396,9 +396,14 @@ TEST_F(DropDownTest, PressingATitleShowsOnlyItPressedAndOpensOnlyTheFourMenus)
     EXPECT_EQ(bar.BuildDropDown(nullptr), 0);
     for (auto& t : titles) EXPECT_EQ(t->clears, 0);
 
-    // Without a popup manager nothing opens; the title then tracks its own press.
+    // Without a popup manager nothing opens; the title then tracks its own press. An empty slot
+    // among the titles is passed over.
+    popup.manager.DeleteAllMenus();
     bar.SetPopupManager(nullptr);
+    (void)bar.titles.Add(nullptr);
+    Title(kMenuFile)->presses.clear();
     EXPECT_EQ(bar.BuildDropDown(Title(kMenuFile)), 0);
+    EXPECT_EQ(Title(kMenuFile)->presses.size(), 1u);
 }
 
 TEST_F(DropDownTest, TheOpenedMenuShowsTheStatesInEveryMenuOfItsTree)
