@@ -37,6 +37,11 @@ public:
     int32_t ArePaneAnimationsOn() const override { return animations; }
     int32_t AreInterfaceSoundsOn() const override { return sounds; }
     void UpdatePaneCursor(CWidget* paneRoot) override { cursorUpdates.push_back(paneRoot); }
+    int32_t IsTabletInkOn() const override { return tabletInk; }
+    int32_t DoesWheelScroll() const override { return wheelScrolls; }
+    int32_t AreGesturesOn() const override { return gestures; }
+    int32_t ColourPickerMode() const override { return colourPickerMode; }
+    int32_t IsWholeMonitorOn() const override { return wholeMonitor; }
 
     CWidget* CaptureTopWidget() const
     {
@@ -45,6 +50,11 @@ public:
 
     int32_t animations = 1;
     int32_t sounds = 1;
+    int32_t tabletInk = 0;
+    int32_t wheelScrolls = 0;
+    int32_t gestures = 0;
+    int32_t colourPickerMode = 0;
+    int32_t wholeMonitor = 0;
     std::vector<CWidget*> cursorUpdates;
 };
 

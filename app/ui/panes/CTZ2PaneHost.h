@@ -19,6 +19,16 @@ public:
     // The update prompt's accept button (the backdrop's update-accept hook). 0 or a code.
     [[nodiscard]] virtual int32_t AcceptUpdate() { return 0; }
 
+    // The backdrop's option switches the menus show (each 0 under a host that does not keep it):
+    // Tablet PC ink, the mouse wheel scrolling the canvas, touch and gestures.
+    virtual int32_t IsTabletInkOn() const { return 0; }
+    virtual int32_t DoesWheelScroll() const { return 0; }
+    virtual int32_t AreGesturesOn() const { return 0; }
+    // The slider mode of the backdrop's colour picker (0 to 5).
+    virtual int32_t ColourPickerMode() const { return 0; }
+    // Whether the main window's full screen covers the whole monitor rather than its work area.
+    virtual int32_t IsWholeMonitorOn() const { return 0; }
+
     // The host a root implements, or null.
     static CTZ2PaneHost* Of(CWidget* root) { return dynamic_cast<CTZ2PaneHost*>(root); }
 };
