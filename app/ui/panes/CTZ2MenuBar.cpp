@@ -7,9 +7,7 @@
 
 #include "app/document/CEKXBackbone.h"
 #include "app/ui/panes/CTZ2Button.h"
-#if __has_include("app/ui/panes/CTZ2PopupMenu.h")
 #include "app/ui/panes/CTZ2PopupMenu.h"
-#endif
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
@@ -108,16 +106,11 @@ gCString PercentText(float zoom, bool withSign)
 
 int32_t RightEdge(const CWidget* w) { return w->frameRect.right; }
 
-// The id of the list a popup answer comes from: the menu tells; where the menu's class is not part
-// of the build, the title whose drop-down is open stands for it (right for every item of a
-// drop-down's first level).
+// The id of the list a popup answer comes from: the menu tells; an answer from elsewhere stands for
+// the title whose drop-down is open.
 int32_t MenuListId(gCCmdTarget* menu, int32_t openTitle)
 {
-#if __has_include("app/ui/panes/CTZ2PopupMenu.h")
     if (auto* popup = dynamic_cast<CTZ2PopupMenu*>(menu)) return popup->GetResourceId();
-#else
-    (void)menu;
-#endif
     return openTitle;
 }
 
