@@ -8,7 +8,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -118,7 +118,7 @@ int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
         const gCRect& b = cancel->frameRect;
         if (int32_t rc = buttons.ShapeGlow(kCancelId, {0, 0, rw, b.top}, {b.right, b.top, rw, rh}, 0)) return rc;
     }
-    if (auto* labelImage = dynamic_cast<CImWidget*>(label)) (void)labelImage->RefreshEffects(0);
+    if (auto* labelMask = dynamic_cast<CMaskWidget*>(label)) (void)labelMask->RefreshEffects(0);
 
     CTxEdWidget* entry = Entry();
     if (field) {

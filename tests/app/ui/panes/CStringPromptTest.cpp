@@ -61,7 +61,8 @@ TEST_F(StringPromptTest, ThePromptTakesTheSizeOfItsLabelUpToItsCap)
         int32_t labelWidth;
         bool wraps;
     };
-    for (const Case c : {Case{150, false}, Case{300, false}, Case{900, true}}) {
+    // Widest first: a glow must not stay hidden where an earlier, wider prompt had its OK button.
+    for (const Case c : {Case{900, true}, Case{300, false}, Case{150, false}}) {
         SCOPED_TRACE(c.labelWidth);
         const std::u16string label = LabelOfWidth(c.labelWidth);
         const int32_t w = Label()->GetRenderer()->GetTextWidth(gCString(label.c_str()));
@@ -83,7 +84,11 @@ TEST_F(StringPromptTest, ThePromptTakesTheSizeOfItsLabelUpToItsCap)
         }
         // The field follows the prompt's width; the buttons keep to its bottom corners.
         EXPECT_EQ(prompt.field->GetWidget()->GetWidth(), prompt.root->GetWidth() - 20);
-        EXPECT_EQ(prompt.root->FindById(CStringPrompt::kOkId)->frameRect.bottom, prompt.root->GetHeight() - 10);
+        CWidget* ok = prompt.root->FindById(CStringPrompt::kOkId);
+        EXPECT_EQ(ok->frameRect.bottom, prompt.root->GetHeight() - 10);
+        CRegion hiddenOverOk = prompt.root->GetEffectOverlay(1)->hiddenRegion;
+        (void)hiddenOverOk.IntersectRect(ok->frameRect);
+        EXPECT_TRUE(hiddenOverOk.IsEmpty());
         ASSERT_EQ(prompt.Hide(0, 0, 0), kResultSuccess);
     }
 }
