@@ -24,9 +24,6 @@
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
 
-// The menu bar joins this program in its own round; until then no press lands on a title.
-[[gnu::weak]] int32_t CTZ2MenuBar::TitleAt(gCPoint) const { return -1; }
-
 namespace {
 
 constexpr int32_t kRows = 30;

@@ -348,7 +348,8 @@ int32_t CTZ2MenuBar::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_
 {
     switch (message) {
     case kMsgPopupItemChosen:
-        for (int32_t i = 0; i < titles.Count(); ++i) (void)titles[i]->ClearPress();
+        for (int32_t i = 0; i < titles.Count(); ++i)
+            if (titles[i]) (void)titles[i]->ClearPress();
         if (!sender) return kResultSuccess;
         return ExecuteCommand(MenuListId(sender, openTitle), value);
     case kMsgNewPainting:

@@ -49,10 +49,8 @@ int32_t AcquireList(Find find, Load load, CTextList** out)
     return kResultSuccess;
 }
 
-// The menu bar's title under a root point, -1 without a bar. The sanitiser's type check of the call
-// would need the bar's type information, which only the bar's own file provides: the manager does
-// not depend on it.
-[[gnu::no_sanitize("vptr")]] int32_t TitleUnder(const CTZ2MenuBar* bar, gCPoint point)
+// The menu bar's title under a root point, -1 without a bar.
+int32_t TitleUnder(const CTZ2MenuBar* bar, gCPoint point)
 {
     return bar ? bar->TitleAt(point) : -1;
 }

@@ -28,9 +28,6 @@
 #include "framework/widgets/text/gCFont.h"
 #include "tests/support/PaneKit.h"
 
-// The menu bar joins the library in its own round; until then no press lands on a title.
-[[gnu::weak]] int32_t CTZ2MenuBar::TitleAt(gCPoint) const { return -1; }
-
 namespace popuptest {
 
 // Test menus, beside the shipped resources. Resource ids are 32-bit: the text id 3000000103 of
