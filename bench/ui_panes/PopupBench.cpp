@@ -4,25 +4,13 @@
 // whether its submenu must close).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <string>
 
 #include "app/ui/panes/CTZ2Control.h"
-#include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
-#include "framework/core/gCBasePath.h"
-#include "framework/core/gCFile.h"
-#include "framework/core/gCResIndex.h"
-#include "framework/core/gFileTypes.h"
-#include "framework/platform/Clock.h"
-#include "framework/platform/ImageCodecs.h"
-#include "framework/shell/CApp.h"
+#include "bench/ui_panes/ShippedResourceStage.h"
 #include "framework/shell/CTextList.h"
-#include "framework/widgets/core/CBackdrop.h"
-#include "framework/widgets/text/CTextRenderer.h"
-#include "framework/widgets/text/gCFont.h"
-#include "tests/framework/shell/ShellDoubles.h"
-#include "tests/framework/widgets/core/PresentingWindow.h"
 
 namespace {
 
@@ -30,41 +18,18 @@ constexpr int32_t kRows = 30;
 constexpr int32_t kMenuId = 99001;
 constexpr int32_t kSubmenuId = 99002;
 
-class PointerApp : public CApp {
-public:
-    void GetCursorPosition(gCPoint* out) override { *out = pointer; }
-    gCPoint pointer{790, 590};
-};
-
 // The window, its root, the program's resources and a popup manager with two menus pooled: 30 rows
 // (every fifth with a shortcut, a separator after every tenth, the third opening the submenu) and a
 // submenu of 8.
-struct PopupScene {
-    tztest::ShellServices services;
-    platform::BuiltinImageCodecs codecs;
-    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
-    PointerApp app;
-    tztest::PresentingWindow window;
-    CBackdrop* backdrop = new CBackdrop;
-    gCFile file;
-    gCResIndex index;
+struct PopupScene : benchstage::ShippedResourceStage {
     gCCmdTarget owner;
     CTZ2PopupManager manager;
-    bool ready = false;
 
-    PopupScene()
+    PopupScene() : ShippedResourceStage(1024, 768)
     {
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        const gCFRef grf(gCString::FromUtf8((program.parent_path() / "bin/Resources/system.grf").string()));
-        if (file.Open(&grf, gCFile::kAccessRead) != 0 || index.Build(&file) != 0) return;
-        gSetResourceFallback(kResourceFallbackApplication, &file, &index);
-        if (gBuildImageFileTypes() != 0 || gInitFreeType() != 0) return;
-        gBuildTextGammaTables(1.0f);
-        backdrop->frameRect = {0, 0, 1024, 768};
-        backdrop->SetShown(1, 0);
-        backdrop->EnableEvents(0xFFFFFFFFu);
-        window.SetRootWidget(backdrop, false);
-        CAppBase::SetMainWindow(&window);
+        if (!ready) return;
+        ready = false;
+        app.pointer = {790, 590};
         auto* list = new CTextList;
         for (int32_t i = 0; i < kRows; ++i) {
             gCString text = gCString::FromUtf8("Menu item number " + std::to_string(i + 1));
@@ -82,15 +47,7 @@ struct PopupScene {
         if (app.AddResource(kPoolTextLists, list) != 0 || app.AddResource(kPoolTextLists, submenu) != 0) return;
         ready = manager.Init() == 0;
     }
-    ~PopupScene()
-    {
-        manager.DeleteAllMenus();
-        backdrop->rolloverWidget = nullptr;
-        CAppBase::SetMainWindow(nullptr);
-        window.SetRootWidget(nullptr, false);
-        gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
-        gFreeFileTypeTables();
-    }
+    ~PopupScene() { manager.DeleteAllMenus(); }
 
     int32_t Open()
     {

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/ui/panes/CTZ2Control.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -49,7 +50,17 @@ int32_t CMenuTestScene::Build(CBackdrop* backdrop)
     popups_->SetMenuBar(bar_.get());
     if (int32_t rc = bar_->Create(this, backdrop)) return rc;
     if (int32_t rc = prompt_->Create(this, backdrop)) return rc;
-    return bar_->Show(0, 1, 0, nullptr);
+    if (int32_t rc = bar_->Show(0, 1, 0, nullptr)) return rc;
+    // Where the titles are, for whoever drives the window from outside.
+    for (int32_t i = 0; i < bar_->titles.Count(); ++i) {
+        const CWidget* title = bar_->titles[i]->GetWidget();
+        gCRect frame = title->frameRect;
+        if (title->parent) title->parent->LocalToRootRect(frame);
+        std::printf("title %d %d %d\n", int(bar_->titles[i]->GetControlId()), int((frame.left + frame.right) / 2),
+                    int((frame.top + frame.bottom) / 2));
+    }
+    std::fflush(stdout);
+    return kResultSuccess;
 }
 
 int32_t CMenuTestScene::Execute(int32_t listId, int64_t itemId)

@@ -4,6 +4,7 @@
 
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -69,28 +70,9 @@ gCString CStringPrompt::LabelText(const CStringPromptSetup& setup)
 
 int32_t CStringPrompt::FitToLabel(CWidget* label)
 {
-    auto* textLabel = dynamic_cast<CTxWidget*>(label);
-    CTextRenderer* renderer = textLabel ? textLabel->GetRenderer() : nullptr;
-    gCString text;
-    if (textLabel) (void)textLabel->GetTextString(text);
-    const int32_t textWidth = renderer ? renderer->GetTextWidth(text) : 0;
-    auto wrappedHeight = [&](int32_t width) { return renderer ? renderer->GetTextHeight(text, width) : 0; };
-
     CBackdrop* backdrop = GetBackdrop();
     const int32_t room = backdrop ? backdrop->GetWidth() : kMaxWidth + kMargin;
-    const int32_t maxWidth = std::min(room - kMargin, kMaxWidth);
-    const int32_t wanted = textWidth + kMargin;
-    if (wanted <= kMinWidth) {
-        if (int32_t rc = root->SetSize(kMinWidth, kHeight, 0)) return rc;
-        return label->SetSize(kMinWidth - kMargin, wrappedHeight(textWidth), 0);
-    }
-    if (wanted <= maxWidth) {
-        if (int32_t rc = root->SetSize(wanted, kHeight, 0)) return rc;
-        return label->SetSize(wanted, wrappedHeight(textWidth), 0);
-    }
-    const int32_t labelHeight = wrappedHeight(maxWidth - kMargin);
-    if (int32_t rc = root->SetSize(maxWidth, label->frameRect.top + kBelowLabel + labelHeight, 0)) return rc;
-    return label->SetSize(maxWidth - kMargin, labelHeight, 0);
+    return gFitPromptToLabel(root, label, room, {kMinWidth, kMaxWidth, kMargin, kHeight, kBelowLabel});
 }
 
 int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
@@ -108,16 +90,8 @@ int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
     if (int32_t rc = FitToLabel(label)) return rc;
     if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
 
+    if (int32_t rc = gShapeButtonPairGlow(buttons, root, kOkId, kCancelId, 0)) return rc;
     const int32_t rw = root->GetWidth();
-    const int32_t rh = root->GetHeight();
-    if (CWidget* ok = buttons.Button(kOkId)) {
-        const gCRect& b = ok->frameRect;
-        if (int32_t rc = buttons.ShapeGlow(kOkId, {0, 0, rw, b.top}, {0, b.top, b.left, rh}, 0)) return rc;
-    }
-    if (CWidget* cancel = buttons.Button(kCancelId)) {
-        const gCRect& b = cancel->frameRect;
-        if (int32_t rc = buttons.ShapeGlow(kCancelId, {0, 0, rw, b.top}, {b.right, b.top, rw, rh}, 0)) return rc;
-    }
     if (auto* labelMask = dynamic_cast<CMaskWidget*>(label)) (void)labelMask->RefreshEffects(0);
 
     CTxEdWidget* entry = Entry();
