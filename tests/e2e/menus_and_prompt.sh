@@ -12,11 +12,7 @@ resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start 491 540
 
-TINTORA_TEST_REPORT="$work/report.txt" "$viewer" --resources "$resources" --mode menus >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Pane viewer: menus$'
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+e2e_viewer_start "$viewer" "$resources" menus
 
 # The viewer prints where the titles are once the bar is up.
 title=""
@@ -77,15 +73,9 @@ sleep 0.6
 e2e_close
 echo "report:"
 cat "$work/report.txt" || { echo "no report"; exit 1; }
-value() { sed -n "s/^$1 //p" "$work/report.txt"; }
-failed=0
-expect() {
-  if [ "$(value "$1")" = "$2" ]; then echo "$1: $2"
-  else echo "$1: expected $2, got '$(value "$1")'"; failed=1; fi
-}
-expect menu-bar-shown 1
-expect commands 2
-expect last-command "8043 4901"
-expect prompt-answers 1
-expect prompt-text "Layer one"
-exit "$failed"
+e2e_expect menu-bar-shown 1
+e2e_expect commands 2
+e2e_expect last-command "8043 4901"
+e2e_expect prompt-answers 1
+e2e_expect prompt-text "Layer one"
+exit "$e2e_failed"

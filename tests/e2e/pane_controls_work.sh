@@ -10,11 +10,7 @@ resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start 440 490
 
-TINTORA_TEST_REPORT="$work/report.txt" "$viewer" --resources "$resources" --mode controls >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Pane viewer: controls$'
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+e2e_viewer_start "$viewer" "$resources" controls
 [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 280 ] || { echo "the window does not have the scene's size"; exit 1; }
 
 # Points of the pane (paneview.res.txt) in window coordinates: the pane sits at 20, 20.
@@ -67,20 +63,14 @@ click $(at 227 187)
 e2e_close
 echo "report:"
 cat "$work/report.txt" || { echo "no report"; exit 1; }
-value() { sed -n "s/^$1 //p" "$work/report.txt"; }
-failed=0
-expect() {
-  if [ "$(value "$1")" = "$2" ]; then echo "$1: $2"
-  else echo "$1: expected $2, got '$(value "$1")'"; failed=1; fi
-}
-expect pane-shown 1
-expect push-button-clicks 1
-expect free-button-clicks 1
-expect toggle 1
-expect check-box 1
-expect text-field abc
-expect selector 2
-dial="$(value dial)"
+e2e_expect pane-shown 1
+e2e_expect push-button-clicks 1
+e2e_expect free-button-clicks 1
+e2e_expect toggle 1
+e2e_expect check-box 1
+e2e_expect text-field abc
+e2e_expect selector 2
+dial="$(e2e_report_value dial)"
 if awk -v v="$dial" 'BEGIN { exit !(v > 0.4 && v < 0.6) }'; then echo "dial: $dial"
-else echo "dial: expected about 0.5 after the drag, got '$dial'"; failed=1; fi
-exit "$failed"
+else echo "dial: expected about 0.5 after the drag, got '$dial'"; e2e_failed=1; fi
+exit "$e2e_failed"

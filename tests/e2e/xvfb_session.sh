@@ -103,3 +103,23 @@ e2e_report_run() {
   e2e_close
   cat "$work/report.txt"
 }
+
+# e2e_viewer_start <path to tz-paneview> <Resources folder> <mode>: starts the pane viewer in a mode
+# with its exit report in $work/report.txt, waits for its window and sets $X, $Y, $WIDTH, $HEIGHT.
+e2e_viewer_start() {
+  TINTORA_TEST_REPORT="$work/report.txt" "$1" --resources "$2" --mode "$3" >"$work/out.log" 2>&1 &
+  app_pid=$!
+  e2e_find_window "^Pane viewer: $3\$"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+}
+
+# e2e_report_value <name>: the value of the exit report's line "<name> <value>".
+e2e_report_value() { sed -n "s/^$1 //p" "$work/report.txt"; }
+
+# e2e_expect <name> <value>: checks a line of the exit report; a mismatch sets e2e_failed to 1.
+e2e_failed=0
+e2e_expect() {
+  if [ "$(e2e_report_value "$1")" = "$2" ]; then echo "$1: $2"
+  else echo "$1: expected $2, got '$(e2e_report_value "$1")'"; e2e_failed=1; fi
+}
