@@ -121,6 +121,10 @@ TEST_F(ToggleTest, SetUpFailuresLeaveNoInnerButton)
     CTZ2ToggleControl textless;
     EXPECT_EQ(textless.Attach(MakeToggle(60, 30), &owner, nullptr, -1), kResultCreateFailed);
     EXPECT_EQ(textless.GetInnerButton(), nullptr);
+    // The dropped button's widget stays in the tree: a press on it must not reach the deleted button.
+    const size_t before = owner.log.size();
+    (void)Press({25, 39}, 1, nullptr);
+    EXPECT_EQ(owner.log.size(), before);
 }
 
 TEST_F(ToggleTest, EnablingIsTheWidgetsActiveFlag)
