@@ -98,8 +98,9 @@ int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
     if (field) {
         field->SetLabelNumeric(setup->digitsOnly ? 1 : 0, setup->digitsOnly != 0);
         CWidget* fieldWidget = field->GetWidget();
-        // The entry keeps its margins inside the field as the field widens.
-        const int32_t inset = entry ? fieldWidget->GetWidth() - entry->GetWidth() : 0;
+        // The entry spans the field, as far from its right edge as from its left: the shared entry
+        // is sized for the narrow text field, not for this one.
+        const int32_t inset = entry ? 2 * entry->frameRect.left : 0;
         (void)fieldWidget->SetSize(rw - kMargin, fieldWidget->GetHeight(), 0);
         if (entry) (void)entry->SetSize(fieldWidget->GetWidth() - inset, entry->GetHeight(), 0);
         (void)field->BuildImages(0);

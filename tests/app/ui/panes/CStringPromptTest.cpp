@@ -84,6 +84,8 @@ TEST_F(StringPromptTest, ThePromptTakesTheSizeOfItsLabelUpToItsCap)
         }
         // The field follows the prompt's width; the buttons keep to its bottom corners.
         EXPECT_EQ(prompt.field->GetWidget()->GetWidth(), prompt.root->GetWidth() - 20);
+        // Its text entry spans it, the same margin on either side.
+        EXPECT_EQ(Entry()->frameRect.right, prompt.field->GetWidget()->GetWidth() - Entry()->frameRect.left);
         CWidget* ok = prompt.root->FindById(CStringPrompt::kOkId);
         EXPECT_EQ(ok->frameRect.bottom, prompt.root->GetHeight() - 10);
         CRegion hiddenOverOk = prompt.root->GetEffectOverlay(1)->hiddenRegion;
