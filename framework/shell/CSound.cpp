@@ -54,13 +54,16 @@ CSound* CSound::CreateByID(int32_t id, gCStream* file, gCResIndex* index)
 int32_t CSound::LoadByName(const gCString& name, gCStream* file, gCResIndex* index)
 {
     if (!CAppBase::Get()) return kResultGenericFailure;
-    return LoadResource(LocateByName(name, file, index), file);
+    // Locating replaces a null file with the application's, so it must run before the file is passed on.
+    const int32_t rc = LocateByName(name, file, index);
+    return LoadResource(rc, file);
 }
 
 int32_t CSound::LoadById(int32_t id, gCStream* file, gCResIndex* index)
 {
     if (!CAppBase::Get()) return kResultGenericFailure;
-    return LoadResource(LocateById(id, file, index), file);
+    const int32_t rc = LocateById(id, file, index);
+    return LoadResource(rc, file);
 }
 
 // The resource is an int32 byte count and the wave file; the wave is read from a copy of exactly

@@ -10,6 +10,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCMemFile.h"
+#include "framework/core/gCResIndex.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/AudioDevice.h"
 #include "framework/platform/MessageBoxes.h"
@@ -201,4 +202,17 @@ TEST(SoundLoad, CreateByIdAndPlayTheBuffer)
     world.app.GetAudioManager().StopSound(sound.get());
     EXPECT_FALSE(sound->buffer->IsPlaying());
     EXPECT_FALSE(out->PlayNext());
+}
+
+TEST(SoundLoad, NoFileMeansTheApplicationsResourceFile)
+{
+    SoundWorld world;
+    SoundResource res(WaveFile(WaveLayout{}));
+    gSetResourceFallback(kResourceFallbackApplication, &res.file, nullptr);
+    std::unique_ptr<CSound> byId(CSound::CreateByID(kSoundId, nullptr, nullptr));
+    EXPECT_TRUE(byId);
+    EXPECT_EQ(CSound::CreateByID(kSoundId + 1, nullptr, nullptr), nullptr);
+    CSound byName;
+    EXPECT_EQ(byName.LoadByName(gCString(u"click"), nullptr, nullptr), kResultSuccess);
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
 }
