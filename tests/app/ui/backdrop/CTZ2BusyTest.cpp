@@ -97,6 +97,20 @@ TEST(CTZ2Busy, TheSpinnerTurnsOnceASecondWithTheSteps)
     EXPECT_EQ(spinner->angle, kept);
 }
 
+TEST(CTZ2Busy, AReportsStepsTurnTheSpinnerAndItsEndKeepsTheAngle)
+{
+    BusyStage s;
+    {
+        gCProgress busy(4, gCString(u"Busy"), CTZ2Busy::kShownMode);
+        s.stage.clock.Advance(250);
+        EXPECT_EQ(busy.SetFraction(0.5f), kResultSuccess); // the pane never stops the operation
+        EXPECT_NEAR(s.pane->spinner->angle, 0.5f * std::numbers::pi_v<float>, 1e-4f);
+        s.stage.clock.Advance(10);
+    }
+    EXPECT_FALSE(s.pane->IsShown());
+    EXPECT_NEAR(s.pane->spinner->angle, 0.5f * std::numbers::pi_v<float>, 1e-4f);
+}
+
 TEST(CTZ2Busy, AShowingWithoutTheFrameLeavesNoSnapshotBehind)
 {
     BusyStage s(false);
