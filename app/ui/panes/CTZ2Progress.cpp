@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/ui/panes/CPromptButtons.h"
-#include "framework/core/gCProgress.h"
+#include "app/ui/panes/gProgressPanes.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int64_t kTextPercentSign = 3000000021;
-constexpr int64_t kTextStandardTitle = 3000000266;
 // The widest percentage, measured to keep the pane from changing width while it counts.
 constexpr char16_t kWidestPercent[] = u"999%";
 // The bar's user value that holds its full length.
@@ -74,14 +73,9 @@ int32_t CTZ2Progress::OnKey(int64_t, CWidget* widget, CWidget** handledBy, int32
 int32_t CTZ2Progress::OnCommand(uint32_t message, int64_t a, int64_t b)
 {
     switch (message) {
-    case kMsgProgressBegin: {
-        const auto* progress = gMessagePointer<const gCProgress>(a);
-        if (!progress || progress->GetMode() != kShownMode) break;
-        gCString title;
-        (void)title.Assign(progress->GetTitle());
-        (void)Show(0, 1, gMessageValue(&title), nullptr);
+    case kMsgProgressBegin:
+        gShowForProgress(*this, a, kShownMode);
         break;
-    }
     case kMsgProgressUpdate:
         if (IsShown()) (void)SetFraction(float(double(b) / kFractionUnits), 1);
         break;
@@ -117,31 +111,6 @@ int32_t CTZ2Progress::OnCreate()
 
 // ---- Showing and hiding ----
 
-void CTZ2Progress::TakeSnapshot()
-{
-    CBackdrop* backdrop = GetBackdrop();
-    if (!backdrop) return;
-    auto* shot = new CStaticWidget;
-    if (backdrop->InsertChild(shot, 0) != kResultSuccess) {
-        delete shot;
-        return;
-    }
-    snapshot = shot;
-    (void)shot->SetSize(backdrop->GetWidth(), backdrop->GetHeight(), 0);
-    shot->SetShown(1, 0);
-    (void)shot->Capture();
-}
-
-void CTZ2Progress::DropSnapshot()
-{
-    if (!snapshot) return;
-    if (snapshot->parent)
-        (void)snapshot->parent->DeleteChild(snapshot, 0);
-    else
-        delete snapshot;
-    snapshot = nullptr;
-}
-
 int32_t CTZ2Progress::Resize(int32_t width, CWidget* track)
 {
     if (int32_t rc = root->SetWidth(width, 0)) return rc;
@@ -173,20 +142,17 @@ int32_t CTZ2Progress::OnShowing(int32_t, int32_t, int64_t param)
     auto* percent = dynamic_cast<CTxWidget*>(percentLabel);
     if (!track || !percent || !bar) return kResultResourceNotFound;
     fraction = -1.0f;
-    if (!snapshot) TakeSnapshot();
+    if (!snapshot) snapshot = gTakeWindowSnapshot(GetBackdrop());
     // A pane that fails to show stays hidden, so no hide would take the snapshot away.
     const int32_t rc = Lay(track, param);
-    if (rc) DropSnapshot();
+    if (rc) gDropWindowSnapshot(snapshot);
     return rc;
 }
 
 int32_t CTZ2Progress::Lay(CWidget* track, int64_t param)
 {
     auto* percent = dynamic_cast<CTxWidget*>(percentLabel);
-    const auto* given = gMessagePointer<const gCString>(param);
-    gCString title;
-    if (given) (void)title.Assign(*given);
-    if (title.IsEmpty()) title = Text(kTextStandardTitle);
+    const gCString title = gProgressPaneTitle(param);
     auto* titleLabel = dynamic_cast<CTxWidget*>(root->FindById(kTitleId));
     if (titleLabel) (void)titleLabel->SetText(title, 1, 0);
 
@@ -209,7 +175,7 @@ int32_t CTZ2Progress::Lay(CWidget* track, int64_t param)
 
 int32_t CTZ2Progress::OnHidingVeto(int32_t, int32_t, int64_t)
 {
-    DropSnapshot();
+    gDropWindowSnapshot(snapshot);
     return kResultSuccess;
 }
 

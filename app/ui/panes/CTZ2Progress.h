@@ -55,9 +55,6 @@ public:
     CImage* fullBar = nullptr;   // the bar drawn at full length; owned
 
 private:
-    // Lays a picture of the whole window right behind where the pane will show.
-    void TakeSnapshot();
-    void DropSnapshot();
     // Sizes the pane to width and draws its frame, the track and the full-length bar for it.
     [[nodiscard]] int32_t Resize(int32_t width, CWidget* track);
     // The title, the width for it and an empty bar.

@@ -12,6 +12,7 @@
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CStaticWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
+#include "tests/app/ui/panes/ProgressPaneKit.h"
 #include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/PaneKit.h"
 
@@ -41,21 +42,8 @@ std::string Source(bool frame = true, bool groove = true,
 
 using TestProgress = tztest::StagedPane<CTZ2Progress>;
 
-std::string TextOf(CWidget* w)
-{
-    gCString text;
-    auto* label = dynamic_cast<CTxWidget*>(w);
-    if (label) (void)label->GetTextString(text);
-    return text.ToUtf8();
-}
-
-int32_t Snapshots(CWidget* backdrop)
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < backdrop->GetChildCount(); ++i)
-        n += backdrop->GetChild(i)->GetTypeCode() == kStaticWidgetTypeCode ? 1 : 0;
-    return n;
-}
+using tztest::Snapshots;
+using tztest::TextOf;
 
 struct ProgressStage {
     explicit ProgressStage(const std::string& source) : prompts(source, {tztest::kShippedPromptTexts})
