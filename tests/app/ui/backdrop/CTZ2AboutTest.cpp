@@ -1,0 +1,100 @@
+#include "app/ui/backdrop/CTZ2About.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/core/gCStringTable.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+
+namespace {
+
+void AddEntry(gCStringTable& table, const char16_t* name, const char16_t* text)
+{
+    ASSERT_EQ(table.ids.Add(table.Count() + 1), 0);
+    ASSERT_EQ(table.texts.Add(gCString(text)), 0);
+    ASSERT_EQ(table.names.Add(gCString(name)), 0);
+}
+
+TEST(CTZ2AboutTest, ProviderLogoTextPrefersTheLanguageAndReadsUnknownAsEnglish)
+{
+    gCStringTable both;
+    both.keepNames = kStringTableKeepNames;
+    AddEntry(both, u"OEM_LogoString", u"common");
+    AddEntry(both, u"OEM_LogoString_FR", u"francais");
+    AddEntry(both, u"OEM_LogoString_EN", u"english");
+    gCStringTable common;
+    common.keepNames = kStringTableKeepNames;
+    AddEntry(common, u"OEM_LogoString", u"common");
+    gCStringTable none;
+    none.keepNames = kStringTableKeepNames;
+
+    struct Case {
+        const gCStringTable* table;
+        const char16_t* code;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {&both, u"FR", u"francais"}, {&both, u"??", u"english"}, {&both, u"DE", u"common"},
+        {&common, u"FR", u"common"}, {&common, u"??", u"common"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTZ2About::ProviderLogoText(*c.table, gCString(c.code)).View(), std::u16string_view(c.expected))
+            << int(c.code[0]);
+    EXPECT_TRUE(gIsMissingText(CTZ2About::ProviderLogoText(none, gCString(u"EN"))));
+}
+
+TEST(CTZ2AboutTest, LanguageCodeComesFromTheHookAndUnknownIsEnglish)
+{
+    struct Case {
+        gAboutLanguageCodeSource source;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {nullptr, u"EN"},
+        {[] { return gCString(u"??"); }, u"EN"},
+        {[] { return gCString(u"JA"); }, u"JA"},
+    };
+    for (const Case& c : cases) {
+        CTZ2About::SetLanguageCodeSource(c.source);
+        EXPECT_EQ(CTZ2About::LanguageCode().View(), std::u16string_view(c.expected));
+    }
+    CTZ2About::SetLanguageCodeSource(nullptr);
+}
+
+// The window's picture stays as it was: the reduction must not land in a part of it that is still
+// to be read. A picture with a bright bottom-right corner shows it: scaled into its own top-left
+// third, the corner's colour would be overwritten before being read.
+TEST(CTZ2AboutTest, BackgroundLeavesTheWindowPictureUntouched)
+{
+    constexpr int32_t kW = 64, kH = 48;
+    CImage window;
+    ASSERT_EQ(window.SetSize(kW, kH), 0);
+    {
+        CImNav nav(&window, nullptr);
+        nav.Fill(0xFF000000);
+        const gCRect corner{kW / 2, kH / 2, kW, kH};
+        CImNav part(&window, &corner);
+        part.Fill(0xFFFFFFFF);
+    }
+    std::vector<uint32_t> before;
+    {
+        CImNav nav(&window, nullptr);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) before.push_back(nav.Row(y)[x]);
+    }
+    CImage target;
+    ASSERT_EQ(target.SetSize(kW, kH), 0);
+    ASSERT_EQ(CTZ2About::DrawBackground(&window, kW, kH, &target), 0);
+
+    CImNav nav(&window, nullptr);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(nav.Row(y)[x], before[size_t(y * kW + x)]) << x << "," << y;
+    // The bright corner reaches the background, dark on the other side.
+    CImNav out(&target, nullptr);
+    EXPECT_GT(out.Row(kH - 1)[kW - 1] & 0xFF, 0x80u);
+    EXPECT_LT(out.Row(0)[0] & 0xFF, 0x80u);
+}
+
+} // namespace
