@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCStringTable.h"
+#include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gBlurImage.h"
 #include "framework/imaging/gScaleNav.h"
+#include "framework/imaging/gSliceDraw.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
@@ -54,4 +61,147 @@ int32_t CTZ2About::DrawBackground(CImage* window, int32_t width, int32_t height,
     CImNav out(target, nullptr);
     CImNav from(&scratch, nullptr);
     return gScaleNav(&out, &from, false);
+}
+
+// ---- Creation ----
+
+namespace {
+
+constexpr int32_t kTitleBoxId = 1110;
+constexpr int32_t kTitleLineId = 1111;
+constexpr int32_t kTableBoxId = 1120;
+constexpr int32_t kTextBoxId = 1130;
+constexpr int32_t kInfoBoxId = 1150;
+constexpr int32_t kCloseButtonId = 1160;
+constexpr int32_t kLogoId = 1101;
+constexpr int32_t kHiddenId = 15;
+constexpr int32_t kBoxGap = 10;
+constexpr int32_t kKeyEnter = 13;
+constexpr int32_t kKeyEscape = 27;
+
+// Draws the frame picture nine-sliced into an image widget's own image.
+void Frame(CWidget* widget, CImage* frame)
+{
+    auto* face = dynamic_cast<CImWidget*>(widget);
+    if (!face || !face->GetImage()) return;
+    (void)face->DecompressImage();
+    (void)gDrawNineSlice(face->GetImage(), frame, true);
+    (void)face->RefreshEffects(0);
+}
+
+gCString AppString(int32_t id, int32_t part)
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->GetString(id, part) : gCString();
+}
+
+CTxWidget* Text(CWidget* parent, int32_t id) { return dynamic_cast<CTxWidget*>(parent ? parent->FindById(id) : nullptr); }
+
+void SetFont(CTxWidget* text, float points)
+{
+    if (text) (void)text->SetPointSize(points, 1, 0);
+}
+
+bool IsEastAsian(int64_t language) { return language == kLanguageJapaneseText || language == kLanguageChineseText; }
+
+} // namespace
+
+int32_t CTZ2About::OnCreate()
+{
+    (void)root->SetKeyDownHandler(&CTZ2About::OnRootKeyDown, gMessageValue(this));
+    CImage* frame = gGetImageResource(kFrameImageId, nullptr, nullptr);
+    if (!frame) return kResultNoMemory;
+    const int64_t language = gInterfaceLanguageTextId();
+    boxes.Release();
+
+    CWidget* title = root->FindById(kTitleBoxId);
+    if (title) {
+        Frame(title, frame);
+        if (CTxWidget* line = Text(title, kTitleLineId)) {
+            gCString text = AppString(104, 0);
+            (void)text.Append(gCString(u" "));
+            (void)text.Append(AppString(102, 0));
+            (void)line->SetText(text, 1, 0);
+            SetFont(line, IsEastAsian(language) ? 24.0f : 33.0f);
+            (void)line->SetY(IsEastAsian(language) ? 15 : 8, 0);
+        }
+    }
+    if (int32_t rc = boxes.Add(title)) return rc;
+
+    CWidget* table = root->FindById(kTableBoxId);
+    if (table) Frame(table, frame);
+    if (int32_t rc = boxes.Add(table)) return rc;
+    CWidget* textBox = root->FindById(kTextBoxId);
+    if (textBox) Frame(textBox, frame);
+    if (int32_t rc = boxes.Add(textBox)) return rc;
+    CWidget* info = root->FindById(kInfoBoxId);
+    if (info) Frame(info, frame);
+    if (int32_t rc = boxes.Add(info)) return rc;
+    CWidget* close = root->FindById(kCloseButtonId);
+    if (close) Frame(close, frame);
+    return boxes.Add(close);
+}
+
+// ---- Showing and hiding ----
+
+int32_t CTZ2About::OnRootKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key)
+{
+    if (handledBy) *handledBy = widget;
+    auto* pane = gMessagePointer<CTZ2About>(user);
+    if (pane && (key == kKeyEnter || key == kKeyEscape)) (void)pane->Hide(1, 1, 0);
+    return kResultSuccess;
+}
+
+void CTZ2About::LayBoxes(int32_t width, int32_t height)
+{
+    int32_t total = kBoxGap * (boxes.Count() - 1);
+    for (int32_t i = 0; i < boxes.Count(); ++i)
+        if (CWidget* box = boxes.GetAt(i)) total += box->GetHeight();
+    const int32_t x = width / 2 + 40;
+    int32_t y = height / 2 - total / 2;
+    for (int32_t i = 0; i < boxes.Count(); ++i) {
+        CWidget* box = boxes.GetAt(i);
+        if (!box) continue;
+        (void)box->SetX(x, 0);
+        (void)box->SetY(y, 0);
+        y += box->GetHeight() + kBoxGap;
+    }
+}
+
+int32_t CTZ2About::OnShowing(int32_t, int32_t redraw, int64_t)
+{
+    CBackdrop* backdrop = GetBackdrop();
+    if (!backdrop) return kPaneVeto;
+    const int32_t width = backdrop->GetWidth();
+    const int32_t height = backdrop->GetHeight();
+    (void)root->SetSize(width, height, 0);
+    if (auto* face = dynamic_cast<CImWidget*>(root); face && face->GetImage()) {
+        (void)face->DecompressImage();
+        (void)DrawBackground(backdrop->backBuffer, width, height, dynamic_cast<CImage*>(face->GetImage()));
+    }
+    if (CWidget* logo = root->FindById(kLogoId)) {
+        logo->SetShown(1, 0);
+        (void)logo->SetX(width / 2 - (logo->GetWidth() + 40), 0);
+    }
+    if (CWidget* hidden = root->FindById(kHiddenId)) hidden->SetShown(0, 0);
+    LayBoxes(width, height);
+    root->BringToFront(0);
+    root->SetShown(1, 0);
+    root->ClaimFocus(0);
+    (void)backdrop->CaptureWidget(root);
+    if (redraw) root->Flush();
+    return kPaneVeto;
+}
+
+int32_t CTZ2About::OnHidingVeto(int32_t, int32_t redraw, int64_t)
+{
+    if (CBackdrop* backdrop = GetBackdrop()) {
+        backdrop->ReleaseCapture();
+        backdrop->ClaimFocus(0);
+    }
+    root->SetShown(0, 0);
+    // The full-window image is given up until the next showing.
+    (void)root->SetSize(1, 1, 0);
+    if (redraw) root->Flush();
+    return kPaneVeto;
 }

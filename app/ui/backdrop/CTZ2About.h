@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "app/ui/panes/CTZ2Pane.h"
+#include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
 
 class CImage;
+class CWidget;
 class gCStringTable;
 
 // The code of the interface language ("EN", "FR", ...). The application installs the source; without
@@ -24,7 +26,18 @@ public:
     static constexpr float kBackgroundBlurRadius = 40.0f;
 
     CTZ2About();
+    // The boxes are the widget tree's: only the list goes.
     ~CTZ2About() override = default;
+
+    // Frames the boxes and sets their texts and fonts for the language. 24 without the frame picture.
+    [[nodiscard]] int32_t OnCreate() override;
+    [[nodiscard]] int32_t HandleMessage(uint32_t, gCCmdTarget*, int64_t, int32_t) override { return 0; }
+    // The pane shows and hides itself, over the whole window: both answer 2.
+    [[nodiscard]] int32_t OnShowing(int32_t zero, int32_t redraw, int64_t param) override;
+    [[nodiscard]] int32_t OnHidingVeto(int32_t animate, int32_t redraw, int64_t param) override;
+
+    // Enter and Escape close the pane; every key stops at the root.
+    static int32_t OnRootKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key);
 
     static void SetLanguageCodeSource(gAboutLanguageCodeSource source);
     // The current language code; the unknown code "??" reads as English.
@@ -37,4 +50,11 @@ public:
     // Blurs a reduced copy of the window's picture and scales it up over the whole of target. The
     // window's picture is only read: the reduction works in a scratch image of its own.
     [[nodiscard]] static int32_t DrawBackground(CImage* window, int32_t width, int32_t height, CImage* target);
+
+    // The boxes 1110, 1120, 1130, 1150 and 1160 in this order; null where the resource lacks one.
+    gCArray<CWidget*> boxes;
+
+private:
+    // Lays the boxes in a column right of the centre line, 10 pixels apart (a missing box keeps its gap).
+    void LayBoxes(int32_t width, int32_t height);
 };
