@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCFolderRef.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -19,6 +22,7 @@
 namespace {
 
 gAboutLanguageCodeSource gLanguageCodeSource = nullptr;
+gAboutLanguageFolderSource gLanguageFolderSource = nullptr;
 
 } // namespace
 
@@ -31,6 +35,7 @@ CTZ2About::CTZ2About()
 }
 
 void CTZ2About::SetLanguageCodeSource(gAboutLanguageCodeSource source) { gLanguageCodeSource = source; }
+void CTZ2About::SetLanguageFolderSource(gAboutLanguageFolderSource source) { gLanguageFolderSource = source; }
 
 gCString CTZ2About::LanguageCode()
 {
@@ -139,7 +144,76 @@ int32_t CTZ2About::OnCreate()
     if (int32_t rc = boxes.Add(info)) return rc;
     CWidget* close = root->FindById(kCloseButtonId);
     if (close) Frame(close, frame);
-    return boxes.Add(close);
+    if (int32_t rc = boxes.Add(close)) return rc;
+    (void)LoadProviderResources();
+    return kResultSuccess;
+}
+
+// ---- Provider resources ----
+
+bool CTZ2About::FindProviderFile(const gCFolderRef& languageFolder, const char16_t* name, gCFPath* out)
+{
+    gCFRef inLanguage;
+    languageFolder.GetFileRef(gCString(name), &inLanguage);
+    if (inLanguage.Exists()) {
+        *out = inLanguage;
+        return true;
+    }
+    gCString relative(u"Resources:");
+    (void)relative.Append(gCString(name));
+    gCFRelative inResources(relative, kPathBaseProgram);
+    if (!inResources.Exists()) return false;
+    *out = inResources;
+    return true;
+}
+
+void CTZ2About::ApplyProviderLogo(CWidget* logoPane, const gCStringTable& table, const gCString& code)
+{
+    auto* text = dynamic_cast<CTxWidget*>(logoPane ? logoPane->FindByName(gCString(u"OEM_Text")) : nullptr);
+    if (!text) return;
+    const gCString logo = ProviderLogoText(table, code);
+    if (gIsMissingText(logo)) return;
+    (void)text->SetFaceName(gCString(u"VO2_Vazid"), 1, 0);
+    // The height is that of the text wrapped to the pane's width, so it must show wrapped too.
+    (void)text->SetWrap(1, 0, 0);
+    (void)text->SetText(logo, 1, 0);
+    const int32_t height = text->GetRenderer()->GetTextHeight(logo, kLogoTextWidth);
+    (void)text->SetSize(kLogoTextWidth, height, 0);
+    (void)text->RefreshEffects(0);
+    (void)logoPane->SetSize(logoPane->GetWidth(), height + kLogoPaneExtraHeight, 0);
+}
+
+int32_t CTZ2About::LoadProviderResources()
+{
+    gCFolderRef folder;
+    if (!gLanguageFolderSource || gLanguageFolderSource(&folder) != kResultSuccess || !folder.Exists())
+        return kResultSuccess;
+    gCFRef stringsPath, resourcesPath;
+    const bool haveStrings = FindProviderFile(folder, u"provider.gsf", &stringsPath);
+    const bool haveResources = FindProviderFile(folder, u"provider.grf", &resourcesPath);
+    if (!haveStrings && !haveResources) return kResultSuccess;
+
+    gCStringTable table;
+    table.keepNames = kStringTableKeepNames;
+    gCFile strings;
+    if (haveStrings && strings.OpenOrCreate(&stringsPath, gCFile::kAccessRead) == kResultSuccess)
+        (void)table.LoadFromStream(&strings);
+    gCFile resources;
+    if (!haveResources || resources.OpenOrCreate(&resourcesPath, gCFile::kAccessRead) != kResultSuccess)
+        return kResultSuccess;
+    const gCString name(u"OEM_LogoPane");
+    CImWidget* logoPane = CImWidget::CreateByName(&name, &resources, nullptr);
+    if (!logoPane) return kResultSuccess;
+    if (root->InsertChild(logoPane, 0) != kResultSuccess) {
+        delete logoPane;
+        return kResultSuccess;
+    }
+    ApplyProviderLogo(logoPane, table, LanguageCode());
+    if (CImage* frame = gGetImageResource(kFrameImageId, nullptr, nullptr)) Frame(logoPane, frame);
+    // Placed once, by the root's size at creation.
+    (void)logoPane->SetY(root->GetHeight() / 2 - logoPane->GetHeight() / 2, 0);
+    (void)logoPane->SetX(root->GetWidth() / 4 - logoPane->GetWidth() / 2, 0);
+    return kResultSuccess;
 }
 
 // ---- Showing and hiding ----

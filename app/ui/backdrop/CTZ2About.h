@@ -10,11 +10,15 @@
 
 class CImage;
 class CWidget;
+class gCFolderRef;
+class gCFPath;
 class gCStringTable;
 
 // The code of the interface language ("EN", "FR", ...). The application installs the source; without
 // one the pane reads English. Kept as a hook so that this folder does not depend on start-up.
 using gAboutLanguageCodeSource = gCString (*)();
+// The folder of the interface language; 0 and the folder set when it is known.
+using gAboutLanguageFolderSource = int32_t (*)(gCFolderRef* folder);
 
 class CTZ2About : public CTZ2Pane {
 public:
@@ -40,12 +44,20 @@ public:
     static int32_t OnRootKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key);
 
     static void SetLanguageCodeSource(gAboutLanguageCodeSource source);
+    static void SetLanguageFolderSource(gAboutLanguageFolderSource source);
     // The current language code; the unknown code "??" reads as English.
     static gCString LanguageCode();
 
     // The distributor's logo text for a language code: its own entry, else the common one; a miss
     // (begins "%%") when neither is there.
     static gCString ProviderLogoText(const gCStringTable& table, const gCString& code);
+
+    // Puts the distributor's logo pane, when the program is shipped with one, in front of the root,
+    // with its text in the user's language. Missing or unreadable files leave it out: answers 0.
+    [[nodiscard]] int32_t LoadProviderResources();
+    // Gives the logo pane's text widget the logo string for the code (keeping the resource's text
+    // when the table has none) and the pane the text's height plus room for the logo.
+    static void ApplyProviderLogo(CWidget* logoPane, const gCStringTable& table, const gCString& code);
 
     // Blurs a reduced copy of the window's picture and scales it up over the whole of target. The
     // window's picture is only read: the reduction works in a scratch image of its own.
@@ -55,6 +67,9 @@ public:
     gCArray<CWidget*> boxes;
 
 private:
+    // The provider file in the language folder, else the one in the resources, only while the
+    // language folder exists; false when there is none.
+    static bool FindProviderFile(const gCFolderRef& languageFolder, const char16_t* name, gCFPath* out);
     // Lays the boxes in a column right of the centre line, 10 pixels apart (a missing box keeps its gap).
     void LayBoxes(int32_t width, int32_t height);
 };

@@ -7,6 +7,9 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "tests/support/BundledFonts.h"
 
 namespace {
 
@@ -61,6 +64,52 @@ TEST(CTZ2AboutTest, LanguageCodeComesFromTheHookAndUnknownIsEnglish)
         EXPECT_EQ(CTZ2About::LanguageCode().View(), std::u16string_view(c.expected));
     }
     CTZ2About::SetLanguageCodeSource(nullptr);
+}
+
+// A logo pane as a distributor would ship it: the text widget inside a framed pane.
+struct LogoPane {
+    // The logo's face, standing in for the program's own.
+    tztest::BundledFontFiles files{std::filesystem::path(TINTORA_SOURCE_DIR) / "resources/fonts"};
+    tztest::BundledFonts fonts{std::filesystem::path(TINTORA_SOURCE_DIR) / "resources/fonts",
+                               {{u"Helvetica", files.Regular()}, {u"VO2_Vazid", files.Regular()}}};
+    CImWidget pane;
+    CTxWidget* text = new CTxWidget;
+
+    LogoPane()
+    {
+        EXPECT_EQ(pane.SetSize(320, 60, 0), 0);
+        EXPECT_EQ(text->SetName(gCString(u"OEM_Text")), 0);
+        EXPECT_EQ(text->SetText(gCString(u"Resource text"), 1, 0), 0);
+        EXPECT_EQ(pane.InsertChild(text, 0), 0);
+    }
+};
+
+TEST(CTZ2AboutTest, LogoPaneIsItsWrappedTextPlusRoomForTheLogo)
+{
+    const char16_t* kLong = u"Shipped with care by a distributor who wrote a logo line long enough to wrap "
+                            u"over several lines at the width of the logo pane's text";
+    gCStringTable table;
+    table.keepNames = kStringTableKeepNames;
+    AddEntry(table, u"OEM_LogoString_EN", kLong);
+    LogoPane logo;
+    CTZ2About::ApplyProviderLogo(&logo.pane, table, gCString(u"??"));
+
+    const int32_t oneLine = logo.text->GetRenderer()->GetTextHeight(gCString(u"Shipped"), CTZ2About::kLogoTextWidth);
+    EXPECT_GT(logo.text->GetHeight(), 2 * oneLine);
+    EXPECT_EQ(logo.text->GetWidth(), CTZ2About::kLogoTextWidth);
+    EXPECT_EQ(logo.pane.GetHeight(), logo.text->GetHeight() + CTZ2About::kLogoPaneExtraHeight);
+}
+
+TEST(CTZ2AboutTest, LogoPaneWithoutALogoStringKeepsItsResourceText)
+{
+    gCStringTable empty;
+    empty.keepNames = kStringTableKeepNames;
+    LogoPane logo;
+    CTZ2About::ApplyProviderLogo(&logo.pane, empty, gCString(u"FR"));
+    gCString text;
+    ASSERT_EQ(logo.text->GetTextString(text), 0);
+    EXPECT_EQ(text.View(), std::u16string_view(u"Resource text"));
+    EXPECT_EQ(logo.pane.GetHeight(), 60);
 }
 
 // The window's picture stays as it was: the reduction must not land in a part of it that is still
