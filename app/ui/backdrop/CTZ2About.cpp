@@ -1,6 +1,7 @@
 #include "app/ui/backdrop/CTZ2About.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCBasePath.h"
@@ -78,6 +79,14 @@ constexpr int32_t kTableBoxId = 1120;
 constexpr int32_t kTextBoxId = 1130;
 constexpr int32_t kInfoBoxId = 1150;
 constexpr int32_t kCloseButtonId = 1160;
+constexpr int32_t kTableLabelId = 1121;
+constexpr int32_t kTableValueId = 1125;
+constexpr int32_t kTableRows = 4;
+constexpr int32_t kInfoLineId = 1151;
+constexpr int32_t kInfoLine2Id = 1152;
+constexpr int32_t kInfoLine3Id = 1153;
+constexpr int32_t kParagraphId = 1154;
+constexpr int32_t kParagraphWidth = 380;
 constexpr int32_t kLogoId = 1101;
 constexpr int32_t kHiddenId = 15;
 constexpr int32_t kBoxGap = 10;
@@ -109,6 +118,28 @@ void SetFont(CTxWidget* text, float points)
 
 bool IsEastAsian(int64_t language) { return language == kLanguageJapaneseText || language == kLanguageChineseText; }
 
+gCString TextOf(CTxWidget* widget)
+{
+    gCString text;
+    (void)widget->GetTextString(text);
+    return text;
+}
+
+// The language-name text ids.
+enum eAboutLanguage : int64_t {
+    kEN = 3000000038, kFR, kDE, kNL, kIT, kES, kJA, kRU, kCN, kPT, kTR, kEL, kPB, kESLA, kKO
+};
+
+bool IsOneOf(int64_t language, std::initializer_list<int64_t> set)
+{
+    return std::find(set.begin(), set.end(), language) != set.end();
+}
+
+void Nudge(CWidget* widget, int32_t y)
+{
+    if (widget) (void)widget->SetY(y, 0);
+}
+
 } // namespace
 
 int32_t CTZ2About::OnCreate()
@@ -127,14 +158,28 @@ int32_t CTZ2About::OnCreate()
             (void)text.Append(gCString(u" "));
             (void)text.Append(AppString(102, 0));
             (void)line->SetText(text, 1, 0);
-            SetFont(line, IsEastAsian(language) ? 24.0f : 33.0f);
-            (void)line->SetY(IsEastAsian(language) ? 15 : 8, 0);
         }
     }
     if (int32_t rc = boxes.Add(title)) return rc;
 
     CWidget* table = root->FindById(kTableBoxId);
     if (table) Frame(table, frame);
+    if (CWidget* info = root->FindById(kInfoBoxId)) {
+        if (CTxWidget* line = Text(info, kInfoLineId)) {
+            // The info line: the program's name and version, then the info text around it.
+            gCString text = AppString(kInfoLineId, 0);
+            (void)text.Append(AppString(104, 0));
+            (void)text.Append(gCString(u" "));
+            (void)text.Append(AppString(102, 1));
+            (void)text.Append(AppString(kInfoLineId, 1));
+            (void)line->SetText(text, 1, 0);
+        }
+        if (CTxWidget* line = Text(info, kInfoLine3Id)) (void)line->SetText(AppString(int32_t(uint32_t(3000010004LL)), 0), 1, 0);
+        if (CTxWidget* paragraph = Text(info, kParagraphId)) {
+            (void)paragraph->SetSize(kParagraphWidth, paragraph->GetRenderer()->GetTextHeight(TextOf(paragraph), kParagraphWidth), 0);
+        }
+    }
+    ApplyLanguage(root, language);
     if (int32_t rc = boxes.Add(table)) return rc;
     CWidget* textBox = root->FindById(kTextBoxId);
     if (textBox) Frame(textBox, frame);
@@ -147,6 +192,55 @@ int32_t CTZ2About::OnCreate()
     if (int32_t rc = boxes.Add(close)) return rc;
     (void)LoadProviderResources();
     return kResultSuccess;
+}
+
+void CTZ2About::ApplyLanguage(CWidget* root, int64_t language)
+{
+    if (CTxWidget* line = Text(root->FindById(kTitleBoxId), kTitleLineId)) {
+        SetFont(line, IsEastAsian(language) ? 24.0f : 33.0f);
+        Nudge(line, IsEastAsian(language) ? 15 : 8);
+    }
+    if (CWidget* table = root->FindById(kTableBoxId)) {
+        // The values right-aligned as a column, the labels right before them.
+        int32_t widest = 0;
+        for (int32_t k = 0; k < kTableRows; ++k)
+            if (CWidget* value = table->FindById(kTableValueId + k)) widest = std::max(widest, value->GetWidth());
+        const bool smaller = IsOneOf(language, {kNL, kIT, kES, kRU, kPT, kEL, kPB, kESLA});
+        for (int32_t k = 0; k < kTableRows; ++k) {
+            CTxWidget* value = Text(table, kTableValueId + k);
+            CTxWidget* label = Text(table, kTableLabelId + k);
+            if (value) (void)value->SetX(table->GetWidth() - (widest + 10), 0);
+            if (label) (void)label->SetX(table->GetWidth() - (widest + 20), 0);
+            if (smaller) {
+                SetFont(value, 13.0f);
+                SetFont(label, 13.0f);
+            } else if (language == kJA) {
+                SetFont(value, 12.0f);
+                if (label) Nudge(label, label->GetPosition().y + 2);
+                SetFont(label, 10.0f);
+            }
+        }
+    }
+    if (CWidget* box = root->FindById(kTextBoxId); box && language == kJA)
+        for (int32_t i = 0; i < box->GetChildCount(); ++i) SetFont(dynamic_cast<CTxWidget*>(box->GetChild(i)), 12.0f);
+    if (CWidget* info = root->FindById(kInfoBoxId)) {
+        if (IsEastAsian(language)) SetFont(Text(info, kInfoLineId), 10.0f);
+        if (language == kFR) Nudge(Text(info, kInfoLine2Id), 21);
+        CTxWidget* paragraph = Text(info, kParagraphId);
+        if (language == kFR) {
+            Nudge(paragraph, 5);
+        } else if (IsOneOf(language, {kDE, kNL, kIT, kRU})) {
+            SetFont(paragraph, 12.0f);
+        } else if (IsOneOf(language, {kES, kESLA, kKO})) {
+            SetFont(paragraph, 13.0f);
+        } else if (language == kJA) {
+            Nudge(paragraph, 0);
+            SetFont(paragraph, 11.0f);
+        } else if (language == kEL) {
+            Nudge(paragraph, 0);
+            SetFont(paragraph, 12.0f);
+        }
+    }
 }
 
 // ---- Provider resources ----

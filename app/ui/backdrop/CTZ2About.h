@@ -52,6 +52,9 @@ public:
     // (begins "%%") when neither is there.
     static gCString ProviderLogoText(const gCStringTable& table, const gCString& code);
 
+    // The fonts and nudges of the boxes' texts for a language (a language-name text id).
+    static void ApplyLanguage(CWidget* root, int64_t language);
+
     // Puts the distributor's logo pane, when the program is shipped with one, in front of the root,
     // with its text in the user's language. Missing or unreadable files leave it out: answers 0.
     [[nodiscard]] int32_t LoadProviderResources();

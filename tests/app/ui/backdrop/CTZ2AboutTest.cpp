@@ -112,6 +112,77 @@ TEST(CTZ2AboutTest, LogoPaneWithoutALogoStringKeepsItsResourceText)
     EXPECT_EQ(logo.pane.GetHeight(), 60);
 }
 
+// The boxes of the about pane with one text of each kind the languages change.
+struct AboutBoxes {
+    tztest::BundledFonts fonts{std::filesystem::path(TINTORA_SOURCE_DIR) / "resources/fonts"};
+    CWidget root;
+    CTxWidget* title = Add(Box(1110), 1111);
+    CWidget* table = Box(1120);
+    CTxWidget* label = Add(table, 1121);
+    CTxWidget* value = Add(table, 1125);
+    CWidget* info = Box(1150);
+    CTxWidget* infoLine = Add(info, 1151);
+    CTxWidget* paragraph = Add(info, 1154);
+
+    CWidget* Box(int32_t id)
+    {
+        auto* box = new CImWidget;
+        box->SetID(id);
+        EXPECT_EQ(box->SetSize(300, 100, 0), 0);
+        EXPECT_EQ(root.InsertChild(box, 0), 0);
+        return box;
+    }
+    static CTxWidget* Add(CWidget* box, int32_t id)
+    {
+        auto* text = new CTxWidget;
+        text->SetID(id);
+        EXPECT_EQ(text->SetText(gCString(u"Text"), 1, 0), 0);
+        EXPECT_EQ(text->SetPosition(0, 30, 0), 0);
+        EXPECT_EQ(box->InsertChild(text, 0), 0);
+        return text;
+    }
+};
+
+TEST(CTZ2AboutTest, FontsFollowTheLanguage)
+{
+    struct Case {
+        int64_t language;
+        float title;
+        int32_t titleY;
+        float value, label;
+        int32_t labelY;
+        float infoLine, paragraph;
+    };
+    AboutBoxes plain;
+    const float kAsIs = plain.value->GetPointSize();
+    const float kParagraph = plain.paragraph->GetPointSize();
+    const int32_t kValueWidth = plain.value->GetWidth(); // measured before any font changes
+    const Case cases[] = {
+        {3000000038, 33.0f, 8, kAsIs, kAsIs, 30, kAsIs, kParagraph},  // EN
+        {3000000040, 33.0f, 8, kAsIs, kAsIs, 30, kAsIs, 12.0f},       // DE
+        {3000000041, 33.0f, 8, 13.0f, 13.0f, 30, kAsIs, 12.0f},       // NL
+        {3000000043, 33.0f, 8, 13.0f, 13.0f, 30, kAsIs, 13.0f},       // ES
+        {3000000044, 24.0f, 15, 12.0f, 10.0f, 32, 10.0f, 11.0f},      // JA
+        {3000000046, 24.0f, 15, kAsIs, kAsIs, 30, 10.0f, kParagraph}, // the Chinese group
+        {3000000052, 33.0f, 8, kAsIs, kAsIs, 30, kAsIs, 13.0f},       // KO
+    };
+    for (const Case& c : cases) {
+        AboutBoxes about;
+        CTZ2About::ApplyLanguage(&about.root, c.language);
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(about.title->GetPointSize(), c.title);
+        EXPECT_EQ(about.title->GetPosition().y, c.titleY);
+        EXPECT_EQ(about.value->GetPointSize(), c.value);
+        EXPECT_EQ(about.label->GetPointSize(), c.label);
+        EXPECT_EQ(about.label->GetPosition().y, c.labelY);
+        EXPECT_EQ(about.infoLine->GetPointSize(), c.infoLine);
+        EXPECT_EQ(about.paragraph->GetPointSize(), c.paragraph);
+        // The labels stand left of the right-aligned values.
+        EXPECT_EQ(about.value->GetPosition().x, 300 - (kValueWidth + 10));
+        EXPECT_EQ(about.label->GetPosition().x, 300 - (kValueWidth + 20));
+    }
+}
+
 // The window's picture stays as it was: the reduction must not land in a part of it that is still
 // to be read. A picture with a bright bottom-right corner shows it: scaled into its own top-left
 // third, the corner's colour would be overwritten before being read.
