@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/ui/panes/gDialLayout.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/CTimeStep.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
+#include "framework/core/gCRandom.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -19,6 +22,7 @@
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/effects/CWidgetEffectGradient.h"
 
 namespace {
 
@@ -90,6 +94,9 @@ constexpr int32_t kParagraphWidth = 380;
 constexpr int32_t kLogoId = 1101;
 constexpr int32_t kHiddenId = 15;
 constexpr int32_t kBoxGap = 10;
+constexpr int32_t kExtraId = 1102;
+constexpr int32_t kGlowOverlay = 1;
+constexpr float kGlowHover = 80.0f;
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
 
@@ -188,7 +195,18 @@ int32_t CTZ2About::OnCreate()
     if (info) Frame(info, frame);
     if (int32_t rc = boxes.Add(info)) return rc;
     CWidget* close = root->FindById(kCloseButtonId);
-    if (close) Frame(close, frame);
+    if (close) {
+        Frame(close, frame);
+        auto* glow = dynamic_cast<CWidgetEffectGradient*>(close->GetEffectOverlay(kGlowOverlay));
+        if (!glow) return kResultCreateFailed;
+        glow->blend = 1;
+        (void)close->PrepareEffect(glow, 0);
+        (void)close->SetHeartbeatHandler(&CTZ2About::OnButtonHeartbeat, gMessageValue(this));
+        (void)close->SetLButtonDownHandler(&CTZ2About::OnButtonPress, gMessageValue(this));
+        auto* tween = new CTimeStep(0.0f, 0.0f, 2.0f, 1.0f, 0);
+        if (!tween) return kResultNoMemory;
+        (void)close->SetUserObject(0, tween);
+    }
     if (int32_t rc = boxes.Add(close)) return rc;
     (void)LoadProviderResources();
     return kResultSuccess;
@@ -310,6 +328,31 @@ int32_t CTZ2About::LoadProviderResources()
     return kResultSuccess;
 }
 
+// ---- The close button ----
+
+int32_t CTZ2About::OnButtonHeartbeat(int64_t, CWidget* button)
+{
+    auto* tween = dynamic_cast<CTimeStep*>(button->GetUserObject(0));
+    CWidgetEffectBase* glow = button->GetEffectOverlay(kGlowOverlay);
+    if (!tween || !glow) return kResultSuccess;
+    auto* backdrop = dynamic_cast<CBackdrop*>(button->GetRoot());
+    const bool over = backdrop && backdrop->GetRolloverWidget() == button;
+    const int32_t opacity = diallayout::FollowTween(tween, over ? kGlowHover : 0.0f);
+    if (opacity != glow->GetOpacity()) glow->SetOpacityForward(opacity, 1);
+    return kResultSuccess;
+}
+
+int32_t CTZ2About::OnButtonPress(int64_t user, CWidget* button, CWidget** handledBy, const gCPoint*)
+{
+    if (handledBy) *handledBy = button;
+    diallayout::TrackPointer(button, false, false, [](const gCPoint&) {});
+    auto* backdrop = dynamic_cast<CBackdrop*>(button->GetRoot());
+    // Released elsewhere, the press closes nothing.
+    auto* pane = gMessagePointer<CTZ2About>(user);
+    if (pane && backdrop && backdrop->GetRolloverWidget() == button) (void)pane->Hide(1, 1, 0);
+    return kResultSuccess;
+}
+
 // ---- Showing and hiding ----
 
 int32_t CTZ2About::OnRootKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key)
@@ -336,6 +379,24 @@ void CTZ2About::LayBoxes(int32_t width, int32_t height)
     }
 }
 
+void CTZ2About::PlaceExtras()
+{
+    CWidget* first = root->FindById(kExtraId);
+    CWidget* title = boxes.Count() ? boxes.GetAt(0) : nullptr;
+    if (!first || !title) return;
+    gCRandom random;
+    (void)random.Seed();
+    const int32_t shown = (random.Next() & 15) == 10 ? 1 : 0;
+    first->SetShown(shown, 0);
+    const gCPoint at = title->GetPosition();
+    (void)first->SetPosition(at.x + title->GetWidth() - 54, at.y - 67, 0);
+    // The second goes with the first, always.
+    if (CWidget* second = root->FindById(kExtraId + 2)) {
+        (void)second->SetPosition(first->GetPosition().x + 37, first->GetPosition().y + 61, 0);
+        second->SetShown(shown, 0);
+    }
+}
+
 int32_t CTZ2About::OnShowing(int32_t, int32_t redraw, int64_t)
 {
     CBackdrop* backdrop = GetBackdrop();
@@ -353,6 +414,7 @@ int32_t CTZ2About::OnShowing(int32_t, int32_t redraw, int64_t)
     }
     if (CWidget* hidden = root->FindById(kHiddenId)) hidden->SetShown(0, 0);
     LayBoxes(width, height);
+    PlaceExtras();
     root->BringToFront(0);
     root->SetShown(1, 0);
     root->ClaimFocus(0);

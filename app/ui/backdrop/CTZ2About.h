@@ -9,6 +9,7 @@
 #include "framework/core/gCString.h"
 
 class CImage;
+struct gCPoint;
 class CWidget;
 class gCFolderRef;
 class gCFPath;
@@ -42,6 +43,9 @@ public:
 
     // Enter and Escape close the pane; every key stops at the root.
     static int32_t OnRootKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key);
+    // The close button glows while the pointer is over it and closes the pane on a press released on it.
+    static int32_t OnButtonHeartbeat(int64_t user, CWidget* button);
+    static int32_t OnButtonPress(int64_t user, CWidget* button, CWidget** handledBy, const gCPoint* local);
 
     static void SetLanguageCodeSource(gAboutLanguageCodeSource source);
     static void SetLanguageFolderSource(gAboutLanguageFolderSource source);
@@ -75,4 +79,6 @@ private:
     static bool FindProviderFile(const gCFolderRef& languageFolder, const char16_t* name, gCFPath* out);
     // Lays the boxes in a column right of the centre line, 10 pixels apart (a missing box keeps its gap).
     void LayBoxes(int32_t width, int32_t height);
+    // Widgets 1102 and 1104 show together one time in sixteen, above the title box.
+    void PlaceExtras();
 };
