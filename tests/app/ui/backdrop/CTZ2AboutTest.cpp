@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/gCStringTable.h"
+#include "framework/core/gMessages.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -180,6 +181,29 @@ TEST(CTZ2AboutTest, FontsFollowTheLanguage)
         // The labels stand left of the right-aligned values.
         EXPECT_EQ(about.value->GetPosition().x, 300 - (kValueWidth + 10));
         EXPECT_EQ(about.label->GetPosition().x, 300 - (kValueWidth + 20));
+    }
+}
+
+// Enter and Escape close the pane, giving up its full-window image; every other key stops at the root.
+TEST(CTZ2AboutTest, OnlyEnterAndEscapeCloseThePane)
+{
+    struct Case {
+        int32_t key;
+        bool closes;
+    };
+    const Case cases[] = {{13, true}, {27, true}, {'a', false}, {32, false}, {-260, false}};
+    for (const Case& c : cases) {
+        CTZ2About pane;
+        CImWidget root;
+        pane.root = &root;
+        ASSERT_EQ(root.SetSize(200, 100, 0), 0);
+        root.SetShown(1, 0);
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(CTZ2About::OnRootKeyDown(gMessageValue(&pane), &root, &handledBy, c.key), 0);
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(handledBy, &root);
+        EXPECT_EQ(root.IsShown() != 0, !c.closes);
+        EXPECT_EQ(root.GetWidth(), c.closes ? 1 : 200);
     }
 }
 
