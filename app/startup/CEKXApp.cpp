@@ -6,7 +6,7 @@
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
-#include "app/startup/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
@@ -219,7 +219,8 @@ int32_t CEKXApp::OpenFiles(gCArray<gCString> paths)
     }
     CWindowBase* main = GetMainWindow();
     auto* backdrop = main ? dynamic_cast<CEKXBackdrop*>(main->root) : nullptr;
-    const int32_t rc = backdrop ? backdrop->OpenPainting(&paths[found], 0) : kResultBadParameter;
+    const gCFRef file(paths[found]);
+    const int32_t rc = backdrop ? backdrop->OpenPainting(&file, 0) : kResultBadParameter;
     if (rc != kResultSuccess) (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextOpenFailed), 0));
     return kResultSuccess;
 }

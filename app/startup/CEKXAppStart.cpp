@@ -8,7 +8,7 @@
 #include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
-#include "app/startup/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
@@ -246,7 +246,7 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     if (!opened) {
         CProjectInfo record(backdrop->GetWidth(), backdrop->GetHeight(),
                             GetString(gStartupTextId(kTextNewPaintingName), 0), gCString(), nullptr);
-        record.unit = backdrop->unitSetting;
+        record.unit = backdrop->newPaintingUnit;
         (void)SendToBackbone(kMsgNewPainting, this, gMessageValue(&record));
     }
 

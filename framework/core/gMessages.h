@@ -445,3 +445,18 @@ constexpr uint32_t kMsgPromptTextEntered = 0xFF001042;
 // Numeric entry to asker, command: the value was confirmed (or changed, when live). Sender: the
 // entry; value: float* the value, valid during the call. Answer: 0.
 constexpr uint32_t kMsgNumericEntryValue = 0xFF001043;
+
+// ---- Main window backdrop ----------------------------------------------------------------------
+// User-interface target, command: open the manual (help menu, F1). Answer: 0.
+constexpr uint32_t kMsgOpenManual = 0xFF000020;
+// User-interface target, command: open the support page / the help document. Answer: 0.
+constexpr uint32_t kMsgOpenSupportPage = 0xFF001073;
+constexpr uint32_t kMsgOpenHelpDocument = 0xFF001074;
+// User-interface target. Command: value int32* restore flag; 0 hides every listed pane, non-zero
+// brings back the ones hidden so. Query: int32* receives 1 while panes are hidden so, else 0.
+constexpr uint32_t kMsgHideOrRestorePanes = 0xFF00103D;
+// Document target, command: the current tool's settings changed (the tool panels refresh). Answer: 0.
+constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
+// Command: the stencil manager removes every stencil (the document counts as changed when there were
+// any). Value: 0. Answer: 0.
+constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;

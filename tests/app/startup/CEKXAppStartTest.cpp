@@ -8,7 +8,7 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
-#include "app/startup/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "devtools/ResCompiler.h"
 #include "framework/core/gFileTypes.h"
@@ -112,7 +112,7 @@ public:
     {
         if (!makeBackdrop) return nullptr;
         auto* made = new CountedBackdrop();
-        made->unitSetting = unit;
+        made->newPaintingUnit = unit;
         return made;
     }
     CEKXBackbone* NewBackbone() override

@@ -12,7 +12,7 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
-#include "app/startup/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -247,9 +247,9 @@ public:
         ++log_->preferencesSaved;
         return kResultSuccess;
     }
-    int32_t OpenPainting(const gCString* path, int32_t flag) override
+    int32_t OpenPainting(const gCFRef* path, int32_t flag) override
     {
-        log_->opened.push_back((path ? path->ToUtf8() : std::string("<ask>")) + " " + std::to_string(flag));
+        log_->opened.push_back((path ? path->GetFullPath().ToUtf8() : std::string("<ask>")) + " " + std::to_string(flag));
         return log_->openResult;
     }
     void HoldInput(CWidget* holder) { (void)captureStack.Add(holder); }

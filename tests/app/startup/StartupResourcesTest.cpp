@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/startup/CEKXApp.h"
-#include "app/startup/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
