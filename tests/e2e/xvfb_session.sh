@@ -81,6 +81,11 @@ e2e_close() {
   sleep 0.2
   xdotool key --clearmodifiers alt+F4
   for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  # A changed painting is offered for saving first: "n" answers the prompt with don't save.
+  if kill -0 "$app_pid" 2>/dev/null; then
+    xdotool key --clearmodifiers n
+    for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   if kill -0 "$app_pid" 2>/dev/null; then echo "the program did not close"; exit 1; fi
   wait "$app_pid"
   rc=$?
