@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "framework/core/gCResIndex.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
+#include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/PaneKit.h"
 
 namespace {
@@ -226,6 +229,27 @@ TEST(CEKXBackdropFootprints, AMissingImageEndsTheAnimationAndAWalkOfNoLengthPrin
         EXPECT_EQ(s.Presents(), 1);
         EXPECT_TRUE(std::isfinite(s.backdrop->footprintProgress));
     }
+}
+
+TEST(CEKXBackdropFootprints, TheShippedPrintAndPicturesLoad)
+{
+    const tzres::CompileResult compiled =
+        tzres::CompileResourceSource(tztest::ShippedResourceSections({"Footprint walk"}), "footprints.res.txt", ".");
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    const tztest::TempDir folder("footprints");
+    const gCFRef ref(gCString::FromUtf8(folder.Put("footprints.grf", compiled.bytes)));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
+    gSetResourceFallback(kResourceFallbackApplication, &file, nullptr);
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    for (int32_t id = kPrintId; id <= kPictureId + 4; ++id) {
+        std::unique_ptr<CImage> image(CImage::CreateByID(id, nullptr, nullptr));
+        EXPECT_TRUE(image && image->width > 0 && image->height > 0) << id;
+    }
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+    gFreeFileTypeTables();
 }
 
 } // namespace
