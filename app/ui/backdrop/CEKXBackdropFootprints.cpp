@@ -29,6 +29,14 @@ constexpr int32_t Channel(uint32_t c, int32_t shift) { return int32_t((c >> shif
 // does not darken the result.
 void TakeColour(uint32_t& to, uint32_t from) { to = (to & 0xFF000000u) | (from & 0x00FFFFFFu); }
 
+// The image's pixels, ready to read and write (a run-length copy is unpacked first).
+bool Unpacked(CImage& image)
+{
+    if (image.IsCompressed() && image.Decompress() != 0) return false;
+    void* bits = nullptr;
+    return image.LockAll(&bits) == 0 && image.bytesPerPixel == 4;
+}
+
 uint32_t PixelAt(const CImage& picture, int64_t x, int64_t y)
 {
     if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return 0;
@@ -52,8 +60,7 @@ uint32_t Mix(uint32_t a, uint32_t b, int64_t weight)
 // window of w x h: bilinear over four neighbours, transparent outside the picture.
 uint32_t SamplePicture(CImage& picture, gCFPoint p, int32_t w, int32_t h)
 {
-    void* bits = nullptr;
-    if (picture.LockAll(&bits) != 0 || picture.bytesPerPixel != 4) return 0;
+    if (!Unpacked(picture)) return 0;
     const int64_t pw = int64_t(picture.width) << 16;
     const int64_t ph = int64_t(picture.height) << 16;
     const int64_t k = std::max(pw / w, ph / h);
@@ -103,9 +110,7 @@ uint32_t Over(uint32_t sample, uint32_t colour)
 // Every pixel keeps its alpha and takes the colour's red, green and blue.
 bool Tint(CImage& print, uint32_t colour)
 {
-    if (print.IsCompressed() && print.Decompress() != 0) return false;
-    void* bits = nullptr;
-    if (print.LockAll(&bits) != 0 || print.bytesPerPixel != 4) return false;
+    if (!Unpacked(print)) return false;
     for (int32_t y = 0; y < print.height; ++y) {
         uint8_t* row = print.pixels + size_t(y) * size_t(print.strideBytes);
         for (int32_t x = 0; x < print.width; ++x) {
