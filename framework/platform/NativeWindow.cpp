@@ -62,6 +62,10 @@ public:
         SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(window_, framed && resizable ? SDL_TRUE : SDL_FALSE);
     }
+    void SetFullScreen(bool on) override
+    {
+        (void)SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     FrameBorders GetFrameBorders() const override
     {
         FrameBorders b;

@@ -49,6 +49,9 @@ public:
     virtual ScreenRect GetClientRect() const = 0;
     // Caption and borders on or off; resizable adds a sizing border.
     virtual void SetFramed(bool framed, bool resizable) = 0;
+    // Covers the whole monitor, panels and docks included, the way the window system does it for
+    // full-screen programs (on), or gives the window back its place (off).
+    virtual void SetFullScreen(bool on) {}
     virtual FrameBorders GetFrameBorders() const = 0;
     virtual void SetTitle(std::string_view utf8) = 0;
     virtual std::string GetTitle() const = 0;
@@ -110,6 +113,7 @@ public:
         resizable = r;
     }
     FrameBorders GetFrameBorders() const override { return framed ? borders : FrameBorders{}; }
+    void SetFullScreen(bool on) override { fullScreen = on; }
     void SetTitle(std::string_view utf8) override { title = std::string(utf8); }
     std::string GetTitle() const override { return title; }
     void SetIcon(const uint32_t*, int32_t w, int32_t h) override { iconWidth = w; }
@@ -127,6 +131,7 @@ public:
     bool framed = false;
     bool resizable = false;
     bool refuseMoves = false;
+    bool fullScreen = false;
     ScreenRect client{};
     FrameBorders borders{};
     std::string title;

@@ -233,9 +233,14 @@ int32_t CWinWindow::SetFullScreen(int32_t flags, float w, float h, float x, floa
     width = r.right - r.left;
     height = r.bottom - r.top;
     if (!native_) return kResultBadParameter;
+    // Only the window system can lay a window over panels and docks; a full screen that keeps them
+    // is a borderless window over the work area.
+    const bool coverMonitor = fullScreen && coversWholeMonitor;
+    if (!coverMonitor) native_->SetFullScreen(false);
     if (fullScreen) native_->SetFramed(false, false);
     else native_->SetFramed(Framed(), Framed() && resizable);
     if (!native_->SetClientRect({r.left, r.top, r.right, r.bottom})) return kResultBadParameter;
+    if (coverMonitor) native_->SetFullScreen(true);
     OnSize(width, height);
     return 0;
 }

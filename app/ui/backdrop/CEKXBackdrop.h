@@ -289,4 +289,9 @@ public:
     gCPoint pendingScroll{0, 0};
     // The stencil names read from the preferences, written back while no stencil picker exists.
     std::vector<gCString> savedStencilNames;
+
+    // ---- panes ----
+    // One footprint of the walk (a new walk first when the last one is done).
+    int32_t MakeFootprint();
+    void StartFootprintWalk();
 };

@@ -1,20 +1,283 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
-int32_t CEKXBackdrop::HideOrRestorePanes(int32_t, int32_t, int32_t) { return 0; }
-int32_t CEKXBackdrop::ToggleHiddenInterface(int32_t) { return 0; }
-int32_t CEKXBackdrop::BeginHiddenInterface(int32_t) { return 0; }
-int32_t CEKXBackdrop::EndHiddenInterface(int32_t) { return 0; }
-int32_t CEKXBackdrop::AddHiddenPane(CTZ2Pane*) { return 0; }
-int32_t CEKXBackdrop::AutoHideWidgetsAt(int32_t, int32_t) { return 0; }
-int32_t CEKXBackdrop::RestoreAutoHiddenWidgets() { return 0; }
-int32_t CEKXBackdrop::ShowHiddenLayerNotice() { return 0; }
-int32_t CEKXBackdrop::NoticeFadeHeartbeat(CWidget*) { return 0; }
-int32_t CEKXBackdrop::ToggleFullScreen() { return 0; }
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/panes/CTZ2Pane.h"
+#include "framework/core/CTimeStep.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/CWindowBase.h"
+
+namespace {
+
+// Where the notices' fades start again: the notice stays opaque until the value falls below 255.
+constexpr float kInterfaceNoticeFadeFrom = 2255.0f;
+constexpr float kHiddenLayerNoticeFadeFrom = 1755.0f;
+
+// The window that full screen gives back: a fixed size on wide screens, else a share of the screen
+// no smaller than the smallest useful window.
+constexpr int32_t kWideScreen = 1024;
+constexpr int32_t kWindowedWidth = 1024;
+constexpr int32_t kWindowedHeight = 768;
+constexpr double kWindowedShare = 0.9;
+constexpr int32_t kMinWindowedWidth = 640;
+constexpr int32_t kMinWindowedHeight = 480;
+
+// Texts of the failure reports of the panes made on demand.
+constexpr int64_t kTextUpdatePaneFailed = 3000000269LL;
+constexpr int64_t kTextLayerTransformMissing = 3000000389LL;
+constexpr int64_t kTextPaneFailed = 3000000325LL;
+constexpr int64_t kTextAboutFailed = 3000000029LL;
+
+template <class T>
+bool Contains(const gCArray<T>& list, T item)
+{
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (list.GetAt(i) == item) return true;
+    return false;
+}
+
+CTimeStep* NoticeFade(CWidget* notice)
+{
+    return notice ? dynamic_cast<CTimeStep*>(notice->GetUserObject(0)) : nullptr;
+}
+
+// The fade runs again from value down to 0 along its curve, one unit per millisecond.
+void RestartNoticeFade(CWidget* notice, float value)
+{
+    if (CTimeStep* fade = NoticeFade(notice)) {
+        fade->JumpTo(value);
+        fade->Retarget(0.0f);
+    }
+}
+
+gCString AppText(int64_t id)
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
+}
+
+// The application's error box (a missing text leaves the detail empty).
+void ReportFatal(int32_t code, int64_t textId)
+{
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, AppText(textId));
+}
+
+void ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
+
+} // namespace
+
+// ---- Hiding and restoring all panes ----
+
+int32_t CEKXBackdrop::HideOrRestorePanes(int32_t restore, int32_t animate, int32_t flush)
+{
+    if (restore == 0) {
+        for (int32_t i = 0; i < allPanes.Count(); ++i) {
+            CTZ2Pane* pane = allPanes.GetAt(i);
+            if (!pane || !pane->IsShown()) continue;
+            // A pane that vetoes its hiding is remembered too: restoring it does nothing.
+            if (pane->HideAnimated(animate, 0, 0) == 0 && !Contains(hiddenPanes, pane)) (void)hiddenPanes.Add(pane);
+        }
+    } else {
+        for (int32_t i = 0; i < hiddenPanes.Count(); ++i)
+            (void)hiddenPanes.GetAt(i)->ShowAnimated(animate, 0, 0, nullptr);
+        hiddenPanes.Release();
+    }
+    if (flush) Flush();
+    return 0;
+}
+
+// ---- Hidden-interface mode ----
+
+int32_t CEKXBackdrop::ToggleHiddenInterface(int32_t flush)
+{
+    return hiddenInterface ? EndHiddenInterface(flush) : BeginHiddenInterface(flush);
+}
+
+int32_t CEKXBackdrop::BeginHiddenInterface(int32_t flush)
+{
+    // The panes put away by the hide-all command come back through it alone.
+    if (hiddenPanes.Count() != 0 || hiddenInterface) return 0;
+    hiddenInterface = 1;
+    for (int32_t i = 0; i < allPanes.Count(); ++i) {
+        CTZ2Pane* pane = allPanes.GetAt(i);
+        if (!pane || !pane->IsShown()) continue;
+        pane->root->SetShown(0, 0);
+        (void)showLater.Add(pane);
+    }
+    if (interfaceNotice) {
+        interfaceNotice->SetShown(1, 0);
+        interfaceNotice->SetOpacity(255, 0);
+        RestartNoticeFade(interfaceNotice, kInterfaceNoticeFadeFrom);
+    }
+    if (flush) Flush();
+    return 0;
+}
+
+int32_t CEKXBackdrop::EndHiddenInterface(int32_t flush)
+{
+    if (hiddenPanes.Count() != 0 || !hiddenInterface) return 0;
+    hiddenInterface = 0;
+    for (int32_t i = 0; i < showLater.Count(); ++i) {
+        CTZ2Pane* pane = showLater.GetAt(i);
+        if (pane->CanShow() != 0 && pane->root) pane->root->SetShown(1, 0);
+    }
+    showLater.Release();
+    if (interfaceNotice) {
+        interfaceNotice->SetShown(0, 0);
+        if (CTimeStep* fade = NoticeFade(interfaceNotice)) {
+            fade->JumpTo(0.0f);
+            (void)fade->GetValue(); // standing at its end, the fade stops
+        }
+    }
+    if (flush) Flush();
+    return 0;
+}
+
+int32_t CEKXBackdrop::AddHiddenPane(CTZ2Pane* pane)
+{
+    if (hiddenInterface && pane && !Contains(showLater, pane)) (void)showLater.Add(pane);
+    return 0;
+}
+
+// ---- Stepping aside under a stroke ----
+
+int32_t CEKXBackdrop::AutoHideWidgetsAt(int32_t x, int32_t y)
+{
+    if (hiddenInterface) return 0;
+    const int32_t count = std::min(autoHideRects.Count(), autoHideWidgets.Count());
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const gCRect r = autoHideRects.GetAt(i);
+        if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
+        CWidget* widget = autoHideWidgets.GetAt(i);
+        if (!widget || !widget->IsShown()) continue;
+        widget->SetShown(0, 0);
+        (void)strokeHidden.Add(widget);
+    }
+    return 0;
+}
+
+int32_t CEKXBackdrop::RestoreAutoHiddenWidgets()
+{
+    for (int32_t i = 0; i < strokeHidden.Count(); ++i) strokeHidden.GetAt(i)->SetShown(1, 0);
+    strokeHidden.Release();
+    Flush();
+    return 0;
+}
+
+// ---- Notices ----
+
+int32_t CEKXBackdrop::ShowHiddenLayerNotice()
+{
+    // A notice still on screen keeps its fade: quick strokes do not keep it alive.
+    if (!hiddenLayerNotice || hiddenLayerNotice->IsShown()) return 0;
+    hiddenLayerNotice->BringToFront(0);
+    hiddenLayerNotice->SetShown(1, 0);
+    hiddenLayerNotice->SetOpacity(255, 1);
+    RestartNoticeFade(hiddenLayerNotice, kHiddenLayerNoticeFadeFrom);
+    return 0;
+}
+
+int32_t CEKXBackdrop::NoticeFadeHeartbeat(CWidget* notice)
+{
+    CTimeStep* fade = NoticeFade(notice);
+    if (!fade) return 0;
+    const float value = fade->IsRunning() ? fade->GetValue() : fade->GetCurrentValue();
+    const int32_t v = int32_t(std::lrintf(value));
+    if (v != 0) {
+        if (uint32_t(v) < 255u && v != notice->GetOpacity()) notice->SetOpacity(v, 1);
+    } else if (notice->IsShown()) {
+        notice->SetShown(0, 1);
+    }
+    return 0;
+}
+
+// ---- Full screen ----
+
+int32_t CEKXBackdrop::ToggleFullScreen()
+{
+    CWindowBase* main = CAppBase::GetMainWindow();
+    if (!main) return 0;
+    if (!main->fullScreen)
+        return main->SetFullScreen(kPlaceFullScreen, kPlaceOpen, kPlaceOpen, kPlaceOpen, kPlaceOpen, true);
+    int32_t width = kWindowedWidth;
+    int32_t height = kWindowedHeight;
+    if (GetWidth() <= kWideScreen) {
+        width = std::max(int32_t(std::nearbyint(GetWidth() * kWindowedShare)), kMinWindowedWidth);
+        height = std::max(int32_t(std::nearbyint(GetHeight() * kWindowedShare)), kMinWindowedHeight);
+    }
+    return main->SetFullScreen(kPlaceCentreX | kPlaceCentreY, float(width), float(height), kPlaceOpen, kPlaceOpen,
+                               true);
+}
+
+// ---- Panes made on demand ----
+// The floating colour well, the update details, the layer information, the layer transform panel
+// and the stencil picker are not part of the program yet. Those the user reaches from a menu or a
+// key report that the pane cannot be made; those only other panes open do nothing.
+
 int32_t CEKXBackdrop::ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*) { return 0; }
-int32_t CEKXBackdrop::CreateUpdatePane() { return 0; }
-int32_t CEKXBackdrop::ShowUpdatePane() { return 0; }
+
+int32_t CEKXBackdrop::CreateUpdatePane()
+{
+    if (updatePane) return 0;
+    ReportFatal(kResultCreateFailed, kTextUpdatePaneFailed);
+    return 0;
+}
+
+int32_t CEKXBackdrop::ShowUpdatePane()
+{
+    if (!updatePane) (void)CreateUpdatePane();
+    if (!updatePane) return 0;
+    if (updatePane->Show(1, 1, 0, nullptr) != 0) ReportFatal(kResultCreateFailed, kTextUpdatePaneFailed);
+    return 0;
+}
+
 int32_t CEKXBackdrop::ShowLayerInfo(int32_t, CTZ2Pane*, int32_t, int32_t) { return 0; }
+
 int32_t CEKXBackdrop::ShowLayerInfoList(int32_t, CTZ2Pane*, int32_t, int32_t) { return 0; }
-int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t) { return 0; }
-int32_t CEKXBackdrop::ShowFrisketPicker() { return 0; }
-int32_t CEKXBackdrop::ShowAbout() { return 0; }
+
+int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
+{
+    if (!layerTransformPanel) {
+        ReportError(kResultCreateFailed, kTextLayerTransformMissing);
+        return 0;
+    }
+    if (layerTransformPanel->Show(1, 1, int64_t(layer), nullptr) != 0)
+        ReportError(kResultCreateFailed, kTextPaneFailed);
+    return 0;
+}
+
+int32_t CEKXBackdrop::ShowFrisketPicker()
+{
+    if (!stencilPicker) {
+        ReportError(kResultCreateFailed, kTextPaneFailed);
+        return 0;
+    }
+    if (stencilPicker->IsShown())
+        (void)stencilPicker->Hide(1, 1, 0);
+    else
+        (void)stencilPicker->Show(1, 1, 0, nullptr);
+    return 0;
+}
+
+int32_t CEKXBackdrop::ShowAbout()
+{
+    if (!aboutPane) {
+        auto* made = new CTZ2About;
+        if (!made) {
+            ReportFatal(kResultCreateFailed, kTextAboutFailed);
+            return 0;
+        }
+        aboutPane = made;
+        if (aboutPane->Create(nullptr, nullptr) != 0) {
+            delete aboutPane;
+            aboutPane = nullptr;
+            ReportFatal(kResultCreateFailed, kTextAboutFailed);
+            return 0;
+        }
+    }
+    if (aboutPane->Show(1, 1, 0, nullptr) != 0) ReportFatal(kResultCreateFailed, kTextAboutFailed);
+    return 0;
+}

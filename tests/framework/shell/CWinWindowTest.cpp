@@ -112,6 +112,32 @@ TEST_F(WindowFixture, PositionFractionsAndFrameRects)
     EXPECT_EQ(whole.bottom, 800);
 }
 
+TEST_F(WindowFixture, FullScreenCoversTheMonitorThroughTheWindowSystemAndComesBackCentred)
+{
+    struct Case {
+        int32_t coversMonitor;
+        int32_t flags;
+        float w, h;
+        platform::ScreenRect client;
+        bool systemFullScreen;
+        int32_t fullScreen;
+    };
+    const Case cases[] = {
+        {1, kPlaceFullScreen, -1, -1, {0, 0, 1000, 800}, true, 1},
+        {1, kPlaceCentreX | kPlaceCentreY, 922, 540, {39, 80, 961, 620}, false, 0},
+        {0, kPlaceFullScreen, -1, -1, {0, 0, 1000, 700}, false, 1}, // keeps the panels
+        {0, kPlaceCentreX | kPlaceCentreY, 640, 480, {180, 110, 820, 590}, false, 0},
+    };
+    for (const Case& c : cases) {
+        window->coversWholeMonitor = c.coversMonitor;
+        EXPECT_EQ(window->SetFullScreen(c.flags, c.w, c.h, kPlaceOpen, kPlaceOpen, true), 0);
+        EXPECT_EQ(Native().client, c.client) << c.flags << " " << c.coversMonitor;
+        EXPECT_EQ(Native().fullScreen, c.systemFullScreen) << c.flags << " " << c.coversMonitor;
+        EXPECT_EQ(window->fullScreen, c.fullScreen);
+        EXPECT_EQ(root->GetWidth(), c.client.Width());
+    }
+}
+
 TEST_F(WindowFixture, NeverSizedWindowLeftOpenFillsTheArea)
 {
     CWinWindow fresh;
