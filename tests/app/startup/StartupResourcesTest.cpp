@@ -140,9 +140,9 @@ TEST(StartupResources, EveryLanguageHoldsTheTextsTheProgramLooksUp)
         EXPECT_EQ(Text(*table, 3000000003), u".tzp");
         // The manual is in the language's folder; the help document is a path from the program's
         // folder with ':' between folders.
-        const std::string manual = gCString(Text(*table, 3000000405)).ToUtf8();
+        const std::string manual = gCString(Text(*table, 3000000405).c_str()).ToUtf8();
         EXPECT_TRUE(fs::is_regular_file(kBuilt / language.folder / manual)) << manual;
-        std::string help = gCString(Text(*table, 3000000406)).ToUtf8();
+        std::string help = gCString(Text(*table, 3000000406).c_str()).ToUtf8();
         std::replace(help.begin(), help.end(), ':', '/');
         EXPECT_TRUE(help.starts_with("Resources/")) << help;
         EXPECT_TRUE(fs::is_regular_file(kBuilt.parent_path() / help)) << help;
