@@ -3,6 +3,7 @@
 // what a provider ships.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,12 +79,13 @@ struct Language {
     const char* file;
     const char16_t* ownName;
     const char16_t* untitled;
+    const char* folder; // the language folder its help files are in
 };
 
 const Language kLanguages[] = {
-    {"system.gsf", u"English", u"Untitled"},
-    {"Languages/EN/system.gsf", u"English", u"Untitled"},
-    {"Languages/DE/system.gsf", u"Deutsch", u"Unbenannt"},
+    {"system.gsf", u"English", u"Untitled", "Languages/EN"},
+    {"Languages/EN/system.gsf", u"English", u"Untitled", "Languages/EN"},
+    {"Languages/DE/system.gsf", u"Deutsch", u"Unbenannt", "Languages/DE"},
 };
 
 // The Resources folder's file is read only when a language folder has none: every language must hold
@@ -94,7 +96,7 @@ TEST(StartupResources, EveryLanguageHoldsTheTextsTheProgramLooksUp)
     const auto english = ReadStrings(kBuilt / "Languages/EN/system.gsf");
     ASSERT_EQ(english->Count(), base->Count());
     for (int32_t i = 0; i < base->Count(); ++i)
-        EXPECT_EQ(english->GetStringPart(base->ids[i], 0).View(), base->texts[i].View()) << uint32_t(base->ids[i]);
+        EXPECT_EQ(WholeText(*english, base->ids[i]), base->texts[i].View()) << uint32_t(base->ids[i]);
 
     std::vector<int64_t> ids = {kTextSplashTitle,          kTextSecondFontFile,        kTextNewPaintingName,
                                 kTextOpenFailed,           kTextMenuSeparator,         kTextCannotAskToSave,
@@ -132,6 +134,18 @@ TEST(StartupResources, EveryLanguageHoldsTheTextsTheProgramLooksUp)
         EXPECT_EQ(Occurrences(Text(*table, 3000000307), kWebSite), 1u);
         for (int64_t id : emailTexts) EXPECT_EQ(WholeText(*table, id).find(u'|'), std::u16string::npos) << id;
         EXPECT_EQ(WholeText(*table, 3000000028).find(u'|'), std::u16string::npos);
+        EXPECT_EQ(Text(*table, 3000000028), kSupportPage) << "the help menu opens it as an address";
+
+        // Paintings are written and found by this extension, whatever the language.
+        EXPECT_EQ(Text(*table, 3000000003), u".tzp");
+        // The manual is in the language's folder; the help document is a path from the program's
+        // folder with ':' between folders.
+        const std::string manual = gCString(Text(*table, 3000000405).c_str()).ToUtf8();
+        EXPECT_TRUE(fs::is_regular_file(kBuilt / language.folder / manual)) << manual;
+        std::string help = gCString(Text(*table, 3000000406).c_str()).ToUtf8();
+        std::replace(help.begin(), help.end(), ':', '/');
+        EXPECT_TRUE(help.starts_with("Resources/")) << help;
+        EXPECT_TRUE(fs::is_regular_file(kBuilt.parent_path() / help)) << help;
     }
 }
 

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/text/gCFont.h"
+#include "tests/app/ui/panes/ProgressPaneKit.h"
+#include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/BundledFonts.h"
 
 namespace {
@@ -239,6 +247,117 @@ TEST(CTZ2AboutTest, BackgroundLeavesTheWindowPictureUntouched)
     CImNav out(&target, nullptr);
     EXPECT_GT(out.Row(kH - 1)[kW - 1] & 0xFF, 0x80u);
     EXPECT_LT(out.Row(0)[0] & 0xFF, 0x80u);
+}
+
+// The about pane as the program ships it: the built system.grf and a language's built texts, in a
+// window of 1280 x 800.
+struct ShippedAbout {
+    explicit ShippedAbout(const char* language)
+    {
+        const std::filesystem::path built = std::filesystem::path(TINTORA_BINARY_DIR) / "bin" / "Resources";
+        Open(&system, built / "system.grf");
+        gSetResourceFallback(kResourceFallbackApplication, &system, nullptr);
+        EXPECT_EQ(gBuildImageFileTypes(), 0);
+        gClearImageResourceCache();
+        (void)gInitFreeType();
+        gBuildTextGammaTables(1.0f);
+        gCFile texts, version;
+        Open(&texts, built / "Languages" / language / "system.gsf");
+        EXPECT_EQ(stage.app.stringTable.ReadFromStream(&texts, 1), 0);
+        Open(&version, built / "version.gsf");
+        EXPECT_EQ(stage.app.stringTable.ReadFromStream(&version, 0), 0);
+    }
+    ~ShippedAbout()
+    {
+        pane.reset();
+        gClearImageResourceCache();
+        gFreeFileTypeTables();
+    }
+    static void Open(gCFile* file, const std::filesystem::path& path)
+    {
+        const gCFRef ref(gCString::FromUtf8(path.string()));
+        EXPECT_EQ(file->Open(&ref, gCFile::kAccessRead), 0) << path;
+    }
+
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    tztest::PaneStage stage{"version 2\n", 1280, 800};
+    gCFile system;
+    std::unique_ptr<tztest::StagedPane<CTZ2About>> pane = std::make_unique<tztest::StagedPane<CTZ2About>>();
+};
+
+bool Inside(CWidget* inner, int32_t width, int32_t height)
+{
+    const gCPoint at = inner->GetPosition();
+    return at.x >= 0 && at.y >= 0 && at.x + inner->GetWidth() <= width && at.y + inner->GetHeight() <= height;
+}
+
+// Every widget the pane looks up is in the shipped tree, the texts read as the pane composes them,
+// and, shown, everything lies inside the window with every text inside its box, in each language.
+TEST(CTZ2AboutTest, ShippedPaneHoldsWhatThePaneLooksUpAndFitsTheWindow)
+{
+    struct Case {
+        const char* language;
+        int64_t languageText;
+        const char* title;
+        const char* programLine;
+    };
+    const Case cases[] = {
+        {"EN", 3000000038, "Tintora 2", "You are using Tintora 2.0 on Linux."},
+        {"DE", 3000000040, "Tintora 2", "Sie verwenden Tintora 2.0 unter Linux."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        static int64_t current = 0;
+        current = c.languageText;
+        gSetInterfaceLanguageSource([] { return current; });
+        ShippedAbout about(c.language);
+        CTZ2About& pane = *about.pane;
+        ASSERT_EQ(pane.Create(nullptr, nullptr), 0);
+        CWidget* root = pane.root;
+        ASSERT_NE(root, nullptr);
+
+        const int32_t boxIds[] = {1110, 1120, 1130, 1150, 1160};
+        ASSERT_EQ(pane.boxes.Count(), 5);
+        for (int32_t i = 0; i < 5; ++i) {
+            ASSERT_NE(pane.boxes.GetAt(i), nullptr) << boxIds[i];
+            EXPECT_EQ(pane.boxes.GetAt(i)->GetID(), boxIds[i]);
+        }
+        for (int32_t id : {1101, 15, 1102, 1104}) EXPECT_NE(root->FindById(id), nullptr) << id;
+        for (int32_t id : {1111, 1121, 1122, 1123, 1124, 1125, 1126, 1127, 1128, 1151, 1152, 1153, 1154})
+            EXPECT_NE(dynamic_cast<CTxWidget*>(root->FindById(id)), nullptr) << id;
+        // No text fell back to the string table's miss.
+        for (int32_t id : {1111, 1121, 1124, 1125, 1126, 1127, 1128, 1131, 1132, 1151, 1152, 1153, 1154, 1161}) {
+            const std::string text = tztest::TextOf(root->FindById(id));
+            EXPECT_FALSE(text.empty() || text.starts_with("%%")) << id;
+        }
+        EXPECT_EQ(tztest::TextOf(root->FindById(1111)), c.title);
+        EXPECT_EQ(tztest::TextOf(root->FindById(1151)), c.programLine);
+        EXPECT_TRUE(tztest::TextOf(root->FindById(1153)).starts_with("Copyright"));
+
+        ASSERT_EQ(pane.Show(1, 0, 0, nullptr), 0);
+        ASSERT_TRUE(root->IsShown());
+        EXPECT_EQ(root->GetWidth(), 1280);
+        EXPECT_EQ(root->GetHeight(), 800);
+        CWidget* logo = root->FindById(1101);
+        EXPECT_TRUE(Inside(logo, 1280, 800));
+        EXPECT_LE(logo->GetPosition().x + logo->GetWidth(), 640);
+        for (CWidget* box : {pane.boxes.GetAt(0), pane.boxes.GetAt(1), pane.boxes.GetAt(2), pane.boxes.GetAt(3),
+                             pane.boxes.GetAt(4)}) {
+            SCOPED_TRACE(box->GetID());
+            EXPECT_TRUE(Inside(box, 1280, 800));
+            EXPECT_GE(box->GetPosition().x, 640);
+            for (int32_t i = 0; i < box->GetChildCount(); ++i)
+                EXPECT_TRUE(Inside(box->GetChild(i), box->GetWidth(), box->GetHeight())) << box->GetChild(i)->GetID();
+        }
+        // Each label ends before its value begins.
+        for (int32_t k = 0; k < 4; ++k) {
+            CWidget* label = root->FindById(1121 + k);
+            EXPECT_LE(label->GetPosition().x + label->GetWidth(), root->FindById(1125 + k)->GetPosition().x) << k;
+        }
+        for (int32_t id : {1102, 1104}) EXPECT_TRUE(Inside(root->FindById(id), 1280, 800)) << id;
+        gSetInterfaceLanguageSource(nullptr);
+    }
 }
 
 } // namespace
