@@ -294,4 +294,20 @@ public:
     // One footprint of the walk (a new walk first when the last one is done).
     int32_t MakeFootprint();
     void StartFootprintWalk();
+
+    // ---- files ----
+    // The text of a string id of the application's table; empty without an application.
+    static gCString AppText(int64_t id);
+    // The application's error box (code, detail text); nothing without an application.
+    static void ShowFatalMessage(int32_t code, const gCString& detail);
+    // The save-first check of new, open and new from image: 0 with *run set when the command goes on;
+    // otherwise the answer to hand back (the query's failure, or the save-first request's answer).
+    // A deferred open keeps openFile (null: none) as the pending painting file.
+    [[nodiscard]] int32_t CheckSaveFirst(ePendingAction action, int32_t force, bool* run,
+                                         const gCFRef* openFile = nullptr);
+    // The image open dialog of new from image and the tracing image: every read-write image type and
+    // all image files, the latter selected. The dialog's code.
+    [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
+    // Sends the save of the painting to a file under a name and reports its failure.
+    void SendSave(const gCFRef& file, const gCString& name);
 };

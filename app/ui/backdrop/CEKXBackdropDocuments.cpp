@@ -1,9 +1,203 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
-int32_t CEKXBackdrop::UpdateTitle() { return 0; }
-int32_t CEKXBackdrop::OpenManual() { return 0; }
-int32_t CEKXBackdrop::OpenSupportPage() { return 0; }
-int32_t CEKXBackdrop::OpenHelpDocument() { return 0; }
-CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef*, int32_t, int32_t, int32_t) { return nullptr; }
-CWidget* CEKXBackdrop::AddStencil(int32_t, int32_t) { return nullptr; }
-int32_t CEKXBackdrop::ApplyToAllStencils(int32_t) { return 0; }
+#include <algorithm>
+#include <string_view>
+
+#include "app/document/CUndoStencil.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/ui/backdrop/CTZ2About.h"
+#include "framework/core/gCFTypeList.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCFolderRef.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gFileSystem.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gPlainFileName.h"
+#include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageFile.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/CWindowBase.h"
+#include "framework/shell/gCFileDlg.h"
+
+namespace {
+
+constexpr int64_t kTextTitle = 104;
+constexpr int64_t kTextProductName = 3000000001;
+constexpr int64_t kTextSupportAddress = 3000000028;
+constexpr int64_t kTextNoDocument = 3000000305;
+constexpr int64_t kTextSupportPageFailed = 3000000307;
+constexpr int64_t kTextImageNotLoaded = 3000000308;
+constexpr int64_t kTextManualName = 3000000405;
+constexpr int64_t kTextHelpDocument = 3000000406;
+constexpr const char16_t* kProductName = u"Tintora";
+constexpr const char16_t* kFallbackManual = u"Resources:Tintora 2 Manual.pdf";
+
+bool HasControlOrBlank(std::u16string_view text)
+{
+    for (char16_t unit : text)
+        if (unit <= 0x20 || (unit >= 0x7F && unit <= 0x9F)) return true;
+    return false;
+}
+
+// Only a web page is opened from the string files, which distributors may replace.
+bool IsWebAddress(const gCString& text)
+{
+    gCString lower = text;
+    lower.MakeLower();
+    const std::u16string_view view = lower.View();
+    size_t scheme = 0;
+    if (view.starts_with(u"https://")) scheme = 8;
+    else if (view.starts_with(u"http://")) scheme = 7;
+    return scheme != 0 && view.size() > scheme && !HasControlOrBlank(view);
+}
+
+// A path below the program folder: relative, and no component climbs out.
+bool IsPathBelowProgram(const gCString& text)
+{
+    const std::u16string_view view = text.View();
+    if (view.empty() || gIsMissingText(text)) return false;
+    if (view.front() == u'/' || view.front() == u'\\' || view.front() == u':') return false;
+    size_t start = 0;
+    while (start <= view.size()) {
+        const size_t end = std::min(view.find_first_of(u":/\\", start), view.size());
+        const std::u16string_view component = view.substr(start, end - start);
+        if (component == u"..") return false;
+        for (char16_t unit : component)
+            if (unit < 0x20 || unit == 0x7F) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t CEKXBackdrop::UpdateTitle()
+{
+    CProjectInfo* record = nullptr;
+    (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
+    gCString title = AppText(record ? kTextTitle : kTextProductName);
+    if (title.IsEmpty() || gIsMissingText(title)) title = gCString(kProductName);
+    if (record) {
+        (void)title.Append(gCString(u" - "));
+        (void)title.Append(record->name);
+    }
+    if (CWindowBase* window = CAppBase::GetMainWindow()) (void)window->SetTitle(title);
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::OpenManual()
+{
+    const gCString name = AppText(kTextManualName);
+    gCString plain;
+    // The name is joined to folders: anything but a plain file name is refused.
+    const bool plainName = !gIsMissingText(name) && gPlainFileName(name, &plain) == kResultSuccess &&
+                           plain.View() == name.View();
+    gCFolderRef folder;
+    const gAboutLanguageFolderSource source = CTZ2About::GetLanguageFolderSource();
+    const bool haveFolder = source && source(&folder) == kResultSuccess && folder.Exists();
+    if (!haveFolder || !plainName) {
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextNoDocument));
+        return kResultSuccess;
+    }
+
+    gCFRef inLanguage;
+    folder.GetFileRef(name, &inLanguage);
+    gCString inResourcesText(u"Resources:");
+    (void)inResourcesText.Append(name);
+    const gCFRelative inResources(inResourcesText, kPathBaseProgram);
+    const gCFRelative fallback(gCString(kFallbackManual), kPathBaseProgram);
+    const gCFPath* const candidates[] = {&inLanguage, &inResources, &fallback};
+    const gCFPath* manual = nullptr;
+    for (const gCFPath* candidate : candidates) {
+        if (gFileExists(candidate)) {
+            manual = candidate;
+            break;
+        }
+    }
+    if (!manual) {
+        ShowFatalMessage(kResultReadWriteFailed, fallback.GetFullPath());
+        return kResultSuccess;
+    }
+    if (int32_t rc = gShellOpenPath(manual, u"")) ShowFatalMessage(rc, manual->GetFullPath());
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::OpenSupportPage()
+{
+    const gCString address = AppText(kTextSupportAddress);
+    const int32_t rc = IsWebAddress(address) ? gShellOpen(address) : kResultBadParameter;
+    if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextSupportPageFailed));
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::OpenHelpDocument()
+{
+    const gCString text = AppText(kTextHelpDocument);
+    int32_t rc = kResultBadParameter;
+    if (IsPathBelowProgram(text)) {
+        const gCFRelative document(text, kPathBaseProgram);
+        rc = gShellOpenPathArgs(&document, gCString());
+    }
+    if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextNoDocument));
+    return kResultSuccess;
+}
+
+CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y)
+{
+    gCFile stream;
+    if (file) {
+        if (stream.OpenOrCreate(file, gCFile::kAccessRead) != kResultSuccess) return nullptr;
+    } else {
+        gCFTypeList types;
+        (void)types.AddTypeGroup(kReadWriteImageTypeBase);
+        types.AddTypes({kFileTypeAllReadWriteImages, kFileTypeListEnd});
+        (void)types.SelectTypeByName(gCString(u"PNG"));
+        gCFRef chosen;
+        if (gOpenFileAskOpen(&stream, &chosen, &types, gCFile::kAccessRead) != kResultSuccess) return nullptr;
+    }
+
+    auto* image = new CImage8;
+    if (int32_t rc = gLoadImage(&stream, image, nullptr)) {
+        delete image;
+        gReportError(rc, AppText(kTextImageNotLoaded).GetAscii());
+        return nullptr;
+    }
+    CWidget* stencil = stencilManager.AddStencil(image, CTZ3FrisketManager::eStencilKind::kImage, flag, x, y);
+    // One dragged out of the picker is recorded when it is dropped.
+    const bool dragged = x == -2 && y == -2;
+    if (stencil && !dragged) {
+        if (auto* undo = dynamic_cast<CUndoStencil*>(stencil))
+            (void)SendToBackbone(kMsgRecordStencilAdded, this, gMessageValue(undo));
+    }
+    return stencil;
+}
+
+CWidget* CEKXBackdrop::AddStencil(int32_t x, int32_t y)
+{
+    CWidget* stencil = stencilManager.AddStencil(nullptr, CTZ3FrisketManager::eStencilKind::kRuler, 1, x, y);
+    if (auto* undo = dynamic_cast<CUndoStencil*>(stencil))
+        (void)SendToBackbone(kMsgRecordStencilAdded, this, gMessageValue(undo));
+    return stencil;
+}
+
+int32_t CEKXBackdrop::ApplyToAllStencils(int32_t shown)
+{
+    (void)SendToBackbone(kMsgRecordStencils, this, 0);
+    int32_t count = 0;
+    (void)QueryBackdrop(kMsgStencilCount, this, gMessageValue(&count));
+    gCUpdateSuspender suspend(this);
+    for (int32_t index = 0; index < count; ++index) {
+        StencilQuery query;
+        query.key = index;
+        if (QueryBackdrop(kMsgStencilAtIndex, this, gMessageValue(&query)) != kResultSuccess || !query.stencil) {
+            suspend.Release();
+            return kResultSuccess;
+        }
+        query.stencil->SetShown(shown, 0);
+    }
+    suspend.Release();
+    Flush();
+    return kResultSuccess;
+}

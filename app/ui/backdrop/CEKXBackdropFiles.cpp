@@ -1,8 +1,266 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
-int32_t CEKXBackdrop::NewPainting(int32_t) { return 0; }
-int32_t CEKXBackdrop::OpenPainting(const gCFRef*, int32_t) { return 0; }
-int32_t CEKXBackdrop::SavePainting(int32_t) { return 0; }
-int32_t CEKXBackdrop::NewPaintingFromImage(int32_t) { return 0; }
-int32_t CEKXBackdrop::ExportImage() { return 0; }
-int32_t CEKXBackdrop::LoadTracingImage() { return 0; }
+#include <algorithm>
+
+#include "app/paint/CLayerBase.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/ui/panes/CTZ2Pane.h"
+#include "framework/core/gCFTypeList.h"
+#include "framework/core/gCProgress.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/gImageFile.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/gCAppGuards.h"
+#include "framework/shell/gCFileDlg.h"
+
+namespace {
+
+// Texts of the flows' reports and titles.
+constexpr int64_t kTextOpenFailed = 3000000013;
+constexpr int64_t kTextNotAPainting = 3000000014;
+constexpr int64_t kTextTracingNotLoaded = 3000000019;
+constexpr int64_t kTextNotWritten = 3000000020;
+constexpr int64_t kTextCreatingPainting = 3000000267;
+constexpr int64_t kTextSaveFailed = 3000000303;
+constexpr int64_t kTextTracingDialogFailed = 3000000306;
+constexpr int64_t kTextExportFailed = 3000000308;
+constexpr int64_t kTextImageNotLoaded = 3000000309;
+
+// A new painting made from an image is at least this many pixels on each side.
+constexpr int32_t kMinPaintingSide = 50;
+// The tracing image's scale setting at which it shows at its own size.
+constexpr float kTracingOwnSize = 0.5f;
+
+// The report of a failed open by the opening's code.
+void ReportOpenFailure(int32_t code)
+{
+    switch (code) {
+    case kResultBadParameter:
+        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, CEKXBackdrop::AppText(kTextImageNotLoaded));
+        break;
+    case kResultNotWritten:
+        CEKXBackdrop::ShowFatalMessage(kResultNotWritten, CEKXBackdrop::AppText(kTextNotWritten));
+        break;
+    case kResultInvalidFile:
+        CEKXBackdrop::ShowFatalMessage(kResultInvalidFile, CEKXBackdrop::AppText(kTextNotAPainting));
+        break;
+    default:
+        CEKXBackdrop::ShowFatalMessage(code, CEKXBackdrop::AppText(kTextOpenFailed));
+        break;
+    }
+}
+
+// The save's failure through the framework's box; a cancel (2) is no failure.
+void ReportSaveFailure(int32_t code)
+{
+    if (code == kResultSuccess || code == kResultHandled) return;
+    gReportError(code, CEKXBackdrop::AppText(kTextSaveFailed).GetAscii());
+}
+
+} // namespace
+
+gCString CEKXBackdrop::AppText(int64_t id)
+{
+    const CAppBase* app = CAppBase::Get();
+    // Ten-digit ids are kept as the bit pattern of their low 32 bits.
+    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
+}
+
+void CEKXBackdrop::ShowFatalMessage(int32_t code, const gCString& detail)
+{
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
+}
+
+int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool* run, const gCFRef* openFile)
+{
+    *run = false;
+    int32_t modified = 0;
+    if (int32_t rc = QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modified))) return rc;
+    if (modified && !force) {
+        if (action == ePendingAction::kOpen) {
+            if (openFile) pendingPaintingFile = *openFile;
+            else pendingPaintingFile.Clear();
+        }
+        return SendToBackdrop(kMsgSaveFirst, this, int64_t(action));
+    }
+    *run = true;
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::AskImageFile(gCFRef* file)
+{
+    gCFTypeList types;
+    (void)types.AddTypeGroup(kReadWriteImageTypeBase);
+    types.AddTypes({kFileTypeAllReadWriteImages, kFileTypeListEnd});
+    (void)types.SetSelectedType(kFileTypeAllReadWriteImages);
+    return gAskOpenFile(file, &types);
+}
+
+void CEKXBackdrop::SendSave(const gCFRef& file, const gCString& name)
+{
+    CProjectInfo info;
+    info.file = file;
+    info.name = name;
+    ReportSaveFailure(SendToBackbone(kMsgSaveDocument, this, gMessageValue(&info)));
+}
+
+int32_t CEKXBackdrop::NewPainting(int32_t force)
+{
+    bool run = false;
+    if (int32_t rc = CheckSaveFirst(ePendingAction::kNew, force, &run); !run) return rc;
+    // The pane makes the painting itself, or gives up.
+    if (!newPaintingPane) return kResultSuccess;
+    return newPaintingPane->Show(1, 1, 1, nullptr);
+}
+
+int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)
+{
+    bool run = false;
+    if (int32_t rc = CheckSaveFirst(ePendingAction::kOpen, force, &run, file); !run) return rc;
+
+    gCFRef chosen;
+    if (file) {
+        chosen = *file;
+    } else if (pendingPaintingFile.IsSet()) {
+        chosen = pendingPaintingFile;
+        pendingPaintingFile.Clear();
+    } else {
+        gCFTypeList types;
+        types.AddTypeRecord(paintingFileType);
+        (void)types.SetSelectedType(paintingFileType.id);
+        const int32_t asked = gAskOpenFile(&chosen, &types);
+        if (asked == kResultHandled) return kResultSuccess;
+        if (asked != kResultSuccess) {
+            ShowFatalMessage(asked, AppText(kTextOpenFailed));
+            return kResultSuccess;
+        }
+    }
+
+    CProjectInfo info;
+    info.file = chosen;
+    info.name = chosen.GetBaseName();
+    int32_t opened = kResultSuccess;
+    {
+        const gCCursorGuard cursors;
+        opened = SendToBackbone(kMsgOpenDocument, this, gMessageValue(&info));
+    }
+    if (opened == kResultSuccess) {
+        Flush();
+        gLayerAppearanceChanged = 0;
+    } else if (opened != kResultHandled) {
+        ReportOpenFailure(opened);
+    }
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::SavePainting(int32_t saveAs)
+{
+    CProjectInfo* record = nullptr;
+    const int32_t queried = QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
+    if (queried != kResultSuccess && queried != kResultHandled) {
+        ReportSaveFailure(queried);
+        return kResultSuccess;
+    }
+    if (!record) return kResultBadParameter;
+
+    if (saveAs != 1 && record->file.IsSet()) {
+        if (!record->modified) return kResultSuccess;
+        SendSave(record->file, record->name);
+        return kResultSuccess;
+    }
+
+    // The dialog proposes the painting's name with the painting extension.
+    gCFRef proposal;
+    if (proposal.SetPathString(record->name) == kResultSuccess && proposal.IsSet())
+        (void)proposal.SetExtension(paintingFileType.extension, 1, paintingFileType.typeCode);
+    gCFTypeList types;
+    types.AddTypeRecord(paintingFileType);
+    (void)types.SetSelectedType(paintingFileType.id);
+    const int32_t asked = gAskSaveFile(&proposal, &types);
+    if (asked != kResultSuccess) {
+        ReportSaveFailure(asked);
+        return kResultSuccess;
+    }
+    SendSave(proposal, proposal.GetBaseName());
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
+{
+    bool run = false;
+    if (int32_t rc = CheckSaveFirst(ePendingAction::kNewFromImage, force, &run); !run) return rc;
+
+    gCFRef file;
+    const int32_t asked = AskImageFile(&file);
+    if (asked == kResultHandled) return kResultSuccess;
+    if (asked != kResultSuccess) {
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotLoaded));
+        return kResultSuccess;
+    }
+
+    gCProgress progress(100, AppText(kTextCreatingPainting), 0);
+    CImage image;
+    int32_t resolution[2] = {72, 72};
+    if (gLoadImageFromFile(file, &image, resolution) != kResultSuccess) {
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotLoaded));
+        return kResultSuccess;
+    }
+    (void)progress.SetFraction(0.2f);
+
+    CProjectInfo info(std::max(image.width, kMinPaintingSide), std::max(image.height, kMinPaintingSide),
+                      file.GetBaseName(), gCString(), nullptr);
+    info.resolution = float(resolution[0]);
+    (void)SendToBackdrop(kMsgRemoveStencilsFromView, nullptr, 0);
+    if (int32_t rc = SendToBackbone(kMsgNewPainting, this, gMessageValue(&info))) return rc;
+    (void)progress.SetFraction(0.4f);
+    if (int32_t rc = SendToBackbone(kMsgImportImageIntoLayer, this, gMessageValue(&image))) return rc;
+    (void)progress.SetFraction(0.75f);
+    if (int32_t rc = SendToBackbone(kMsgRedrawAll, this, 1)) return rc;
+    (void)progress.SetFraction(1.0f);
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::ExportImage()
+{
+    gCFTypeList types;
+    (void)types.AddTypeGroup(kReadWriteImageTypeBase);
+    (void)types.SelectTypeByName(gCString(u"JPEG"));
+    gCFRef file;
+    const int32_t asked = gAskSaveFile(&file, &types);
+    if (asked == kResultHandled) return kResultSuccess;
+    if (asked != kResultSuccess) {
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextExportFailed));
+        return kResultSuccess;
+    }
+    return SendToBackbone(kMsgExportImage, this, gMessageValue(&file));
+}
+
+int32_t CEKXBackdrop::LoadTracingImage()
+{
+    gCFRef file;
+    const int32_t asked = AskImageFile(&file);
+    // The window shows none of the steps below until the image is in place.
+    const gCUpdateSuspender suspend(this);
+    if (asked == kResultHandled) return kResultSuccess;
+    if (asked != kResultSuccess) {
+        ShowFatalMessage(asked, AppText(kTextTracingDialogFailed));
+        return kResultSuccess;
+    }
+
+    gCProgress progress(100, gCString(), 1);
+    if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
+        ShowFatalMessage(rc, AppText(kTextTracingNotLoaded));
+        return kResultSuccess;
+    }
+    (void)progress.SetFraction(0.5f);
+    float scale = kTracingOwnSize;
+    int32_t offset[2] = {0, 0};
+    (void)SendToBackbone(kMsgTracingScale, this, gMessageValue(&scale));
+    (void)SendToBackbone(kMsgTracingOffset, this, gMessageValue(offset));
+    (void)SendToBackbone(kMsgShowTracing, this, 1);
+    return kResultSuccess;
+}

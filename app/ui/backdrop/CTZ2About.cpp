@@ -41,6 +41,7 @@ CTZ2About::CTZ2About()
 
 void CTZ2About::SetLanguageCodeSource(gAboutLanguageCodeSource source) { gLanguageCodeSource = source; }
 void CTZ2About::SetLanguageFolderSource(gAboutLanguageFolderSource source) { gLanguageFolderSource = source; }
+gAboutLanguageFolderSource CTZ2About::GetLanguageFolderSource() { return gLanguageFolderSource; }
 
 gCString CTZ2About::LanguageCode()
 {

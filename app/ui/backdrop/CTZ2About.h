@@ -49,6 +49,8 @@ public:
 
     static void SetLanguageCodeSource(gAboutLanguageCodeSource source);
     static void SetLanguageFolderSource(gAboutLanguageFolderSource source);
+    // The installed folder source, or null; the backdrop's manual is looked up through it too.
+    static gAboutLanguageFolderSource GetLanguageFolderSource();
     // The current language code; the unknown code "??" reads as English.
     static gCString LanguageCode();
 

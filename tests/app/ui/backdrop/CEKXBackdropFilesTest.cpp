@@ -1,0 +1,451 @@
+#include "app/ui/backdrop/CEKXBackdrop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/paint/CProjectInfo.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage.h"
+#include "framework/platform/FileDialogs.h"
+#include "framework/platform/MessageBoxes.h"
+#include "tests/app/ui/backdrop/BackdropReportKit.h"
+#include "tests/framework/widgets/core/PresentingWindow.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace {
+
+using platform::FileDialogAnswer;
+
+// The document controller as the flows see it: one record, its modified flag and scripted answers.
+class FakeBackbone : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand) override
+    {
+        sent.push_back(message);
+        const int32_t answer = answers.count(message) ? answers[message] : 0;
+        switch (message) {
+        case kMsgDocumentModified:
+            if (!isCommand) *gMessagePointer<int32_t>(value) = document.modified;
+            return answer;
+        case kMsgGetDocumentRecord:
+            *gMessagePointer<CProjectInfo*>(value) = hasRecord ? &document : nullptr;
+            return answer;
+        case kMsgSaveDocument:
+        case kMsgOpenDocument: {
+            const auto* info = gMessagePointer<CProjectInfo>(value);
+            files.push_back(info->file.FullPath().ToUtf8());
+            names.push_back(info->name.ToUtf8());
+            if (answer == 0) {
+                document.modified = 0;
+                document.file = info->file;
+                document.name = info->name;
+            }
+            return answer;
+        }
+        case kMsgExportImage:
+        case kMsgLoadTracingImage:
+            files.push_back(gMessagePointer<gCFRef>(value)->FullPath().ToUtf8());
+            return answer;
+        case kMsgNewPainting: {
+            const auto* info = gMessagePointer<CProjectInfo>(value);
+            created = *info;
+            if (answer == 0) document.modified = 0;
+            return answer;
+        }
+        case kMsgImportImageIntoLayer:
+            imported = {gMessagePointer<CImage>(value)->width, gMessagePointer<CImage>(value)->height};
+            document.modified = 1;
+            return answer;
+        case kMsgRedrawAll:
+            if (value == 1) document.modified = 0;
+            return answer;
+        case kMsgTracingScale:
+            tracingScale = *gMessagePointer<float>(value);
+            return answer;
+        case kMsgTracingOffset:
+            tracingOffset = {gMessagePointer<int32_t>(value)[0], gMessagePointer<int32_t>(value)[1]};
+            return answer;
+        case kMsgShowTracing:
+            tracingShown = int32_t(value);
+            return answer;
+        default:
+            return answer;
+        }
+    }
+    int32_t Count(uint32_t message) const { return int32_t(std::count(sent.begin(), sent.end(), message)); }
+
+    CProjectInfo document;
+    bool hasRecord = true;
+    std::map<uint32_t, int32_t> answers;
+    std::vector<uint32_t> sent;
+    std::vector<std::string> files;
+    std::vector<std::string> names;
+    CProjectInfo created;
+    std::pair<int32_t, int32_t> imported{0, 0};
+    float tracingScale = 0.8f;
+    std::pair<int32_t, int32_t> tracingOffset{5, 7};
+    int32_t tracingShown = 0;
+};
+
+// The user-interface target: records what the flows send it.
+class RecordingTarget : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t) override
+    {
+        sent.push_back({message, value});
+        senders.push_back(sender);
+        return 0;
+    }
+    std::vector<std::pair<uint32_t, int64_t>> sent;
+    std::vector<gCCmdTarget*> senders;
+};
+
+// A built backdrop as the main window's root, the document controller and the user-interface target
+// faked, dialogs scripted, both kinds of error box recorded and the codec tables of the program.
+class BackdropFiles : public imagefiles::ImageFiles {
+protected:
+    BackdropFiles()
+    {
+        window.SetRootWidget(backdrop, false);
+        CAppBase::SetMainWindow(&window);
+        gSetBackboneTarget(&backbone);
+        gSetBackdropTarget(&ui);
+        backdrop->paintingFileType.id = 23;
+        backdrop->paintingFileType.name = gCString(u"Painting");
+        backdrop->paintingFileType.extension = gCString(u"tzp");
+        backdrop->paintingFileType.typeCode = 0x454B504Au;
+        for (const auto& [id, text] : std::vector<std::pair<int64_t, const char16_t*>>{
+                 {3000000013, u"open failed"}, {3000000014, u"not a painting"}, {3000000019, u"no tracing"},
+                 {3000000020, u"not written"}, {3000000303, u"save failed"}, {3000000306, u"tracing dialog"},
+                 {3000000308, u"export failed"}, {3000000309, u"image failed"}})
+            tztest::SetAppText(app, id, gCString(text));
+        backbone.document.name = gCString(u"Harbour");
+    }
+    ~BackdropFiles() override
+    {
+        gSetBackboneTarget(nullptr);
+        gSetBackdropTarget(nullptr);
+        CAppBase::SetMainWindow(nullptr);
+        window.SetRootWidget(nullptr, false);
+    }
+
+    static FileDialogAnswer Chosen(const std::string& path)
+    {
+        FileDialogAnswer answer;
+        answer.outcome = FileDialogAnswer::kChosen;
+        answer.path = path;
+        answer.filterIndex = 1;
+        answer.extensionOffset = int32_t(path.rfind('.') + 1);
+        return answer;
+    }
+    static FileDialogAnswer Failed()
+    {
+        FileDialogAnswer answer;
+        answer.outcome = FileDialogAnswer::kFailed;
+        answer.error = FileDialogAnswer::kDialogFailure;
+        return answer;
+    }
+    // Messages sent to the document controller that act on the painting or a file.
+    int32_t FileActions() const
+    {
+        int32_t n = 0;
+        for (uint32_t m : {kMsgSaveDocument, kMsgOpenDocument, kMsgNewPainting, kMsgExportImage, kMsgLoadTracingImage})
+            n += backbone.Count(m);
+        return n;
+    }
+    std::vector<uint32_t> UiMessages() const
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& sent : ui.sent) ids.push_back(sent.first);
+        return ids;
+    }
+    std::string WritePng(const std::string& name, int32_t w, int32_t h)
+    {
+        CImage picture(w, h);
+        imagefiles::Paint(picture, false);
+        const std::string path = (folder.Path() / name).string();
+        gCFile file;
+        const gCFRef ref(gCString::FromUtf8(path));
+        EXPECT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+        EXPECT_EQ(gSaveImage(&file, &picture, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
+        return path;
+    }
+
+    tztest::ShellServices services;
+    tztest::ReportingApp app;
+    platform::ScriptedFileDialogs dialogs;
+    platform::ScopedService<platform::FileDialogs> dialogScope{dialogs};
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    tztest::TempDir folder{"backdrop_files"};
+    tztest::PresentingWindow window;
+    CEKXBackdrop* backdrop = new CEKXBackdrop; // owned by the window
+    FakeBackbone backbone;
+    RecordingTarget ui;
+};
+
+TEST_F(BackdropFiles, CancelledDialogsReturnQuietlyAndTouchNothing)
+{
+    using Flow = int32_t (*)(CEKXBackdrop*);
+    const Flow flows[] = {
+        [](CEKXBackdrop* b) { return b->OpenPainting(nullptr, 0); },
+        [](CEKXBackdrop* b) { return b->SavePainting(1); },
+        [](CEKXBackdrop* b) { return b->NewPaintingFromImage(0); },
+        [](CEKXBackdrop* b) { return b->ExportImage(); },
+        [](CEKXBackdrop* b) { return b->LoadTracingImage(); },
+    };
+    for (Flow flow : flows) {
+        EXPECT_EQ(flow(backdrop), 0);
+        EXPECT_EQ(backdrop->GetGuardValue(), 0);
+    }
+    EXPECT_EQ(dialogs.requests.size(), std::size(flows));
+    EXPECT_EQ(FileActions(), 0);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(ui.sent.empty());
+}
+
+TEST_F(BackdropFiles, FailedDialogsAreReportedWithTheFlowsTexts)
+{
+    struct Case {
+        int32_t (*flow)(CEKXBackdrop*);
+        int32_t code;
+        const char* text;
+    };
+    // A failed open dialog answers 24, a failed save dialog 1.
+    const Case cases[] = {
+        {[](CEKXBackdrop* b) { return b->OpenPainting(nullptr, 0); }, kResultCreateFailed, "open failed"},
+        {[](CEKXBackdrop* b) { return b->NewPaintingFromImage(0); }, kResultReadWriteFailed, "image failed"},
+        {[](CEKXBackdrop* b) { return b->ExportImage(); }, kResultReadWriteFailed, "export failed"},
+        {[](CEKXBackdrop* b) { return b->LoadTracingImage(); }, kResultCreateFailed, "tracing dialog"},
+    };
+    for (const Case& c : cases) {
+        app.errors.clear();
+        dialogs.answers.push_back(Failed());
+        EXPECT_EQ(c.flow(backdrop), 0);
+        ASSERT_EQ(app.errors.size(), 1u) << c.text;
+        EXPECT_EQ(app.errors[0], std::make_pair(c.code, std::string(c.text)));
+    }
+    // Save goes through the framework's box.
+    app.errors.clear();
+    dialogs.answers.push_back(Failed());
+    EXPECT_EQ(backdrop->SavePainting(1), 0);
+    EXPECT_TRUE(app.errors.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("save failed"), std::string::npos);
+    EXPECT_EQ(FileActions(), 0);
+}
+
+TEST_F(BackdropFiles, OpenReportsTheDocumentsAnswerAndNamesThePaintingByItsFile)
+{
+    struct Case {
+        int32_t answer;
+        int32_t code; // 0: nothing shown
+        const char* text;
+    };
+    const Case cases[] = {
+        {kResultSuccess, 0, ""},
+        {kResultHandled, 0, ""},
+        {kResultBadParameter, kResultReadWriteFailed, "image failed"},
+        {kResultNotWritten, kResultNotWritten, "not written"},
+        {kResultInvalidFile, kResultInvalidFile, "not a painting"},
+        {kResultDamaged, kResultDamaged, "open failed"},
+    };
+    const gCFRef file(gCString::FromUtf8((folder.Path() / "Sunset.tzp").string()));
+    for (const Case& c : cases) {
+        app.errors.clear();
+        backbone.answers[kMsgOpenDocument] = c.answer;
+        EXPECT_EQ(backdrop->OpenPainting(&file, 0), 0);
+        EXPECT_EQ(backbone.names.back(), "Sunset");
+        if (c.code == 0) {
+            EXPECT_TRUE(app.errors.empty()) << c.answer;
+        } else {
+            ASSERT_EQ(app.errors.size(), 1u) << c.answer;
+            EXPECT_EQ(app.errors[0], std::make_pair(c.code, std::string(c.text)));
+        }
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(BackdropFiles, AModifiedPaintingPutsNewOpenAndNewFromImageBehindTheSavePrompt)
+{
+    backbone.document.modified = 1;
+    EXPECT_EQ(backdrop->NewPainting(0), 0);
+    EXPECT_EQ(backdrop->OpenPainting(nullptr, 0), 0);
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    ASSERT_EQ(ui.sent.size(), 3u);
+    const int64_t codes[] = {2, 1, 3};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ui.sent[i], std::make_pair(kMsgSaveFirst, codes[i]));
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(FileActions(), 0);
+
+    // Forced (the don't-save answer) they run: the two dialogs come up.
+    EXPECT_EQ(backdrop->OpenPainting(nullptr, 1), 0);
+    EXPECT_EQ(backdrop->NewPaintingFromImage(1), 0);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(ui.sent.size(), 3u);
+
+    // A failing modified query is handed back and nothing else happens.
+    backbone.answers[kMsgDocumentModified] = kResultInvalidObject;
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), kResultInvalidObject);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+}
+
+TEST_F(BackdropFiles, AFileHandedOverWhileModifiedWaitsAndOpensWithoutADialog)
+{
+    backbone.document.modified = 1;
+    const std::string path = (folder.Path() / "Waiting.tzp").string();
+    const gCFRef file(gCString::FromUtf8(path));
+    EXPECT_EQ(backdrop->OpenPainting(&file, 0), 0);
+    EXPECT_EQ(backbone.Count(kMsgOpenDocument), 0);
+    EXPECT_EQ(backdrop->pendingPaintingFile.FullPath().ToUtf8(), path);
+
+    // The prompt's answer runs the open again without a file.
+    EXPECT_EQ(backdrop->OpenPainting(nullptr, 1), 0);
+    ASSERT_EQ(backbone.files.size(), 1u);
+    EXPECT_EQ(backbone.files[0], path);
+    EXPECT_FALSE(backdrop->pendingPaintingFile.IsSet());
+    EXPECT_TRUE(dialogs.requests.empty());
+
+    // A deferred open without a file forgets an older pending one.
+    backbone.document.modified = 1;
+    backdrop->pendingPaintingFile = file;
+    EXPECT_EQ(backdrop->OpenPainting(nullptr, 0), 0);
+    EXPECT_FALSE(backdrop->pendingPaintingFile.IsSet());
+}
+
+TEST_F(BackdropFiles, SaveAsksOnlyForSaveAsOrAPaintingNeverSaved)
+{
+    const std::string saved = (folder.Path() / "Harbour.tzp").string();
+    // Never saved, unchanged: asked, proposing the painting's name with the painting extension.
+    dialogs.answers.push_back(Chosen(saved));
+    EXPECT_EQ(backdrop->SavePainting(0), 0);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, platform::FileDialogRequest::kSave);
+    EXPECT_TRUE(dialogs.requests[0].initialFile.ends_with("/Harbour.tzp") ||
+                dialogs.requests[0].initialFile == "Harbour.tzp")
+        << dialogs.requests[0].initialFile;
+    ASSERT_EQ(backbone.files.size(), 1u);
+    EXPECT_EQ(backbone.files[0], saved);
+    EXPECT_EQ(backbone.names[0], "Harbour");
+
+    // Saved and unchanged: nothing at all.
+    EXPECT_EQ(backdrop->SavePainting(0), 0);
+    EXPECT_EQ(backbone.Count(kMsgSaveDocument), 1);
+
+    // Saved and changed: written to its own file without a dialog.
+    backbone.document.modified = 1;
+    EXPECT_EQ(backdrop->SavePainting(0), 0);
+    EXPECT_EQ(backbone.files.back(), saved);
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+
+    // Save as always asks, under the painting's name.
+    EXPECT_EQ(backdrop->SavePainting(1), 0);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_TRUE(dialogs.requests[1].initialFile.ends_with("Harbour.tzp")) << dialogs.requests[1].initialFile;
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(BackdropFiles, SaveWithoutARecordOrWithAFailedQuery)
+{
+    backbone.hasRecord = false;
+    EXPECT_EQ(backdrop->SavePainting(0), kResultBadParameter);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    backbone.answers[kMsgGetDocumentRecord] = kResultCreateFailed;
+    EXPECT_EQ(backdrop->SavePainting(0), 0);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(BackdropFiles, AFailedSaveBeforeANewPaintingLosesNothing)
+{
+    // The save answer of the prompt saves, then runs the new painting again unforced.
+    backbone.document.modified = 1;
+    (void)backbone.document.file.SetPath(gCString::FromUtf8((folder.Path() / "Harbour.tzp").string()));
+    backbone.answers[kMsgSaveDocument] = kResultReadWriteFailed;
+    EXPECT_EQ(backdrop->SavePainting(0), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("save failed"), std::string::npos);
+    EXPECT_EQ(backdrop->NewPainting(0), 0);
+
+    EXPECT_EQ(backbone.document.modified, 1);
+    EXPECT_EQ(backbone.Count(kMsgNewPainting), 0);
+    EXPECT_EQ(UiMessages(), std::vector<uint32_t>{kMsgSaveFirst});
+    EXPECT_EQ(ui.sent[0].second, int64_t(ePendingAction::kNew));
+}
+
+TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
+{
+    const std::string path = WritePng("Pebble.png", 20, 10);
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    EXPECT_EQ(backbone.created.width, 50);
+    EXPECT_EQ(backbone.created.height, 50);
+    EXPECT_EQ(backbone.created.name.ToUtf8(), "Pebble");
+    EXPECT_EQ(backbone.created.resolution, 72.0f);
+    EXPECT_EQ(backbone.imported, std::make_pair(20, 10));
+    EXPECT_EQ(backbone.document.modified, 0);
+    // The stencils leave the view before the painting is replaced, with no sender.
+    EXPECT_EQ(UiMessages(), std::vector<uint32_t>{kMsgRemoveStencilsFromView});
+    EXPECT_EQ(ui.senders[0], nullptr);
+    EXPECT_TRUE(app.errors.empty());
+
+    // A failing step hands its code back unreported; an unreadable file is reported.
+    backbone.answers[kMsgImportImageIntoLayer] = kResultNoMemory;
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), kResultNoMemory);
+    EXPECT_TRUE(app.errors.empty());
+    const std::string text = folder.Put("Notes.png", tztest::Bytes{'n', 'o', 't', 'e'});
+    dialogs.answers.push_back(Chosen(text));
+    backbone.document.modified = 0;
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultReadWriteFailed, "image failed"}}));
+}
+
+TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
+{
+    const std::string path = WritePng("Trace.png", 8, 8);
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->LoadTracingImage(), 0);
+    EXPECT_EQ(backbone.files, std::vector<std::string>{path});
+    EXPECT_EQ(backbone.tracingScale, 0.5f);
+    EXPECT_EQ(backbone.tracingOffset, std::make_pair(0, 0));
+    EXPECT_EQ(backbone.tracingShown, 1);
+    EXPECT_EQ(backdrop->GetGuardValue(), 0);
+
+    // A tracing image that does not load is reported and nothing else is set.
+    backbone.tracingScale = 0.8f;
+    backbone.answers[kMsgLoadTracingImage] = kResultInvalidFile;
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->LoadTracingImage(), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultInvalidFile, "no tracing"}}));
+    EXPECT_EQ(backbone.tracingScale, 0.8f);
+    EXPECT_EQ(backdrop->GetGuardValue(), 0);
+}
+
+TEST_F(BackdropFiles, ExportOffersJpegAndHandsBackTheWritersCode)
+{
+    const std::string path = (folder.Path() / "Out.jpg").string();
+    dialogs.answers.push_back(Chosen(path));
+    backbone.answers[kMsgExportImage] = kResultNotWritten;
+    EXPECT_EQ(backdrop->ExportImage(), kResultNotWritten);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(backbone.files, std::vector<std::string>{path});
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const auto& request = dialogs.requests[0];
+    ASSERT_GE(request.filterIndex, 1);
+    std::string pattern = request.filters[size_t(request.filterIndex - 1)].pattern;
+    for (char& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(pattern.find("jpg"), std::string::npos) << pattern;
+}
+
+} // namespace
