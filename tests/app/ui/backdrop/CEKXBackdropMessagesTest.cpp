@@ -54,14 +54,14 @@ struct MessageStage : BackdropStage {
     // Whether the painting-file flows are built: the save asks the document for its record.
     bool SaveFlowBuilt()
     {
+        // An unchanged painting with a file: nothing is written and no dialog opens.
         const size_t before = document.log.size();
-        const int32_t modified = document.modified;
-        document.modified = 0;
+        EXPECT_EQ(document.record.file.SetPathString(gCString(u"/tmp/painting.tzp")), kResultSuccess);
+        document.record.modified = 0;
         (void)backdrop.SavePainting(0);
         const bool asked = document.Count("?5") > 0;
         document.log.resize(before);
         document.senders.resize(before);
-        document.modified = modified;
         return asked;
     }
 };
@@ -202,9 +202,9 @@ TEST(CEKXBackdropMessages, AFailedSaveRunsNothingDeferred)
         EXPECT_EQ(s.app.quit, 0);
         EXPECT_TRUE(s.backdrop.opens.empty());
     }
-    // A painting with a file is saved before the deferred quit.
+    // A changed painting with a file is saved before the deferred quit.
     s.document.withRecord = true;
-    ASSERT_EQ(s.document.record.file.SetPathString(gCString(u"/tmp/painting.tzp")), kResultSuccess);
+    s.document.record.modified = 1;
     s.document.modified = 1;
     EXPECT_EQ(s.Send(kMsgSaveAnswerSave, int64_t(ePendingAction::kQuit)), kResultSuccess);
     EXPECT_EQ(s.document.saves, 1);
