@@ -30,6 +30,8 @@ enum eMessage : uint32_t {
     kMsgSysKeyDown = 0x0104,    // a key pressed while Alt is down (or F10)
     kMsgSysKeyUp = 0x0105,
     kMsgTimer = 0x0113,         // wParam: timer id
+    kMsgHScroll = 0x0114,       // wParam: 0 a line left, else right
+    kMsgVScroll = 0x0115,       // wParam: 0 a line up, else down
     kMsgMouseMove = 0x0200,     // x, y: client position, signed
     kMsgLButtonDown = 0x0201,
     kMsgLButtonUp = 0x0202,

@@ -515,6 +515,12 @@ int64_t CWinWindow::WindowProc(const Event& m)
     case platform::kMsgMouseWheel:
         OnWheel(m);
         return 0;
+    case platform::kMsgHScroll:
+        OnChar(m.wParam == 0 ? kKeyScrollLeft : kKeyScrollHorizontal);
+        return 0;
+    case platform::kMsgVScroll:
+        OnChar(m.wParam == 0 ? kKeyScrollUp : kKeyScrollVertical);
+        return 0;
     case platform::kMsgDropFiles:
         OnDropFiles(m);
         return 0;

@@ -1,5 +1,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
+#include "framework/imaging/CImage8.h"
+
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -12,7 +14,7 @@ CEKXBackdrop::CEKXBackdrop()
     SetRolloverEnabled(1);
 }
 
-CEKXBackdrop::~CEKXBackdrop() = default;
+CEKXBackdrop::~CEKXBackdrop() { delete stencilMask; }
 
 CEKXBackdrop* CEKXBackdrop::Get()
 {

@@ -310,4 +310,23 @@ public:
     [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
     // Sends the save of the painting to a file under a name and reports its failure.
     void SendSave(const gCFRef& file, const gCString& name);
+
+    // ---- msg ----
+private:
+    // Runs the action a save prompt's answer carries: after saving (save answer), or forced without
+    // saving (don't-save answer). The save's failure code stops it.
+    [[nodiscard]] int32_t RunPendingAction(bool saveFirst, int64_t code);
+    // Key actions.
+    int32_t CopyCurrentLayer();
+    int32_t TracingKey(bool shift);
+    int32_t StepToolSize(int32_t direction, bool shift);
+    [[nodiscard]] int32_t StepToolProperty(int32_t direction, bool shift);
+    // Turns (kMsgRotation) or zooms (kMsgZoom, kept within its limits) the view by step.
+    int32_t StepViewValue(uint32_t message, float step);
+    int32_t ScrollCanvas(int32_t key);
+    void CollapseListedPanes();
+    // Mirrors (kMsgFlipX) or flips (kMsgFlipY) the view while the virtual key is held.
+    int32_t HoldViewFlip(uint32_t flagMessage, int32_t virtualKey);
+
+public:
 };

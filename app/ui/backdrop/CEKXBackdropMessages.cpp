@@ -1,8 +1,139 @@
+#include <cmath>
+#include <cstdint>
+
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CSavePrompt.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+
+namespace {
+
+// A stroke position rounded to the nearest pixel (ties to even); out-of-range values saturate, NaN is 0.
+int32_t RoundToPixel(float v)
+{
+    const float r = std::nearbyint(v);
+    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
+    if (r >= 2147483648.0f) return INT32_MAX;
+    return int32_t(r);
+}
+
+} // namespace
 
 int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
 {
-    return CBackdrop::OnMessage(message, sender, value, isCommand);
+    switch (message) {
+    case kMsgStrokeSample:
+        // The sample begins with its x and y.
+        if (const float* at = gMessagePointer<const float>(value))
+            (void)AutoHideWidgetsAt(RoundToPixel(at[0]), RoundToPixel(at[1]));
+        break;
+    case kMsgStrokeBegins:
+        (void)UpdateAutoHideRects();
+        break;
+    case kMsgStrokeEnded:
+        (void)RestoreAutoHiddenWidgets();
+        break;
+    case kMsgCanvasClick:
+        (void)ToggleHiddenInterface(1);
+        break;
+    case kMsgSaveFirst: {
+        if (const int32_t r = QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modifiedAtSavePrompt))) return r;
+        if (!savePrompt) return kResultSuccess;
+        return static_cast<CTZ2Pane*>(savePrompt)->Show(1, 1, value, nullptr);
+    }
+    case kMsgSaveAnswerSave:
+    case kMsgSaveAnswerDiscard:
+        return RunPendingAction(message == kMsgSaveAnswerSave, value);
+    case kMsgSaveAnswerCancel:
+        // A file that waited for this answer must not be opened later without a dialog.
+        pendingPaintingFile.Clear();
+        return kResultSuccess;
+    case kMsgOpenManual:
+        (void)OpenManual();
+        return kResultSuccess;
+    case kMsgPlayInterfaceSound:
+        return soundPlayer.OnMessage(message, sender, value, isCommand);
+    case kMsgHideOrRestorePanes:
+        if (isCommand) {
+            const int32_t* restore = gMessagePointer<const int32_t>(value);
+            return HideOrRestorePanes(restore ? *restore : 0, 1, 1);
+        }
+        if (int32_t* out = gMessagePointer<int32_t>(value)) *out = hiddenPanes.Count() != 0 ? 1 : 0;
+        break;
+    case kMsgTabletInk:
+        if (int32_t* ink = gMessagePointer<int32_t>(value)) {
+            if (isCommand) tabletInkOn = *ink;
+            else *ink = tabletInkOn;
+        }
+        break;
+    case kMsgOpenSupportPage:
+        (void)OpenSupportPage();
+        return kResultSuccess;
+    case kMsgOpenHelpDocument:
+        (void)OpenHelpDocument();
+        return kResultSuccess;
+    case kMsgRefreshTitle:
+        (void)UpdateTitle();
+        break;
+    case kMsgBackdropListCount:
+        // No overlay items for the painting writer to count.
+        if (int32_t* count = gMessagePointer<int32_t>(value)) *count = 0;
+        break;
+    case kMsgNewDocument:
+        (void)EmptyCommand121(value, 0);
+        break;
+    case kMsgInterfaceBlock:
+        if (sender && value) (void)EmptyHandler1090(sender, value, 0);
+        break;
+    case kMsgPaintLayerHidden:
+        (void)ShowHiddenLayerNotice();
+        break;
+    default:
+        break;
+    }
+    ForwardMessage(message, sender, value, isCommand);
+    return kResultSuccess;
 }
 
-void CEKXBackdrop::ForwardMessage(uint32_t, gCCmdTarget*, int64_t, int32_t) {}
+int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
+{
+    if (saveFirst) {
+        if (const int32_t r = SavePainting(0)) return r;
+    }
+    const int32_t force = saveFirst ? 0 : 1;
+    switch (code) {
+    case int64_t(ePendingAction::kQuit): {
+        if (!saveFirst) {
+            int32_t clean = 0;
+            if (const int32_t r = SendToBackbone(kMsgDocumentModified, this, gMessageValue(&clean))) return r;
+        }
+        if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
+        return kResultSuccess;
+    }
+    case int64_t(ePendingAction::kOpen):
+        return OpenPainting(nullptr, force);
+    case int64_t(ePendingAction::kNew):
+        return NewPainting(force);
+    case int64_t(ePendingAction::kNewFromImage):
+        return NewPaintingFromImage(force);
+    default:
+        return kResultSuccess;
+    }
+}
+
+void CEKXBackdrop::ForwardMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+{
+    // The fixed order of the targets; every one hears the message whatever the others answer.
+    gCCmdTarget* const targets[] = {
+        cleanBrushPane, layerStack,    toolbox,     &stencilManager, stencilPicker,  layerTransformPanel,
+        colourPicker,   popupManager,  menuBar,     traceControls,   toolPicker,     toolControls,
+        newPaintingPane, layerInfo,    layerInfoList, updatePane,    &cursorManager,
+    };
+    for (gCCmdTarget* target : targets) {
+        if (target) (void)target->OnMessage(message, sender, value, isCommand);
+    }
+}

@@ -211,6 +211,15 @@ TEST_F(WindowFixture, QueuedWheelNotchesArriveAsOneSum)
     EXPECT_EQ(services.queue.Size(), 1u);
 }
 
+TEST_F(WindowFixture, ScrollMessagesBecomeTheirKeyCodes)
+{
+    Send(platform::kMsgHScroll, 0);
+    Send(platform::kMsgHScroll, 1);
+    Send(platform::kMsgVScroll, 0);
+    Send(platform::kMsgVScroll, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"key -231 0", "key -232 0", "key -229 0", "key -230 0"}));
+}
+
 TEST_F(WindowFixture, SmallSizesDoNotResizeTheRootAndFailuresQuit)
 {
     Send(platform::kMsgSize, platform::kSizeRestored, 7, 100);
