@@ -14,6 +14,7 @@
 #include "app/ui/panes/CTZ2Progress.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/CTimeStep.h"
+#include "framework/core/gCMemFile.h"
 #include "framework/core/gFourCC.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
@@ -241,6 +242,63 @@ TEST(CEKXBackdropBuild, AToolThatCannotBeSelectedFallsBackToTheDefault)
         EXPECT_EQ(s.backdrop->currentToolId, c.current) << c.loaded;
         if (c.result != kResultSuccess) s.stage.window.SetRootWidget(nullptr, false);
     }
+}
+
+TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
+{
+    using Pane = CPreferencesHost::Pane;
+    const int32_t savedInk = gPenUseInk;
+    const int32_t savedGestures = gGestureInput;
+    gCMemFile written;
+    {
+        BackdropStage s;
+        ASSERT_EQ(s.Build(), kResultSuccess);
+        CEKXBackdrop* b = s.backdrop;
+        b->SetInterfaceSounds(0);
+        b->SetPaneAnimation(0);
+        b->SetUnitSetting(3);
+        b->SetWheelOption(1);
+        b->SetInkOption(0);
+        b->SetTouchOption(1);
+        b->SetBackgroundColour(0xFF112233u);
+        b->SetPlainPointer(1);
+        b->SetAlternatePointer(1);
+        b->Collapse(Pane::kMenuBar);
+        EXPECT_EQ(b->menuBar->collapsed, 1);
+        // Missing panes answer no and keep the out value.
+        int32_t out = -7;
+        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kLayerStack,
+                             Pane::kToolbox})
+            EXPECT_FALSE(b->GetCollapsed(missing, &out));
+        EXPECT_FALSE(b->GetColourPickerMode(&out));
+        EXPECT_FALSE(b->GetToolControlsFrame(&out, &out));
+        EXPECT_FALSE(b->GetLayerStackBottom(&out));
+        EXPECT_EQ(out, -7);
+        CPreferencesFile file(s.backbone, *b);
+        ASSERT_EQ(file.Write(written), kResultSuccess);
+    }
+    gPenUseInk = 1;
+    gGestureInput = 0;
+    BackdropStage s;
+    ASSERT_EQ(s.Build(), kResultSuccess);
+    CEKXBackdrop* b = s.backdrop;
+    ASSERT_EQ(written.Seek(0), 0);
+    CPreferencesFile file(s.backbone, *b);
+    ASSERT_EQ(file.Apply(written), kResultSuccess);
+    EXPECT_EQ(b->interfaceSoundsOn, 0);
+    EXPECT_EQ(b->paneFadesOn, 0);
+    EXPECT_EQ(b->newPaintingUnit, 3);
+    EXPECT_EQ(b->wheelScrolls, 1);
+    EXPECT_EQ(b->tabletInkOn, 0);
+    EXPECT_EQ(gPenUseInk, 0);
+    EXPECT_EQ(b->gesturesOn, 1);
+    EXPECT_EQ(gGestureInput, 1);
+    EXPECT_EQ(b->backgroundColour, 0xFF112233u);
+    EXPECT_EQ(b->cursorManager.GetPlainPointer(), 1);
+    EXPECT_EQ(b->cursorManager.GetAlternatePointer(), 1);
+    EXPECT_EQ(b->menuBar->collapsed, 1);
+    gPenUseInk = savedInk;
+    gGestureInput = savedGestures;
 }
 
 } // namespace
