@@ -9,6 +9,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/backdrop/CTZ2About.h"
 #include "app/startup/gStartupTexts.h"
 #include "devtools/ResCompiler.h"
 #include "framework/core/gCResIndex.h"
@@ -296,6 +297,9 @@ TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
     EXPECT_EQ(main->touchFlag, 1);
     EXPECT_EQ(app.heartbeatEnabled, 1);
     EXPECT_NE(main->root->FindById(5), nullptr);
+    // The about pane reads the application's language.
+    app.languageCode = gCString(u"DE");
+    EXPECT_EQ(CTZ2About::LanguageCode().ToUtf8(), "DE");
     EXPECT_EQ(app.GetLayerClipboardFormat(), clipboard.RegisterFormat("TZ25LayerClipboardFormat"));
     EXPECT_NE(app.GetLayerClipboardFormat(), 0u);
     // The layer stack sees a layer on the clipboard in that format.
