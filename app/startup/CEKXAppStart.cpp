@@ -9,6 +9,7 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/backdrop/CTZ2About.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
@@ -152,6 +153,13 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     }
 
     (void)LoadProviderTexts();
+
+    // The about pane learns the language from the application without knowing it.
+    CTZ2About::SetLanguageCodeSource([] {
+        CEKXApp* app = CEKXApp::Get();
+        return app ? app->GetLanguageCode() : gCString();
+    });
+    CTZ2About::SetLanguageFolderSource(&::GetLanguageFolder);
 
     CEKXBackdrop* backdrop = NewBackdrop();
     if (!backdrop) {

@@ -329,4 +329,16 @@ private:
     int32_t HoldViewFlip(uint32_t flagMessage, int32_t virtualKey);
 
 public:
+
+    // ---- build ----
+    // The values the notices' fades start from (milliseconds of the fade; 255 and above is opaque).
+    static constexpr float kInterfaceNoticeStart = 2255.0f;
+    static constexpr float kHiddenLayerNoticeStart = 1755.0f;
+    // Finds notice id in the tree (22 when missing) and gives it a resting fade and the fade's
+    // heartbeat; without memory for the fade the notice is kept without one.
+    [[nodiscard]] int32_t AttachNotice(int32_t id, float start, CWidget** notice);
+    // Makes the popup manager and hands it to the menu bar: 0, 24, or Init's code.
+    [[nodiscard]] int32_t MakePopupManager();
+    // Adds a pane to the all-panes list and its root to the auto-hide widgets, both or neither.
+    void ListPane(CTZ2Pane* pane);
 };

@@ -1,44 +1,230 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
-int32_t CEKXBackdrop::LoadPreferences() { return 0; }
-int32_t CEKXBackdrop::SavePreferences() { return 0; }
-void CEKXBackdrop::UpdatePaneCursor(CWidget*) {}
-int32_t CEKXBackdrop::ColourPickerMode() const { return 0; }
-int32_t CEKXBackdrop::IsWholeMonitorOn() const { return 0; }
+#include "app/ui/panes/CTZ2MenuBar.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/CWindowBase.h"
+#include "framework/shell/gCTablet.h"
+
+namespace {
+
+// The message of a preferences file that cannot be read on.
+constexpr uint32_t kTextPreferencesUnreadable = 3000000012u;
+
+CWindowBase* MainWindow() { return CAppBase::GetMainWindow(); }
+
+} // namespace
+
+// ---- Preferences -------------------------------------------------------------------------------------
+
+int32_t CEKXBackdrop::LoadPreferences()
+{
+    gCCmdTarget* backbone = gGetBackboneTarget();
+    if (!backbone) return CPreferencesFile::kNoFile;
+    CPreferencesFile file(*backbone, *this);
+    return file.Load();
+}
+
+int32_t CEKXBackdrop::SavePreferences()
+{
+    gCCmdTarget* backbone = gGetBackboneTarget();
+    if (!backbone) return kResultBadParameter;
+    CPreferencesFile file(*backbone, *this);
+    return file.Save();
+}
+
 void CEKXBackdrop::SetWheelOption(int32_t option) { wheelScrolls = option; }
-void CEKXBackdrop::SetInkOption(int32_t option) { tabletInkOn = option; }
-void CEKXBackdrop::SetTouchOption(int32_t option) { gesturesOn = option; }
+
+void CEKXBackdrop::SetInkOption(int32_t option)
+{
+    tabletInkOn = option;
+    gPenUseInk = option;
+}
+
+void CEKXBackdrop::SetTouchOption(int32_t option)
+{
+    gesturesOn = option;
+    gGestureInput = option;
+}
+
 uint32_t CEKXBackdrop::GetBackgroundColour() const { return backgroundColour; }
-void CEKXBackdrop::SetBackgroundColour(uint32_t colour) { backgroundColour = colour; }
-int32_t CEKXBackdrop::GetCoversWholeMonitor() const { return 0; }
-void CEKXBackdrop::SetCoversWholeMonitor(int32_t) {}
-int32_t CEKXBackdrop::GetFullScreen() const { return 0; }
-void CEKXBackdrop::SetFullScreen(int32_t, float, float, float, float, bool) {}
+
+void CEKXBackdrop::SetBackgroundColour(uint32_t colour)
+{
+    backgroundColour = colour;
+    Redraw(0);
+}
+
+int32_t CEKXBackdrop::GetCoversWholeMonitor() const
+{
+    CWindowBase* window = MainWindow();
+    return window ? window->coversWholeMonitor : 0;
+}
+
+void CEKXBackdrop::SetCoversWholeMonitor(int32_t option)
+{
+    if (CWindowBase* window = MainWindow()) window->coversWholeMonitor = option;
+}
+
+int32_t CEKXBackdrop::GetFullScreen() const
+{
+    CWindowBase* window = MainWindow();
+    return window ? window->fullScreen : 0;
+}
+
+void CEKXBackdrop::SetFullScreen(int32_t flags, float width, float height, float x, float y, bool redraw)
+{
+    if (CWindowBase* window = MainWindow()) (void)window->SetFullScreen(flags, width, height, x, y, redraw);
+}
+
+// The colour picker keeps its slider mode itself; until its class is in the program there is none.
 bool CEKXBackdrop::GetColourPickerMode(int32_t*) const { return false; }
 void CEKXBackdrop::SetColourPickerMode(int32_t) {}
-bool CEKXBackdrop::GetCollapsed(Pane, int32_t*) const { return false; }
-void CEKXBackdrop::Collapse(Pane) {}
-int32_t CEKXBackdrop::GetBackdropHeight() const { return GetHeight(); }
-bool CEKXBackdrop::GetToolControlsFrame(int32_t*, int32_t*) const { return false; }
-void CEKXBackdrop::SetToolControlsTop(int32_t) {}
-bool CEKXBackdrop::GetLayerStackBottom(int32_t*) const { return false; }
-void CEKXBackdrop::SetLayerStackHeight(int32_t) {}
-bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>*) const { return false; }
-void CEKXBackdrop::ShowReadError(int32_t) {}
 
-bool CEKXBackdrop::CCursorServices::IsPenDown() { return false; }
-bool CEKXBackdrop::CCursorServices::IsSecondaryButtonDown() { return false; }
-bool CEKXBackdrop::CCursorServices::IsAltDown() { return false; }
-bool CEKXBackdrop::CCursorServices::IsEraserInUse() { return false; }
-bool CEKXBackdrop::CCursorServices::IsCaptureHeldElsewhere(const CCursorView*) { return false; }
-void CEKXBackdrop::CCursorServices::ClearCursor() {}
-void CEKXBackdrop::CCursorServices::SelectCursorById(int32_t) {}
-void CEKXBackdrop::CCursorServices::ShowCursor() {}
-void CEKXBackdrop::CCursorServices::HideCursor() {}
-void CEKXBackdrop::CCursorServices::UpdateWidgetCursor() {}
-bool CEKXBackdrop::CCursorServices::IsWidgetCursorShown() { return false; }
-void CEKXBackdrop::CCursorServices::HideWidgetCursor() {}
-bool CEKXBackdrop::CCursorServices::IsSystemCursorShown() { return true; }
-void CEKXBackdrop::CCursorServices::ShowSystemCursor() {}
-void CEKXBackdrop::CCursorServices::HideSystemCursor() {}
-bool CEKXBackdrop::CCursorServices::IsAnyCursorShown() { return true; }
+bool CEKXBackdrop::GetCollapsed(Pane pane, int32_t* collapsed) const
+{
+    CTZ2Pane* const panes[] = {colourPicker, toolPicker, menuBar, toolControls, layerStack, toolbox};
+    const CTZ2Pane* held = panes[int32_t(pane)];
+    if (!held) return false;
+    *collapsed = held->collapsed;
+    return true;
+}
+
+void CEKXBackdrop::Collapse(Pane pane)
+{
+    CTZ2Pane* const panes[] = {colourPicker, toolPicker, menuBar, toolControls, layerStack, toolbox};
+    if (CTZ2Pane* held = panes[int32_t(pane)]) (void)held->SetCollapsed(1, 0);
+}
+
+int32_t CEKXBackdrop::GetBackdropHeight() const { return GetHeight(); }
+
+bool CEKXBackdrop::GetToolControlsFrame(int32_t* top, int32_t* height) const
+{
+    if (!toolControls || !toolControls->root) return false;
+    *top = toolControls->root->GetPosition().y;
+    *height = toolControls->root->GetHeight();
+    return true;
+}
+
+void CEKXBackdrop::SetToolControlsTop(int32_t top)
+{
+    if (!toolControls || !toolControls->root) return;
+    CWidget* root = toolControls->root;
+    (void)root->SetPosition(root->GetPosition().x, top, 0);
+}
+
+bool CEKXBackdrop::GetLayerStackBottom(int32_t* bottom) const
+{
+    if (!layerStack || !layerStack->root) return false;
+    *bottom = layerStack->root->GetPosition().y + layerStack->root->GetHeight();
+    return true;
+}
+
+void CEKXBackdrop::SetLayerStackHeight(int32_t height)
+{
+    if (!layerStack || !layerStack->root) return;
+    (void)layerStack->root->SetSize(layerStack->root->GetWidth(), height, 0);
+}
+
+// The stencil picker lists its names itself; until its class is in the program there is none.
+bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>*) const { return false; }
+
+void CEKXBackdrop::ShowReadError(int32_t code)
+{
+    if (CAppBase* app = CAppBase::Get())
+        (void)app->ShowErrorMessage(code, app->GetString(int32_t(kTextPreferencesUnreadable), 0));
+}
+
+// ---- What the panes read -----------------------------------------------------------------------------
+
+void CEKXBackdrop::UpdatePaneCursor(CWidget*)
+{
+    // A modal pane takes the pointer: the canvas outline goes and the plain pointer shows.
+    cursorManager.UpdateCursor(nullptr, nullptr, 0);
+}
+
+int32_t CEKXBackdrop::ColourPickerMode() const
+{
+    int32_t mode = 0;
+    return GetColourPickerMode(&mode) ? mode : 0;
+}
+
+int32_t CEKXBackdrop::IsWholeMonitorOn() const { return GetCoversWholeMonitor(); }
+
+// ---- What the cursor manager reads -------------------------------------------------------------------
+
+bool CEKXBackdrop::CCursorServices::IsPenDown()
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app) return false;
+    if (gCTablet* tablet = app->GetTabletInput()) return tablet->IsButtonDown();
+    return app->IsPrimaryButtonDown();
+}
+
+bool CEKXBackdrop::CCursorServices::IsSecondaryButtonDown()
+{
+    CAppBase* app = CAppBase::Get();
+    return app && app->IsSecondaryButtonDown();
+}
+
+bool CEKXBackdrop::CCursorServices::IsAltDown()
+{
+    CAppBase* app = CAppBase::Get();
+    return app && app->IsAltDown();
+}
+
+bool CEKXBackdrop::CCursorServices::IsEraserInUse() { return gPenEraser != 0; }
+
+bool CEKXBackdrop::CCursorServices::IsCaptureHeldElsewhere(const CCursorView* view)
+{
+    const gCArray<CWidget*>& stack = backdrop.captureStack;
+    if (stack.Count() == 0) return false;
+    const CWidget* top = stack.GetAt(stack.Count() - 1);
+    const auto* viewWidget = dynamic_cast<const CWidget*>(view);
+    return top != (viewWidget ? viewWidget : backdrop.canvasView);
+}
+
+void CEKXBackdrop::CCursorServices::ClearCursor()
+{
+    const gCPoint origin{0, 0};
+    (void)backdrop.SetCursor(nullptr, &origin);
+}
+
+void CEKXBackdrop::CCursorServices::SelectCursorById(int32_t id) { (void)backdrop.SelectCursorById(id); }
+void CEKXBackdrop::CCursorServices::ShowCursor() { (void)backdrop.CBackdrop::ShowCursor(); }
+void CEKXBackdrop::CCursorServices::HideCursor() { (void)backdrop.CBackdrop::HideCursor(); }
+
+void CEKXBackdrop::CCursorServices::UpdateWidgetCursor()
+{
+    if (CAppBase* app = CAppBase::Get()) app->UpdateWidgetCursor();
+}
+
+bool CEKXBackdrop::CCursorServices::IsWidgetCursorShown()
+{
+    CAppBase* app = CAppBase::Get();
+    return app && app->IsWidgetCursorShown();
+}
+
+void CEKXBackdrop::CCursorServices::HideWidgetCursor()
+{
+    if (CAppBase* app = CAppBase::Get()) app->HideWidgetCursor();
+}
+
+bool CEKXBackdrop::CCursorServices::IsSystemCursorShown()
+{
+    CAppBase* app = CAppBase::Get();
+    return app && app->systemCursorShown;
+}
+
+void CEKXBackdrop::CCursorServices::ShowSystemCursor()
+{
+    if (CAppBase* app = CAppBase::Get()) app->ShowSystemCursor();
+}
+
+void CEKXBackdrop::CCursorServices::HideSystemCursor()
+{
+    if (CAppBase* app = CAppBase::Get()) app->HideSystemCursor();
+}
+
+bool CEKXBackdrop::CCursorServices::IsAnyCursorShown() { return IsSystemCursorShown() || IsWidgetCursorShown(); }

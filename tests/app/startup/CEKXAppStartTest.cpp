@@ -9,8 +9,10 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/backdrop/CTZ2About.h"
 #include "app/startup/gStartupTexts.h"
 #include "devtools/ResCompiler.h"
+#include "framework/core/gCResIndex.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -21,12 +23,14 @@
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/StartupKit.h"
 
 namespace {
 
-// The least system resource file a start needs: the backdrop with its canvas view, and the splash
-// with its two texts.
+// The least system resource file a start needs: the backdrop with its canvas view and notices, and
+// the splash with its two texts. The panes the backdrop makes come from the shipped source
+// (PaneSections).
 constexpr const char* kSystemSource = R"(version 2
 
 cowg 5 "canvas_view"
@@ -36,11 +40,19 @@ cowg 5 "canvas_view"
     yszr 1
     colr 0xFF3C4650
 
+wdgt 3 "interface_notice"
+    xsiz 10
+    ysiz 10
+
+wdgt 11 "hidden_layer_notice"
+    xsiz 10
+    ysiz 10
+
 bkdp 1 "Tintora"
     xsiz 640
     ysiz 480
     colr 0xFF3C4650
-    hier "canvas_view" cowg
+    hier "hidden_layer_notice" wdgt "interface_notice" wdgt "canvas_view" cowg
 
 txwg 108202 "splash_title"
     xpos 20
@@ -62,6 +74,14 @@ imwg 108201 "splash"
     colr 0xFF808890
     hier "splash_title" txwg "splash_line" txwg
 )";
+
+// The shipped trees of the panes the backdrop makes at start.
+std::string PaneSections()
+{
+    return tztest::ShippedSections("system.res.txt", {"Controls", "Dial and radial selector", "Prompts: string and save prompts",
+                                                      "Prompts: numeric entry, update prompt and progress pane",
+                                                      "Popup menus", "Menu bar", "Busy pane"});
+}
 
 tztest::Bytes Compile(const std::string& source)
 {
@@ -128,6 +148,8 @@ public:
         gCFRef file(gCString::FromUtf8(path));
         ASSERT_EQ(systemResourceFile.Open(&file, gCFile::kAccessRead), kResultSuccess);
         ASSERT_EQ(systemResourceIndex.Build(&systemResourceFile), kResultSuccess);
+        // As the application's initialisation does: the panes load from the same file.
+        gSetResourceFallback(kResourceFallbackApplication, &systemResourceFile, &systemResourceIndex);
     }
 
     bool makeBackdrop = true;
@@ -150,7 +172,7 @@ struct StartFixture : ::testing::Test {
     {
         ASSERT_EQ(gBuildImageFileTypes(), kResultSuccess);
         CountedBackdrop::live = 0;
-        systemGrf = folders.PutResource("system.grf", Compile(kSystemSource));
+        systemGrf = folders.PutResource("system.grf", Compile(kSystemSource + PaneSections()));
         (void)app.stringTable.ids.Add(gStartupTextId(kTextNewPaintingName));
         (void)app.stringTable.texts.Add(gCString(u"Untitled"));
         // Every result code has an error box caption.
@@ -163,6 +185,7 @@ struct StartFixture : ::testing::Test {
     {
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
         gSetBackdropTarget(nullptr);
+        gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
         EXPECT_EQ(CountedBackdrop::live, 0);
     }
     std::vector<std::string> BoxTexts()
@@ -274,6 +297,9 @@ TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
     EXPECT_EQ(main->touchFlag, 1);
     EXPECT_EQ(app.heartbeatEnabled, 1);
     EXPECT_NE(main->root->FindById(5), nullptr);
+    // The about pane reads the application's language.
+    app.languageCode = gCString(u"DE");
+    EXPECT_EQ(CTZ2About::LanguageCode().ToUtf8(), "DE");
     EXPECT_EQ(app.GetLayerClipboardFormat(), clipboard.RegisterFormat("TZ25LayerClipboardFormat"));
     EXPECT_NE(app.GetLayerClipboardFormat(), 0u);
     // The layer stack sees a layer on the clipboard in that format.
@@ -340,7 +366,9 @@ TEST_F(StartFixture, CommandLinePaintings)
         } else {
             EXPECT_EQ(requests[0].message, kMsgOpenDocument);
             EXPECT_EQ(requests[0].file, c.opened);
-            if (c.openResult == kResultSuccess) EXPECT_EQ(requests[0].name, "My painting");
+            if (c.openResult == kResultSuccess) {
+                EXPECT_EQ(requests[0].name, "My painting");
+            }
             // A failed open is followed by a new painting.
             EXPECT_EQ(requests.back().message, c.openResult == kResultSuccess ? kMsgOpenDocument : kMsgNewPainting);
         }

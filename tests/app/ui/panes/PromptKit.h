@@ -74,7 +74,8 @@ public:
 
 // The stage with the shipped resources; the recorder is the user-interface target.
 struct PromptStage {
-    explicit PromptStage(int32_t w = 1024, int32_t h = 768) : stage(ShippedResources(), w, h)
+    explicit PromptStage(int32_t w = 1024, int32_t h = 768, const std::string& source = ShippedResources())
+        : stage(source, w, h)
     {
         (void)gInitFreeType();
         gBuildTextGammaTables(1.0f);

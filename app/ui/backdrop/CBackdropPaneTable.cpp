@@ -1,0 +1,89 @@
+#include "app/ui/backdrop/CBackdropPaneTable.h"
+
+#include <type_traits>
+
+#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/panes/CNumericEntry.h"
+#include "app/ui/panes/CSavePrompt.h"
+#include "app/ui/panes/CStringPrompt.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/panes/CTZ2Progress.h"
+
+namespace {
+
+// The pane class a member holds.
+template <auto Member>
+using PaneOf = std::remove_pointer_t<std::remove_cvref_t<decltype(std::declval<CEKXBackdrop&>().*Member)>>;
+
+template <class Pane>
+CTZ2Pane* Make()
+{
+    return new Pane();
+}
+
+template <auto Member>
+void Store(CEKXBackdrop& backdrop, CTZ2Pane* pane)
+{
+    backdrop.*Member = static_cast<PaneOf<Member>*>(pane);
+}
+
+template <auto Member>
+CTZ2Pane* Held(const CEKXBackdrop& backdrop)
+{
+    return backdrop.*Member;
+}
+
+// A pane whose class is in the program.
+template <auto Member>
+constexpr CBackdropPaneRow Pane(eBackdropSlot slot, bool listed)
+{
+    return {slot, nullptr, &Make<PaneOf<Member>>, &Store<Member>, &Held<Member>, listed};
+}
+
+// A pane whose class is not in the program yet: its member is a plain pane pointer and stays null.
+template <auto Member>
+constexpr CBackdropPaneRow Absent(eBackdropSlot slot, bool listed)
+{
+    static_assert(std::is_same_v<PaneOf<Member>, CTZ2Pane>);
+    return {slot, nullptr, nullptr, &Store<Member>, &Held<Member>, listed};
+}
+
+constexpr CBackdropPaneRow Step(eBackdropSlot slot, int32_t (*run)(CEKXBackdrop&))
+{
+    return {slot, run, nullptr, nullptr, nullptr, false};
+}
+
+using S = eBackdropSlot;
+using B = CEKXBackdrop;
+
+const CBackdropPaneRow kRows[] = {
+    Absent<&B::cleanBrushPane>(S::kCleanBrush, true),
+    Absent<&B::newPaintingPane>(S::kNewPainting, false),
+    Step(S::kInterfaceNotice, [](B& b) { return b.AttachNotice(B::kInterfaceNoticeId, B::kInterfaceNoticeStart, &b.interfaceNotice); }),
+    Step(S::kSounds, [](B& b) {
+        (void)b.soundPlayer.LoadSounds();
+        return 0;
+    }),
+    Pane<&B::busyPane>(S::kBusy, false),
+    Pane<&B::progressPane>(S::kProgress, false),
+    Pane<&B::savePrompt>(S::kSavePrompt, false),
+    Absent<&B::colourPicker>(S::kColourPicker, true),
+    Absent<&B::toolPicker>(S::kToolPicker, true),
+    Absent<&B::toolControls>(S::kToolControls, true),
+    Absent<&B::layerStack>(S::kLayerStack, true),
+    Absent<&B::traceControls>(S::kTraceControls, false),
+    Absent<&B::paperControls>(S::kPaperControls, false),
+    Pane<&B::menuBar>(S::kMenuBar, true),
+    Pane<&B::stringPrompt>(S::kStringPrompt, false),
+    Pane<&B::numericEntry>(S::kNumericEntry, false),
+    Absent<&B::grainPicker>(S::kGrainPicker, false),
+    Step(S::kPopupManager, [](B& b) { return b.MakePopupManager(); }),
+    Absent<&B::toolbox>(S::kToolbox, true),
+    Step(S::kHiddenLayerNotice,
+         [](B& b) { return b.AttachNotice(B::kHiddenLayerNoticeId, B::kHiddenLayerNoticeStart, &b.hiddenLayerNotice); }),
+};
+
+} // namespace
+
+std::span<const CBackdropPaneRow> gBackdropPaneTable() { return kRows; }
