@@ -10,6 +10,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/backdrop/CEKXMenuCommands.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
@@ -187,6 +188,7 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     backbone->SetNetworkPollingFlag(&networkPolling);
     gSetBackboneTarget(backbone.get());
     gSetBackdropTarget(backdrop);
+    CEKXMenuCommands::Install([](int32_t item) { return CEKXApp::Get() ? CEKXApp::Get()->SetLanguage(item) : 0; });
 
     // The splash screen's content.
     gCFRelative splashFile(gCString(u"Resources:system.grf"), kPathBaseProgram);

@@ -63,7 +63,7 @@ int32_t CMenuTestScene::Build(CBackdrop* backdrop)
     return kResultSuccess;
 }
 
-int32_t CMenuTestScene::Execute(int32_t listId, int64_t itemId)
+int32_t CMenuTestScene::Execute(CTZ2MenuBar*, int32_t listId, int64_t itemId)
 {
     CMenuTestScene* scene = gScene;
     if (!scene || !scene->prompt_) return kResultSuccess;

@@ -35,7 +35,7 @@ private:
         float zoom = 1.0f;
     };
 
-    static int32_t Execute(int32_t listId, int64_t itemId);
+    static int32_t Execute(CTZ2MenuBar* bar, int32_t listId, int64_t itemId);
 
     CDocumentStandIn document_;
     std::unique_ptr<CTZ2PopupManager> popups_;

@@ -348,12 +348,15 @@ int32_t CTZ2MenuBar::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_
 {
     switch (message) {
     case kMsgPopupItemChosen:
-        for (int32_t i = 0; i < titles.Count(); ++i)
-            if (titles[i]) (void)titles[i]->ClearPress();
-        if (!sender) return kResultSuccess;
+        // A null sender: the popup closed without a choice.
+        if (!sender) {
+            ClearTitlePresses();
+            return kResultSuccess;
+        }
         return ExecuteCommand(MenuListId(sender, openTitle), value);
     case kMsgNewPainting:
-        return UpdateZoomReadout(0, kAskZoom);
+        (void)UpdateZoomReadout(0, kAskZoom);
+        return kResultSuccess;
     case kMsgControlPressed: {
         auto* pressed = dynamic_cast<CTZ2Control*>(sender);
         const int32_t rc = BuildDropDown(pressed);
@@ -367,18 +370,26 @@ int32_t CTZ2MenuBar::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_
             return ExecuteCommand(command->listId, command->itemId);
         return kResultSuccess;
     case kMsgZoom:
-        if (const float* zoom = gMessagePointer<const float>(value)) return UpdateZoomReadout(1, *zoom);
+        if (const float* zoom = gMessagePointer<const float>(value)) (void)UpdateZoomReadout(1, *zoom);
         return kResultSuccess;
     case kMsgHistoryChanged:
-        return UpdateUndoRedo(1);
+        (void)UpdateUndoRedo(1);
+        return kResultSuccess;
     default:
         return kResultSuccess;
     }
 }
 
+void CTZ2MenuBar::ClearTitlePresses()
+{
+    for (int32_t i = 0; i < titles.Count(); ++i)
+        if (titles[i]) (void)titles[i]->ClearPress();
+}
+
 int32_t CTZ2MenuBar::ExecuteCommand(int32_t listId, int64_t itemId)
 {
-    return gMenuCommandExecutor ? gMenuCommandExecutor(listId, itemId) : kResultSuccess;
+    ClearTitlePresses();
+    return gMenuCommandExecutor ? gMenuCommandExecutor(this, listId, itemId) : kResultSuccess;
 }
 
 int32_t CTZ2MenuBar::OnButtonClick(CTZ2Control* controller)

@@ -13,6 +13,7 @@
 class CImage;
 class CTextList;
 class CTZ2Control;
+class CTZ2MenuBar;
 
 // A menu item to carry out: the id of the list it was chosen from, and its id.
 struct CMenuCommand {
@@ -20,9 +21,9 @@ struct CMenuCommand {
     int64_t itemId = 0;
 };
 
-// The program's command executor (the backdrop installs it). Ids it does not know do nothing and
-// answer 0; so does a bar without one.
-using CMenuCommandExecutor = int32_t (*)(int32_t listId, int64_t itemId);
+// The program's command executor (the backdrop installs it); it gets the bar the item was chosen in.
+// Ids it does not know do nothing and answer 0; so does a bar without one.
+using CMenuCommandExecutor = int32_t (*)(CTZ2MenuBar* bar, int32_t listId, int64_t itemId);
 void gSetMenuCommandExecutor(CMenuCommandExecutor executor);
 
 class CTZ2MenuBar : public CTZ2Pane {
@@ -45,8 +46,10 @@ public:
     int32_t BuildRecentFilesList();
     // Opens the drop-down of a pressed title: 2 when one was opened, else 0.
     [[nodiscard]] int32_t BuildDropDown(CTZ2Control* title);
-    // Hands a chosen item to the program's command executor.
+    // Lets go of the pressed title and hands a chosen item to the program's command executor.
     [[nodiscard]] int32_t ExecuteCommand(int32_t listId, int64_t itemId);
+    // No title stays highlighted while a command runs or after a popup closed.
+    void ClearTitlePresses();
 
     // The popup manager the drop-downs open through (the backdrop's); not owned.
     void SetPopupManager(CTZ2PopupManager* manager) { popups = manager; }

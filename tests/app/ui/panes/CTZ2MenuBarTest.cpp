@@ -75,7 +75,7 @@ public:
             }
             default: break;
             }
-            return 0;
+            return queryAnswer;
         }
         std::string entry = std::to_string(message);
         if (message == kMsgZoom) entry += " " + std::to_string(*gMessagePointer<float>(value));
@@ -87,6 +87,7 @@ public:
     static std::string ZoomCommand(float zoom) { return std::to_string(kMsgZoom) + " " + std::to_string(zoom); }
 
     float zoom = 1.0f;
+    int32_t queryAnswer = 0;
     int32_t canUndo = 0;
     int32_t canRedo = 0;
     std::vector<std::string> recent;
@@ -94,7 +95,7 @@ public:
 };
 
 std::vector<std::pair<int32_t, int64_t>> gExecuted;
-int32_t RecordCommand(int32_t listId, int64_t itemId)
+int32_t RecordCommand(CTZ2MenuBar*, int32_t listId, int64_t itemId)
 {
     gExecuted.emplace_back(listId, itemId);
     return 0;
@@ -520,6 +521,23 @@ TEST_F(MenuBarTest, MessagesReachTheirOperations)
     EXPECT_EQ(Send(kMsgControlPressed, Button(8062), gMessageValue(&at)), 0);
     // Other messages are not the bar's, and the layout still follows.
     EXPECT_EQ(Send(0xFF00FFFF, nullptr, 0), 0);
+}
+
+TEST_F(MenuBarTest, NoticesAnswerZeroEvenWhenTheRefreshFails)
+{
+    Create();
+    // A refresh that cannot ask the document must not pass for the bar's own answer (2 would end
+    // the pane's handling).
+    document.queryAnswer = 2;
+    const float zoom = 2.0f;
+    EXPECT_EQ(Send(kMsgNewPainting, nullptr, 0), 0);
+    EXPECT_EQ(Send(kMsgZoom, nullptr, gMessageValue(&zoom)), 0);
+    EXPECT_EQ(Send(kMsgHistoryChanged, nullptr, 0), 0);
+    // A command carried out directly lets go of a pressed title as a chosen item does.
+    bar.titles[2]->AnimatePress(1, 1, 0);
+    CMenuCommand command{8042, 3000000158};
+    EXPECT_EQ(Send(kMsgExecuteMenuCommand, nullptr, gMessageValue(&command)), 0);
+    EXPECT_EQ(bar.titles[2]->GetState(), kPressIdle);
 }
 
 TEST_F(MenuBarTest, TitleAtFindsTheTitleUnderAPointOfTheWindow)

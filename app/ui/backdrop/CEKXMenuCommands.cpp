@@ -1,0 +1,444 @@
+#include "app/ui/backdrop/CEKXMenuCommands.h"
+
+#include <cmath>
+
+#include "app/document/CEKXBackbone.h"
+#include "app/paint/CLayerManager.h"
+#include "app/paint/CProjectInfo.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gFileSystem.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/CWindowBase.h"
+
+namespace {
+
+// Menu ids: the drop-downs of the titles, then the menus opened from them.
+constexpr int32_t kMenuFile = 8040;
+constexpr int32_t kMenuEdit = 8041;
+constexpr int32_t kMenuView = 8042;
+constexpr int32_t kMenuTools = 8043;
+constexpr int32_t kMenuHelp = 8045;
+constexpr int32_t kMenuOptions = 8091;
+constexpr int32_t kMenuRecent = 9034;
+constexpr int32_t kMenuLayer = 9035;
+constexpr int32_t kMenuBlendModes = 9037;
+constexpr int32_t kMenuBlendModesMore = 9038;
+constexpr int32_t kMenuLayerSetting = 9039;
+constexpr int32_t kMenuStencils = 50296;
+constexpr int32_t kMenuColourMode = 50510;
+constexpr int32_t kMenuTracing = 51790;
+constexpr int32_t kMenuLanguage = 54200;
+
+// Item ids are the text ids of the items' labels.
+constexpr uint32_t Item(uint32_t n) { return 3000000000u + n; }
+
+constexpr uint32_t kNewPainting = Item(97);
+constexpr uint32_t kOpenPainting = Item(98);
+constexpr uint32_t kSavePainting = Item(99);
+constexpr uint32_t kSavePaintingAs = Item(100);
+constexpr uint32_t kExportImage = Item(101);
+constexpr uint32_t kNewFromImage = Item(102);
+constexpr uint32_t kPrint = Item(103);
+constexpr uint32_t kQuit = Item(105);
+constexpr uint32_t kFileEmpty = Item(362);
+
+constexpr uint32_t kUndoItem = Item(106);
+constexpr uint32_t kRedoItem = Item(107);
+constexpr uint32_t kClearLayer = Item(207);
+constexpr uint32_t kTransformLayer = Item(318);
+constexpr uint32_t kTransformAll = Item(319);
+constexpr uint32_t kCopyLayer = Item(363);
+constexpr uint32_t kPasteLayer = Item(364);
+
+constexpr uint32_t kResetTool = Item(118);
+constexpr uint32_t kViewEmpty121 = Item(121);
+constexpr uint32_t kResetRotation = Item(156);
+constexpr uint32_t kActualSize = Item(157);
+constexpr uint32_t kCentre = Item(158);
+constexpr uint32_t kViewEmpty321 = Item(321);
+
+constexpr uint32_t kManual = Item(122);
+constexpr uint32_t kAbout = Item(123);
+constexpr uint32_t kUpdates = Item(124);
+constexpr uint32_t kSupportPage = Item(125);
+constexpr uint32_t kHelpDocument = Item(126);
+
+constexpr uint32_t kSounds = Item(111);
+constexpr uint32_t kFades = Item(112);
+constexpr uint32_t kPlainPointer = Item(113);
+constexpr uint32_t kAlternatePointer = Item(114);
+constexpr uint32_t kWholeMonitor = Item(115);
+constexpr uint32_t kPenFromPointer = Item(314);
+constexpr uint32_t kTabletInk = Item(516);
+constexpr uint32_t kWheelScrolls = Item(517);
+constexpr uint32_t kGestures = Item(518);
+
+constexpr uint32_t kFirstRecent = Item(289);
+constexpr uint32_t kLastRecent = Item(298);
+constexpr uint32_t kClearRecent = Item(320);
+
+constexpr uint32_t kPaperControls = Item(205);
+
+constexpr uint32_t kFirstColourMode = Item(87);
+constexpr uint32_t kLastColourMode = Item(92);
+constexpr uint32_t kTracingColour = Item(148);
+
+constexpr uint32_t kLoadTracing = Item(145);
+constexpr uint32_t kRemoveTracing = Item(146);
+constexpr uint32_t kShowHideTracing = Item(147);
+constexpr uint32_t kTracingControls = Item(261);
+constexpr uint32_t kApplyTracing = Item(263);
+
+constexpr uint32_t kHideStencils = Item(347);
+constexpr uint32_t kShowStencils = Item(348);
+constexpr uint32_t kAddStencil = Item(349);
+constexpr uint32_t kRemoveStencils = Item(352);
+
+// Details of the error boxes.
+constexpr int64_t kTextRecentMissing = Item(13);
+constexpr int64_t kTextOpenFailed = Item(20);
+constexpr int64_t kTextTracingControlsFailed = Item(73);
+constexpr int64_t kTextPaperControlsFailed = Item(74);
+
+// The value of kMsgShowTracing that shows a hidden tracing image and hides a shown one.
+constexpr int64_t kTracingToggle = 2;
+
+CEKXMenuCommands::LanguageSwitch gLanguageSwitch = nullptr;
+
+int32_t RunInstalled(CTZ2MenuBar* bar, int32_t menuId, int64_t itemId)
+{
+    return CEKXMenuCommands(CEKXBackdrop::Get(), bar, gLanguageSwitch).Execute(menuId, itemId);
+}
+
+// Rounded to the nearest (ties to even), saturated, NaN 0.
+int32_t RoundToInt(float v)
+{
+    const float r = std::nearbyint(v);
+    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
+    if (r >= 2147483648.0f) return INT32_MAX;
+    return int32_t(r);
+}
+
+} // namespace
+
+void CEKXMenuCommands::Install(LanguageSwitch languageSwitch)
+{
+    gLanguageSwitch = languageSwitch;
+    gSetMenuCommandExecutor(&RunInstalled);
+}
+
+void CEKXMenuCommands::Uninstall()
+{
+    gSetMenuCommandExecutor(nullptr);
+    gLanguageSwitch = nullptr;
+}
+
+int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
+{
+    if (!bar) return kResultSuccess;
+    const auto item = uint32_t(itemId);
+    switch (menuId) {
+    case kMenuFile: return File(item);
+    case kMenuEdit: return Edit(item);
+    case kMenuView: return View(item);
+    case kMenuTools: return bar->SendToBackbone(kMsgToolSelected, bar, int32_t(item));
+    case kMenuHelp: return Help(item);
+    case kMenuOptions: return Options(item);
+    case kMenuRecent: return RecentFile(item);
+    case kMenuLayer: return Layer(item);
+    case kMenuBlendModes:
+    case kMenuBlendModesMore: return LayerSetting(kMsgLayerBlendMode, item);
+    case kMenuLayerSetting: return LayerSetting(kMsgLayerReliefCombine, item);
+    case kMenuColourMode: return ColourPickerMode(item);
+    case kMenuTracing: return Tracing(item);
+    case kMenuStencils: return Stencils(item);
+    case kMenuLanguage:
+        if (language) (void)language(int32_t(item));
+        return kResultSuccess;
+    default: return kResultSuccess;
+    }
+}
+
+// ---- Painting files ----
+
+int32_t CEKXMenuCommands::File(uint32_t item)
+{
+    switch (item) {
+    case kPrint: return bar->SendToBackbone(kMsgPrint, bar, 0);
+    case kQuit:
+        if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
+        return kResultSuccess;
+    default: break;
+    }
+    if (!backdrop) return kResultSuccess;
+    switch (item) {
+    case kNewPainting: return backdrop->NewPainting(0);
+    case kOpenPainting: return backdrop->OpenPainting(nullptr, 0);
+    case kSavePainting: return backdrop->SavePainting(0);
+    case kSavePaintingAs: return backdrop->SavePainting(1);
+    case kExportImage: return backdrop->ExportImage();
+    case kNewFromImage: return backdrop->NewPaintingFromImage(0);
+    case kFileEmpty: (void)backdrop->EmptyCommand362(); return kResultSuccess;
+    default: return kResultSuccess;
+    }
+}
+
+int32_t CEKXMenuCommands::RecentFile(uint32_t item)
+{
+    if (item == kClearRecent) {
+        (void)bar->SendToBackbone(kMsgClearRecent, bar, 0);
+        return kResultSuccess;
+    }
+    if (item < kFirstRecent || item > kLastRecent) return kResultSuccess;
+    RecentEntryRecord entry;
+    entry.index = int32_t(item - kFirstRecent);
+    (void)bar->QueryBackbone(kMsgRecentEntry, bar, gMessageValue(&entry));
+    gCFRef file;
+    (void)file.SetPathString(entry.path);
+    if (!gFileExists(&file)) {
+        Report(kResultReadWriteFailed, kTextRecentMissing);
+        // The list takes the painting's path to drop.
+        (void)bar->SendToBackbone(kMsgRemoveRecentPainting, bar, gMessageValue(&entry.path));
+        return kResultSuccess;
+    }
+    if (backdrop && backdrop->OpenPainting(&file, 0) != kResultSuccess) Report(kResultBadParameter, kTextOpenFailed);
+    return kResultSuccess;
+}
+
+// ---- Edit and layers ----
+
+int32_t CEKXMenuCommands::CurrentLayer()
+{
+    int32_t index = 0;
+    (void)bar->QueryBackbone(kMsgCurrentLayer, bar, gMessageValue(&index));
+    return index;
+}
+
+int32_t CEKXMenuCommands::ClearCurrentLayer()
+{
+    // The layer manager refuses a layer that is not a paint layer; nothing to report.
+    (void)bar->SendToBackbone(kMsgClearLayer, bar, CurrentLayer());
+    return kResultSuccess;
+}
+
+int32_t CEKXMenuCommands::Edit(uint32_t item)
+{
+    switch (item) {
+    case kUndoItem: return bar->SendToBackbone(kMsgUndo, bar, 0);
+    case kRedoItem: return bar->SendToBackbone(kMsgRedo, bar, 0);
+    case kClearLayer: return ClearCurrentLayer();
+    case kTransformLayer: {
+        int32_t index = 0;
+        const int32_t rc = bar->QueryBackbone(kMsgCurrentLayer, bar, gMessageValue(&index));
+        if (rc == kResultSuccess && backdrop) (void)backdrop->ShowLayerTransformPanel(index);
+        return kResultSuccess;
+    }
+    case kTransformAll:
+        if (backdrop) (void)backdrop->ShowLayerTransformPanel(-1);
+        return kResultSuccess;
+    case kCopyLayer: (void)bar->SendToBackbone(kMsgCopyLayer, bar, CurrentLayer()); return kResultSuccess;
+    case kPasteLayer: (void)bar->SendToBackbone(kMsgPasteLayer, nullptr, 0); return kResultSuccess;
+    default: return kResultSuccess;
+    }
+}
+
+int32_t CEKXMenuCommands::Layer(uint32_t item)
+{
+    if (item == kClearLayer) return ClearCurrentLayer();
+    if (item != kPaperControls) return kResultSuccess;
+    const int32_t index = CurrentLayer();
+    // Without the pane there is nothing to show, which is a failed showing.
+    CTZ2Pane* pane = backdrop ? backdrop->paperControls : nullptr;
+    const int32_t rc = pane ? pane->Show(1, 1, index, backdrop->layerStack) : kResultCreateFailed;
+    if (rc != kResultSuccess) Report(kResultCreateFailed, kTextPaperControlsFailed);
+    return kResultSuccess;
+}
+
+int32_t CEKXMenuCommands::LayerSetting(uint32_t message, uint32_t item)
+{
+    LayerValueRecord record;
+    record.index = CurrentLayer();
+    // The bottom layer takes neither a blend mode nor the setting.
+    if (record.index == 0) return kResultSuccess;
+    record.intValue = int64_t(item);
+    (void)bar->SendToBackbone(message, bar, gMessageValue(&record));
+    return kResultSuccess;
+}
+
+// ---- View ----
+
+int32_t CEKXMenuCommands::ChangeView(uint32_t message, const void* value)
+{
+    (void)bar->SendToBackbone(kMsgViewChange, bar, 0);
+    (void)bar->SendToBackbone(message, bar, gMessageValue(value));
+    (void)bar->SendToBackbone(kMsgViewChange, bar, 1);
+    return kResultSuccess;
+}
+
+int32_t CEKXMenuCommands::CentrePainting()
+{
+    int32_t offset[2] = {0, 0};
+    float zoom = 1.0f;
+    (void)bar->QueryBackbone(kMsgZoom, bar, gMessageValue(&zoom));
+    CProjectInfo* document = nullptr;
+    if (bar->QueryBackbone(kMsgGetDocumentRecord, bar, gMessageValue(&document)) == kResultSuccess && document) {
+        const int32_t width = backdrop ? backdrop->GetWidth() : 0;
+        const int32_t height = backdrop ? backdrop->GetHeight() : 0;
+        const float x = float(width) - zoom * float(document->width);
+        const float y = float(height) - zoom * float(document->height);
+        offset[0] = RoundToInt(x) / 2;
+        offset[1] = RoundToInt(y) / 2;
+    }
+    return ChangeView(kMsgCanvasPlacement, offset);
+}
+
+int32_t CEKXMenuCommands::View(uint32_t item)
+{
+    switch (item) {
+    case kResetTool:
+        (void)bar->SendToBackbone(kMsgResetTool, bar, 0);
+        (void)bar->SendToBackbone(kMsgToolSettingsChanged, nullptr, 0);
+        return kResultSuccess;
+    case kResetRotation: {
+        const float rotation = 0.0f;
+        return ChangeView(kMsgRotation, &rotation);
+    }
+    case kActualSize: {
+        const float zoom = 1.0f;
+        return ChangeView(kMsgZoom, &zoom);
+    }
+    case kCentre: return CentrePainting();
+    case kViewEmpty121:
+        if (backdrop) (void)backdrop->EmptyCommand121(0, 1);
+        return kResultSuccess;
+    case kViewEmpty321:
+        if (backdrop) (void)backdrop->EmptyCommand321();
+        return kResultSuccess;
+    default: return kResultSuccess;
+    }
+}
+
+// ---- Help ----
+
+int32_t CEKXMenuCommands::Help(uint32_t item)
+{
+    switch (item) {
+    case kManual: (void)bar->SendToBackdrop(kMsgOpenManual, bar, 0); break;
+    case kSupportPage: (void)bar->SendToBackdrop(kMsgOpenSupportPage, bar, 0); break;
+    case kHelpDocument: (void)bar->SendToBackdrop(kMsgOpenHelpDocument, bar, 0); break;
+    case kAbout:
+        if (backdrop) (void)backdrop->ShowAbout();
+        break;
+    case kUpdates:
+        if (backdrop) (void)backdrop->ShowUpdatePane();
+        break;
+    default: break;
+    }
+    return kResultSuccess;
+}
+
+// ---- Options ----
+
+int32_t CEKXMenuCommands::ToggleByQuery(uint32_t message, bool throughBackbone)
+{
+    int32_t flag = 0;
+    int32_t rc = throughBackbone ? bar->QueryBackbone(message, bar, gMessageValue(&flag))
+                                 : bar->QueryBackdrop(message, bar, gMessageValue(&flag));
+    if (rc != kResultSuccess) return rc;
+    flag = flag == 0 ? 1 : 0;
+    return throughBackbone ? bar->SendToBackbone(message, bar, gMessageValue(&flag))
+                           : bar->SendToBackdrop(message, bar, gMessageValue(&flag));
+}
+
+int32_t CEKXMenuCommands::Options(uint32_t item)
+{
+    auto invert = [](int32_t& option) { option = option == 0 ? 1 : 0; };
+    switch (item) {
+    case kPlainPointer: (void)ToggleByQuery(kMsgPlainPointer, false); break;
+    case kAlternatePointer: (void)ToggleByQuery(kMsgAlternatePointer, false); break;
+    case kPenFromPointer: (void)ToggleByQuery(kMsgPenPositionSource, true); break;
+    case kWholeMonitor:
+        if (CWindowBase* window = CAppBase::GetMainWindow())
+            window->SetCoverMonitor(window->coversWholeMonitor == 0 ? 1 : 0, 1);
+        break;
+    case kWheelScrolls: {
+        int32_t scrolls = 0;
+        (void)bar->QueryBackbone(kMsgWheelScrolls, bar, gMessageValue(&scrolls));
+        scrolls = scrolls == 0 ? 1 : 0;
+        if (backdrop) backdrop->wheelScrolls = scrolls;
+        (void)bar->SendToBackbone(kMsgWheelScrolls, bar, gMessageValue(&scrolls));
+        break;
+    }
+    default:
+        if (!backdrop) break;
+        if (item == kSounds) invert(backdrop->interfaceSoundsOn);
+        else if (item == kFades) invert(backdrop->paneFadesOn);
+        else if (item == kTabletInk) invert(backdrop->tabletInkOn);
+        else if (item == kGestures) invert(backdrop->gesturesOn);
+        break;
+    }
+    return kResultSuccess;
+}
+
+// ---- Colour picker and tracing image ----
+
+int32_t CEKXMenuCommands::ColourPickerMode(uint32_t item)
+{
+    if (item == kTracingColour) return ToggleByQuery(kMsgTracingPickColour, true);
+    if (item >= kFirstColourMode && item <= kLastColourMode && backdrop && backdrop->colourPicker)
+        backdrop->SetColourPickerMode(int32_t(item - kFirstColourMode));
+    return kResultSuccess;
+}
+
+int32_t CEKXMenuCommands::Tracing(uint32_t item)
+{
+    switch (item) {
+    case kLoadTracing:
+        if (backdrop) (void)backdrop->LoadTracingImage();
+        return kResultSuccess;
+    case kRemoveTracing: return bar->SendToBackbone(kMsgClearTracingImage, bar, 0);
+    case kShowHideTracing: return bar->SendToBackbone(kMsgShowTracing, bar, kTracingToggle);
+    case kTracingColour: return ToggleByQuery(kMsgTracingPickColour, true);
+    case kTracingControls: {
+        // Without the pane there is nothing to show, which is a failed showing.
+        CTZ2Pane* pane = backdrop ? backdrop->traceControls : nullptr;
+        const int32_t rc = pane ? pane->Show(1, 1, 0, nullptr) : kResultCreateFailed;
+        if (rc != kResultSuccess) Report(rc, kTextTracingControlsFailed);
+        return kResultSuccess;
+    }
+    case kApplyTracing: (void)bar->SendToBackbone(kMsgApplyTracingToLayer, bar, 0); return kResultSuccess;
+    default: return kResultSuccess;
+    }
+}
+
+// ---- Stencils ----
+
+int32_t CEKXMenuCommands::Stencils(uint32_t item)
+{
+    if (item == kRemoveStencils) {
+        (void)bar->SendToBackbone(kMsgRemoveAllStencils, bar, 0);
+        return kResultSuccess;
+    }
+    if (!backdrop) return kResultSuccess;
+    switch (item) {
+    case kHideStencils: (void)backdrop->ApplyToAllStencils(0); break;
+    case kShowStencils: (void)backdrop->ApplyToAllStencils(1); break;
+    case kAddStencil: (void)backdrop->AddStencilFromFile(nullptr, 0, -1, -1); break;
+    default: break;
+    }
+    return kResultSuccess;
+}
+
+// ---- Reports ----
+
+void CEKXMenuCommands::Report(int32_t code, int64_t textId)
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app) return;
+    // Text ids are kept as 32-bit patterns.
+    (void)app->ShowErrorMessage(code, app->GetString(int32_t(uint32_t(textId)), 0));
+}
