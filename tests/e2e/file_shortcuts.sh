@@ -42,7 +42,7 @@ key() {
 
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-e2e_find_window '^Tintora$' 600
+e2e_find_window '^Tintora( - .*)?$' 600
 eval "$(xdotool getwindowgeometry --shell "$window")"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))

@@ -15,7 +15,7 @@ report_cells() { sed -n 's/^painted-cells \([0-9]*\)$/\1/p' "$work/report.txt"; 
 # 1. Paint a stroke, then end the session.
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-e2e_find_window '^Tintora$' 600
+e2e_find_window '^Tintora( - .*)?$' 600
 eval "$(xdotool getwindowgeometry --shell "$window")"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))

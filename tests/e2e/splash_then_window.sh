@@ -41,7 +41,7 @@ echo "colours on the splash: $colours"
 [ "$colours" -ge 3 ] || { echo "the splash shows no picture"; exit 1; }
 
 # Then the main window, large, and the splash gone.
-e2e_find_window '^Tintora$' 600
+e2e_find_window '^Tintora( - .*)?$' 600
 for i in $(seq 1 100); do
   xdotool getwindowgeometry "$splash" >/dev/null 2>&1 || break
   xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$splash" || break

@@ -103,7 +103,7 @@ e2e_report_run() {
   rm -f "$work/report.txt"
   TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
   app_pid=$!
-  e2e_find_window '^Tintora$' 600
+  e2e_find_window '^Tintora( - .*)?$' 600
   sleep 0.5
   e2e_close
   cat "$work/report.txt"

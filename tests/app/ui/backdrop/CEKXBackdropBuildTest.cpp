@@ -125,6 +125,14 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_LT(StackIndex(b, made[i]), StackIndex(b, made[i - 1])) << i;
 
+    // The notices and the stencil host lie over the painting, and every pane over them.
+    const int32_t canvasAt = StackIndex(b, b->canvasView);
+    for (CWidget* over : {b->interfaceNotice, b->hiddenLayerNotice, b->FindById(CEKXBackdrop::kStencilHostId)}) {
+        EXPECT_GE(StackIndex(b, over), 0) << over->GetID();
+        EXPECT_LT(StackIndex(b, over), canvasAt) << over->GetID();
+    }
+    EXPECT_LT(StackIndex(b, b->busyPane->root), StackIndex(b, b->hiddenLayerNotice));
+
     // Every pointer image is registered with its hot spot.
     ASSERT_EQ(b->cursors.Count(), 13);
     for (int32_t i = 0; i < 13; ++i) EXPECT_EQ(b->cursors[i].widget->GetID(), 30 + i);
@@ -153,17 +161,10 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
     const Case cases[] = {
         {" \"CanvasView\" cowg", false, false},
         {" \"InterfaceNotice\" rrwg", false, false},
-        {"hier \"HiddenLayerNotice\" rrwg", true, false},
+        {" \"HiddenLayerNotice\" rrwg", true, false},
     };
     for (const Case& c : cases) {
-        std::string source = ShippedWithout(c.cut);
-        if (std::string(c.cut).starts_with("hier")) {
-            // Keep the hier line well formed.
-            source = prompttest::ShippedResources();
-            const std::string from = "hier \"HiddenLayerNotice\" rrwg \"InterfaceNotice\"";
-            source.replace(source.find(from), from.size(), "hier \"InterfaceNotice\"");
-        }
-        BackdropStage s(source);
+        BackdropStage s(ShippedWithout(c.cut));
         ASSERT_EQ(s.loaded, kResultSuccess) << c.cut;
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
