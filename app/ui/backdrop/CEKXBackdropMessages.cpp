@@ -7,21 +7,9 @@
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
-
-namespace {
-
-// A stroke position rounded to the nearest pixel (ties to even); out-of-range values saturate, NaN is 0.
-int32_t RoundToPixel(float v)
-{
-    const float r = std::nearbyint(v);
-    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
-    if (r >= 2147483648.0f) return INT32_MAX;
-    return int32_t(r);
-}
-
-} // namespace
 
 int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
 {
@@ -29,7 +17,7 @@ int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     case kMsgStrokeSample:
         // The sample begins with its x and y.
         if (const float* at = gMessagePointer<const float>(value))
-            (void)AutoHideWidgetsAt(RoundToPixel(at[0]), RoundToPixel(at[1]));
+            (void)AutoHideWidgetsAt(gRoundSaturated(at[0]), gRoundSaturated(at[1]));
         break;
     case kMsgStrokeBegins:
         (void)UpdateAutoHideRects();

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Where the notices' fades start again: the notice stays opaque until the value falls below 255.
-constexpr float kInterfaceNoticeFadeFrom = 2255.0f;
-constexpr float kHiddenLayerNoticeFadeFrom = 1755.0f;
 
 // The window that full screen gives back: a fixed size on wide screens, else a share of the screen
 // no smaller than the smallest useful window.
@@ -110,7 +107,7 @@ int32_t CEKXBackdrop::BeginHiddenInterface(int32_t flush)
     if (interfaceNotice) {
         interfaceNotice->SetShown(1, 0);
         interfaceNotice->SetOpacity(255, 0);
-        RestartNoticeFade(interfaceNotice, kInterfaceNoticeFadeFrom);
+        RestartNoticeFade(interfaceNotice, kInterfaceNoticeStart);
     }
     if (flush) Flush();
     return 0;
@@ -176,7 +173,7 @@ int32_t CEKXBackdrop::ShowHiddenLayerNotice()
     hiddenLayerNotice->BringToFront(0);
     hiddenLayerNotice->SetShown(1, 0);
     hiddenLayerNotice->SetOpacity(255, 1);
-    RestartNoticeFade(hiddenLayerNotice, kHiddenLayerNoticeFadeFrom);
+    RestartNoticeFade(hiddenLayerNotice, kHiddenLayerNoticeStart);
     return 0;
 }
 

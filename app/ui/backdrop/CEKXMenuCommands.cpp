@@ -10,6 +10,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
@@ -114,14 +115,6 @@ int32_t RunInstalled(CTZ2MenuBar* bar, int32_t menuId, int64_t itemId)
     return CEKXMenuCommands(CEKXBackdrop::Get(), bar, gLanguageSwitch).Execute(menuId, itemId);
 }
 
-// Rounded to the nearest (ties to even), saturated, NaN 0.
-int32_t RoundToInt(float v)
-{
-    const float r = std::nearbyint(v);
-    if (!(r >= -2147483648.0f)) return r < 0.0f ? INT32_MIN : 0;
-    if (r >= 2147483648.0f) return INT32_MAX;
-    return int32_t(r);
-}
 
 } // namespace
 
@@ -290,8 +283,8 @@ int32_t CEKXMenuCommands::CentrePainting()
         const int32_t height = backdrop ? backdrop->GetHeight() : 0;
         const float x = float(width) - zoom * float(document->width);
         const float y = float(height) - zoom * float(document->height);
-        offset[0] = RoundToInt(x) / 2;
-        offset[1] = RoundToInt(y) / 2;
+        offset[0] = gRoundSaturated(x) / 2;
+        offset[1] = gRoundSaturated(y) / 2;
     }
     return ChangeView(kMsgCanvasPlacement, offset);
 }
