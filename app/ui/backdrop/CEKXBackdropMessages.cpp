@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdint>
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
