@@ -42,6 +42,11 @@ public:
     int32_t AreGesturesOn() const override { return gestures; }
     int32_t ColourPickerMode() const override { return colourPickerMode; }
     int32_t IsWholeMonitorOn() const override { return wholeMonitor; }
+    int32_t ToggleFullScreen() override
+    {
+        ++fullScreenToggles;
+        return 0;
+    }
 
     CWidget* CaptureTopWidget() const
     {
@@ -55,6 +60,7 @@ public:
     int32_t gestures = 0;
     int32_t colourPickerMode = 0;
     int32_t wholeMonitor = 0;
+    int32_t fullScreenToggles = 0;
     std::vector<CWidget*> cursorUpdates;
 };
 

@@ -108,7 +108,7 @@ public:
     int32_t ShowHiddenLayerNotice();
     // The heartbeat of both notice widgets (their user object 0 is the fade's CTimeStep).
     static int32_t NoticeFadeHeartbeat(CWidget* notice);
-    [[nodiscard]] int32_t ToggleFullScreen();
+    [[nodiscard]] int32_t ToggleFullScreen() override;
     [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner);
     [[nodiscard]] int32_t CreateUpdatePane();
     [[nodiscard]] int32_t ShowUpdatePane();

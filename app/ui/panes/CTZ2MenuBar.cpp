@@ -7,6 +7,7 @@
 
 #include "app/document/CEKXBackbone.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCBasePath.h"
@@ -399,6 +400,10 @@ int32_t CTZ2MenuBar::OnButtonClick(CTZ2Control* controller)
     switch (controller->GetWidget()->GetID()) {
     case kQuitId: return app ? app->Quit() : kResultSuccess;
     case kMinimiseId: return app ? app->Minimise() : kResultSuccess;
+    case kFullScreenId: {
+        CTZ2PaneHost* host = CTZ2PaneHost::Of(GetBackdrop());
+        return host ? host->ToggleFullScreen() : kResultSuccess;
+    }
     case kZoomOutId: return SendToBackbone(kMsgZoomOut, this, 0);
     case kZoomInId: return SendToBackbone(kMsgZoomIn, this, 0);
     case kZoomReadoutId: return BeginZoomEdit();

@@ -18,6 +18,8 @@ public:
     virtual void UpdatePaneCursor(CWidget* paneRoot) = 0;
     // The update prompt's accept button (the backdrop's update-accept hook). 0 or a code.
     [[nodiscard]] virtual int32_t AcceptUpdate() { return 0; }
+    // The menu bar's full-screen button: the main window between full screen and a window. 0 or a code.
+    [[nodiscard]] virtual int32_t ToggleFullScreen() { return 0; }
 
     // The backdrop's option switches the menus show (each 0 under a host that does not keep it):
     // Tablet PC ink, the mouse wheel scrolling the canvas, touch and gestures.

@@ -502,6 +502,8 @@ TEST_F(MenuBarTest, MessagesReachTheirOperations)
     gCPoint at{1, 1};
     EXPECT_EQ(Send(kMsgControlReleased, Button(8051), gMessageValue(&at)), 0);
     EXPECT_EQ(stage.app.IsQuitting(), 1);
+    EXPECT_EQ(Send(kMsgControlReleased, Button(8052), gMessageValue(&at)), 0);
+    EXPECT_EQ(stage.backdrop->fullScreenToggles, 1);
     EXPECT_EQ(Send(kMsgControlReleased, Button(8070), gMessageValue(&at)), 0);
     EXPECT_TRUE(Field()->IsShown());
     ASSERT_EQ(bar.EndZoomEdit(0), 0);
