@@ -71,6 +71,15 @@ e2e_find_window() {
       [ -z "$small" ] && break
       sleep 0.1
     done
+    # The splash can pass the width test while it is being made: look again now that it has gone.
+    for i in $(seq 1 100); do
+      for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        if [ "${WIDTH:-0}" -ge "$least" ]; then window="$id"; return 0; fi
+      done
+      sleep 0.1
+    done
+    echo "the main window went away"; cat "$work/out.log"; exit 1
   fi
 }
 
