@@ -9,7 +9,7 @@ e2e_start 90 140
 
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-e2e_find_window '^Tintora' 600
+e2e_find_window '^Tintora( - .*)?$' 600
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"

@@ -47,7 +47,7 @@ e2e_find_window() {
   window=""
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window.
-  for i in $(seq 1 400); do
+  for i in $(seq 1 900); do
     local id
     window=""
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
@@ -74,6 +74,10 @@ e2e_find_window() {
     # The splash can pass the width test while it is being made: look again now that it has gone.
     for i in $(seq 1 100); do
       for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        [ "${WIDTH:-0}" -ge "$least" ] || continue
+        # Only a window that is still there a moment later is the main window.
+        sleep 0.3
         eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
         if [ "${WIDTH:-0}" -ge "$least" ]; then window="$id"; return 0; fi
       done
