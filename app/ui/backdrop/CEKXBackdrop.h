@@ -300,6 +300,10 @@ public:
     static gCString AppText(int64_t id);
     // The application's error box (code, detail text); nothing without an application.
     static void ShowFatalMessage(int32_t code, const gCString& detail);
+    // The same with a string-file text as the detail.
+    static void ShowFatalMessage(int32_t code, int64_t textId) { ShowFatalMessage(code, AppText(textId)); }
+    // The framework's error box with a string-file text as the detail.
+    static void ReportError(int32_t code, int64_t textId);
     // The save-first check of new, open and new from image: 0 with *run set when the command goes on;
     // otherwise the answer to hand back (the query's failure, or the save-first request's answer).
     // A deferred open keeps openFile (null: none) as the pending painting file.

@@ -13,7 +13,6 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gPlainFileName.h"
-#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
@@ -161,7 +160,7 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
     auto* image = new CImage8;
     if (int32_t rc = gLoadImage(&stream, image, nullptr)) {
         delete image;
-        gReportError(rc, AppText(kTextImageNotLoaded).GetAscii());
+        ReportError(rc, kTextImageNotLoaded);
         return nullptr;
     }
     CWidget* stencil = stencilManager.AddStencil(image, CTZ3FrisketManager::eStencilKind::kImage, flag, x, y);

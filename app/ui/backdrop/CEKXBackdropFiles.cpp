@@ -58,7 +58,7 @@ void ReportOpenFailure(int32_t code)
 void ReportSaveFailure(int32_t code)
 {
     if (code == kResultSuccess || code == kResultHandled) return;
-    gReportError(code, CEKXBackdrop::AppText(kTextSaveFailed).GetAscii());
+    CEKXBackdrop::ReportError(code, kTextSaveFailed);
 }
 
 } // namespace
@@ -74,6 +74,8 @@ void CEKXBackdrop::ShowFatalMessage(int32_t code, const gCString& detail)
 {
     if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }
+
+void CEKXBackdrop::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
 
 int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool* run, const gCFRef* openFile)
 {

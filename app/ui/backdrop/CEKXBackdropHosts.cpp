@@ -132,8 +132,7 @@ bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>*) const { return 
 
 void CEKXBackdrop::ShowReadError(int32_t code)
 {
-    if (CAppBase* app = CAppBase::Get())
-        (void)app->ShowErrorMessage(code, app->GetString(int32_t(kTextPreferencesUnreadable), 0));
+    ShowFatalMessage(code, int64_t(kTextPreferencesUnreadable));
 }
 
 // ---- What the panes read -----------------------------------------------------------------------------

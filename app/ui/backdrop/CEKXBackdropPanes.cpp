@@ -50,20 +50,6 @@ void RestartNoticeFade(CWidget* notice, float value)
     }
 }
 
-gCString AppText(int64_t id)
-{
-    CAppBase* app = CAppBase::Get();
-    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
-}
-
-// The application's error box (a missing text leaves the detail empty).
-void ReportFatal(int32_t code, int64_t textId)
-{
-    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, AppText(textId));
-}
-
-void ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
-
 } // namespace
 
 // ---- Hiding and restoring all panes ----
@@ -219,7 +205,7 @@ int32_t CEKXBackdrop::ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*) { return 
 int32_t CEKXBackdrop::CreateUpdatePane()
 {
     if (updatePane) return 0;
-    ReportFatal(kResultCreateFailed, kTextUpdatePaneFailed);
+    ShowFatalMessage(kResultCreateFailed, kTextUpdatePaneFailed);
     return 0;
 }
 
@@ -227,7 +213,7 @@ int32_t CEKXBackdrop::ShowUpdatePane()
 {
     if (!updatePane) (void)CreateUpdatePane();
     if (!updatePane) return 0;
-    if (updatePane->Show(1, 1, 0, nullptr) != 0) ReportFatal(kResultCreateFailed, kTextUpdatePaneFailed);
+    if (updatePane->Show(1, 1, 0, nullptr) != 0) ShowFatalMessage(kResultCreateFailed, kTextUpdatePaneFailed);
     return 0;
 }
 
@@ -264,17 +250,17 @@ int32_t CEKXBackdrop::ShowAbout()
     if (!aboutPane) {
         auto* made = new CTZ2About;
         if (!made) {
-            ReportFatal(kResultCreateFailed, kTextAboutFailed);
+            ShowFatalMessage(kResultCreateFailed, kTextAboutFailed);
             return 0;
         }
         aboutPane = made;
         if (aboutPane->Create(nullptr, nullptr) != 0) {
             delete aboutPane;
             aboutPane = nullptr;
-            ReportFatal(kResultCreateFailed, kTextAboutFailed);
+            ShowFatalMessage(kResultCreateFailed, kTextAboutFailed);
             return 0;
         }
     }
-    if (aboutPane->Show(1, 1, 0, nullptr) != 0) ReportFatal(kResultCreateFailed, kTextAboutFailed);
+    if (aboutPane->Show(1, 1, 0, nullptr) != 0) ShowFatalMessage(kResultCreateFailed, kTextAboutFailed);
     return 0;
 }

@@ -428,10 +428,4 @@ int32_t CEKXMenuCommands::Stencils(uint32_t item)
 
 // ---- Reports ----
 
-void CEKXMenuCommands::Report(int32_t code, int64_t textId)
-{
-    CAppBase* app = CAppBase::Get();
-    if (!app) return;
-    // Text ids are kept as 32-bit patterns.
-    (void)app->ShowErrorMessage(code, app->GetString(int32_t(uint32_t(textId)), 0));
-}
+void CEKXMenuCommands::Report(int32_t code, int64_t textId) { CEKXBackdrop::ShowFatalMessage(code, textId); }
