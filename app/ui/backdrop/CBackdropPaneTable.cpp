@@ -41,6 +41,13 @@ constexpr CBackdropPaneRow Pane(eBackdropSlot slot, bool listed)
     return {slot, nullptr, &Make<PaneOf<Member>>, &Store<Member>, &Held<Member>, listed};
 }
 
+// A pane held through its base pointer (tests put their own panes there) and made as its own class.
+template <class Pane, auto Member>
+constexpr CBackdropPaneRow Made(eBackdropSlot slot, bool listed)
+{
+    return {slot, nullptr, &Make<Pane>, &Store<Member>, &Held<Member>, listed};
+}
+
 // A pane whose class is not in the program yet: its member is a plain pane pointer and stays null.
 template <auto Member>
 constexpr CBackdropPaneRow Absent(eBackdropSlot slot, bool listed)

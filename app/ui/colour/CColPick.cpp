@@ -1,0 +1,2 @@
+// The colour picker pane.
+#include "app/ui/backdrop/CEKXBackdrop.h"

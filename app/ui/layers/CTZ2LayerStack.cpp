@@ -1,0 +1,2 @@
+// The layer stack panel.
+#include "app/ui/backdrop/CEKXBackdrop.h"
