@@ -4,6 +4,7 @@
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/layers/CTZ2TraceControls.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -79,7 +80,7 @@ const CBackdropPaneRow kRows[] = {
     Absent<&B::toolPicker>(S::kToolPicker, true),
     Absent<&B::toolControls>(S::kToolControls, true),
     Absent<&B::layerStack>(S::kLayerStack, true),
-    Absent<&B::traceControls>(S::kTraceControls, false),
+    Made<CTZ2TraceControls, &B::traceControls>(S::kTraceControls, false),
     Absent<&B::paperControls>(S::kPaperControls, false),
     Pane<&B::menuBar>(S::kMenuBar, true),
     Pane<&B::stringPrompt>(S::kStringPrompt, false),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/layers/CTZ3LayerInfo.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
@@ -27,6 +28,7 @@ constexpr int64_t kTextUpdatePaneFailed = 3000000269LL;
 constexpr int64_t kTextLayerTransformMissing = 3000000389LL;
 constexpr int64_t kTextPaneFailed = 3000000325LL;
 constexpr int64_t kTextAboutFailed = 3000000029LL;
+constexpr int64_t kTextLayerInfoFailed = 3000000395LL;
 
 template <class T>
 bool Contains(const gCArray<T>& list, T item)
@@ -217,9 +219,40 @@ int32_t CEKXBackdrop::ShowUpdatePane()
     return 0;
 }
 
-int32_t CEKXBackdrop::ShowLayerInfo(int32_t, CTZ2Pane*, int32_t, int32_t) { return 0; }
+namespace {
 
-int32_t CEKXBackdrop::ShowLayerInfoList(int32_t, CTZ2Pane*, int32_t, int32_t) { return 0; }
+// The layer information pane of one mode: made and built on first use, placed beside the entry at
+// (x, y) and shown for the layer. Every failure is reported.
+void ShowLayerInfoPane(CEKXBackdrop& backdrop, CTZ2Pane*& pane, int32_t mode, int32_t layer, CTZ2Pane* owner,
+                       int32_t x, int32_t y)
+{
+    if (!pane) {
+        auto* made = new CTZ3LayerInfo;
+        made->mode = mode;
+        if (made->Create(&backdrop, nullptr) != 0) {
+            delete made;
+            CEKXBackdrop::ReportError(kResultCreateFailed, kTextLayerInfoFailed);
+            return;
+        }
+        pane = made;
+    }
+    if (auto* info = dynamic_cast<CTZ3LayerInfo*>(pane)) (void)info->PlacePane(x, y, false);
+    if (pane->Show(0, 1, int64_t(layer), owner) != 0) CEKXBackdrop::ReportError(kResultCreateFailed, kTextLayerInfoFailed);
+}
+
+} // namespace
+
+int32_t CEKXBackdrop::ShowLayerInfo(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y)
+{
+    ShowLayerInfoPane(*this, layerInfo, kLayerInfoPaintLayer, layer, owner, x, y);
+    return 0;
+}
+
+int32_t CEKXBackdrop::ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y)
+{
+    ShowLayerInfoPane(*this, layerInfoList, kLayerInfoGroup, layer, owner, x, y);
+    return 0;
+}
 
 int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 {

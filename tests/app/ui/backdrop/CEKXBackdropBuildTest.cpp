@@ -102,12 +102,12 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     EXPECT_EQ(NoticeValue(b->hiddenLayerNotice), 1755.0f);
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
-    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->menuBar,
-                                                           b->stringPrompt, b->numericEntry})
+    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->traceControls,
+                                                           b->menuBar, b->stringPrompt, b->numericEntry})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
     for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
-                             b->layerStack, b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
+                             b->layerStack, b->paperControls, b->grainPicker, b->toolbox,
                              b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
                              b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
@@ -121,7 +121,7 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
 
     // Panes made later lie in front of those made earlier.
     const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
-                                        b->menuBar->root, b->stringPrompt->root, b->numericEntry->root};
+                                        b->traceControls->root, b->menuBar->root, b->stringPrompt->root, b->numericEntry->root};
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_LT(StackIndex(b, made[i]), StackIndex(b, made[i - 1])) << i;
 
