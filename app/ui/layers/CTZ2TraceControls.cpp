@@ -270,7 +270,7 @@ int32_t CTZ2TraceControls::DrawPreviewImage()
     if (mode == kTracingPlaced || mode == kTracingTiled) {
         (void)mini->SetSize(pw, ph, 0);
         (void)mini->SetPosition(0, 0, 0);
-        if (mini->image == nullptr) (void)mini->Prepare();
+        (void)mini->Prepare();
         (void)mini->RebuildImage();
         CTZ2TraceMiniature::CPlacement at;
         const int32_t canvasWidth = document ? document->width : 0;
@@ -284,7 +284,7 @@ int32_t CTZ2TraceControls::DrawPreviewImage()
         const gCRect place = CTZ2TraceMiniature::FitRect(mode, pw, ph, image->width, image->height);
         (void)mini->SetSize(place.right - place.left, place.bottom - place.top, 0);
         (void)mini->SetPosition(place.left, place.top, 0);
-        if (mini->image == nullptr) (void)mini->Prepare();
+        (void)mini->Prepare();
         if (mini->GetImage()) rc = gScaleImage(mini->GetImage(), image, true);
     }
     mini->Redraw(0);
