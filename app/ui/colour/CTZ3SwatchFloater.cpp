@@ -585,7 +585,9 @@ int32_t CTZ3SwatchFloater::BeginRename(int32_t index, int32_t flush)
         text->ClaimFocus(0);
         (void)text->SelectAll(1);
     }
-    if (CBackdrop* backdrop = GetBackdrop()) (void)backdrop->CaptureWidget(field);
+    // Captured so that a press elsewhere reaches the field as a message; the rest of the window keeps
+    // its heartbeat meanwhile.
+    if (CBackdrop* backdrop = GetBackdrop()) (void)backdrop->CaptureWidgetShared(field);
     (void)field->SetUserValue(kRenameIndexValue, index);
     return kResultSuccess;
 }

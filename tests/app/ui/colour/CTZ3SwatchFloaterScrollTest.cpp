@@ -111,9 +111,10 @@ TEST(CTZ3SwatchFloaterScroll, ThumbDragMovesTheListAndAThumbWithoutTravelMovesNo
     ASSERT_EQ(F::DragThumb(gMessageValue(s.floater.get()), s.floater->thumb, nullptr, &press), kResultSuccess);
     EXPECT_EQ(s.ListTop(), int32_t(std::nearbyint(float((max - 5) / 2) / float(max - 5) * float(minTop))));
 
-    // A thumb as long as its track: the list stays where it is.
-    ASSERT_EQ(s.floater->list->SetY(0, 0), kResultSuccess);
-    ASSERT_EQ(s.floater->thumb->SetY(5, 0), kResultSuccess);
+    // A thumb as long as its track (left off its rest by a resize): it goes back to the track's top
+    // and the list to its own.
+    ASSERT_EQ(s.floater->list->SetY(-40, 0), kResultSuccess);
+    ASSERT_EQ(s.floater->thumb->SetY(8, 0), kResultSuccess);
     ASSERT_EQ(s.floater->thumb->SetHeight(s.floater->trackLength, 0), kResultSuccess);
     s.Walk({s.OnTrack(15), s.OnTrack(40), s.OnTrack(-40)});
     ASSERT_EQ(F::DragThumb(gMessageValue(s.floater.get()), s.floater->thumb, nullptr, &press), kResultSuccess);
@@ -172,7 +173,7 @@ TEST(CTZ3SwatchFloaterScroll, TabDragStaysInTheWindowAndWidensTheShadowMeanwhile
             << st.to.x << "," << st.to.y;
     }
     // The slide animators stand where the pane was left.
-    s.b.stage.Run(100);
+    s.Run(100);
     EXPECT_EQ(root->GetPosition(), (gCPoint{824, 0}));
 }
 
@@ -274,7 +275,7 @@ TEST(CTZ3SwatchFloaterScroll, AWindowResizeKeepsTheCentreAtItsFraction)
         ASSERT_EQ(s.b.backdrop->SetSize(c.size.x, c.size.y, 0), kResultSuccess);
         ASSERT_EQ(s.floater->OnMessage(kMsgPaneLayout, nullptr, gMessageValue(&previous), 1), kResultSuccess);
         EXPECT_EQ(s.floater->root->GetPosition(), c.expected) << c.at.x << "," << c.at.y;
-        s.b.stage.Run(100);
+        s.Run(100);
         EXPECT_EQ(s.floater->root->GetPosition(), c.expected);
     }
     // A hidden floater stays where it is.

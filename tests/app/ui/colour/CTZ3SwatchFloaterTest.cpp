@@ -248,6 +248,9 @@ TEST(CTZ3SwatchFloater, PressOutsideTheRenameCommitsAndStillReachesItsTarget)
     gCPoint at{grid->GetWidth() / 2, grid->GetHeight() / 2};
     grid->LocalToRootPoint(at);
     s.Walk({at});
+    s.b.backdrop->rolloverWidget = grid;
+    s.Input().cursorX = s.Screen(at).x;
+    s.Input().cursorY = s.Screen(at).y;
     s.b.stage.window.OnLButtonDown(s.Screen(at));
     EXPECT_EQ(s.swatches[0].name, u"Moss");
     EXPECT_FALSE(s.Find(F::kRenameId)->IsShown());

@@ -121,6 +121,14 @@ struct FloaterStage {
         for (const auto& s : b.backbone.log) n += s.message == message ? 1 : 0;
         return n;
     }
+    // Moves time on and runs heartbeats of the main window's tree.
+    void Run(uint32_t total)
+    {
+        for (uint32_t t = 0; t < total; t += 10) {
+            b.stage.clock.Advance(10);
+            EXPECT_EQ(b.backdrop->DispatchHeartbeat(), kResultSuccess);
+        }
+    }
     tztest::PaneApp& App() { return b.stage.app; }
     platform::FakeInputState& Input() { return b.stage.services.input; }
     // A point of the backdrop as the pointer reports it.
