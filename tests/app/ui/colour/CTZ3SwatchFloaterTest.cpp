@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/ui/colour/CTZ3SwatchFloater.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
@@ -23,6 +25,15 @@ std::string NameShown(CWidget* row)
 }
 
 int32_t NameOpacity(CWidget* row) { return row->FindById(F::kRowNameId)->GetOpacity(); }
+
+// Whether each item of the open menu can be chosen, in order.
+std::vector<bool> ItemsEnabled(CTZ2PopupManager* manager)
+{
+    std::vector<bool> enabled;
+    CTZ2PopupMenu* menu = manager->GetTopMenu();
+    for (int32_t i = 0; menu && i < menu->GetItemCount(); ++i) enabled.push_back(menu->GetItem(i)->GetWidget()->IsActive());
+    return enabled;
+}
 
 uint32_t CentrePixel(CWidget* chip)
 {
@@ -272,6 +283,8 @@ TEST(CTZ3SwatchFloater, MenusOpenWithTheirDisabledItemsAndTheirChoicesAreNotCarr
     CTZ2PopupMenu* menu = manager->GetTopMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(manager->MenuIdOf(menu), F::kFloaterMenuId);
+    // Load; save; the separator; delete all.
+    EXPECT_EQ(ItemsEnabled(manager), (std::vector<bool>{true, false, true, false}));
     const size_t sentBefore = s.b.backbone.log.size();
     EXPECT_EQ(s.floater->OnMessage(kMsgPopupItemChosen, menu, F::kClearItemText, 1), kPaneVeto);
     EXPECT_EQ(s.floater->OnMessage(kMsgPopupItemChosen, nullptr, -1, 1), kResultSuccess);
@@ -279,15 +292,17 @@ TEST(CTZ3SwatchFloater, MenusOpenWithTheirDisabledItemsAndTheirChoicesAreNotCarr
     EXPECT_EQ(s.Sent(kMsgUsedSwatchCount), 1);
     (void)manager->Finish(nullptr, -1);
 
-    // A right click on a swatch opens the swatch menu; on another control it does nothing.
+    // A right click on a swatch opens the swatch menu, where the grid cannot rename; on another
+    // control it does nothing.
     s.Fill(1);
-    ASSERT_EQ(s.floater->RebuildSwatches(0), kResultSuccess);
+    ASSERT_EQ(s.floater->SetViewMode(kSwatchGrid, 0), kResultSuccess);
     EXPECT_EQ(s.floater->OnMessage(kMsgControlRightReleased, s.ControlOf(F::kAddId), 0, 1), kResultSuccess);
     EXPECT_FALSE(manager->IsOpen());
     EXPECT_EQ(s.floater->OnMessage(kMsgControlRightReleased, s.floater->swatchControls.GetAt(0), 0, 1),
               kResultSuccess);
     ASSERT_TRUE(manager->IsOpen());
     EXPECT_EQ(manager->MenuIdOf(manager->GetTopMenu()), F::kSwatchMenuId);
+    EXPECT_EQ(ItemsEnabled(manager), (std::vector<bool>{false, true})); // rename; delete
     (void)manager->Finish(nullptr, -1);
     EXPECT_EQ(s.swatches.size(), 1u);
 }

@@ -41,12 +41,21 @@ struct FloaterStage {
                           int32_t h = 768)
         : b(source, w, h)
     {
+        // With an index the text lists are read in the file's version, so the menus carry their ids.
+        gCStream* file = gGetResourceFallbackFile(kResourceFallbackApplication);
+        EXPECT_EQ(index.Build(file), kResultSuccess);
+        gSetResourceFallback(kResourceFallbackApplication, file, &index);
         tztest::LoadShippedTexts(b.stage.app, {"Swatch floater"});
         b.backbone.onMessage = [this](uint32_t m, int64_t v, int32_t c) { return Document(m, v, c); };
         floater = std::make_unique<Floater>();
         created = floater->Create(nullptr, b.backdrop);
     }
-    ~FloaterStage() { floater.reset(); }
+    ~FloaterStage()
+    {
+        floater.reset();
+        gSetResourceFallback(kResourceFallbackApplication, gGetResourceFallbackFile(kResourceFallbackApplication),
+                             nullptr);
+    }
     FloaterStage(const FloaterStage&) = delete;
     FloaterStage& operator=(const FloaterStage&) = delete;
 
@@ -149,6 +158,7 @@ struct FloaterStage {
     }
 
     backdropkit::BackdropStage b;
+    gCResIndex index;
     std::vector<Swatch> swatches;
     uint32_t colour = 0xFF102030u;
     int32_t refuseStore = 0;
