@@ -56,23 +56,13 @@ void ShowRebuildFailure(int32_t code)
 
 CTZ2ToolControls::CTZ2ToolControls()
 {
-    resourceId = kResourceId;
-    tabId = kTabWidgetId;
-    widgetKind = kPaneImWidget;
-    modal = 0;
-    expandedX = -6.0f;
-    expandedY = 0.0f;
-    collapsedX = -29.0f;
-    collapsedY = 0.0f;
-    controls.SetGrowBy(-1);
+    const float expanded[2] = {-6.0f, 0.0f};
+    const float collapsed[2] = {-29.0f, 0.0f};
+    gSetUpSidePane(this, kResourceId, kTabWidgetId, expanded, collapsed, &controls);
 }
 
-CTZ2ToolControls::~CTZ2ToolControls()
-{
-    // The widgets belong to the root's tree and go with it.
-    for (CTZ2Control* control : controls) delete control;
-    controls.Release();
-}
+// The widgets belong to the root's tree and go with it.
+CTZ2ToolControls::~CTZ2ToolControls() { gDeleteControls(&controls); }
 
 // ---- Creation and layout ----
 

@@ -68,22 +68,13 @@ int32_t ColourPickerWidth()
 
 CTZ3Toolbox::CTZ3Toolbox()
 {
-    resourceId = kResourceId;
-    tabId = kTabWidgetId;
-    widgetKind = kPaneImWidget;
-    modal = 0;
-    expandedX = 0.0f;
-    expandedY = -3.0f;
-    collapsedX = 0.0f;
-    collapsedY = -48.0f;
-    controls.SetGrowBy(-1);
+    // Collapsing moves the pane up only; the x values follow the root wherever it is laid out.
+    const float expanded[2] = {0.0f, -3.0f};
+    const float collapsed[2] = {0.0f, -48.0f};
+    gSetUpSidePane(this, kResourceId, kTabWidgetId, expanded, collapsed, &controls);
 }
 
-CTZ3Toolbox::~CTZ3Toolbox()
-{
-    for (CTZ2Control* control : controls) delete control;
-    controls.Release();
-}
+CTZ3Toolbox::~CTZ3Toolbox() { gDeleteControls(&controls); }
 
 // ---- Creation and layout ----
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
@@ -68,4 +69,24 @@ CImageBase* gClearedRootImage(CWidget* root, CImWidget** target, int32_t* code)
     image->Clear();
     *code = kResultSuccess;
     return image;
+}
+
+void gSetUpSidePane(CTZ2Pane* pane, int32_t resourceId, int32_t tabId, const float expanded[2],
+                    const float collapsed[2], gCArray<CTZ2Control*>* controls)
+{
+    pane->resourceId = resourceId;
+    pane->tabId = tabId;
+    pane->widgetKind = kPaneImWidget;
+    pane->modal = 0;
+    pane->expandedX = expanded[0];
+    pane->expandedY = expanded[1];
+    pane->collapsedX = collapsed[0];
+    pane->collapsedY = collapsed[1];
+    controls->SetGrowBy(-1);
+}
+
+void gDeleteControls(gCArray<CTZ2Control*>* controls)
+{
+    for (CTZ2Control* control : *controls) delete control;
+    controls->Release();
 }

@@ -5,7 +5,10 @@
 // the root's picture made ready to be drawn anew.
 #include <cstdint>
 
+#include "framework/core/gCArray.h"
+
 class CImageBase;
+class CTZ2Control;
 class CImWidget;
 class CTZ2Pane;
 class CWidget;
@@ -29,3 +32,10 @@ bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const C
 // The picture of an image-widget root, at the root's size, uncompressed and cleared to transparent;
 // null with *code set (22 no image-widget root, 24 no picture) when there is none.
 CImageBase* gClearedRootImage(CWidget* root, CImWidget** target, int32_t* code);
+
+// The pane base's settings of a side pane: resource and tab, an image-widget root that is not
+// modal, the expanded and collapsed places; controls grow as needed.
+void gSetUpSidePane(CTZ2Pane* pane, int32_t resourceId, int32_t tabId, const float expanded[2],
+                    const float collapsed[2], gCArray<CTZ2Control*>* controls);
+// Deletes every control and empties the array; the widgets stay with their tree.
+void gDeleteControls(gCArray<CTZ2Control*>* controls);

@@ -103,21 +103,25 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
     for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->menuBar,
-                                                           b->stringPrompt, b->numericEntry})
+                                                           b->stringPrompt, b->numericEntry, b->toolControls,
+                                                           b->toolbox})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
-                             b->layerStack, b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
+    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker,
+                             b->layerStack, b->traceControls, b->paperControls, b->grainPicker,
                              b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
                              b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
 
-    // Only the menu bar is listed yet; the lists run side by side.
-    ASSERT_EQ(b->allPanes.Count(), 1);
-    EXPECT_EQ(b->allPanes[0], b->menuBar);
-    ASSERT_EQ(b->autoHideWidgets.Count(), 1);
-    EXPECT_EQ(b->autoHideWidgets[0], b->menuBar->root);
+    // The listed panes made so far, in the building order; the lists run side by side.
+    const std::vector<CTZ2Pane*> listed = {b->toolControls, b->menuBar, b->toolbox};
+    ASSERT_EQ(b->allPanes.Count(), int32_t(listed.size()));
+    ASSERT_EQ(b->autoHideWidgets.Count(), int32_t(listed.size()));
+    for (int32_t i = 0; i < int32_t(listed.size()); ++i) {
+        EXPECT_EQ(b->allPanes[i], listed[size_t(i)]);
+        EXPECT_EQ(b->autoHideWidgets[i], listed[size_t(i)]->root);
+    }
 
     // Panes made later lie in front of those made earlier.
     const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
@@ -268,11 +272,9 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
         EXPECT_EQ(b->menuBar->collapsed, 1);
         // Missing panes answer no and keep the out value.
         int32_t out = -7;
-        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kLayerStack,
-                             Pane::kToolbox})
+        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kLayerStack})
             EXPECT_FALSE(b->GetCollapsed(missing, &out));
         EXPECT_FALSE(b->GetColourPickerMode(&out));
-        EXPECT_FALSE(b->GetToolControlsFrame(&out, &out));
         EXPECT_FALSE(b->GetLayerStackBottom(&out));
         EXPECT_EQ(out, -7);
         CPreferencesFile file(s.backbone, *b);

@@ -255,4 +255,37 @@ TEST_F(ToolControlsTest, AResizeKeepsTheCentresFractionAboveTheToolPicker)
     delete picker;
 }
 
+TEST_F(ToolControlsTest, TheTabDragsThePaneUpAndDownOrTogglesItsCollapse)
+{
+    ToolDouble one;
+    one.rows = {CToolProperty(3000000317u, kPropertyToggle)};
+    Select(&one);
+    struct Case {
+        int32_t dx, dy;   // where the pointer goes while held, from the tab's centre
+        int32_t top;      // the pane's top afterwards
+        int32_t collapsed;
+    };
+    const Case cases[] = {
+        {0, 30, 230, 0},    // a drag down moves the pane
+        {0, -500, 0, 0},    // not above the top
+        {0, 900, 768 - 92, 0}, // nor below the window
+        {0, 3, 200, 1},     // a small move released on the tab collapses it
+        {40, 3, 200, 0},    // sideways does not drag; released away from the tab, nothing
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pane->SetCollapsed(0, 0), 0);
+        ASSERT_EQ(pane->root->SetY(200, 0), 0);
+        gCPoint at = pane->tab->frameRect.Centre();
+        pane->tab->parent->LocalToRootPoint(at);
+        s.stage.app.index = 0;
+        s.stage.app.steps = {{at.x, at.y, true}, {at.x + c.dx, at.y + c.dy, true}, {at.x + c.dx, at.y + c.dy, true}};
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(CTZ2ToolControls::OnToolTabPress(gMessageValue(pane), pane->tab, &handledBy, nullptr), 0);
+        EXPECT_EQ(handledBy, pane->tab);
+        EXPECT_EQ(pane->root->GetPosition().y, c.top) << c.dx << " " << c.dy;
+        EXPECT_EQ(pane->collapsed, c.collapsed) << c.dx << " " << c.dy;
+        EXPECT_EQ(s.backdrop->captureStack.Count(), 0);
+    }
+}
+
 } // namespace

@@ -246,4 +246,32 @@ TEST_F(ToolboxTest, AResizeKeepsTheCentresFractionBetweenItsNeighbours)
     for (NeighbourDouble* picker : pickers) delete picker;
 }
 
+TEST_F(ToolboxTest, TheTabDragsThePaneSidewaysOrTogglesItsCollapse)
+{
+    CWidget* root = toolbox->root;
+    const int32_t w = root->GetWidth();
+    struct Case {
+        int32_t dx, dy; // where the pointer goes while held, from the tab's centre
+        int32_t left;   // the pane's x afterwards
+        int32_t collapsed;
+    };
+    // Without neighbours the pane may go 15 px past either window edge.
+    const Case cases[] = {
+        {30, 0, 330, 0}, {-500, 0, -15, 0}, {2000, 0, 1024 - w + 15, 0}, {3, 0, 300, 1}, {3, 40, 300, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(toolbox->SetCollapsed(0, 0), 0);
+        ASSERT_EQ(root->SetX(300, 0), 0);
+        gCPoint at = toolbox->tab->frameRect.Centre();
+        toolbox->tab->parent->LocalToRootPoint(at);
+        s.stage.app.index = 0;
+        s.stage.app.steps = {{at.x, at.y, true}, {at.x + c.dx, at.y + c.dy, true}, {at.x + c.dx, at.y + c.dy, true}};
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(CTZ3Toolbox::OnToolboxTabPress(gMessageValue(toolbox), toolbox->tab, &handledBy, nullptr), 0);
+        EXPECT_EQ(root->GetPosition().x, c.left) << c.dx << " " << c.dy;
+        EXPECT_EQ(toolbox->collapsed, c.collapsed) << c.dx << " " << c.dy;
+        EXPECT_EQ(toolbox->expandedX, float(root->GetPosition().x));
+    }
+}
+
 } // namespace
