@@ -173,7 +173,8 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
         EXPECT_EQ(s.backdrop->popupManager != nullptr, c.busyMade) << c.cut;
-        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 1 : 0)) << c.cut;
+        // Listed by then: the tool controls, the menu bar and the toolbox.
+        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 3 : 0)) << c.cut;
         EXPECT_TRUE(s.backbone.ToolsSelected().empty()) << c.cut;
         EXPECT_EQ(s.backbone.Messages().front(), kMsgInitialiseBackbone) << c.cut;
         EXPECT_EQ(s.backdrop->loads, 0) << c.cut;
