@@ -29,20 +29,22 @@ click_y=$((Y + toggle_top + 18 + 11))
 crop="60x30+$((click_x - 15))+$((click_y - 15))"
 echo "pane top $top, toggle button at $click_x,$click_y"
 
-# shot <name>: the area around the toggle's state button.
+# shot <name>: the light text of the toggle's state button ("Off" or "On"), as a mask of the pixels
+# whose blue is high: the button's face (dark at rest, orange under the pointer) drops out.
 shot() {
   import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "$crop" +repage "$work/$1.png"
+  convert "$work/screen.png" -crop "$crop" +repage -channel B -separate +channel -threshold 70% "$work/$1.png"
 }
 # differ <a> <b>: 0 when the two crops differ in more than a few pixels.
 differ() {
   local n
   n="$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/ .*//')"
   echo "pixels changed between $1 and $2: $n"
-  [ "${n%.*}" -gt 20 ]
+  [ "${n%.*}" -gt 10 ]
 }
 
 # The pane needs the first painting and the tool selection: wait until its picture stays.
+xdotool mousemove --sync "$click_x" "$click_y"
 shot before
 for attempt in $(seq 1 40); do
   sleep 0.5
@@ -53,8 +55,6 @@ done
 e2e_pixel "$click_x" "$click_y"
 
 failed=0
-xdotool mousemove --sync "$click_x" "$click_y"
-sleep 0.3
 xdotool click 1
 changed=1
 for attempt in $(seq 1 20); do

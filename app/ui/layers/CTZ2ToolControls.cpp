@@ -292,6 +292,9 @@ CWidget* CTZ2ToolControls::CreateControl(const CToolProperty& property)
         delete control;
         return nullptr;
     }
+    // The control hooked its presses before the widget had a parent: the pane's root and the
+    // backdrop must pass those presses down to it.
+    (void)widget->EnableEvents(widget->GetEventMask(), 1);
 
     if (property.kind != kPropertyPushButton) {
         CToolPropertyValue record{property.textId, 0.0f};

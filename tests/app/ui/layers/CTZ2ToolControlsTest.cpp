@@ -205,6 +205,23 @@ TEST_F(ToolControlsTest, TheResetButtonResetsTheTool)
     EXPECT_EQ(Commands(), (std::vector<uint32_t>{kMsgToolResetDefaults, kMsgToolSettingsChanged}));
 }
 
+TEST_F(ToolControlsTest, APressInTheWindowReachesTheControls)
+{
+    CPencilNew pencil;
+    Select(&pencil);
+    CWidget* reset = pane->controls[pane->controls.Count() - 1]->GetWidget();
+    gCPoint at = reset->frameRect.Centre();
+    reset->parent->LocalToRootPoint(at);
+    s.stage.app.index = 0;
+    s.stage.app.steps = {{at.x, at.y, true}, {at.x, at.y, true}};
+    s.backdrop->rolloverWidget = reset;
+    CWidget* handledBy = nullptr;
+    (void)s.backdrop->DispatchLButtonDown(&handledBy, &at);
+    s.backdrop->rolloverWidget = nullptr;
+    EXPECT_EQ(handledBy, reset);
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{kMsgToolResetDefaults, kMsgToolSettingsChanged}));
+}
+
 TEST_F(ToolControlsTest, HiddenInterfaceRemembersThePaneInsteadOfShowingIt)
 {
     CPencilNew pencil;
