@@ -5,6 +5,8 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
 #include "app/ui/layers/CTZ2TraceControls.h"
+#include "app/ui/layers/CTZ2ToolControls.h"
+#include "app/ui/layers/CTZ3Toolbox.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -78,7 +80,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::savePrompt>(S::kSavePrompt, false),
     Absent<&B::colourPicker>(S::kColourPicker, true),
     Absent<&B::toolPicker>(S::kToolPicker, true),
-    Absent<&B::toolControls>(S::kToolControls, true),
+    Made<CTZ2ToolControls, &B::toolControls>(S::kToolControls, true),
     Absent<&B::layerStack>(S::kLayerStack, true),
     Made<CTZ2TraceControls, &B::traceControls>(S::kTraceControls, false),
     Absent<&B::paperControls>(S::kPaperControls, false),
@@ -87,7 +89,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::numericEntry>(S::kNumericEntry, false),
     Absent<&B::grainPicker>(S::kGrainPicker, false),
     Step(S::kPopupManager, [](B& b) { return b.MakePopupManager(); }),
-    Absent<&B::toolbox>(S::kToolbox, true),
+    Made<CTZ3Toolbox, &B::toolbox>(S::kToolbox, true),
     Step(S::kHiddenLayerNotice,
          [](B& b) { return b.AttachNotice(B::kHiddenLayerNoticeId, B::kHiddenLayerNoticeStart, &b.hiddenLayerNotice); }),
 };
