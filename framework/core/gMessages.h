@@ -460,8 +460,3 @@ constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
 // Command: the stencil manager removes every stencil (the document counts as changed when there were
 // any). Value: 0. Answer: 0.
 constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;
-
-// ---- Colour panels -------------------------------------------------------------------------------
-// Floating colour well to its owner, command: the user chose a colour. Sender: the well; value: the
-// chosen 32-bit colour. Answer: 0.
-constexpr uint32_t kMsgFloatingColourChosen = 0xFF001044;

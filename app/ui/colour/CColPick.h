@@ -6,6 +6,7 @@
 // kMsgColourChanged and redraws when the message comes back.
 #include <cstdint>
 
+#include "app/ui/colour/gColourPanelMessages.h"
 #include "app/ui/colour/gHLS.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
@@ -89,6 +90,11 @@ public:
     uint32_t ArcColour(float a, float r) const;
     // The colour of a slider row with value v (0x00RRGGBB).
     uint32_t SliderColour(float v) const;
+    // The per-pixel work of RenderArc and RenderSlider on given images: the arc inside the disc with
+    // the shape's alpha (5 without pixels, 24 for a shape without pixels or of another size), the
+    // slider's rows keeping their alpha (5 without pixels).
+    [[nodiscard]] int32_t PaintArc(CImageBase* image, CImageBase* shape) const;
+    [[nodiscard]] int32_t PaintSlider(CImageBase* image) const;
     // Bends the flat two-line text image into the 8-bit mask along the quarter ring of that outer
     // radius (inner radius: two thirds of the text's height less). 0, 5 (an image without pixels)
     // or 6 (a ring without width).

@@ -67,16 +67,11 @@ uint32_t CColPick::SliderColour(float v) const
     }
 }
 
-int32_t CColPick::RenderArc()
+int32_t CColPick::PaintArc(CImageBase* image, CImageBase* shape) const
 {
-    if (!arc) return kResultBadParameter;
-    CImageBase* image = arc->GetImage();
-    if (!image) return kResultNoMemory;
     CImNav nav(image, nullptr);
     if (!nav.Row(0)) return kResultNoMemory;
-    std::unique_ptr<CImage> shape(CImage::CreateByID(kArcShapeImageId, nullptr, nullptr));
-    if (!shape) return kResultResourceNotFound;
-    CImNav shapeNav(shape.get(), nullptr);
+    CImNav shapeNav(shape, nullptr);
     if (!shapeNav.Row(0)) return kResultCreateFailed;
     if (shapeNav.width != nav.width || shapeNav.height != nav.height) return kResultCreateFailed;
 
@@ -97,8 +92,34 @@ int32_t CColPick::RenderArc()
             row[x] = (shapeRow[x] & 0xFF000000u) | ArcColour(a, r);
         }
     }
-    (void)shapeNav.Unlock();
-    (void)nav.Unlock();
+    return kResultSuccess;
+}
+
+int32_t CColPick::PaintSlider(CImageBase* image) const
+{
+    CImNav nav(image, nullptr);
+    if (!nav.Row(0)) return kResultNoMemory;
+    const float step = 1.0f / float(nav.height);
+    for (int32_t y = 0; y < nav.height; ++y) {
+        const uint32_t rgb = SliderColour(1.0f - float(y) * step);
+        uint32_t* row = nav.Row(y);
+        for (int32_t x = 0; x < nav.width; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
+    }
+    return kResultSuccess;
+}
+
+int32_t CColPick::RenderArc()
+{
+    if (!arc) return kResultBadParameter;
+    CImageBase* image = arc->GetImage();
+    if (!image) return kResultNoMemory;
+    {
+        CImNav nav(image, nullptr);
+        if (!nav.Row(0)) return kResultNoMemory;
+    }
+    std::unique_ptr<CImage> shape(CImage::CreateByID(kArcShapeImageId, nullptr, nullptr));
+    if (!shape) return kResultResourceNotFound;
+    if (int32_t rc = PaintArc(image, shape.get())) return rc;
     (void)arc->RefreshEffects(0);
     arc->Redraw(0);
     return kResultSuccess;
@@ -109,15 +130,7 @@ int32_t CColPick::RenderSlider()
     if (!slider) return kResultBadParameter;
     CImageBase* image = slider->GetImage();
     if (!image) return kResultNoMemory;
-    CImNav nav(image, nullptr);
-    if (!nav.Row(0)) return kResultNoMemory;
-    const float step = 1.0f / float(nav.height);
-    for (int32_t y = 0; y < nav.height; ++y) {
-        const uint32_t rgb = SliderColour(1.0f - float(y) * step);
-        uint32_t* row = nav.Row(y);
-        for (int32_t x = 0; x < nav.width; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
-    }
-    (void)nav.Unlock();
+    if (int32_t rc = PaintSlider(image)) return rc;
     slider->Redraw(0);
     return kResultSuccess;
 }
