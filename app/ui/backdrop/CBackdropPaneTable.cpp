@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/colour/CColPick.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
 #include "app/ui/layers/CTZ2TraceControls.h"
 #include "app/ui/layers/CTZ2ToolControls.h"
@@ -78,7 +79,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::busyPane>(S::kBusy, false),
     Pane<&B::progressPane>(S::kProgress, false),
     Pane<&B::savePrompt>(S::kSavePrompt, false),
-    Absent<&B::colourPicker>(S::kColourPicker, true),
+    Made<CColPick, &B::colourPicker>(S::kColourPicker, true),
     Absent<&B::toolPicker>(S::kToolPicker, true),
     Made<CTZ2ToolControls, &B::toolControls>(S::kToolControls, true),
     Absent<&B::layerStack>(S::kLayerStack, true),

@@ -1,4 +1,5 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/colour/CColPick.h"
 
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/gCCmdTarget.h"
@@ -78,9 +79,19 @@ void CEKXBackdrop::SetFullScreen(int32_t flags, float width, float height, float
     if (CWindowBase* window = MainWindow()) (void)window->SetFullScreen(flags, width, height, x, y, redraw);
 }
 
-// The colour picker keeps its slider mode itself; until its class is in the program there is none.
-bool CEKXBackdrop::GetColourPickerMode(int32_t*) const { return false; }
-void CEKXBackdrop::SetColourPickerMode(int32_t) {}
+// The colour picker keeps its slider mode itself.
+bool CEKXBackdrop::GetColourPickerMode(int32_t* mode) const
+{
+    const auto* picker = dynamic_cast<const CColPick*>(colourPicker);
+    if (!picker) return false;
+    *mode = picker->GetMode();
+    return true;
+}
+
+void CEKXBackdrop::SetColourPickerMode(int32_t mode)
+{
+    if (auto* picker = dynamic_cast<CColPick*>(colourPicker)) (void)picker->SetMode(mode);
+}
 
 bool CEKXBackdrop::GetCollapsed(Pane pane, int32_t* collapsed) const
 {
