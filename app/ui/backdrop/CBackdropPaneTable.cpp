@@ -4,6 +4,7 @@
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/layers/CTZ2ToolPicker.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -76,7 +77,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::progressPane>(S::kProgress, false),
     Pane<&B::savePrompt>(S::kSavePrompt, false),
     Absent<&B::colourPicker>(S::kColourPicker, true),
-    Absent<&B::toolPicker>(S::kToolPicker, true),
+    Made<CTZ2ToolPicker, &B::toolPicker>(S::kToolPicker, true),
     Absent<&B::toolControls>(S::kToolControls, true),
     Absent<&B::layerStack>(S::kLayerStack, true),
     Absent<&B::traceControls>(S::kTraceControls, false),

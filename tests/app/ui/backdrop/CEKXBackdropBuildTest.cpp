@@ -102,26 +102,28 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     EXPECT_EQ(NoticeValue(b->hiddenLayerNotice), 1755.0f);
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
-    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->menuBar,
-                                                           b->stringPrompt, b->numericEntry})
+    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->toolPicker,
+                                                           b->menuBar, b->stringPrompt, b->numericEntry})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
+    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolControls,
                              b->layerStack, b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
                              b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
                              b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
 
-    // Only the menu bar is listed yet; the lists run side by side.
-    ASSERT_EQ(b->allPanes.Count(), 1);
-    EXPECT_EQ(b->allPanes[0], b->menuBar);
-    ASSERT_EQ(b->autoHideWidgets.Count(), 1);
-    EXPECT_EQ(b->autoHideWidgets[0], b->menuBar->root);
+    // Only the tool picker and the menu bar are listed yet; the lists run side by side.
+    ASSERT_EQ(b->allPanes.Count(), 2);
+    EXPECT_EQ(b->allPanes[0], b->toolPicker);
+    EXPECT_EQ(b->allPanes[1], b->menuBar);
+    ASSERT_EQ(b->autoHideWidgets.Count(), 2);
+    EXPECT_EQ(b->autoHideWidgets[0], b->toolPicker->root);
+    EXPECT_EQ(b->autoHideWidgets[1], b->menuBar->root);
 
     // Panes made later lie in front of those made earlier.
     const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
-                                        b->menuBar->root, b->stringPrompt->root, b->numericEntry->root};
+                                        b->toolPicker->root, b->menuBar->root, b->stringPrompt->root, b->numericEntry->root};
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_LT(StackIndex(b, made[i]), StackIndex(b, made[i - 1])) << i;
 
@@ -169,7 +171,7 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
         EXPECT_EQ(s.backdrop->popupManager != nullptr, c.busyMade) << c.cut;
-        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 1 : 0)) << c.cut;
+        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 2 : 0)) << c.cut;
         EXPECT_TRUE(s.backbone.ToolsSelected().empty()) << c.cut;
         EXPECT_EQ(s.backbone.Messages().front(), kMsgInitialiseBackbone) << c.cut;
         EXPECT_EQ(s.backdrop->loads, 0) << c.cut;
@@ -266,10 +268,11 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
         b->SetAlternatePointer(1);
         b->Collapse(Pane::kMenuBar);
         EXPECT_EQ(b->menuBar->collapsed, 1);
+        b->Collapse(Pane::kToolPicker);
+        EXPECT_EQ(b->toolPicker->collapsed, 1);
         // Missing panes answer no and keep the out value.
         int32_t out = -7;
-        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kLayerStack,
-                             Pane::kToolbox})
+        for (Pane missing : {Pane::kColourPicker, Pane::kToolControls, Pane::kLayerStack, Pane::kToolbox})
             EXPECT_FALSE(b->GetCollapsed(missing, &out));
         EXPECT_FALSE(b->GetColourPickerMode(&out));
         EXPECT_FALSE(b->GetToolControlsFrame(&out, &out));
@@ -298,6 +301,7 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
     EXPECT_EQ(b->cursorManager.GetPlainPointer(), 1);
     EXPECT_EQ(b->cursorManager.GetAlternatePointer(), 1);
     EXPECT_EQ(b->menuBar->collapsed, 1);
+    EXPECT_EQ(b->toolPicker->collapsed, 1);
     gPenUseInk = savedInk;
     gGestureInput = savedGestures;
 }
