@@ -348,23 +348,22 @@ int32_t CTZ2ToolPicker::RepeatSizeStep(bool larger, CWidget* widget)
     int32_t interval = kRepeatWait;
     CBackdrop* backdrop = RootOf(widget);
     const bool captured = backdrop && backdrop->CaptureWidget(widget) == kResultSuccess;
-    bool first = true;
+    // The first step belongs to the press itself, so that a click that is over before the loop
+    // looks at the button still takes its step.
+    auto stepOnce = [&] {
+        size = Clamp01(size + step);
+        return SendSize(size) == kResultSuccess;
+    };
+    if (stepOnce()) {
+        wait.timer.Reset();
+        wait.running = 1;
+    }
     while (app->IsPrimaryButtonHeld()) {
         (void)app->RunHeartbeatTick();
-        if (!first) {
-            const float at = wait.running ? wait.GetValue() : wait.to;
-            if (at != 1.0f) continue;
-        }
-        size = Clamp01(size + step);
-        if (SendSize(size) != kResultSuccess) {
-            first = false;
-            continue;
-        }
-        if (!first) {
-            if (interval >= kRepeatSpeedUp) interval -= kRepeatSpeedUp;
-            wait.duration = float(interval);
-        }
-        first = false;
+        const float at = wait.running ? wait.GetValue() : wait.to;
+        if (at != 1.0f || !stepOnce()) continue;
+        if (interval >= kRepeatSpeedUp) interval -= kRepeatSpeedUp;
+        wait.duration = float(interval);
         wait.timer.Reset();
         wait.running = 1;
     }

@@ -55,14 +55,15 @@ struct PickerStage {
         EXPECT_EQ(picker->sizeLabel->GetTextString(text), kResultSuccess);
         return std::u16string(text.View());
     }
-    // A left press on widget id at local x, the pointer then at x + each move, one per heartbeat tick.
-    void Press(int32_t id, int32_t x, const std::vector<int32_t>& moves)
+    // A left press on widget id at local x, the pointer then at x + each move, one per heartbeat tick;
+    // a click that is not held is over before the press is handled.
+    void Press(int32_t id, int32_t x, const std::vector<int32_t>& moves, bool held = true)
     {
         CWidget* w = Widget(id);
         gCPoint at{x, w->GetHeight() / 2};
         w->LocalToRootPoint(at);
         auto& app = s.stage.app;
-        app.steps = {{at.x, at.y, true}};
+        app.steps = {{at.x, at.y, held}};
         for (const int32_t dx : moves) app.steps.push_back({at.x + dx, at.y, true});
         app.index = 0;
         app.onTick = [this, w] { s.backdrop->rolloverWidget = w; };
@@ -87,7 +88,9 @@ TEST(CTZ2ToolPicker, TheSlotTableRunsBothWays)
     for (int32_t slot = -2; slot < 14; ++slot) {
         const int32_t tool = slot >= 0 && slot < 12 ? tools[size_t(slot)] : -1;
         EXPECT_EQ(P::ToolForSlot(slot), tool) << slot;
-        if (tool != -1) EXPECT_EQ(P::SlotForTool(tool), slot) << tool;
+        if (tool != -1) {
+            EXPECT_EQ(P::SlotForTool(tool), slot) << tool;
+        }
     }
     for (const int32_t toolless : {4907, 4908, 4910, 4911, 4912, 4913, 4914, 4915, -1, 0, 4899, 4916})
         EXPECT_EQ(P::SlotForTool(toolless), -1) << toolless;
@@ -251,6 +254,19 @@ TEST(CTZ2ToolPicker, AHeldStepButtonRepeatsFasterAndFaster)
     EXPECT_FLOAT_EQ(st.sent[1], 0.99f);
     for (size_t i = 2; i < st.sent.size(); ++i) EXPECT_FLOAT_EQ(st.sent[i], 1.0f) << i;
     EXPECT_EQ(st.s.backdrop->captureStack.Count(), 0);
+}
+
+TEST(CTZ2ToolPicker, AQuickClickOnAStepButtonTakesOneStep)
+{
+    PickerStage st;
+    ASSERT_NE(st.picker, nullptr);
+    st.Press(P::kSizeDownId, 5, {}, false);
+    st.Press(P::kSizeDownId, 5, {}, false);
+    st.Press(P::kSizeUpId, 5, {}, false);
+    ASSERT_EQ(st.sent.size(), 3u);
+    EXPECT_FLOAT_EQ(st.sent[0], 0.49f);
+    EXPECT_FLOAT_EQ(st.sent[1], 0.48f);
+    EXPECT_FLOAT_EQ(st.sent[2], 0.49f);
 }
 
 TEST(CTZ2ToolPicker, AFailingSizeQueryChangesNothing)
