@@ -8,6 +8,7 @@
 #include "app/ui/layers/CTZ2TraceControls.h"
 #include "app/ui/layers/CTZ2ToolControls.h"
 #include "app/ui/layers/CTZ3Toolbox.h"
+#include "app/ui/layers/CTZ2ToolPicker.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -80,7 +81,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::progressPane>(S::kProgress, false),
     Pane<&B::savePrompt>(S::kSavePrompt, false),
     Made<CColPick, &B::colourPicker>(S::kColourPicker, true),
-    Absent<&B::toolPicker>(S::kToolPicker, true),
+    Made<CTZ2ToolPicker, &B::toolPicker>(S::kToolPicker, true),
     Made<CTZ2ToolControls, &B::toolControls>(S::kToolControls, true),
     Absent<&B::layerStack>(S::kLayerStack, true),
     Made<CTZ2TraceControls, &B::traceControls>(S::kTraceControls, false),

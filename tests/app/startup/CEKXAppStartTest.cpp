@@ -81,7 +81,8 @@ std::string PaneSections()
     return tztest::ShippedSections("system.res.txt", {"Controls", "Dial and radial selector", "Prompts: string and save prompts",
                                                       "Prompts: numeric entry, update prompt and progress pane",
                                                       "Popup menus", "Menu bar", "Busy pane",
-                                                      "Layer information and tracing", "Tool controls and toolbox"});
+                                                      "Layer information and tracing", "Tool controls and toolbox",
+                                                      "Tool picker"});
 }
 
 tztest::Bytes Compile(const std::string& source)

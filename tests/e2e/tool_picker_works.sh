@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Starts the real program on a private X server and uses the tool picker in the bottom left corner:
+# a click on the chalk's slot chooses the chalk (a stroke then shows), a click on the smaller-size
+# button and a drag to the left on the preview make it smaller, which the size label and the preview
+# show; a second stroke then paints a band much narrower than the first.
+# Usage: tool_picker_works.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/xvfb_session.sh"
+e2e_start 260 310
+
+export SDL_AUDIODRIVER=dummy
+TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Tintora( - .*)?$' 600
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+cx=$((X + WIDTH / 2))
+cy=$((Y + HEIGHT / 2))
+# The picker's bottom edge sits 3 px below the window's; its left edge 3 px left of the window's.
+top=$((Y + HEIGHT - 169))
+left=$((X - 3))
+
+channels() {
+  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
+    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
+}
+# crop <name> <x> <y> <w> <h>: a piece of the last screenshot.
+crop() { convert "$work/screen.png" -crop "$4x$5+$2+$3" +repage "$work/$1.png"; }
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/ .*//')" != "0" ]; }
+
+for attempt in $(seq 1 40); do
+  sleep 0.5
+  import -window root "$work/screen.png"
+  read -r r g b <<<"$(channels "$cx" "$cy")"
+  [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && break
+done
+[ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
+
+# stroke <y>: one stroke from left to right across the canvas at that height.
+stroke() {
+  xdotool mousemove --sync $((cx - 150)) "$1"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.5
+  for step in $(seq 1 30); do
+    xdotool mousemove $((cx - 150 + step * 10)) "$1"
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 1
+}
+# band <y>: how many rows around y at the stroke's middle column are not paper.
+band() {
+  local n=0 dy
+  import -window root "$work/screen.png"
+  for dy in $(seq -60 60); do
+    read -r r g b <<<"$(channels "$cx" $(($1 + dy)))"
+    if [ "$r" -lt 200 ] || [ "$g" -lt 200 ] || [ "$b" -lt 200 ]; then n=$((n + 1)); fi
+  done
+  echo "$n"
+}
+
+# The chalk's slot: the middle column of the second row.
+xdotool mousemove --sync $((left + 12 + 38 + 17)) $((top + 10 + 38 + 17))
+sleep 0.3
+xdotool click 1
+sleep 1
+import -window root "$work/screen.png"
+crop label0 $((left + 152)) $((top + 148)) 42 16
+crop preview0 $((left + 128)) $((top + 10)) 90 130
+
+stroke $((cy - 100))
+wide=$(band $((cy - 100)))
+echo "band at the first size: $wide rows"
+
+# One click on the smaller-size button takes a step off the size: the label changes.
+xdotool mousemove --sync $((left + 128 + 12)) $((top + 146 + 10))
+sleep 0.3
+xdotool click 1
+sleep 1
+import -window root "$work/screen.png"
+crop label1 $((left + 152)) $((top + 148)) 42 16
+
+# A drag to the left on the preview: 4 px start it, the next 40 px take 80 % off.
+px=$((left + 128 + 60))
+py=$((top + 10 + 65))
+xdotool mousemove --sync "$px" "$py"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.5
+xdotool mousemove $((px - 4)) "$py"
+sleep 0.3
+for step in $(seq 1 10); do
+  xdotool mousemove $((px - 4 - step * 4)) "$py"
+  sleep 0.1
+done
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+import -window root "$work/screen.png"
+crop label2 $((left + 152)) $((top + 148)) 42 16
+crop preview2 $((left + 128)) $((top + 10)) 90 130
+
+stroke $((cy + 100))
+narrow=$(band $((cy + 100)))
+echo "band at the smaller size: $narrow rows"
+
+failed=0
+differs label0 label1 || { echo "the step button did not change the size label"; failed=1; }
+differs label1 label2 || { echo "the drag did not change the size label"; failed=1; }
+differs preview0 preview2 || { echo "the preview did not change"; failed=1; }
+[ "$wide" -gt 0 ] || { echo "the first stroke left no paint"; failed=1; }
+[ "$narrow" -gt 0 ] && [ $((narrow * 2)) -lt "$wide" ] || { echo "the smaller size did not narrow the band"; failed=1; }
+e2e_close
+exit "$failed"
