@@ -4,6 +4,7 @@
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -78,7 +79,7 @@ const CBackdropPaneRow kRows[] = {
     Absent<&B::colourPicker>(S::kColourPicker, true),
     Absent<&B::toolPicker>(S::kToolPicker, true),
     Absent<&B::toolControls>(S::kToolControls, true),
-    Absent<&B::layerStack>(S::kLayerStack, true),
+    Made<CTZ2LayerStack, &B::layerStack>(S::kLayerStack, true),
     Absent<&B::traceControls>(S::kTraceControls, false),
     Absent<&B::paperControls>(S::kPaperControls, false),
     Pane<&B::menuBar>(S::kMenuBar, true),

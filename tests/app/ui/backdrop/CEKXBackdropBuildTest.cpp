@@ -103,21 +103,23 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
     for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->menuBar,
-                                                           b->stringPrompt, b->numericEntry})
+                                                           b->stringPrompt, b->numericEntry, b->layerStack})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
     for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
-                             b->layerStack, b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
+                             b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
                              b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
                              b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
 
-    // Only the menu bar is listed yet; the lists run side by side.
-    ASSERT_EQ(b->allPanes.Count(), 1);
-    EXPECT_EQ(b->allPanes[0], b->menuBar);
-    ASSERT_EQ(b->autoHideWidgets.Count(), 1);
-    EXPECT_EQ(b->autoHideWidgets[0], b->menuBar->root);
+    // Only the layer stack and the menu bar are listed yet; the lists run side by side.
+    ASSERT_EQ(b->allPanes.Count(), 2);
+    EXPECT_EQ(b->allPanes[0], b->layerStack);
+    EXPECT_EQ(b->allPanes[1], b->menuBar);
+    ASSERT_EQ(b->autoHideWidgets.Count(), 2);
+    EXPECT_EQ(b->autoHideWidgets[0], b->layerStack->root);
+    EXPECT_EQ(b->autoHideWidgets[1], b->menuBar->root);
 
     // Panes made later lie in front of those made earlier.
     const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
@@ -169,7 +171,7 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
         EXPECT_EQ(s.backdrop->popupManager != nullptr, c.busyMade) << c.cut;
-        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 1 : 0)) << c.cut;
+        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 2 : 0)) << c.cut;
         EXPECT_TRUE(s.backbone.ToolsSelected().empty()) << c.cut;
         EXPECT_EQ(s.backbone.Messages().front(), kMsgInitialiseBackbone) << c.cut;
         EXPECT_EQ(s.backdrop->loads, 0) << c.cut;
@@ -268,12 +270,10 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
         EXPECT_EQ(b->menuBar->collapsed, 1);
         // Missing panes answer no and keep the out value.
         int32_t out = -7;
-        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kLayerStack,
-                             Pane::kToolbox})
+        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kToolbox})
             EXPECT_FALSE(b->GetCollapsed(missing, &out));
         EXPECT_FALSE(b->GetColourPickerMode(&out));
         EXPECT_FALSE(b->GetToolControlsFrame(&out, &out));
-        EXPECT_FALSE(b->GetLayerStackBottom(&out));
         EXPECT_EQ(out, -7);
         CPreferencesFile file(s.backbone, *b);
         ASSERT_EQ(file.Write(written), kResultSuccess);
