@@ -33,6 +33,7 @@ constexpr int32_t kJapaneseNameY = -6;
 constexpr int32_t kGroupRowExtraHeight = 6;
 constexpr int32_t kEntryButtonHoverOpacity = 50;
 constexpr int32_t kGradientOpacity = 25;
+constexpr int32_t kPickerGap = 40;
 // The blend-mode names the indicator has a picture of; any other non-normal mode shows the last one.
 constexpr int64_t kIndicatorModes[] = {3000000233, 3000000234, 3000000235};
 constexpr int32_t kIndicatorOtherImage = 3;
@@ -147,12 +148,9 @@ int32_t CTZ2LayerStack::OnCreate()
         if (int32_t rc = AttachButton(first, first->GetID(), &panelControls, nullptr)) return rc;
     }
 
-    if (auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop()); backdrop && backdrop->colourPicker &&
-                                                                      backdrop->colourPicker->root) {
-        const int32_t y =
-            backdrop->GetHeight() - backdrop->colourPicker->root->GetHeight() - root->GetHeight() - 40;
-        PlaceTop(y, 0);
-    }
+    // A new panel stands a little above the colour picker.
+    if (CWidget* picker = ColourPickerRoot())
+        PlaceTop(WindowHeight() - picker->GetHeight() - root->GetHeight() - kPickerGap, 0);
     return kResultSuccess;
 }
 
