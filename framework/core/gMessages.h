@@ -460,3 +460,13 @@ constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
 // Command: the stencil manager removes every stencil (the document counts as changed when there were
 // any). Value: 0. Answer: 0.
 constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;
+
+// ---- Layer panel -------------------------------------------------------------------------------
+// User-interface target, command from the layer panel: the panel was shown (value 1) or is hiding
+// (0). Nothing acts on it. Answer: 0.
+constexpr uint32_t kMsgLayerPanelShown = 0xFF00103C;
+// User-interface target, command: the preview image of the layer at index value is ready; the layer
+// panel scales it into that layer's thumbnail (value negative: every layer). Answer: 0 or a code.
+constexpr uint32_t kMsgLayerPreviewReady = 0xFF001046;
+// Value of kMsgAddLayer that adds nothing: its echo scrolls the layer panel to the current layer.
+constexpr int64_t kAddLayerScrollEcho = 2;

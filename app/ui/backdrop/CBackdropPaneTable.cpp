@@ -9,6 +9,7 @@
 #include "app/ui/layers/CTZ2ToolControls.h"
 #include "app/ui/layers/CTZ3Toolbox.h"
 #include "app/ui/layers/CTZ2ToolPicker.h"
+#include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -83,7 +84,7 @@ const CBackdropPaneRow kRows[] = {
     Made<CColPick, &B::colourPicker>(S::kColourPicker, true),
     Made<CTZ2ToolPicker, &B::toolPicker>(S::kToolPicker, true),
     Made<CTZ2ToolControls, &B::toolControls>(S::kToolControls, true),
-    Absent<&B::layerStack>(S::kLayerStack, true),
+    Made<CTZ2LayerStack, &B::layerStack>(S::kLayerStack, true),
     Made<CTZ2TraceControls, &B::traceControls>(S::kTraceControls, false),
     Absent<&B::paperControls>(S::kPaperControls, false),
     Pane<&B::menuBar>(S::kMenuBar, true),

@@ -1,6 +1,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/colour/CColPick.h"
 
+#include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gResult.h"
@@ -132,10 +133,10 @@ bool CEKXBackdrop::GetLayerStackBottom(int32_t* bottom) const
     return true;
 }
 
+// The stored value is the panel's bottom edge (as GetLayerStackBottom writes it), not a height.
 void CEKXBackdrop::SetLayerStackHeight(int32_t height)
 {
-    if (!layerStack || !layerStack->root) return;
-    (void)layerStack->root->SetSize(layerStack->root->GetWidth(), height, 0);
+    if (auto* panel = dynamic_cast<CTZ2LayerStack*>(layerStack)) (void)panel->RestorePanelBottom(height);
 }
 
 // The stencil picker lists its names itself; until its class is in the program there is none.

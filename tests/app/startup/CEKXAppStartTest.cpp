@@ -82,7 +82,7 @@ std::string PaneSections()
                                                       "Prompts: numeric entry, update prompt and progress pane",
                                                       "Popup menus", "Menu bar", "Busy pane",
                                                       "Layer information and tracing", "Tool controls and toolbox",
-                                                      "Tool picker"});
+                                                      "Tool picker", "Layer stack"});
 }
 
 tztest::Bytes Compile(const std::string& source)

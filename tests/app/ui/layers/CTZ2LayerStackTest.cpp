@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/ui/layers/CTZ2LayerStack.h"
+#include "app/ui/panes/CTZ2Button.h"
+#include "framework/platform/EventTranslation.h"
+#include "framework/platform/InputState.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "tests/app/ui/layers/LayerStackKit.h"
+
+namespace {
+
+using tztest::LayerStackStage;
+using tztest::StubCommand;
+using tztest::StubLayer;
+
+const StubLayer T{};
+
+constexpr int32_t P = kLayerKindPaint;
+constexpr int32_t S1 = kLayerKindGroupOpen;
+constexpr int32_t S2 = kLayerKindGroupClosed;
+constexpr int32_t E = kLayerKindGroupEnd;
+
+int32_t ListImage(CWidget* w)
+{
+    auto* im = dynamic_cast<CImWidget*>(w);
+    return im ? im->GetListIndex() : -1;
+}
+
+TEST(CTZ2LayerStackThumbnails, SizeFollowsThePaintingWithTheWidthClamped)
+{
+    const struct {
+        int32_t w, h, expected;
+    } cases[] = {{1000, 100, 400}, {100, 1000, 60}, {800, 600, 80}, {0, 0, 60}, {3000, 0, 60}};
+    for (const auto& c : cases) {
+        const gCPoint size = CTZ2LayerStack::ThumbnailSizeFor(c.w, c.h);
+        EXPECT_EQ(size.x, c.expected) << c.w << " x " << c.h;
+        EXPECT_EQ(size.y, 60);
+    }
+}
+
+TEST(CTZ2LayerStackThumbnails, NewPaintingSetsTheLayerManagersSizeAndRebuildsWhenShown)
+{
+    LayerStackStage s;
+    s.Show({T});
+    s.NewPainting(1000, 100);
+    EXPECT_EQ(s.list.commands.back(), (StubCommand{kMsgLayerThumbnailSize, 400, 60}));
+    EXPECT_EQ(s.pane->thumbnailWidth, 400);
+    EXPECT_EQ(s.pane->thumbnailHeight, 60);
+    CWidget* thumbnail = s.Child(0, CTZ2LayerStack::kThumbnailId);
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->GetWidth(), 400);
+    EXPECT_EQ(thumbnail->GetHeight(), 60);
+    EXPECT_EQ(s.Entry(0)->GetWidth(), 460);
+    // Without a record the message is refused.
+    EXPECT_EQ(s.pane->OnMessage(kMsgNewPainting, nullptr, 0, 1), kResultBadParameter);
+}
+
+// Before the first painting the thumbnails have no size; the entries must still be built sanely.
+TEST(CTZ2LayerStackThumbnails, EntriesBeforeTheFirstPaintingHaveNoNegativeSizes)
+{
+    LayerStackStage s;
+    s.Show({T, T.Named(u"Ink")});
+    ASSERT_NE(s.Entry(0), nullptr);
+    EXPECT_EQ(s.Entry(0)->GetHeight(), 12);
+    EXPECT_EQ(s.Entry(1)->GetHeight(), 23);
+    EXPECT_EQ(s.Child(0, CTZ2LayerStack::kThumbnailId)->GetWidth(), 0);
+    EXPECT_EQ(s.pane->list->GetHeight(), 35);
+}
+
+TEST(CTZ2LayerStackRebuild, EntriesFollowKindsGroupsNamesBlendAndVisibility)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    // Bottom first: a paint layer, a collapsed group (end, hidden paint layer, start), an open group
+    // with a named, hidden, multiplied layer, and a top layer in a classic mode.
+    s.Show({T.Blend(3000000217),
+            T.Kind(E).In(3).Unlisted(),
+            T.In(3).Unlisted(),
+            T.Kind(S2).Named(u"Sketch"),
+            T.Kind(E).In(6),
+            T.In(6).Hidden().Blend(3000000217).Named(u"Wash"),
+            T.Kind(S1).Named(u"Colour"),
+            T.Blend(3000000234)},
+           5);
+    EXPECT_EQ(s.pane->entryControls.Count(), 4);
+    EXPECT_EQ(s.pane->list->GetChildCount(), 8);
+
+    // Shown entries are stacked top first without gaps; the collapsed group's rows are hidden.
+    int32_t y = 0;
+    for (int32_t i = 7; i >= 0; --i) {
+        CWidget* e = s.Entry(i);
+        ASSERT_NE(e, nullptr) << i;
+        const bool hidden = i == 1 || i == 2;
+        EXPECT_EQ(e->IsShown() != 0, !hidden) << i;
+        if (hidden) continue;
+        EXPECT_EQ(e->frameRect.top, y) << i;
+        y = e->frameRect.bottom;
+    }
+    EXPECT_EQ(s.pane->list->GetHeight(), y);
+
+    // Heights: named paint layers +23, unnamed +12.
+    EXPECT_EQ(s.Entry(5)->GetHeight(), 83);
+    EXPECT_EQ(s.Entry(7)->GetHeight(), 72);
+    auto* name = dynamic_cast<CTxWidget*>(s.Child(5, CTZ2LayerStack::kNameId));
+    ASSERT_NE(name, nullptr);
+    gCString text;
+    ASSERT_EQ(name->GetTextString(text), 0);
+    EXPECT_EQ(text.ToUtf8(), "Wash");
+    EXPECT_FALSE(s.Child(7, CTZ2LayerStack::kNameId)->IsShown());
+
+    // Group arrows: open 1, closed 0.
+    EXPECT_EQ(ListImage(s.Child(6, CTZ2LayerStack::kGroupArrowId)), 1);
+    EXPECT_EQ(ListImage(s.Child(3, CTZ2LayerStack::kGroupArrowId)), 0);
+
+    // Blend indicator: hidden for layer 0 whatever its mode, picture 1 for mode 24, 3 for others.
+    EXPECT_FALSE(s.Child(0, CTZ2LayerStack::kBlendIndicatorId)->IsShown());
+    CWidget* top = s.Child(7, CTZ2LayerStack::kBlendIndicatorId);
+    EXPECT_TRUE(top->IsShown());
+    EXPECT_EQ(ListImage(top->GetChild(0)), 1);
+    EXPECT_EQ(ListImage(s.Child(5, CTZ2LayerStack::kBlendIndicatorId)->GetChild(0)), 3);
+
+    // Visibility and the current layer.
+    EXPECT_EQ(ListImage(s.Child(5, CTZ2LayerStack::kVisibilityId)), 1);
+    EXPECT_EQ(ListImage(s.Child(7, CTZ2LayerStack::kVisibilityId)), 0);
+    EXPECT_TRUE(s.Child(5, CTZ2LayerStack::kHighlightId)->IsShown());
+    EXPECT_FALSE(s.Child(7, CTZ2LayerStack::kHighlightId)->IsShown());
+    EXPECT_EQ(s.list.thumbnailDraws, 4);
+}
+
+TEST(CTZ2LayerStackRebuild, EmptyListAndRenamesAndEchoes)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show(std::vector<StubLayer>());
+    EXPECT_EQ(s.pane->list->GetChildCount(), 0);
+    EXPECT_EQ(s.pane->list->GetHeight(), 0);
+
+    s.Show({T, T});
+    const int32_t below = s.Entry(0)->frameRect.top;
+    // A rename echo grows the entry and moves the one below it down; a null name empties it.
+    gCString name(u"Glaze");
+    LayerNameRecord record{1, &name};
+    EXPECT_EQ(s.pane->OnMessage(kMsgLayerName, nullptr, gMessageValue(&record), 1), 0);
+    EXPECT_EQ(s.Entry(1)->GetHeight(), 83);
+    EXPECT_EQ(s.Entry(0)->frameRect.top, below + 11);
+    record.name = nullptr;
+    EXPECT_EQ(s.pane->OnMessage(kMsgLayerName, nullptr, gMessageValue(&record), 1), 0);
+    EXPECT_EQ(s.Entry(1)->GetHeight(), 72);
+
+    // A visibility echo of -1 refreshes every toggle.
+    s.list.layers[0].visible = 0.0f;
+    s.list.layers[1].visible = 0.0f;
+    LayerValueRecord all{0, -1.0f, 0};
+    EXPECT_EQ(s.pane->OnMessage(kMsgLayerVisibility, nullptr, gMessageValue(&all), 1), 0);
+    EXPECT_EQ(ListImage(s.Child(0, CTZ2LayerStack::kVisibilityId)), 1);
+    EXPECT_EQ(ListImage(s.Child(1, CTZ2LayerStack::kVisibilityId)), 1);
+
+    // The current-layer echo moves the highlight.
+    EXPECT_EQ(s.pane->OnMessage(kMsgCurrentLayerChanged, nullptr, 1, 1), 0);
+    EXPECT_TRUE(s.Child(1, CTZ2LayerStack::kHighlightId)->IsShown());
+    EXPECT_FALSE(s.Child(0, CTZ2LayerStack::kHighlightId)->IsShown());
+}
+
+// ---- Clicks and menus ----
+
+TEST(CTZ2LayerStackClicks, EntryClickSelectsItsLayer)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T, T, T});
+    s.list.commands.clear();
+    EXPECT_EQ(s.pane->OnMessage(kMsgControlReleased, s.Button(2, CTZ2LayerStack::kEntryId), 0, 1), 0);
+    ASSERT_EQ(s.list.commands.size(), 1u);
+    EXPECT_EQ(s.list.commands[0], (StubCommand{kMsgCurrentLayer, 2, 0}));
+}
+
+TEST(CTZ2LayerStackClicks, ButtonsSendTheirCommands)
+{
+    const struct {
+        const char* what;
+        int32_t layer, widget;
+        bool alt;
+        StubCommand expected;
+    } cases[] = {
+        {"visible layer hides", 0, CTZ2LayerStack::kVisibilityId, false, {kMsgLayerVisibility, 0, 0}},
+        {"alt on a visible layer hides the others", 0, CTZ2LayerStack::kVisibilityId, true,
+         {kMsgLayerVisibility, 0, -10}},
+        {"alt on a hidden layer shows it", 1, CTZ2LayerStack::kVisibilityId, true, {kMsgLayerVisibility, 1, 10}},
+        {"open group header closes", 4, CTZ2LayerStack::kGroupPressId, false, {kMsgLayerGroupOpen, 4, 2}},
+        {"its end row toggles the same group", 2, CTZ2LayerStack::kGroupEndPressId, false,
+         {kMsgLayerGroupOpen, 4, 2}},
+    };
+    for (const auto& c : cases) {
+        LayerStackStage s;
+        s.NewPainting(800, 600);
+        s.Show({T, T.Hidden(), T.Kind(E).In(4), T.In(4), T.Kind(S1)});
+        s.stage.services.input.keys[size_t(platform::kVkMenu)] = c.alt;
+        CTZ2Button* button = s.Button(c.layer, c.widget);
+        ASSERT_NE(button, nullptr) << c.what;
+        s.list.commands.clear();
+        EXPECT_EQ(s.pane->OnMessage(kMsgControlReleased, button, 0, 1), 0) << c.what;
+        ASSERT_EQ(s.list.commands.size(), 1u) << c.what;
+        EXPECT_EQ(s.list.commands[0], c.expected) << c.what;
+    }
+}
+
+TEST(CTZ2LayerStackClicks, MenusOpenWithTheirTicksAndDisabledItems)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T, T.Blend(3000000220).Relief(3000000372)});
+    // The blend indicator of layer 0 opens nothing; of layer 1 the blend menu with mode and relief ticked.
+    s.pane->entryControls.GetAt(0); // keeps the build order honest: top first
+    CTZ2Button* bottom = s.Button(0, CTZ2LayerStack::kBlendIndicatorId);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(s.pane->OnControlClicked(bottom), 0);
+    EXPECT_TRUE(s.menus.opened.empty());
+    EXPECT_EQ(s.pane->OnControlClicked(s.Button(1, CTZ2LayerStack::kBlendIndicatorId)), 0);
+    ASSERT_EQ(s.menus.opened.size(), 1u);
+    EXPECT_EQ(s.menus.opened[0], CTZ2LayerStack::kBlendMenuId);
+    EXPECT_EQ(s.menus.ticked, (std::vector<int64_t>{3000000220, 3000000372}));
+
+    // The panel menu disables flatten with fewer than two entries.
+    CTZ2Button* menuButton = s.Button(-1, CTZ2LayerStack::kMenuButtonId);
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_EQ(s.pane->OnControlClicked(menuButton), 0);
+    EXPECT_TRUE(s.menus.disabled.empty());
+    s.Show({T});
+    EXPECT_EQ(s.pane->OnControlClicked(menuButton), 0);
+    EXPECT_EQ(s.menus.opened.back(), CTZ2LayerStack::kPanelMenuId);
+    EXPECT_EQ(s.menus.disabled, (std::vector<int64_t>{3000000203}));
+}
+
+TEST(CTZ2LayerStackClicks, MenuChoicesSendCommands)
+{
+    const struct {
+        int32_t menu;
+        int64_t tag, item;
+        std::vector<StubCommand> expected;
+    } cases[] = {
+        {CTZ2LayerStack::kBlendMenuId, 3, 3000000217, {{kMsgLayerBlendMode, 3, 3000000217}}},
+        {CTZ2LayerStack::kMoreBlendMenuId, 2, 3000000230, {{kMsgLayerBlendMode, 2, 3000000230}}},
+        {CTZ2LayerStack::kReliefMenuId, 2, 3000000373, {{kMsgLayerReliefCombine, 2, 3000000373}}},
+        {CTZ2LayerStack::kPanelMenuId, 9051, 3000000203, {{kMsgFlattenLayers, 0, 0}}},
+        {CTZ2LayerStack::kPanelMenuId, 9051, 3000000387, {{kMsgAddLayer, 2, 0}}},
+        {CTZ2LayerStack::kPanelMenuId, 9051, 3000000200, {}},
+        {-1, 3, 3000000202, {{kMsgMergeLayerDown, 3, 2}}},
+        {-1, 0, 3000000202, {}},
+        {-1, 1, 3000000201, {{kMsgMoveLayerUp, 1, 2}}},
+        {-1, 2, 3000000200, {{kMsgDeleteLayer, 2, 0}}},
+        {-1, 0, 3000000206, {{kMsgAddLayer, 0, 0}, {kMsgRedrawAll, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        LayerStackStage s;
+        s.NewPainting(800, 600);
+        s.Show({T, T, T, T});
+        s.list.commands.clear();
+        s.menus.answerId = c.menu;
+        s.pane->menuTag = c.tag;
+        EXPECT_EQ(s.pane->OnMenuChoice(nullptr, c.item), 0);
+        EXPECT_EQ(s.list.commands, c.expected) << c.menu << " " << c.item;
+    }
+}
+
+// ---- Dragging groups ----
+
+TEST(CTZ2LayerStackDrag, MoveTargetOfAGroupDrop)
+{
+    // Group start g = 6, end row e = 3.
+    const struct {
+        int32_t drop, expected;
+    } cases[] = {{6, 6}, {7, 6}, {3, 6}, {5, 6}, {2, 5}, {0, 3}, {8, 7}, {10, 9}};
+    for (const auto& c : cases) EXPECT_EQ(CTZ2LayerStack::MoveTarget(6, 3, c.drop), c.expected) << c.drop;
+}
+
+TEST(CTZ2LayerStackDrag, DropIndexAndMarkerFollowTheGhost)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T, T.Kind(E).In(3), T.In(3), T.Kind(S1), T});
+    CWidget* layer0 = s.Entry(0);
+    CWidget* layer4 = s.Entry(4);
+    CWidget* out = nullptr;
+    // The upper half of an entry drops above it (its index + 1), the lower half below it.
+    EXPECT_EQ(s.pane->DropIndexAt(layer4->frameRect.top + 2, nullptr, &out), 5);
+    EXPECT_EQ(out, layer4);
+    EXPECT_EQ(s.pane->DropIndexAt(layer4->frameRect.bottom - 2, nullptr, &out), 4);
+    EXPECT_EQ(s.pane->DropIndexAt(layer0->frameRect.bottom - 1, nullptr, &out), 0);
+    EXPECT_EQ(s.pane->DropIndexAt(layer0->frameRect.bottom + 50, nullptr, &out), 0);
+    EXPECT_EQ(out, nullptr);
+
+    // The marker hides over the group's own rows and shows elsewhere; below an entry it sits on its
+    // bottom edge.
+    CWidget marker;
+    (void)marker.SetSize(10, 4, 0);
+    CWidget ghost;
+    (void)ghost.SetSize(10, 10, 0);
+    auto at = [&](int32_t centre) { (void)ghost.SetY(centre - 5, 0); };
+    at(s.Entry(2)->frameRect.top + 2);
+    EXPECT_EQ(s.pane->UpdateDropMarker(&marker, &ghost, s.pane->list, 0, 3, 1), 0);
+    EXPECT_FALSE(marker.IsShown());
+    at(layer0->frameRect.bottom - 2);
+    EXPECT_EQ(s.pane->UpdateDropMarker(&marker, &ghost, s.pane->list, 0, 3, 1), 0);
+    EXPECT_TRUE(marker.IsShown());
+    EXPECT_EQ(marker.frameRect.top, layer0->frameRect.bottom - 2);
+}
+
+TEST(CTZ2LayerStackDrag, AutoscrollStepGrowsEveryFifthStepUpToForty)
+{
+    int32_t step = 4;
+    std::vector<int32_t> seen;
+    for (int32_t n = 1; n <= 100; ++n) {
+        step = CTZ2LayerStack::NextAutoscrollStep(n, step);
+        if (n % 5 == 0) seen.push_back(step);
+    }
+    EXPECT_EQ(seen.front(), 6);
+    EXPECT_EQ(seen[1], 8);
+    EXPECT_EQ(seen.back(), 40);
+    EXPECT_EQ(CTZ2LayerStack::NextAutoscrollStep(4, 4), 4);
+}
+
+// ---- Scrolling and size ----
+
+TEST(CTZ2LayerStackScroll, ThumbFillingTheTrackLeavesTheList)
+{
+    EXPECT_EQ(CTZ2LayerStack::ListYForThumb(5, 5, 100, 300, -40), -40);
+    EXPECT_EQ(CTZ2LayerStack::ListYForThumb(5, 105, 100, 300, -40), 0);
+    EXPECT_EQ(CTZ2LayerStack::ListYForThumb(105, 105, 100, 300, 0), -200);
+    EXPECT_EQ(CTZ2LayerStack::ListYForThumb(55, 105, 100, 300, 0), -100);
+}
+
+TEST(CTZ2LayerStackScroll, PanelHeightFollowsTheListWithinTheWindow)
+{
+    const struct {
+        int32_t layers, pickerHeight, expected;
+    } cases[] = {
+        {1, 0, 120},          // short list: the minimum
+        {3, 0, 3 * 72 + 44},  // fits
+        {20, 0, 600 - 55},    // long list: the window less 55
+        {20, 300, 300},       // never below the colour picker's top
+    };
+    for (const auto& c : cases) {
+        LayerStackStage s;
+        CWidget picker;
+        (void)picker.SetSize(200, c.pickerHeight, 0);
+        if (c.pickerHeight) s.pane->picker = &picker;
+        s.NewPainting(800, 600);
+        s.Show(std::vector<StubLayer>(size_t(c.layers)));
+        EXPECT_EQ(s.pane->root->GetHeight(), c.expected) << c.layers;
+        EXPECT_LE(s.pane->root->frameRect.bottom, 600 - c.pickerHeight);
+        EXPECT_GE(s.pane->root->frameRect.top, 0);
+        EXPECT_FLOAT_EQ(s.pane->collapsedX, 12.0f - float(s.pane->root->GetWidth()));
+        // The thumb shows only for a list taller than its view, and is at least 20 high.
+        const bool tall = s.pane->list->GetHeight() > s.pane->list->parent->GetHeight();
+        EXPECT_EQ(s.pane->scrollThumb->IsShown() != 0, tall) << c.layers;
+        if (tall) {
+            EXPECT_GE(s.pane->scrollThumb->GetHeight(), 20);
+        }
+    }
+}
+
+TEST(CTZ2LayerStackScroll, ScrollToLayerBringsItsEntryIntoView)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show(std::vector<StubLayer>(20));
+    CWidget* view = s.pane->list->parent;
+    const int32_t viewHeight = view->GetHeight();
+    auto rectOf = [&](int32_t i) {
+        gCRect r = s.Entry(i)->frameRect;
+        s.pane->list->LocalToParentRect(r);
+        return r;
+    };
+    // Layer 0 lies below the view: its bottom lands on the view's bottom.
+    EXPECT_EQ(s.pane->ScrollToLayer(0, 0, 0), 0);
+    EXPECT_EQ(rectOf(0).bottom, viewHeight);
+    // A fully visible one moves nothing.
+    const int32_t listY = s.pane->list->frameRect.top;
+    EXPECT_EQ(s.pane->ScrollToLayer(1, 0, 0), 0);
+    EXPECT_EQ(s.pane->list->frameRect.top, listY);
+    // Layer 19 lies above: its top lands on the view's top.
+    EXPECT_EQ(s.pane->ScrollToLayer(19, 0, 0), 0);
+    EXPECT_EQ(rectOf(19).top, 0);
+    EXPECT_EQ(s.pane->list->frameRect.top, 0);
+}
+
+TEST(CTZ2LayerStackScroll, ScrollToAHiddenLayerRevealsItsGroupsFirst)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T.Kind(E).In(2).Unlisted(), T.In(2).Unlisted(), T.Kind(S2)});
+    s.list.commands.clear();
+    EXPECT_EQ(s.pane->ScrollToLayer(1, 0, 0), 0);
+    EXPECT_TRUE(s.list.commands.empty());
+    EXPECT_EQ(s.pane->ScrollToLayer(1, 0, 1), 0);
+    ASSERT_EQ(s.list.commands.size(), 1u);
+    EXPECT_EQ(s.list.commands[0], (StubCommand{kMsgRevealLayer, 1, 0}));
+}
+
+TEST(CTZ2LayerStackPlace, StoredBottomAndWindowResizeKeepThePanelAboveThePicker)
+{
+    LayerStackStage s;
+    CWidget picker;
+    (void)picker.SetSize(200, 200, 0);
+    s.pane->picker = &picker;
+    s.NewPainting(800, 600);
+    s.Show({T});
+    const int32_t height = s.pane->root->GetHeight();
+    const struct {
+        int32_t bottom, expectedTop;
+    } cases[] = {{300, 300 - height}, {550, 400 - height}, {height - 10, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.pane->RestorePanelBottom(c.bottom), 0);
+        EXPECT_EQ(s.pane->root->frameRect.top, c.expectedTop) << c.bottom;
+    }
+
+    // 800 -> 400 high: centred at 200 before, at 100 after, unless the picker's top is in the way.
+    s.pane->picker = nullptr;
+    s.stage.backdrop->frameRect = {0, 0, 800, 800};
+    EXPECT_EQ(s.pane->RestorePanelBottom(0), 0); // no picker: nothing moves
+    (void)s.pane->root->SetY(200 - height / 2, 0);
+    s.stage.backdrop->frameRect = {0, 0, 800, 400};
+    gCPoint old{800, 800};
+    EXPECT_EQ(s.pane->OnLayout(old, 0), 0);
+    EXPECT_EQ(s.pane->root->frameRect.top, 100 - height / 2);
+}
+
+TEST(CTZ2LayerStackPlace, TabPressCollapsesAndTabDragMoves)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T});
+    s.stage.backdrop->animations = 0;
+    CWidget* tab = s.pane->tab;
+    ASSERT_NE(tab, nullptr);
+    gCPoint at{tab->GetWidth() / 2, tab->GetHeight() / 2};
+    tab->LocalToScreenPoint(at);
+    const int32_t top = s.pane->root->frameRect.top;
+
+    // A press that stays within 4 px toggles the collapse.
+    s.stage.app.steps = {{at.x, at.y, true}, {at.x, at.y + 3, true}, {at.x, at.y + 3, false}};
+    s.stage.app.index = 0;
+    EXPECT_EQ(CTZ2LayerStack::OnTabPressed(gMessageValue(s.pane.get()), tab, nullptr, nullptr), 0);
+    EXPECT_EQ(s.pane->collapsed, 1);
+    EXPECT_EQ(s.pane->root->frameRect.top, top);
+
+    // A longer move drags the panel by the pointer's movement and keeps it collapsed as it was.
+    s.stage.app.steps = {{at.x, at.y, true}, {at.x, at.y + 10, true}, {at.x, at.y + 40, true}};
+    s.stage.app.index = 0;
+    EXPECT_EQ(CTZ2LayerStack::OnTabPressed(gMessageValue(s.pane.get()), tab, nullptr, nullptr), 0);
+    EXPECT_EQ(s.pane->collapsed, 1);
+    EXPECT_EQ(s.pane->root->frameRect.top, top + 30);
+}
+
+} // namespace
