@@ -102,26 +102,33 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     EXPECT_EQ(NoticeValue(b->hiddenLayerNotice), 1755.0f);
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
-    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->traceControls,
-                                                           b->menuBar, b->stringPrompt, b->numericEntry})
+    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{
+             b->cleanBrushPane, b->busyPane, b->progressPane, b->savePrompt, b->colourPicker, b->toolPicker,
+             b->toolControls, b->layerStack, b->traceControls, b->menuBar, b->stringPrompt, b->numericEntry,
+             b->toolbox})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
-                             b->layerStack, b->paperControls, b->grainPicker, b->toolbox,
-                             b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
-                             b->layerInfo, b->layerInfoList})
+    for (CTZ2Pane* absent : {b->newPaintingPane, b->paperControls, b->grainPicker, b->floatingColour, b->updatePane,
+                             b->stencilPicker, b->layerTransformPanel, b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
 
-    // Only the menu bar is listed yet; the lists run side by side.
-    ASSERT_EQ(b->allPanes.Count(), 1);
-    EXPECT_EQ(b->allPanes[0], b->menuBar);
-    ASSERT_EQ(b->autoHideWidgets.Count(), 1);
-    EXPECT_EQ(b->autoHideWidgets[0], b->menuBar->root);
+    // The listed panes made so far, in the building order; the lists run side by side.
+    const std::vector<CTZ2Pane*> listed = {b->cleanBrushPane, b->colourPicker, b->toolPicker, b->toolControls,
+                                           b->layerStack,     b->menuBar,      b->toolbox};
+    ASSERT_EQ(b->allPanes.Count(), int32_t(listed.size()));
+    ASSERT_EQ(b->autoHideWidgets.Count(), int32_t(listed.size()));
+    for (int32_t i = 0; i < int32_t(listed.size()); ++i) {
+        EXPECT_EQ(b->allPanes[i], listed[size_t(i)]);
+        EXPECT_EQ(b->autoHideWidgets[i], listed[size_t(i)]->root);
+    }
 
     // Panes made later lie in front of those made earlier.
-    const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
-                                        b->traceControls->root, b->menuBar->root, b->stringPrompt->root, b->numericEntry->root};
+    const std::vector<CWidget*> made = {b->cleanBrushPane->root, b->busyPane->root,     b->progressPane->root,
+                                        b->savePrompt->root,     b->colourPicker->root, b->toolPicker->root,
+                                        b->toolControls->root,   b->layerStack->root,   b->traceControls->root,
+                                        b->menuBar->root,        b->stringPrompt->root, b->numericEntry->root,
+                                        b->toolbox->root};
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_LT(StackIndex(b, made[i]), StackIndex(b, made[i - 1])) << i;
 
@@ -169,7 +176,9 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
         EXPECT_EQ(s.backdrop->popupManager != nullptr, c.busyMade) << c.cut;
-        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 1 : 0)) << c.cut;
+        // Listed by then: the clean brush, the colour picker, the tool picker, the tool controls, the layer
+        // stack, the menu bar and the toolbox.
+        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 7 : 0)) << c.cut;
         EXPECT_TRUE(s.backbone.ToolsSelected().empty()) << c.cut;
         EXPECT_EQ(s.backbone.Messages().front(), kMsgInitialiseBackbone) << c.cut;
         EXPECT_EQ(s.backdrop->loads, 0) << c.cut;
@@ -266,15 +275,9 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
         b->SetAlternatePointer(1);
         b->Collapse(Pane::kMenuBar);
         EXPECT_EQ(b->menuBar->collapsed, 1);
-        // Missing panes answer no and keep the out value.
-        int32_t out = -7;
-        for (Pane missing : {Pane::kColourPicker, Pane::kToolPicker, Pane::kToolControls, Pane::kLayerStack,
-                             Pane::kToolbox})
-            EXPECT_FALSE(b->GetCollapsed(missing, &out));
-        EXPECT_FALSE(b->GetColourPickerMode(&out));
-        EXPECT_FALSE(b->GetToolControlsFrame(&out, &out));
-        EXPECT_FALSE(b->GetLayerStackBottom(&out));
-        EXPECT_EQ(out, -7);
+        b->Collapse(Pane::kToolPicker);
+        EXPECT_EQ(b->toolPicker->collapsed, 1);
+        b->SetColourPickerMode(4);
         CPreferencesFile file(s.backbone, *b);
         ASSERT_EQ(file.Write(written), kResultSuccess);
     }
@@ -298,6 +301,11 @@ TEST(CEKXBackdropBuild, ThePreferencesTravelThroughTheBackdropsMembersAndPanes)
     EXPECT_EQ(b->cursorManager.GetPlainPointer(), 1);
     EXPECT_EQ(b->cursorManager.GetAlternatePointer(), 1);
     EXPECT_EQ(b->menuBar->collapsed, 1);
+    EXPECT_EQ(b->toolPicker->collapsed, 1);
+    EXPECT_EQ(b->ColourPickerMode(), 4);
+    // A mode from a damaged file that no picker mode has is not taken.
+    b->SetColourPickerMode(7);
+    EXPECT_EQ(b->ColourPickerMode(), 4);
     gPenUseInk = savedInk;
     gGestureInput = savedGestures;
 }
