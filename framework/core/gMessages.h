@@ -460,3 +460,9 @@ constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
 // Command: the stencil manager removes every stencil (the document counts as changed when there were
 // any). Value: 0. Answer: 0.
 constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;
+
+// ---- Floating colour well ------------------------------------------------------------------------
+// Floating colour well to its owner, command: the colour chosen or previewed. Sender: the well;
+// value: the 32-bit colour (alpha in the top byte), zero-extended. The well passes the same message
+// on to its owner when it receives it. Answer: 0.
+constexpr uint32_t kMsgFloatingColourChosen = 0xFF001044;

@@ -102,22 +102,24 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     EXPECT_EQ(NoticeValue(b->hiddenLayerNotice), 1755.0f);
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
-    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->busyPane, b->progressPane, b->savePrompt, b->menuBar,
-                                                           b->stringPrompt, b->numericEntry})
+    for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{b->cleanBrushPane, b->busyPane, b->progressPane, b->savePrompt,
+                                                           b->menuBar, b->stringPrompt, b->numericEntry})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->cleanBrushPane, b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
+    for (CTZ2Pane* absent : {b->newPaintingPane, b->colourPicker, b->toolPicker, b->toolControls,
                              b->layerStack, b->traceControls, b->paperControls, b->grainPicker, b->toolbox,
                              b->floatingColour, b->updatePane, b->stencilPicker, b->layerTransformPanel,
                              b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
 
-    // Only the menu bar is listed yet; the lists run side by side.
-    ASSERT_EQ(b->allPanes.Count(), 1);
-    EXPECT_EQ(b->allPanes[0], b->menuBar);
-    ASSERT_EQ(b->autoHideWidgets.Count(), 1);
-    EXPECT_EQ(b->autoHideWidgets[0], b->menuBar->root);
+    // Only the clean brush and the menu bar are listed yet; the lists run side by side.
+    ASSERT_EQ(b->allPanes.Count(), 2);
+    EXPECT_EQ(b->allPanes[0], b->cleanBrushPane);
+    EXPECT_EQ(b->allPanes[1], b->menuBar);
+    ASSERT_EQ(b->autoHideWidgets.Count(), 2);
+    EXPECT_EQ(b->autoHideWidgets[0], b->cleanBrushPane->root);
+    EXPECT_EQ(b->autoHideWidgets[1], b->menuBar->root);
 
     // Panes made later lie in front of those made earlier.
     const std::vector<CWidget*> made = {b->busyPane->root, b->progressPane->root, b->savePrompt->root,
