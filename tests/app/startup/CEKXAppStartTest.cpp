@@ -80,7 +80,8 @@ std::string PaneSections()
 {
     return tztest::ShippedSections("system.res.txt", {"Controls", "Dial and radial selector", "Prompts: string and save prompts",
                                                       "Prompts: numeric entry, update prompt and progress pane",
-                                                      "Popup menus", "Menu bar", "Busy pane"});
+                                                      "Popup menus", "Menu bar", "Busy pane",
+                                                      "Clean brush and floating colour well"});
 }
 
 tztest::Bytes Compile(const std::string& source)
