@@ -470,3 +470,8 @@ constexpr uint32_t kMsgLayerPanelShown = 0xFF00103C;
 constexpr uint32_t kMsgLayerPreviewReady = 0xFF001046;
 // Value of kMsgAddLayer that adds nothing: its echo scrolls the layer panel to the current layer.
 constexpr int64_t kAddLayerScrollEcho = 2;
+// ---- Floating colour well ------------------------------------------------------------------------
+// Floating colour well to its owner, command: the colour chosen or previewed. Sender: the well;
+// value: the 32-bit colour (alpha in the top byte), zero-extended. The well passes the same message
+// on to its owner when it receives it. Answer: 0.
+constexpr uint32_t kMsgFloatingColourChosen = 0xFF001044;

@@ -10,6 +10,7 @@
 #include "app/ui/layers/CTZ3Toolbox.h"
 #include "app/ui/layers/CTZ2ToolPicker.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
+#include "app/ui/colour/CCleanBrush.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -71,7 +72,7 @@ using S = eBackdropSlot;
 using B = CEKXBackdrop;
 
 const CBackdropPaneRow kRows[] = {
-    Absent<&B::cleanBrushPane>(S::kCleanBrush, true),
+    Made<CCleanBrush, &B::cleanBrushPane>(S::kCleanBrush, true),
     Absent<&B::newPaintingPane>(S::kNewPainting, false),
     Step(S::kInterfaceNotice, [](B& b) { return b.AttachNotice(B::kInterfaceNoticeId, B::kInterfaceNoticeStart, &b.interfaceNotice); }),
     Step(S::kSounds, [](B& b) {

@@ -5,6 +5,7 @@
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/layers/CTZ3LayerInfo.h"
+#include "app/ui/colour/CTZ2FloatingColour.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
@@ -29,6 +30,7 @@ constexpr int64_t kTextLayerTransformMissing = 3000000389LL;
 constexpr int64_t kTextPaneFailed = 3000000325LL;
 constexpr int64_t kTextAboutFailed = 3000000029LL;
 constexpr int64_t kTextLayerInfoFailed = 3000000395LL;
+constexpr int64_t kTextFloatingColourFailed = 3000000034LL;
 
 template <class T>
 bool Contains(const gCArray<T>& list, T item)
@@ -198,11 +200,40 @@ int32_t CEKXBackdrop::ToggleFullScreen()
 }
 
 // ---- Panes made on demand ----
-// The floating colour well, the update details, the layer information, the layer transform panel
+// The update details, the layer information, the layer transform panel
 // and the stencil picker are not part of the program yet. Those the user reaches from a menu or a
 // key report that the pane cannot be made; those only other panes open do nothing.
 
-int32_t CEKXBackdrop::ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*) { return 0; }
+int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner)
+{
+    if (!floatingColour) {
+        auto* made = new CTZ2FloatingColour;
+        if (!made) {
+            ShowFatalMessage(kResultCreateFailed, kTextFloatingColourFailed);
+            return 0;
+        }
+        floatingColour = made;
+        if (const int32_t rc = floatingColour->Create(nullptr, nullptr)) {
+            // A half-built root would keep calling into the deleted pane from the tree.
+            if (CWidget* root = floatingColour->root; root && root->parent) (void)root->parent->DeleteChild(root, 0);
+            delete floatingColour;
+            floatingColour = nullptr;
+            return rc;
+        }
+    }
+    CWidget* well = floatingColour->root;
+    gCRect area{0, 0, GetWidth(), GetHeight()};
+    if (anchor) {
+        area = {0, 0, anchor->GetWidth(), anchor->GetHeight()};
+        anchor->LocalToRootRect(area);
+    }
+    const int32_t cx = area.left + (area.right - area.left) / 2;
+    const int32_t cy = area.top + (area.bottom - area.top) / 2;
+    (void)well->SetPosition(cx - well->GetWidth() / 2, cy - well->GetHeight() / 2, 0);
+    (void)floatingColour->Show(1, 1, int64_t(uint32_t(value)), owner);
+    if (auto* chooser = dynamic_cast<CTZ2FloatingColour*>(floatingColour)) (void)chooser->TrackPress();
+    return 0;
+}
 
 int32_t CEKXBackdrop::CreateUpdatePane()
 {

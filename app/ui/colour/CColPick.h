@@ -6,7 +6,7 @@
 // kMsgColourChanged and redraws when the message comes back.
 #include <cstdint>
 
-#include "app/ui/colour/gColourPanelMessages.h"
+#include "framework/core/gMessages.h"
 #include "app/ui/colour/gHLS.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"

@@ -82,7 +82,8 @@ std::string PaneSections()
                                                       "Prompts: numeric entry, update prompt and progress pane",
                                                       "Popup menus", "Menu bar", "Busy pane",
                                                       "Layer information and tracing", "Tool controls and toolbox",
-                                                      "Tool picker", "Layer stack"});
+                                                      "Tool picker", "Layer stack",
+                                                      "Clean brush and floating colour well"});
 }
 
 tztest::Bytes Compile(const std::string& source)
