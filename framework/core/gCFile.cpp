@@ -103,6 +103,8 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
         file_ = nullptr;
     }
     last_ = LastOp::kNone;
+    // A file opened only for reading keeps its length: resource lookups ask for it on every chunk.
+    readOnlyLength_ = file_ && access == kAccessRead ? platform::FileLength(file_) : -1;
     return file_ ? kResultSuccess : kResultOpenFailed;
 }
 
@@ -114,6 +116,7 @@ int32_t gCFile::Close()
     const int rc = std::fclose(file_);
     file_ = nullptr;
     last_ = LastOp::kNone;
+    readOnlyLength_ = -1;
     return rc == 0 ? kResultSuccess : kResultCloseFailed;
 }
 
@@ -407,7 +410,7 @@ bool gCFile::IsAtEnd()
 {
     if (!file_) return true;
     const int64_t position = Tell();
-    const int64_t length = platform::FileLength(file_);
+    const int64_t length = GetLength();
     if (position < 0 || length < 0) return true;
     return position >= length;
 }
@@ -415,5 +418,6 @@ bool gCFile::IsAtEnd()
 int64_t gCFile::GetLength()
 {
     if (!file_) return -1;
+    if (readOnlyLength_ >= 0) return readOnlyLength_;
     return platform::FileLength(file_);
 }

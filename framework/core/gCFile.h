@@ -95,4 +95,5 @@ private:
     int64_t aheadStart_ = 0;
     int32_t aheadCount_ = 0;
     int32_t aheadAt_ = 0;
+    int64_t readOnlyLength_ = -1; // the length of a file opened only for reading; -1 otherwise
 };

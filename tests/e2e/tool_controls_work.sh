@@ -20,7 +20,9 @@ echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 # it, unless it would then reach below the window. Its controls stand from the window's left edge.
 pane_height=$((4 + 3 * 85 + 2 * 45 + 5 + 22 + 8))
 top=$((HEIGHT / 2 - 46))
-[ $((top + pane_height)) -gt "$HEIGHT" ] && top=$((HEIGHT - pane_height))
+# The pane keeps above the tool picker (172 high) in the bottom left corner.
+picker_height=172
+[ $((top + pane_height)) -gt $((HEIGHT - picker_height)) ] && top=$((HEIGHT - picker_height - pane_height))
 [ "$top" -lt 0 ] && top=0
 # The first toggle (auto clean): its state button is 18 pixels under its top, 22 high.
 toggle_top=$((top + 4 + 3 * 85))

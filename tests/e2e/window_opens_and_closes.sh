@@ -15,11 +15,12 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 100 ] || { echo "window too small"; exit 1; }
 
-# A new painting takes the window's size: the paper shows from corner to corner.
+# A new painting takes the window's size: the paper shows from corner to corner (the top right corner
+# is clear of the panes, which float over the paper elsewhere).
 sleep 0.5
 for attempt in $(seq 1 40); do
   import -window root "$work/screen.png"
-  inside="$(e2e_pixel $((X + 3)) $((Y + 3)))"
+  inside="$(e2e_pixel $((X + WIDTH - 4)) $((Y + 3)))"
   centre="$(e2e_pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))"
   paper=1
   for probe in "$inside" "$centre"; do
