@@ -83,7 +83,7 @@ std::string PaneSections()
                                                       "Popup menus", "Menu bar", "Busy pane",
                                                       "Layer information and tracing", "Tool controls and toolbox",
                                                       "Tool picker", "Layer stack",
-                                                      "Clean brush and floating colour well"});
+                                                      "Clean brush and floating colour well", "Colour picker"});
 }
 
 tztest::Bytes Compile(const std::string& source)

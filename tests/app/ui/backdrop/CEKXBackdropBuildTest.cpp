@@ -164,11 +164,14 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         const char* cut;
         bool busyMade;  // made after the interface notice
         bool toolsSent; // the build reached its end
+        int32_t listed; // the listed panes made by then
     };
+    // Listed before the interface notice: the clean brush; before the hidden-layer notice also the colour
+    // picker, the tool picker, the tool controls, the layer stack, the menu bar and the toolbox.
     const Case cases[] = {
-        {" \"CanvasView\" cowg", false, false},
-        {" \"InterfaceNotice\" rrwg", false, false},
-        {" \"HiddenLayerNotice\" rrwg", true, false},
+        {" \"CanvasView\" cowg", false, false, 0},
+        {" \"InterfaceNotice\" rrwg", false, false, 1},
+        {" \"HiddenLayerNotice\" rrwg", true, false, 7},
     };
     for (const Case& c : cases) {
         BackdropStage s(ShippedWithout(c.cut));
@@ -176,9 +179,7 @@ TEST(CEKXBackdropBuild, AMissingWidgetEndsTheBuildWithWhatWasMadeStill)
         EXPECT_EQ(s.Build(), kResultResourceNotFound) << c.cut;
         EXPECT_EQ(s.backdrop->busyPane != nullptr, c.busyMade) << c.cut;
         EXPECT_EQ(s.backdrop->popupManager != nullptr, c.busyMade) << c.cut;
-        // Listed by then: the clean brush, the colour picker, the tool picker, the tool controls, the layer
-        // stack, the menu bar and the toolbox.
-        EXPECT_TRUE(s.backdrop->allPanes.Count() == (c.busyMade ? 7 : 0)) << c.cut;
+        EXPECT_EQ(s.backdrop->allPanes.Count(), c.listed) << c.cut;
         EXPECT_TRUE(s.backbone.ToolsSelected().empty()) << c.cut;
         EXPECT_EQ(s.backbone.Messages().front(), kMsgInitialiseBackbone) << c.cut;
         EXPECT_EQ(s.backdrop->loads, 0) << c.cut;

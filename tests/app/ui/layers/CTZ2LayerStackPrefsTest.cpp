@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/document/CPreferencesFile.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "framework/core/gCMemFile.h"
@@ -34,12 +36,12 @@ TEST(CTZ2LayerStackPreferences, TheBottomEdgeSurvivesARestart)
     CWidget pickerRoot;
     (void)pickerRoot.SetSize(200, 200, 0);
     picker.root = &pickerRoot;
-    s.backdrop->colourPicker = &picker;
+    CTZ2Pane* realPicker = std::exchange(s.backdrop->colourPicker, &picker);
     ASSERT_EQ(written.Seek(0), 0);
     CPreferencesFile file(s.backbone, *s.backdrop);
     EXPECT_EQ(file.Apply(written), kResultSuccess);
     EXPECT_EQ(panel->root->frameRect.bottom, bottom);
-    s.backdrop->colourPicker = nullptr;
+    s.backdrop->colourPicker = realPicker;
 }
 
 } // namespace

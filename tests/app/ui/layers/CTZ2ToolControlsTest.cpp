@@ -61,7 +61,11 @@ struct ToolControlsTest : ::testing::Test {
         };
         EXPECT_EQ(s.Build(), kResultSuccess);
         pane = dynamic_cast<CTZ2ToolControls*>(s.backdrop->toolControls);
+        // The tests place the tool picker themselves; the real one waits aside to be deleted.
+        realPicker = s.backdrop->toolPicker;
+        s.backdrop->toolPicker = nullptr;
     }
+    ~ToolControlsTest() override { s.backdrop->toolPicker = realPicker; }
 
     // The tool becomes the current one and the selection reaches the panes as in the program.
     void Select(gCCmdTarget* selected, int32_t toolId = 4900)
@@ -92,6 +96,7 @@ struct ToolControlsTest : ::testing::Test {
     }
 
     BackdropStage s;
+    CTZ2Pane* realPicker = nullptr;
     CTZ2ToolControls* pane = nullptr;
     gCCmdTarget* tool = nullptr;
 };

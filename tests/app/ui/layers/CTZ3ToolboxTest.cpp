@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/ui/panes/CTZ2Control.h"
@@ -46,9 +47,14 @@ struct ToolboxTest : ::testing::Test {
         };
         EXPECT_EQ(s.Build(), kResultSuccess);
         toolbox = dynamic_cast<CTZ3Toolbox*>(s.backdrop->toolbox);
+        // The tests place the neighbouring pickers themselves; the real ones wait aside to be deleted.
+        realPickers[0] = std::exchange(s.backdrop->toolPicker, nullptr);
+        realPickers[1] = std::exchange(s.backdrop->colourPicker, nullptr);
     }
     ~ToolboxTest() override
     {
+        s.backdrop->toolPicker = realPickers[0];
+        s.backdrop->colourPicker = realPickers[1];
         if (s.backdrop->popupManager) s.backdrop->popupManager->DeleteAllMenus();
         gSetResourceFallback(kResourceFallbackApplication, resources, nullptr);
     }
@@ -83,6 +89,7 @@ struct ToolboxTest : ::testing::Test {
     }
 
     BackdropStage s;
+    CTZ2Pane* realPickers[2] = {};
     gCStream* resources = gGetResourceFallbackFile(kResourceFallbackApplication);
     gCResIndex index;
     CTZ3Toolbox* toolbox = nullptr;
