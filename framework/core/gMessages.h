@@ -475,3 +475,9 @@ constexpr int64_t kAddLayerScrollEcho = 2;
 // value: the 32-bit colour (alpha in the top byte), zero-extended. The well passes the same message
 // on to its owner when it receives it. Answer: 0.
 constexpr uint32_t kMsgFloatingColourChosen = 0xFF001044;
+
+// ---- Grain picker --------------------------------------------------------------------------------
+// Grain picker to its owner, command, when the user chose a grain. Sender: the picker; value:
+// const gCString* the grain's name (an image resource name), valid during the call: the owner copies
+// it. No message is sent when the picker closes without a choice. Answer: 0.
+constexpr uint32_t kMsgGrainChosen = 0xFF001045;

@@ -16,6 +16,7 @@
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2Progress.h"
+#include "app/ui/paper/CTZ2GrainPicker.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ const CBackdropPaneRow kRows[] = {
     Pane<&B::menuBar>(S::kMenuBar, true),
     Pane<&B::stringPrompt>(S::kStringPrompt, false),
     Pane<&B::numericEntry>(S::kNumericEntry, false),
-    Absent<&B::grainPicker>(S::kGrainPicker, false),
+    Made<CTZ2GrainPicker, &B::grainPicker>(S::kGrainPicker, false),
     Step(S::kPopupManager, [](B& b) { return b.MakePopupManager(); }),
     Made<CTZ3Toolbox, &B::toolbox>(S::kToolbox, true),
     Step(S::kHiddenLayerNotice,

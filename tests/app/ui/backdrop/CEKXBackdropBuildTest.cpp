@@ -105,10 +105,10 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{
              b->cleanBrushPane, b->busyPane, b->progressPane, b->savePrompt, b->colourPicker, b->toolPicker,
              b->toolControls, b->layerStack, b->traceControls, b->menuBar, b->stringPrompt, b->numericEntry,
-             b->toolbox})
+             b->grainPicker, b->toolbox})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->newPaintingPane, b->paperControls, b->grainPicker, b->floatingColour, b->updatePane,
+    for (CTZ2Pane* absent : {b->newPaintingPane, b->paperControls, b->floatingColour, b->updatePane,
                              b->stencilPicker, b->layerTransformPanel, b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
@@ -128,7 +128,7 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
                                         b->savePrompt->root,     b->colourPicker->root, b->toolPicker->root,
                                         b->toolControls->root,   b->layerStack->root,   b->traceControls->root,
                                         b->menuBar->root,        b->stringPrompt->root, b->numericEntry->root,
-                                        b->toolbox->root};
+                                        b->grainPicker->root,    b->toolbox->root};
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_LT(StackIndex(b, made[i]), StackIndex(b, made[i - 1])) << i;
 
