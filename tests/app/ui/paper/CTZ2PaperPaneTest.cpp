@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/paint/CCanvasInfo.h"
+#include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "framework/core/gCBasePath.h"
@@ -363,6 +364,7 @@ TEST(CTZ2PaperPaneTest, ASavedPaperIsListedAgainUnderItsPlainName)
     chosen.outcome = platform::FileDialogAnswer::kChosen;
     chosen.path = (s.UserPapers() / "Rough.tzpaper").string();
     chosen.filterIndex = 1;
+    chosen.extensionOffset = int32_t(chosen.path.size() - std::string("tzpaper").size());
     dialogs.answers.push_back(chosen);
     s.pane->paper->grainAmount = -0.25f;
 
