@@ -76,7 +76,8 @@ int32_t CTZ2PaperControls::HandleMessage(uint32_t message, gCCmdTarget* sender, 
     case kMsgPopupItemChosen: {
         // The menu tells its resource id through the popup manager.
         CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        const int32_t menuId = backdrop && backdrop->popupManager && sender ? backdrop->popupManager->MenuIdOf(sender) : -1;
+        CTZ3ChoiceMenus* manager = menus ? menus : (backdrop ? backdrop->popupManager : nullptr);
+        const int32_t menuId = manager && sender ? manager->MenuIdOf(sender) : -1;
         (void)OnPaperMenuItem(menuId, value);
         return kResultSuccess;
     }
@@ -104,10 +105,7 @@ int32_t CTZ2PaperControls::OnShowing(int32_t, int32_t redraw, int64_t param)
 
     if (int32_t rc = MakePreviewCanvases()) return rc;
     if (!gGetImageResource(kPanelTextureId, nullptr, nullptr)) return kResultCreateFailed;
-    // The pane covers the whole window; the layout below reads the new height.
-    if (root->parent && (root->GetWidth() != root->parent->GetWidth() || root->GetHeight() != root->parent->GetHeight())) {
-        if (int32_t rc = root->SetSize(root->parent->GetWidth(), root->parent->GetHeight(), 0)) return rc;
-    }
+    // The root takes the window's size here; the layout below reads the new height.
     if (int32_t rc = DrawFrostedBackground()) return rc;
     if (int32_t rc = LayOutPanels()) return rc;
 

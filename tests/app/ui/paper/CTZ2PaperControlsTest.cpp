@@ -37,7 +37,7 @@ public:
     PaperStage(int32_t w, int32_t h)
     {
         const std::string source = tztest::ShippedResourceSections(
-            {"Controls", "Dial and radial selector", "Clean brush and floating colour well", "Paper settings pane"});
+            {"Controls", "Dial and radial selector", "Paper panes", "Paper settings pane"});
         const tzres::CompileResult compiled = tzres::CompileResourceSource(source, "panes.res.txt", ".");
         EXPECT_TRUE(compiled.ok) << compiled.error;
         const gCFRef ref(gCString::FromUtf8(folder_.Put("panes.grf", compiled.bytes)));
@@ -45,7 +45,7 @@ public:
         gSetResourceFallback(kResourceFallbackApplication, &file_, nullptr);
         EXPECT_EQ(gBuildImageFileTypes(), 0);
         gClearImageResourceCache();
-        tztest::LoadShippedTexts(app, {"Paper settings pane"});
+        tztest::LoadShippedTexts(app, {"Paper panes", "Paper settings pane"});
 
         backdrop = new tztest::PaneBackdrop(w, h);
         backdrop->animations = 0;
