@@ -10,6 +10,7 @@
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CProjectInfo.h"
+#include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/paper/CTZ2PaperControls.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -178,6 +179,8 @@ TEST_F(PaperControlsTest, ShowingCoversTheWindowAndStacksThePanels)
     EXPECT_EQ(pane->root->GetWidth(), 1024);
     EXPECT_EQ(pane->root->GetHeight(), 900);
     EXPECT_EQ(pane->paperBox->GetHeight(), 477);
+    EXPECT_EQ(pane->paperRows, 3);
+    EXPECT_EQ(pane->paperCells.Count(), 9);
     // Stack 477 + 200 + 60 + 30 = 767, centred: the box at 450 - 383.
     EXPECT_EQ(pane->paperBox->frameRect.top, 450 - 383);
     EXPECT_EQ(pane->paperSettingsBox->frameRect.top, pane->paperBox->frameRect.bottom + 10);
@@ -257,6 +260,33 @@ TEST_F(PaperControlsTest, ARefusedPaperIsReportedAndThePaneStaysOpen)
     EXPECT_FALSE(pane->root->IsShown());
     EXPECT_EQ(document.PaperColour(1), 0xFF00FF00u);
     EXPECT_EQ(OwnerRedraws(), (std::vector<int64_t>{1}));
+}
+
+TEST_F(PaperControlsTest, TheInvertMarkDecidesTheGrainsSign)
+{
+    Open(0);
+    CTZ2Control* invert = nullptr;
+    CTZ2Control* amount = nullptr;
+    for (CTZ2Control* c : pane->controls) {
+        if (c->GetControlId() == CTZ2PaperPane::kInvertButtonId) invert = c;
+        if (c->GetControlId() == CTZ2PaperPane::kGrainAmountDialId) amount = c;
+    }
+    ASSERT_NE(invert, nullptr);
+    ASSERT_NE(amount, nullptr);
+    auto click = [&] { ASSERT_EQ(pane->OnMessage(kMsgControlReleased, invert, 0, kMessageCommand), 0); };
+    auto turn = [&](float v) { ASSERT_EQ(pane->OnMessage(kMsgControlValueChanged, amount, gMessageValue(&v), kMessageCommand), 0); };
+
+    pane->paper->grainAmount = 0.5f;
+    click();
+    EXPECT_EQ(pane->paper->grainAmount, -0.5f);
+    turn(0.25f);
+    EXPECT_EQ(pane->paper->grainAmount, -0.25f);
+    click();
+    EXPECT_EQ(pane->paper->grainAmount, 0.25f);
+    // Nothing reaches the layer until confirmed.
+    CCanvasInfo layerPaper;
+    ASSERT_EQ(document.OnMessage(kMsgExchangePaper, reinterpret_cast<gCCmdTarget*>(&layerPaper), 0, kMessageQuery), 0);
+    EXPECT_NE(layerPaper.grainAmount, 0.25f);
 }
 
 } // namespace
