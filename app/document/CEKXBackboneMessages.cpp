@@ -375,6 +375,10 @@ int32_t CEKXBackbone::ExchangeLayerPaper(gCCmdTarget* sender, int64_t value, int
     if (!layer) return kResultSuccess;
     // The senders carry the paper record in the sender argument; the layer takes it as the value.
     const int64_t paper = gMessageValue(sender);
-    if (isCommand != kMessageQuery) canvas->RecordLayerProperties(int32_t(index));
+    if (isCommand != kMessageQuery) {
+        // The layer whose paper changes becomes the one the user works on.
+        canvas->SelectLayer(int32_t(index));
+        canvas->RecordLayerProperties(int32_t(index));
+    }
     return layer->OnMessage(kMsgExchangePaper, this, paper, isCommand);
 }

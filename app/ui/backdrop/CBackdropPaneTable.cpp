@@ -17,6 +17,7 @@
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2Progress.h"
 #include "app/ui/paper/CTZ2GrainPicker.h"
+#include "app/ui/paper/CTZ2PaperControls.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ const CBackdropPaneRow kRows[] = {
     Made<CTZ2ToolControls, &B::toolControls>(S::kToolControls, true),
     Made<CTZ2LayerStack, &B::layerStack>(S::kLayerStack, true),
     Made<CTZ2TraceControls, &B::traceControls>(S::kTraceControls, false),
-    Absent<&B::paperControls>(S::kPaperControls, false),
+    Made<CTZ2PaperControls, &B::paperControls>(S::kPaperControls, false),
     Pane<&B::menuBar>(S::kMenuBar, true),
     Pane<&B::stringPrompt>(S::kStringPrompt, false),
     Pane<&B::numericEntry>(S::kNumericEntry, false),

@@ -109,6 +109,7 @@ int32_t CTZ2PopupManager::OpenMenu(const COpenMenuRequest& request)
     if (IsOpen()) (void)Finish(nullptr, -1);
     owner = request.owner;
     openerId = request.openerId;
+    userValue = request.userValue;
     direction = request.direction;
     openStack.Release();
     keyboardMenu = nullptr;

@@ -38,6 +38,7 @@ struct COpenMenuRequest {
     int32_t direction = kPopupRightDown;    // ePopupDirection
     const CMenuIdList* disabledIds = nullptr; // shown disabled in every menu of the popup; may be null
     const CMenuIdList* checkedIds = nullptr;  // shown checked in every menu of the popup; may be null
+    int64_t userValue = 0;                  // kept for the owner while it handles the answer
 };
 
 class CTZ2PopupManager : public gCCmdTarget, public CTZ3ChoiceMenus {
@@ -56,6 +57,7 @@ public:
     // open is ended first (its owner hears (null, -1)).
     [[nodiscard]] int32_t OpenMenu(const COpenMenuRequest& request) override;
     int32_t MenuIdOf(gCCmdTarget* menu) const override;
+    int64_t GetUserValue() const override { return userValue; }
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
 
     // Loads a menu and, depth first, every submenu its rows name. A name already on the way down
@@ -99,4 +101,7 @@ private:
     CTZ2PopupMenu* keyboardMenu = nullptr;
     gCArray<CTZ2PopupMenu*> openStack;
     CTZ2MenuBar* menuBar = nullptr;
+    // The opener's value of the last popup opened; it stays readable until the next one opens, so
+    // that the owner still has it while the answer is delivered.
+    int64_t userValue = 0;
 };

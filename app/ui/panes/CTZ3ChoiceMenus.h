@@ -15,4 +15,6 @@ public:
     [[nodiscard]] virtual int32_t OpenMenu(const COpenMenuRequest& request) = 0;
     // The text-list resource id of the menu an answer comes from (-1 for anything else).
     virtual int32_t MenuIdOf(gCCmdTarget* menu) const = 0;
+    // The user value the opener gave the last popup (0 when it gave none).
+    virtual int64_t GetUserValue() const { return 0; }
 };

@@ -6,6 +6,7 @@
 // half cancels, right half confirms). The subclasses add what differs: the number of cell rows, what
 // confirming and cancelling do, and their own controls.
 #include <cstdint>
+#include <vector>
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
@@ -15,7 +16,9 @@ class CCanvasInfo;
 class CImage;
 class CProxyCanvas;
 class CTZ2Control;
+class CTZ3ChoiceMenus;
 class CWidget;
+class gCFolderRef;
 
 // How the grain button shows the paper's grain: in its colours, falling back to white (the
 // new-painting dialog), or in grey, falling back to the layer's own paper texture and then to white
@@ -55,6 +58,29 @@ public:
     static constexpr int32_t kCellCanvasWidth = 120;
     static constexpr int32_t kCellCanvasHeight = 82;
     static constexpr uint32_t kSampleStrokeColour = 0xFF6060FF;
+    static constexpr int32_t kCellCountLeft = 390;  // three columns of cells, centred in the paper box
+    static constexpr int32_t kCellTop = 18;
+    static constexpr int32_t kSwatchId = 100762;    // the grain button's first child
+    static constexpr int32_t kColourChipId = 100761; // the colour button's first child
+    static constexpr int32_t kColourLabelId = 100756;
+    static constexpr int32_t kGrainLabelId = 100758;
+    static constexpr int32_t kInvertLookNormal = 50001;
+    static constexpr int32_t kInvertLookLit = 50002;
+    static constexpr int32_t kConfirmCancelTextId = 100515;
+    static constexpr int32_t kConfirmOkTextId = 100517;
+    static constexpr int32_t kJapaneseShift = 10;
+    static constexpr int32_t kHighlightOpacity = 80;
+    static constexpr float kFrostRadius = 40.0f;
+    // Texts: folder name, default paper name, extension, type label, and the detail texts.
+    static constexpr int64_t kTextPaperFolder = 3000000057;
+    static constexpr int64_t kTextDefaultPaperName = 3000000058;
+    static constexpr int64_t kTextPaperExtension = 3000000060;
+    static constexpr int64_t kTextPaperType = 3000000061;
+    static constexpr int64_t kTextPaperSaveFailed = 3000000033;
+    static constexpr int64_t kTextPaperDeleteFailed = 3000000076;
+    static constexpr int64_t kTextPaperFolderFailed = 3000000310;
+    // Paper files are a few hundred bytes; anything far larger is not read.
+    static constexpr int64_t kMaxPaperFileBytes = int64_t(1) << 20;
 
     CTZ2PaperPane() = default;
     // Deletes paper, the canvases, every control and every listed record; the cell widgets belong to
@@ -86,8 +112,9 @@ public:
     [[nodiscard]] int32_t ChooseListedPaper(CTZ2Control* control);
     // Saves paper as a paper file and lists the papers again.
     [[nodiscard]] int32_t SavePaperAs();
-    // The clicks on the paper controls (page buttons, cells, grain button, invert mark, save); 1 when
-    // the control was one of them, 0 otherwise, so that a subclass handles its own controls.
+    // The clicks on the paper controls (page buttons, cells, grain button, invert mark, save): *handled
+    // becomes 1 when the control was one of them, 0 otherwise, so that a subclass handles its own
+    // controls. The answer is the click's result code (0: these clicks report their own failures).
     [[nodiscard]] int32_t OnPaperControlClick(CTZ2Control* control, int32_t* handled);
     // A right click on a cell opens the cell menu with the paper's index.
     [[nodiscard]] int32_t OnControlRightClick(CTZ2Control* control);
@@ -124,13 +151,38 @@ public:
     CProxyCanvas* previewCanvas = nullptr;
     CProxyCanvas* cellCanvas = nullptr;
     eGrainSwatchStyle swatchStyle = kGrainSwatchColour;
+    // The full path of the file each paperList entry was read from, in the same order.
+    std::vector<gCString> paperFiles;
+    // The menus the pane opens: the backdrop's popup manager unless set (tests set their own).
+    CTZ3ChoiceMenus* menus = nullptr;
+
+    // The two paper folders: the program's (relative to the program folder) and the user's (in the
+    // support folder). 0 or the code of the failing step; the folders need not exist.
+    [[nodiscard]] static int32_t GetProgramPaperFolder(gCFolderRef* out);
+    [[nodiscard]] static int32_t GetUserPaperFolder(gCFolderRef* out);
+    // The file name of a paper called name: name and the extension, unless it already ends with it.
+    static gCString PaperFileName(const gCString& name);
 
 protected:
     // The rows of cells the pane shows (2 in the dialog; from the paper box's height in the pane).
     [[nodiscard]] virtual int32_t TargetPaperRows() = 0;
     // A release on the confirm bar: right half 1 confirms, 0 cancels.
     [[nodiscard]] virtual int32_t OnConfirmBar(int32_t rightHalf) = 0;
+
+    // The position in paperCells of the cell whose button control is control; -1 for none.
+    int32_t CellIndexOf(const CTZ2Control* control) const;
+    // The first paint layer of a preview canvas takes record; false when the canvas has none.
+    static bool ApplyToPreview(CProxyCanvas* canvas, CCanvasInfo* record);
+    // A sample stroke of canvas painted into an image widget; false when nothing could be painted.
+    static bool PaintSample(CProxyCanvas* canvas, CWidget* target);
 };
+
+// Where the panes find the user's support folder. The application installs its own lookup; until
+// then the application-data folder with the maker's and the product's folders is used. Tests point
+// it at a folder of their own.
+using gPaperSupportFolderSource = int32_t (*)(gCFolderRef* out);
+void gSetPaperSupportFolderSource(gPaperSupportFolderSource source); // null restores the default
+[[nodiscard]] int32_t gGetPaperSupportFolder(gCFolderRef* out);
 
 // Draws the frosted copy of a window image into target (both of the same size): the image shrunk to
 // half its width and a third of its height, blurred with radius 40 and stretched back. 0, 5, 6.

@@ -84,7 +84,7 @@ std::string PaneSections()
                                                       "Layer information and tracing", "Tool controls and toolbox",
                                                       "Tool picker", "Layer stack",
                                                       "Clean brush and floating colour well", "Colour picker",
-                                                      "Grain picker"});
+                                                      "Grain picker", "Paper panes", "Paper settings pane"});
 }
 
 tztest::Bytes Compile(const std::string& source)

@@ -1,0 +1,454 @@
+#include "app/ui/paper/CTZ2PaperPane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/paint/CCanvasInfo.h"
+#include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
+#include "app/ui/panes/CTZ3ChoiceMenus.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFolderRef.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/platform/FileDialogs.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/effects/CWidgetEffectBase.h"
+#include "tests/app/ui/panes/ShippedResources.h"
+#include "tests/support/RandomPixels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pane under test: the shared panels in a root of their own, with a row count of the test's
+// choosing (or the paper settings pane's rule) and a record of the bar's answers.
+class TestPaperPane : public CTZ2PaperPane {
+public:
+    TestPaperPane()
+    {
+        resourceId = 100790;
+        widgetKind = kPaneImWidget;
+        modal = 1;
+    }
+    int32_t OnCreate() override
+    {
+        paper = new CCanvasInfo();
+        paperBox = root->FindById(kPaperBoxId);
+        paperSettingsBox = root->FindById(kSettingsBoxId);
+        paperPreviewWidget = paperBox ? paperBox->FindById(kCellThumbnailId) : nullptr;
+        if (int32_t rc = SetUpConfirmBar()) return rc;
+        if (int32_t rc = BuildPaperSettingControls()) return rc;
+        return BuildPaperListButtons();
+    }
+    int32_t TargetPaperRows() override { return rows >= 0 ? rows : (paperBox->GetHeight() - 153) / 108; }
+    int32_t OnConfirmBar(int32_t rightHalf) override
+    {
+        halves.push_back(rightHalf);
+        return 0;
+    }
+    CTZ2Control* Control(int32_t id) const
+    {
+        for (int32_t i = 0; i < controls.Count(); ++i)
+            if (controls.GetAt(i)->GetWidget()->GetID() == id) return controls.GetAt(i);
+        return nullptr;
+    }
+
+    int32_t rows = 2; // -1: from the paper box's height
+    std::vector<int32_t> halves;
+};
+
+// Remembers the popup it was asked for and gives back its user value.
+class RecordingMenus : public CTZ3ChoiceMenus {
+public:
+    int32_t OpenMenu(const COpenMenuRequest& request) override
+    {
+        opened.push_back(request.resourceId);
+        value = request.userValue;
+        return 0;
+    }
+    int32_t MenuIdOf(gCCmdTarget*) const override { return -1; }
+    int64_t GetUserValue() const override { return value; }
+
+    std::vector<int32_t> opened;
+    int64_t value = -1;
+};
+
+std::string gSupport; // the support folder the panes are pointed at
+
+int32_t SupportFolder(gCFolderRef* out) { return out->SetFolder(gCString::FromUtf8(gSupport)); }
+
+// The shipped paper panels on a pane stage, with a program folder and a support folder of their own.
+struct PaperStage {
+    PaperStage()
+    {
+        gCPathBases::SetProgramFolder(gCString::FromUtf8(program.Path().string() + "/"));
+        gSupport = support.Path().string() + "/";
+        gSetPaperSupportFolderSource(SupportFolder);
+        pane->menus = &menus;
+        EXPECT_EQ(pane->Create(nullptr, nullptr), kResultSuccess);
+    }
+    ~PaperStage()
+    {
+        pane.reset();
+        gSetPaperSupportFolderSource(nullptr);
+        gCPathBases::Reset();
+    }
+    fs::path ProgramPapers() const { return program.Path() / "Canvases"; }
+    fs::path UserPapers() const { return support.Path() / "Canvases"; }
+    // Writes a paper file called file into folder, naming the paper name.
+    static void WritePaper(const fs::path& folder, const std::string& file, const std::string& name, float amount = 0.5f)
+    {
+        fs::create_directories(folder);
+        CCanvasInfo record;
+        record.name = gCString::FromUtf8(name);
+        record.grainAmount = amount;
+        ASSERT_EQ(record.SaveToFile(gCFRef(gCString::FromUtf8((folder / file).string()))), kResultSuccess);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < pane->paperList.Count(); ++i) names.push_back(pane->paperList.GetAt(i)->name.ToUtf8());
+        return names;
+    }
+    void Reload()
+    {
+        ASSERT_EQ(pane->ClearPaperList(), kResultSuccess);
+        ASSERT_EQ(pane->LoadPaperList(), kResultSuccess);
+    }
+    CWidget* W(int32_t id) const { return pane->root->FindById(id); }
+
+    tztest::TempDir program{"paper_program"};
+    tztest::TempDir support{"paper_support"};
+    tztest::PromptStage prompts{tztest::ShippedResourceSections({"Controls", "Dial and radial selector", "Paper panes"}),
+                                {"Paper panes"}};
+    RecordingMenus menus;
+    std::unique_ptr<tztest::StagedPane<TestPaperPane>> pane = std::make_unique<tztest::StagedPane<TestPaperPane>>();
+};
+
+TEST(CTZ2PaperPaneTest, ListsPapersOfBothFoldersAndPassesOverOtherFiles)
+{
+    PaperStage s;
+    PaperStage::WritePaper(s.ProgramPapers(), "b.tzpaper", "Bristol");
+    PaperStage::WritePaper(s.ProgramPapers(), "a.tzpaper", "Acid free");
+    PaperStage::WritePaper(s.UserPapers(), "a.tzpaper", "Acid free");
+    PaperStage::WritePaper(s.UserPapers(), "c.tzpaper", "Cold press");
+    s.program.Put("Canvases/notes.txt", {'h', 'i', '\r', '\n'});
+    s.support.Put("Canvases/grain.png", {0x89, 'P', 'N', 'G'});
+    s.support.Put("Canvases/empty.tzpaper", {});
+    fs::create_directories(s.UserPapers() / "folder.tzpaper");
+    s.Reload();
+    // The program's papers first, each folder sorted; a paper in both folders is listed twice.
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Acid free", "Bristol", "Acid free", "Cold press"}));
+    EXPECT_EQ(s.pane->paperFiles.size(), 4u);
+    EXPECT_EQ(s.pane->ClearPaperList(), kResultSuccess);
+    EXPECT_EQ(s.pane->paperList.Count(), 0);
+    EXPECT_TRUE(s.pane->paperFiles.empty());
+}
+
+TEST(CTZ2PaperPaneTest, AMissingProgramFolderIsMadeAndListsNothingUntilTheNextLoad)
+{
+    PaperStage s;
+    PaperStage::WritePaper(s.UserPapers(), "c.tzpaper", "Cold press");
+    s.Reload();
+    EXPECT_TRUE(s.Names().empty());
+    EXPECT_TRUE(fs::is_directory(s.ProgramPapers()));
+    s.Reload();
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"Cold press"});
+}
+
+TEST(CTZ2PaperPaneTest, CellRowsFollowTheBoxAndStopWhenNoCellsAreLeft)
+{
+    PaperStage s;
+    s.pane->rows = -1;
+    CWidget* box = s.pane->paperBox;
+    struct Step {
+        int32_t height;
+        int32_t cells;
+    };
+    // 500 gives 3 rows, 260 none; a box lower than 46 asks for fewer than none.
+    for (const Step step : {Step{500, 9}, Step{261 + 108, 6}, Step{261, 3}, Step{500, 9}, Step{260, 0}, Step{30, 0}}) {
+        ASSERT_EQ(box->SetHeight(step.height, 0), kResultSuccess);
+        ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
+        EXPECT_EQ(s.pane->paperCells.Count(), step.cells) << step.height;
+    }
+    // Three columns centred: a box 300 wide puts the first at -45, then 130 apart, rows 108 apart.
+    ASSERT_EQ(box->SetSize(300, 500, 0), kResultSuccess);
+    ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
+    for (int32_t i = 0; i < s.pane->paperCells.Count(); ++i) {
+        CWidget* cell = s.pane->paperCells.GetAt(i);
+        EXPECT_EQ(cell->GetPosition(), (gCPoint{-45 + 130 * (i % 3), 18 + 108 * (i / 3)})) << i;
+        EXPECT_EQ(cell->GetUserValue(0), i / 3);
+        EXPECT_EQ(cell->GetUserValue(1), i % 3);
+        EXPECT_NE(cell->GetUserObject(0), nullptr);
+    }
+}
+
+TEST(CTZ2PaperPaneTest, DeletingTakesTheUserCopyFirstThenTheProgramCopy)
+{
+    PaperStage s;
+    PaperStage::WritePaper(s.ProgramPapers(), "a.tzpaper", "Acid free");
+    PaperStage::WritePaper(s.UserPapers(), "a.tzpaper", "Acid free");
+    PaperStage::WritePaper(s.ProgramPapers(), "b.tzpaper", "Bristol");
+    s.Reload();
+    ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
+    ASSERT_EQ(s.Names(), (std::vector<std::string>{"Acid free", "Bristol", "Acid free"}));
+
+    // The right click on the first cell opens the cell menu with its index; delete uses it.
+    auto* first = dynamic_cast<CTZ2Control*>(s.pane->paperCells.GetAt(0)->GetUserObject(0));
+    ASSERT_EQ(s.pane->OnControlRightClick(first), kResultSuccess);
+    EXPECT_EQ(s.menus.opened, std::vector<int32_t>{CTZ2PaperPane::kCellMenuId});
+    EXPECT_EQ(s.menus.value, 0);
+    ASSERT_EQ(s.pane->OnPaperMenuItem(CTZ2PaperPane::kCellMenuId, CTZ2PaperPane::kDeletePaperItem), kResultSuccess);
+    EXPECT_FALSE(fs::exists(s.UserPapers() / "a.tzpaper"));
+    EXPECT_TRUE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Acid free"}));
+
+    ASSERT_EQ(s.pane->DeletePaper(1), kResultSuccess);
+    EXPECT_FALSE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"Bristol"});
+    // Out of range, nothing happens.
+    for (int32_t index : {-1, 1, 7}) EXPECT_EQ(s.pane->DeletePaper(index), kResultSuccess);
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"Bristol"});
+}
+
+TEST(CTZ2PaperPaneTest, ACraftedPaperNameDeletesNothingOutsideItsFile)
+{
+    PaperStage s;
+    fs::create_directories(s.ProgramPapers());
+    // The name inside the file points two folders up, where a file of that name waits.
+    PaperStage::WritePaper(s.UserPapers(), "innocent.tzpaper", "../../victim");
+    const fs::path victim = s.support.Path().parent_path() / "victim.tzpaper";
+    s.support.Put("../victim.tzpaper", {'k', 'e', 'e', 'p'});
+    ASSERT_TRUE(fs::exists(victim));
+    PaperStage::WritePaper(s.UserPapers(), "other.tzpaper", "innocent");
+    s.Reload();
+    ASSERT_EQ(s.Names(), (std::vector<std::string>{"../../victim", "innocent"}));
+
+    ASSERT_EQ(s.pane->DeletePaper(0), kResultSuccess);
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_FALSE(fs::exists(s.UserPapers() / "innocent.tzpaper"));
+    EXPECT_TRUE(fs::exists(s.UserPapers() / "other.tzpaper"));
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"innocent"});
+    fs::remove(victim);
+}
+
+TEST(CTZ2PaperPaneTest, DialsWriteThePaperAndShowItBack)
+{
+    PaperStage s;
+    CTZ2PaperPane& pane = *s.pane;
+    auto* mark = dynamic_cast<CImWidget*>(s.W(CTZ2PaperPane::kInvertMarkId));
+    ASSERT_NE(mark, nullptr);
+    struct Case {
+        int32_t dial;
+        float value;
+        int32_t marked;
+        float amount;
+        int32_t opacity;
+    };
+    const Case cases[] = {
+        {CTZ2PaperPane::kOpacityDialId, 0.5f, 0, 0.5f, 128},   // 127.5 goes to the even 128
+        {CTZ2PaperPane::kOpacityDialId, 0.502f, 0, 0.5f, 128},
+        {CTZ2PaperPane::kOpacityDialId, 1.0f, 0, 0.5f, 255},
+        {CTZ2PaperPane::kGrainAmountDialId, 0.7f, 1, -0.7f, 255},
+        {CTZ2PaperPane::kGrainAmountDialId, 0.7f, 0, 0.7f, 255},
+    };
+    for (const Case& c : cases) {
+        pane.paper->grainAmount = 0.5f;
+        pane.paper->opacity = 255;
+        ASSERT_EQ(mark->SelectListImage(c.marked, 0, 0), kResultSuccess);
+        ASSERT_EQ(pane.OnDialChanged(s.pane->Control(c.dial), c.value), kResultSuccess);
+        EXPECT_EQ(pane.paper->opacity, c.opacity) << c.value;
+        EXPECT_FLOAT_EQ(pane.paper->grainAmount, c.amount) << c.value;
+        ASSERT_EQ(pane.ShowPaperInControls(0), kResultSuccess);
+        float shown = -1.0f;
+        (void)s.pane->Control(c.dial)->OnMessage(kMsgControlValue, &pane, gMessageValue(&shown), 0);
+        EXPECT_NEAR(shown, c.dial == CTZ2PaperPane::kOpacityDialId ? c.opacity / 255.0f : 0.7f, 1e-6f);
+        EXPECT_EQ(mark->GetListIndex(), pane.paper->grainAmount < 0.0f ? 1 : 0);
+    }
+}
+
+TEST(CTZ2PaperPaneTest, TheInvertMarkFlipsTheSignButNeverAZeroAmount)
+{
+    PaperStage s;
+    auto* mark = dynamic_cast<CImWidget*>(s.W(CTZ2PaperPane::kInvertMarkId));
+    CTZ2Control* invert = s.pane->Control(CTZ2PaperPane::kInvertButtonId);
+    ASSERT_NE(invert, nullptr);
+    struct Case {
+        float before;
+        int32_t markAfter;
+        float after;
+    };
+    for (const Case c : {Case{0.4f, 1, -0.4f}, Case{-0.4f, 0, 0.4f}, Case{0.0f, 1, 0.0f}}) {
+        s.pane->paper->grainAmount = c.before;
+        ASSERT_EQ(mark->SelectListImage(c.markAfter ? 0 : 1, 0, 0), kResultSuccess);
+        int32_t handled = 0;
+        EXPECT_EQ(s.pane->OnPaperControlClick(invert, &handled), kResultSuccess);
+        EXPECT_EQ(handled, 1);
+        EXPECT_EQ(mark->GetListIndex(), c.markAfter);
+        EXPECT_EQ(s.pane->paper->grainAmount, c.after);
+    }
+    int32_t handled = 1;
+    EXPECT_EQ(s.pane->OnPaperControlClick(s.pane->Control(CTZ2PaperPane::kOpacityDialId), &handled), kResultSuccess);
+    EXPECT_EQ(handled, 0);
+}
+
+TEST(CTZ2PaperPaneTest, SevenPapersMakeTwoPagesOfSix)
+{
+    PaperStage s;
+    for (int32_t i = 0; i < 7; ++i)
+        PaperStage::WritePaper(s.ProgramPapers(), "p" + std::to_string(i) + ".tzpaper", "Paper " + std::to_string(i));
+    CTZ2Control* previous = s.pane->Control(CTZ2PaperPane::kPreviousPageId);
+    CTZ2Control* next = s.pane->Control(CTZ2PaperPane::kNextPageId);
+    ASSERT_TRUE(previous && next);
+    auto shownCells = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < s.pane->paperCells.Count(); ++i) {
+            CWidget* cell = s.pane->paperCells.GetAt(i);
+            const int32_t button = cell->FindById(CTZ2PaperPane::kCellButtonId)->IsShown();
+            EXPECT_EQ(cell->FindById(CTZ2PaperPane::kCellLabelId)->IsShown(), button);
+            n += button;
+        }
+        return n;
+    };
+
+    // No papers: every cell hidden and both buttons off.
+    ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
+    ASSERT_EQ(s.pane->ShowPaperPage(0), kResultSuccess);
+    EXPECT_EQ(shownCells(), 0);
+    EXPECT_EQ(previous->IsEnabled() + next->IsEnabled(), 0);
+
+    s.Reload();
+    ASSERT_EQ(s.pane->ShowPaperPage(0), kResultSuccess);
+    EXPECT_EQ(shownCells(), 6);
+    EXPECT_EQ(previous->IsEnabled(), 0);
+    EXPECT_EQ(next->IsEnabled(), 1);
+
+    int32_t handled = 0;
+    ASSERT_EQ(s.pane->OnPaperControlClick(next, &handled), kResultSuccess);
+    EXPECT_EQ(s.pane->paperPage, 1);
+    EXPECT_EQ(shownCells(), 1);
+    EXPECT_EQ(previous->IsEnabled(), 1);
+    EXPECT_EQ(next->IsEnabled(), 0);
+    // Forward from the last page stays; a click on a hidden cell's button picks nothing.
+    ASSERT_EQ(s.pane->TurnPaperPage(1, 0), kResultSuccess);
+    EXPECT_EQ(s.pane->paperPage, 1);
+    s.pane->paper->name = u"mine";
+    auto* empty = dynamic_cast<CTZ2Control*>(s.pane->paperCells.GetAt(3)->GetUserObject(0));
+    ASSERT_EQ(s.pane->ChooseListedPaper(empty), kResultSuccess);
+    EXPECT_EQ(s.pane->paper->name.ToUtf8(), "mine");
+    auto* listed = dynamic_cast<CTZ2Control*>(s.pane->paperCells.GetAt(0)->GetUserObject(0));
+    ASSERT_EQ(s.pane->ChooseListedPaper(listed), kResultSuccess);
+    EXPECT_EQ(s.pane->paper->name.ToUtf8(), "Paper 6");
+
+    // Deleting the last entry closes the page up and leaves its cell empty.
+    ASSERT_EQ(s.pane->DeletePaper(6), kResultSuccess);
+    EXPECT_EQ(shownCells(), 0);
+    EXPECT_EQ(next->IsEnabled(), 0);
+}
+
+TEST(CTZ2PaperPaneTest, ASavedPaperIsListedAgainUnderItsPlainName)
+{
+    PaperStage s;
+    fs::create_directories(s.ProgramPapers());
+    platform::ScriptedFileDialogs dialogs;
+    platform::ScopedService<platform::FileDialogs> installed{dialogs};
+    platform::FileDialogAnswer chosen;
+    chosen.outcome = platform::FileDialogAnswer::kChosen;
+    chosen.path = (s.UserPapers() / "Rough.tzpaper").string();
+    chosen.filterIndex = 1;
+    chosen.extensionOffset = int32_t(chosen.path.size() - std::string("tzpaper").size());
+    dialogs.answers.push_back(chosen);
+    s.pane->paper->grainAmount = -0.25f;
+
+    ASSERT_EQ(s.pane->SavePaperAs(), kResultSuccess);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(fs::path(dialogs.requests[0].initialFile).filename(), "My paper.tzpaper");
+    EXPECT_TRUE(fs::exists(s.UserPapers() / "Rough.tzpaper"));
+    EXPECT_EQ(s.pane->paper->name.ToUtf8(), "Rough");
+    ASSERT_EQ(s.Names(), std::vector<std::string>{"Rough"});
+    EXPECT_FLOAT_EQ(s.pane->paperList.GetAt(0)->grainAmount, -0.25f);
+    EXPECT_EQ(s.pane->paperCells.Count(), 6);
+
+    // A cancelled dialog changes nothing.
+    ASSERT_EQ(s.pane->SavePaperAs(), kResultSuccess);
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"Rough"});
+}
+
+TEST(CTZ2PaperPaneTest, TheFrostedCopyLeavesTheWindowImageAsItWas)
+{
+    CImage window(64, 48);
+    RandomPixels random;
+    {
+        CImNav nav(&window, nullptr);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) nav.Row(y)[x] = random.Pixel() | 0xFF000000u;
+    }
+    const std::vector<uint32_t> before = ImagePixels(window);
+    CImage frosted(64, 48);
+    ASSERT_EQ(gDrawFrostedImage(&window, &frosted), kResultSuccess);
+    EXPECT_EQ(ImagePixels(window), before);
+    int32_t painted = 0;
+    for (uint32_t p : ImagePixels(frosted)) painted += p != 0;
+    EXPECT_EQ(painted, 64 * 48);
+    // Sizes must agree; a window too small to shrink is refused.
+    CImage other(32, 48), tiny(1, 2), tinyOut(1, 2);
+    EXPECT_EQ(gDrawFrostedImage(&window, &other), kResultBadParameter);
+    EXPECT_EQ(gDrawFrostedImage(nullptr, &frosted), kResultBadParameter);
+    EXPECT_EQ(gDrawFrostedImage(&tiny, &tinyOut), kResultBadParameter);
+}
+
+TEST(CTZ2PaperPaneTest, TheBarsRightHalfConfirmsAndEverythingElseCancels)
+{
+    PaperStage s;
+    s.pane->root->SetShown(1, 0);
+    CWidget* bar = s.pane->confirmBar;
+    ASSERT_NE(bar, nullptr);
+    auto& app = s.prompts.stage.app;
+    auto* backdrop = s.prompts.stage.backdrop;
+    struct Case {
+        int32_t x;
+        bool releasedOver;
+        std::vector<int32_t> halves;
+    };
+    const int32_t w = bar->GetWidth();
+    for (const Case& c : {Case{w / 4, true, {0}}, Case{w * 3 / 4, true, {1}}, Case{w / 2, true, {0}},
+                          Case{w / 2 + 1, true, {1}}, Case{w * 3 / 4, false, {}}}) {
+        s.pane->halves.clear();
+        gCPoint at{c.x, 5};
+        bar->LocalToRootPoint(at);
+        app.steps = {{at.x, at.y, true}, {at.x, at.y, true}};
+        app.index = 0;
+        app.onTick = [&, c] { backdrop->rolloverWidget = c.releasedOver ? bar : nullptr; };
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(CTZ2PaperPane::OnConfirmBarPress(gMessageValue(s.pane.get()), bar, &handledBy, nullptr), 0);
+        app.onTick = nullptr;
+        EXPECT_EQ(handledBy, bar);
+        EXPECT_EQ(s.pane->halves, c.halves) << c.x;
+    }
+
+    // The half under the pointer lights up (overlay 1 over the right half), and resets at once.
+    gCPoint right{w * 3 / 4, 5};
+    bar->LocalToRootPoint(right);
+    app.steps = {{right.x, right.y, false}};
+    app.index = 0;
+    backdrop->rolloverWidget = bar;
+    for (int32_t t = 0; t < 30; ++t) {
+        s.prompts.stage.clock.Advance(10);
+        EXPECT_EQ(CTZ2PaperPane::OnConfirmBarHeartbeat(gMessageValue(s.pane.get()), bar), 0);
+    }
+    EXPECT_EQ(bar->GetEffectOverlay(1)->GetOpacity(), 80);
+    EXPECT_EQ(bar->GetEffectOverlay(2)->GetOpacity(), 0);
+    EXPECT_EQ(s.pane->ResetHighlights(), kResultSuccess);
+    EXPECT_EQ(bar->GetEffectOverlay(1)->GetOpacity(), 0);
+    backdrop->rolloverWidget = nullptr;
+}
+
+} // namespace
