@@ -67,7 +67,7 @@ template <class T>
 T* BindOptional(CWidget* widget, gCCmdTarget* owner, gCArray<CTZ2Control*>& controls, const void* setup = nullptr)
 {
     if (!widget) return nullptr;
-    T* control = new (std::nothrow) T();
+    T* control = new T();
     if (!control) return nullptr;
     if (control->Attach(widget, owner, setup, -1) != kResultSuccess || controls.Add(control) != kResultSuccess) {
         delete control;
@@ -104,7 +104,7 @@ int32_t CNewFile::OnCreate()
     root->SetKeyDownHandler(&CNewFile::OnRootKeyDown, reinterpret_cast<int64_t>(this));
     root->SetMessageHandler(&CNewFile::OnFocusLost, reinterpret_cast<int64_t>(this));
 
-    paper = new (std::nothrow) CCanvasInfo();
+    paper = new CCanvasInfo();
     if (!paper) return kResultCreateFailed;
     paper->grainName = kNewPaperGrain;
     if (!gGetImageResource(kPanelTextureId, nullptr, nullptr)) return kResultCreateFailed;
@@ -138,7 +138,7 @@ int32_t CNewFile::BuildSizeControls()
     const int32_t ids[] = {kWidthFieldId, kHeightFieldId, kResolutionFieldId};
     CTZ2TextEdit** edits[] = {&widthEdit, &heightEdit, &resolutionEdit};
     for (int32_t i = 0; i < 3; ++i) {
-        auto* edit = new (std::nothrow) CTZ2TextEdit();
+        auto* edit = new CTZ2TextEdit();
         if (!edit) return kResultCreateFailed;
         *edits[i] = edit;
         CWidget* widget = sizeBox->FindById(ids[i]);
@@ -207,7 +207,7 @@ int32_t CNewFile::BuildSizeControls()
     if (language == kLanguageJapaneseText) {
         if (CWidget* label = unitWidget->FindById(kHeightUnitLabelId)) (void)label->SetY(-10, 0);
     }
-    auto* unitButton = new (std::nothrow) CTZ2Button();
+    auto* unitButton = new CTZ2Button();
     if (!unitButton) return kResultSuccess;
     if (unitButton->Attach(unitWidget, this, nullptr, -1) != kResultSuccess || controls.Add(unitButton) != kResultSuccess) {
         delete unitButton;
@@ -247,7 +247,7 @@ int32_t CNewFile::OnShowing(int32_t, int32_t flush, int64_t)
     (void)QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modified));
     if (main) main->modifiedAtSavePrompt = modified;
 
-    if (!paper) paper = new (std::nothrow) CCanvasInfo();
+    if (!paper) paper = new CCanvasInfo();
     if (!paper) return kResultCreateFailed;
     // The record travels as the sender, the layer index as the value.
     if (QueryBackbone(kMsgExchangePaper, reinterpret_cast<gCCmdTarget*>(paper), -1) != kResultSuccess)
@@ -316,7 +316,7 @@ int32_t CNewFile::OnHidingVeto(int32_t, int32_t flush, int64_t)
 {
     (void)ClearPaperList();
     if (CBackdrop* backdrop = GetBackdrop()) {
-        while (backdrop->CaptureTop()) backdrop->ReleaseCapture();
+        while (backdrop->captureStack.Count() > 0) backdrop->ReleaseCapture();
         // A number field holding the focus is read as it loses it.
         backdrop->ClaimFocus(0);
     }

@@ -15,6 +15,7 @@
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CTextList.h"
+#include "framework/widgets/core/CWidget.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int32_t CNewFile::BuildSizeMenu()
     }
 
     for (int32_t i = 0; i < files.Count(); ++i) {
-        auto* preset = new (std::nothrow) CTZ3SizePreset();
+        auto* preset = new CTZ3SizePreset();
         if (!preset) {
             FreeFiles(files);
             gReportError(kResultNoMemory, Text(kTextPresetsNoMemory).ToUtf8().c_str());

@@ -43,7 +43,7 @@ int32_t CNewFile::ChooseTracingImage()
     }
 
     delete tracingImageFile;
-    tracingImageFile = new (std::nothrow) gCFRef(chosen);
+    tracingImageFile = new gCFRef(chosen);
     if (!tracingImageFile) {
         CEKXBackdrop::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotKept));
         return kResultSuccess;
