@@ -83,7 +83,8 @@ std::string PaneSections()
                                                       "Popup menus", "Menu bar", "Busy pane",
                                                       "Layer information and tracing", "Tool controls and toolbox",
                                                       "Tool picker", "Layer stack",
-                                                      "Clean brush and floating colour well", "Colour picker"});
+                                                      "Clean brush and floating colour well", "Colour picker",
+                                                      "New painting"});
 }
 
 tztest::Bytes Compile(const std::string& source)

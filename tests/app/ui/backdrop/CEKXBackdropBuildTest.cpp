@@ -103,12 +103,12 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
 
     // Every pane whose class exists is made; the others and the on-demand panes stay null.
     for (CTZ2Pane* made : std::initializer_list<CTZ2Pane*>{
-             b->cleanBrushPane, b->busyPane, b->progressPane, b->savePrompt, b->colourPicker, b->toolPicker,
+             b->cleanBrushPane, b->newPaintingPane, b->busyPane, b->progressPane, b->savePrompt, b->colourPicker, b->toolPicker,
              b->toolControls, b->layerStack, b->traceControls, b->menuBar, b->stringPrompt, b->numericEntry,
              b->toolbox})
         EXPECT_NE(made, nullptr);
     EXPECT_NE(b->popupManager, nullptr);
-    for (CTZ2Pane* absent : {b->newPaintingPane, b->paperControls, b->grainPicker, b->floatingColour, b->updatePane,
+    for (CTZ2Pane* absent : {b->paperControls, b->grainPicker, b->floatingColour, b->updatePane,
                              b->stencilPicker, b->layerTransformPanel, b->layerInfo, b->layerInfoList})
         EXPECT_EQ(absent, nullptr);
     EXPECT_EQ(b->aboutPane, nullptr);
@@ -124,7 +124,8 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds)
     }
 
     // Panes made later lie in front of those made earlier.
-    const std::vector<CWidget*> made = {b->cleanBrushPane->root, b->busyPane->root,     b->progressPane->root,
+    const std::vector<CWidget*> made = {b->cleanBrushPane->root, b->newPaintingPane->root, b->busyPane->root,
+                                        b->progressPane->root,
                                         b->savePrompt->root,     b->colourPicker->root, b->toolPicker->root,
                                         b->toolControls->root,   b->layerStack->root,   b->traceControls->root,
                                         b->menuBar->root,        b->stringPrompt->root, b->numericEntry->root,
