@@ -16,6 +16,7 @@
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2Progress.h"
+#include "app/ui/paper/CNewFile.h"
 #include "app/ui/paper/CTZ2GrainPicker.h"
 #include "app/ui/paper/CTZ2PaperControls.h"
 
@@ -75,7 +76,7 @@ using B = CEKXBackdrop;
 
 const CBackdropPaneRow kRows[] = {
     Made<CCleanBrush, &B::cleanBrushPane>(S::kCleanBrush, true),
-    Absent<&B::newPaintingPane>(S::kNewPainting, false),
+    Made<CNewFile, &B::newPaintingPane>(S::kNewPainting, false),
     Step(S::kInterfaceNotice, [](B& b) { return b.AttachNotice(B::kInterfaceNoticeId, B::kInterfaceNoticeStart, &b.interfaceNotice); }),
     Step(S::kSounds, [](B& b) {
         (void)b.soundPlayer.LoadSounds();

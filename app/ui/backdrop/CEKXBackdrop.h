@@ -94,6 +94,9 @@ public:
     [[nodiscard]] virtual int32_t OpenPainting(const gCFRef* file, int32_t force);
     [[nodiscard]] int32_t SavePainting(int32_t saveAs);
     [[nodiscard]] int32_t NewPaintingFromImage(int32_t force);
+    // Forgets the command that waited for the save-first question (the new-painting dialog, once it
+    // has created or cancelled).
+    void ClearPendingAction() { pendingPaintingFile.Clear(); }
     [[nodiscard]] int32_t ExportImage();
     [[nodiscard]] int32_t LoadTracingImage();
 

@@ -116,7 +116,7 @@ int32_t CEKXBackdrop::NewPainting(int32_t force)
     if (int32_t rc = CheckSaveFirst(ePendingAction::kNew, force, &run); !run) return rc;
     // The pane makes the painting itself, or gives up.
     if (!newPaintingPane) return kResultSuccess;
-    return newPaintingPane->Show(1, 1, 1, nullptr);
+    return newPaintingPane->Show(1, 1, 0, nullptr);
 }
 
 int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)

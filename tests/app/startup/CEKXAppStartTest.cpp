@@ -84,7 +84,8 @@ std::string PaneSections()
                                                       "Layer information and tracing", "Tool controls and toolbox",
                                                       "Tool picker", "Layer stack",
                                                       "Clean brush and floating colour well", "Colour picker",
-                                                      "Grain picker", "Paper panes", "Paper settings pane"});
+                                                      "Grain picker", "Paper panes", "Paper settings pane",
+                                                      "New painting"});
 }
 
 tztest::Bytes Compile(const std::string& source)
