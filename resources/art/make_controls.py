@@ -13,16 +13,9 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pngart import Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
+from pngart import CREAM, INK, MIST, OCHRE, SLATE, STEEL, Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "controls")
-
-SLATE = rgb(0x3C4650)
-STEEL = rgb(0x5A6878)
-MIST = rgb(0xC8D0D8)
-OCHRE = rgb(0xE0A030)
-CREAM = rgb(0xF4EEE2)
-INK = rgb(0x1E2640)
 
 
 def box(width, height, radius, top, bottom, edge, name):

@@ -19,16 +19,10 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pngart import Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
+from pngart import CREAM, INK, MIST, OCHRE, SLATE, STEEL, Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "toolbox")
 
-SLATE = rgb(0x3C4650)
-STEEL = rgb(0x5A6878)
-MIST = rgb(0xC8D0D8)
-OCHRE = rgb(0xE0A030)
-CREAM = rgb(0xF4EEE2)
-INK = rgb(0x1E2640)
 PANEL_TOP = rgb(0xE4E0D8)
 PANEL_BOTTOM = rgb(0xC8C2B6)
 EDGE = rgb(0x8A8478)

@@ -13,6 +13,15 @@ def rgb(hex_colour):
     return ((hex_colour >> 16 & 0xFF) / 255.0, (hex_colour >> 8 & 0xFF) / 255.0, (hex_colour & 0xFF) / 255.0)
 
 
+# The interface palette the pictures share.
+SLATE = rgb(0x3C4650)
+STEEL = rgb(0x5A6878)
+MIST = rgb(0xC8D0D8)
+OCHRE = rgb(0xE0A030)
+CREAM = rgb(0xF4EEE2)
+INK = rgb(0x1E2640)
+
+
 def mix(a, b, t):
     return tuple(x + (y - x) * t for x, y in zip(a, b))
 

@@ -17,34 +17,10 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))
-
-channels() {
-  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
-    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
-}
-
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  read -r r g b <<<"$(channels "$cx" "$cy")"
-  [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && break
-done
-echo "canvas before the strokes: $r $g $b"
-[ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
+e2e_require_paper "$cx" "$cy"
 
 # stroke <y>: a drag from left to right through the middle at that height.
-stroke() {
-  xdotool mousemove --sync $((cx - 150)) "$1"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.5
-  for step in $(seq 1 30); do
-    xdotool mousemove $((cx - 150 + step * 10)) "$1"
-    sleep 0.05
-  done
-  sleep 0.3
-  xdotool mouseup 1
-}
+stroke() { e2e_stroke "$cx" "$1"; }
 
 # click <x> <y> in window coordinates.
 click() {
@@ -68,7 +44,7 @@ stroke $((cy + 60))
 red_at() {
   local dx missing=0
   for dx in -100 -50 0 50 100; do
-    read -r r g b <<<"$(channels $((cx + dx)) "$1")"
+    read -r r g b <<<"$(e2e_channels $((cx + dx)) "$1")"
     echo "at $dx,$1: $r $g $b"
     if [ "$r" -lt 150 ] || [ "$g" -gt 120 ] || [ "$b" -gt 120 ]; then missing=1; fi
   done
@@ -82,7 +58,7 @@ for attempt in $(seq 1 40); do
 done
 cat "$work/probes.txt"
 red_at $((cy + 60)) >/dev/null || { echo "the second stroke is not red"; failed=1; }
-read -r r g b <<<"$(channels "$cx" $((cy - 60)))"
+read -r r g b <<<"$(e2e_channels "$cx" $((cy - 60)))"
 echo "first stroke: $r $g $b"
 if [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]; then echo "the first stroke left no paint"; failed=1; fi
 if [ "$r" -ge 150 ] && [ "$g" -le 120 ] && [ "$b" -le 120 ]; then echo "the first stroke is red too"; failed=1; fi

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Starts the real program on a private X server with a painting of two layers and works the layer
-# panel at the right edge: a click on the upper entry makes its layer current (the highlight moves),
-# a stroke paints on it, its visibility toggle hides it (the paint leaves the canvas) and shows it
-# again (the canvas comes back exactly), its information button opens the layer information pane
-# whose blend-mode menu gives it another mode (the pane and the entry's blend indicator show it), and
-# the panel menu's Flatten merges the two (the panel loses an entry, the stroke stays).
-# The panel offers no row that adds a paint layer or merges one down, so the two layers come from a
-# painting file; Flatten is the panel's merge.
+# Starts the real program on a private X server and works the layer panel at the right edge: the
+# panel menu's first row adds a layer (the panel gains an entry), a click on an entry makes its layer
+# current (the highlight moves), a stroke paints on the upper layer, its visibility toggle hides it
+# (the paint leaves the canvas) and shows it again (the canvas comes back exactly), its information
+# button opens the layer information pane whose blend-mode menu gives it another mode (the pane and
+# the entry's blend indicator show it), and the panel menu's merge down joins it to the layer below
+# (the panel loses an entry, the stroke stays).
 # Usage: layer_panel_works.sh <path to tintora>
 set -u
 program="$1"
@@ -14,43 +13,7 @@ program="$1"
 e2e_start 611 660
 
 export SDL_AUDIODRIVER=dummy
-command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit $skip; }
-support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
-
-# A painting of two empty layers, the lower one current: the end of a first session leaves its
-# one-layer painting as the restart painting, whose layer (paint data and properties) goes in twice.
-# The upper copy's paper gets opacity 0 (the paper record's eighth value), as a layer added above
-# another has.
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
-sleep 1
-kill -TERM "$app_pid"
-for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$app_pid"
-app_pid=""
-[ -s "$support/TZRestart.tzp" ] || { echo "no restart painting"; cat "$work/out.log"; exit 1; }
-python3 - "$support/TZRestart.tzp" "$work/two.tzp" <<'SPLICE' || exit 1
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-def chunk(at, kind):
-    if data[at:at + 4] != struct.pack("<I", kind): return None
-    return at + 12 + struct.unpack("<q", data[at + 4:at + 12])[0]
-at = data.find(struct.pack("<I", 0xFF003086))
-while at >= 0:
-    properties = chunk(at, 0xFF003086)
-    end = chunk(properties, 0xFF003302) if properties and properties < len(data) else None
-    if end and chunk(at + 12, 0xFF003087) == at + 64:
-        upper = bytearray(data[at:end])
-        upper[52:56] = struct.pack("<f", 0.0)
-        open(sys.argv[2], "wb").write(data[:end] + upper + data[end:])
-        sys.exit(0)
-    at = data.find(struct.pack("<I", 0xFF003086), at + 1)
-print("no layer in the restart painting")
-sys.exit(1)
-SPLICE
-
-TINTORA_TEST_REPORT="$work/report.txt" "$program" "$work/two.tzp" >"$work/out.log" 2>&1 &
+TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -58,15 +21,10 @@ echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))
 
-channels() {
-  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
-    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
-}
+channels() { e2e_channels "$@"; }
 shot() { import -window root "$work/screen.png"; }
-# crop <name> <x> <y> <w> <h>: a piece of the last screenshot.
-crop() { convert "$work/screen.png" -crop "$4x$5+$2+$3" +repage "$work/$1.png"; }
-# changed <a> <b>: how many pixels differ between two crops.
-changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[ .].*//'; }
+crop() { e2e_crop "$@"; }
+changed() { e2e_changed "$@"; }
 # wait_for <condition...>: screenshots until the condition holds, for up to 30 s; 1 when it never did.
 wait_for() {
   local attempt
@@ -120,6 +78,28 @@ ready() { paper_at_centre && find_panel; }
 
 wait_for ready || { echo "no white paper or no layer panel"; cat "$work/out.log"; exit 1; }
 echo "layer panel at $panel_left,$panel_top, $panel_height px high"
+# panel_menu <row>: opens the panel menu and chooses a row. The menu opens left of the menu button
+# (18 px, 4 px from the panel's right edge at y 2) from its bottom, in 22 px rows, the first centred
+# 20 px under its top: add layer, merge down, go to the current layer, show it, flatten.
+panel_menu() {
+  click $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
+  sleep 1
+  click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
+  away
+}
+away() { xdotool mousemove --sync "$cx" $((cy + 200)); }
+
+failed=0
+# 1. The panel menu's first row adds a layer: the panel gains an entry.
+height_before="$panel_height"
+panel_menu 0
+taller() { find_panel && [ "$panel_height" -ge $((height_before + 50)) ]; }
+if wait_for taller; then
+  echo "the panel gained an entry: $height_before px high, now $panel_height"
+else
+  echo "the panel did not gain an entry: $height_before px high, now $panel_height"; cat "$work/out.log"; exit 1
+fi
+echo "layer panel at $panel_left,$panel_top, $panel_height px high"
 # The entry list starts 14, 22 into the panel with the top layer's entry; an entry without a name is
 # 72 px high (the 60 px thumbnail at 30, 5). In an entry the visibility toggle is the 18 px square at
 # 6, 6, the information button the 16 px square at 7, 30, the blend indicator the 16 px square 4 px
@@ -133,32 +113,24 @@ eye_x=$((entry_x + 15))
 eye_y=$((top_y + 15))
 info_x=$((entry_x + 15))
 info_y=$((top_y + 38))
-away() { xdotool mousemove --sync "$cx" $((cy + 200)); }
 
 # Each entry's strip left of its thumbnail, where only the highlight changes.
 strips() { crop "$1_top" "$entry_x" "$top_y" 28 72; crop "$1_bottom" "$entry_x" "$bottom_y" 28 72; }
-strips lower_current
+strips first
 
-failed=0
-# 1. A click on the top entry, right of its thumbnail, makes its layer the current one: the
-# highlight moves up.
+# 2. A click on an entry, right of its thumbnail, makes its layer the current one: the highlight
+# moves to the lower entry, then back to the upper one.
+# moved <from> <to>: both strips changed between two states.
+moved() { strips "$2"; [ "$(changed "$1_top" "$2_top")" -gt 50 ] && [ "$(changed "$1_bottom" "$2_bottom")" -gt 50 ]; }
+click $((entry_x + entry_width - 15)) $((bottom_y + 45))
+away
+wait_for moved first lower_current || { echo "the highlight did not move to the lower entry clicked"; failed=1; }
 click $((entry_x + entry_width - 15)) $((top_y + 45))
 away
-moved() { strips upper_current; [ "$(changed lower_current_top upper_current_top)" -gt 50 ] &&
-  [ "$(changed lower_current_bottom upper_current_bottom)" -gt 50 ]; }
-wait_for moved || { echo "the highlight did not move to the entry clicked"; failed=1; }
+wait_for moved lower_current upper_current || { echo "the highlight did not move to the upper entry clicked"; failed=1; }
 
-# 2. A stroke on that layer, as in the stroke test.
-xdotool mousemove --sync $((cx - 150)) "$cy"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.5
-for step in $(seq 1 30); do
-  xdotool mousemove $((cx - 150 + step * 10)) "$cy"
-  sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
+# 3. A stroke on the upper layer, as in the stroke test.
+e2e_stroke "$cx" "$cy"
 away
 
 # probe_stroke: how many of five probes along the drag show the blue paint.
@@ -182,7 +154,7 @@ stroke_crop now
 wait_for still || echo "the canvas kept changing after the stroke"
 eye_crop eye_shown
 
-# 3. The visibility toggle hides the layer: the stroke's paint leaves the canvas.
+# 4. The visibility toggle hides the layer: the stroke's paint leaves the canvas.
 click "$eye_x" "$eye_y"
 away
 if wait_for paper_along_stroke; then
@@ -203,7 +175,7 @@ else
   echo "the canvas did not come back: $(changed shown back) pixels differ"; failed=1
 fi
 
-# 4. The information button opens the layer information pane to the left of the entry: its right
+# 5. The information button opens the layer information pane to the left of the entry: its right
 # edge at the button's left, its opacity row (24 px at y 40) level with the button. Its blend row's
 # bar (22 px high, 1 px into the row at y 70) reaches the pane's right edge; the bar opens the
 # blend-mode menu under it, whose second row (22 px rows, the first centred 20 px under the menu's
@@ -244,21 +216,18 @@ else
   echo "the information button did not open the information pane"; failed=1
 fi
 
-# 5. The panel menu's last row flattens the two layers into one: the panel loses an entry and the
-# stroke stays. The menu opens left of the menu button (18 px, 4 px from the panel's right edge at
-# y 2) from its bottom, in 22 px rows, the first centred 20 px under its top.
+# 6. The panel menu's merge down joins the upper layer, the current one, to the layer below: the
+# panel loses an entry and the stroke stays.
+find_panel
 height_before="$panel_height"
-click $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
-sleep 1
-click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 44))
-away
+panel_menu 1
 shorter() { find_panel && [ "$panel_height" -le $((height_before - 50)) ]; }
 if wait_for shorter; then
   echo "the panel lost an entry: $height_before px high, now $panel_height"
 else
   echo "the panel did not lose an entry: $height_before px high, now $panel_height"; failed=1
 fi
-wait_for paint_along_stroke || { echo "the stroke left the canvas with the flattening"; failed=1; }
+wait_for paint_along_stroke || { echo "the stroke left the canvas with the merge"; failed=1; }
 
 e2e_close
 cat "$work/report.txt" 2>/dev/null || { echo "no report"; exit 1; }

@@ -16,41 +16,16 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))
+e2e_require_paper "$cx" "$cy"
 
-# channels <x> <y>: "r g b" of the screenshot at a screen point.
-channels() {
-  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
-    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
-}
-
-# The first painting may take a while to show on a busy machine: wait for the paper.
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  read -r r g b <<<"$(channels "$cx" "$cy")"
-  [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && break
-done
-echo "canvas before the stroke: $r $g $b"
-[ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
-
-# One stroke from left to right through the middle, with moves in between so the loop sees a path.
-xdotool mousemove --sync $((cx - 150)) "$cy"
-sleep 0.2
-# The stroke loop reads the live pointer: give a busy program time to take the press first.
-xdotool mousedown 1
-sleep 0.5
-for step in $(seq 1 30); do
-  xdotool mousemove $((cx - 150 + step * 10)) "$cy"
-  sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
+# One stroke from left to right through the middle.
+e2e_stroke "$cx" "$cy"
 
 # blue_along_stroke: 0 when every probe along the drag shows the blue paint.
 blue_along_stroke() {
   local dx missing=0
   for dx in -100 -50 0 50 100; do
-    read -r r g b <<<"$(channels $((cx + dx)) "$cy")"
+    read -r r g b <<<"$(e2e_channels $((cx + dx)) "$cy")"
     echo "stroke at $dx: $r $g $b"
     if [ "$r" -gt 170 ] || [ "$b" -le "$r" ]; then missing=1; fi
   done
@@ -64,7 +39,7 @@ for attempt in $(seq 1 40); do
 done
 cat "$work/probes.txt"
 blue_along_stroke >/dev/null || { echo "no blue paint along the stroke"; failed=1; }
-read -r r g b <<<"$(channels "$cx" $((cy + 120)))"
+read -r r g b <<<"$(e2e_channels "$cx" $((cy + 120)))"
 echo "below the stroke: $r $g $b"
 [ "$r" -gt 200 ] && [ "$g" -gt 200 ] || { echo "paint where the stroke did not pass"; failed=1; }
 

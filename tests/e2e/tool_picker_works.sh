@@ -21,34 +21,13 @@ cy=$((Y + HEIGHT / 2))
 top=$((Y + HEIGHT - 169))
 left=$((X - 3))
 
-channels() {
-  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
-    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
-}
-# crop <name> <x> <y> <w> <h>: a piece of the last screenshot.
-crop() { convert "$work/screen.png" -crop "$4x$5+$2+$3" +repage "$work/$1.png"; }
-differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/ .*//')" != "0" ]; }
-
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  read -r r g b <<<"$(channels "$cx" "$cy")"
-  [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && break
-done
-[ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] || { echo "the canvas does not show white paper"; exit 1; }
+crop() { e2e_crop "$@"; }
+differs() { [ "$(e2e_changed "$1" "$2")" != "0" ]; }
+e2e_require_paper "$cx" "$cy"
 
 # stroke <y>: one stroke from left to right across the canvas at that height.
 stroke() {
-  xdotool mousemove --sync $((cx - 150)) "$1"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.5
-  for step in $(seq 1 30); do
-    xdotool mousemove $((cx - 150 + step * 10)) "$1"
-    sleep 0.05
-  done
-  sleep 0.3
-  xdotool mouseup 1
+  e2e_stroke "$cx" "$1"
   sleep 1
 }
 # band <y>: how many rows around y at the stroke's middle column are not paper.
@@ -56,7 +35,7 @@ band() {
   local n=0 dy
   import -window root "$work/screen.png"
   for dy in $(seq -60 60); do
-    read -r r g b <<<"$(channels "$cx" $(($1 + dy)))"
+    read -r r g b <<<"$(e2e_channels "$cx" $(($1 + dy)))"
     if [ "$r" -lt 200 ] || [ "$g" -lt 200 ] || [ "$b" -lt 200 ]; then n=$((n + 1)); fi
   done
   echo "$n"

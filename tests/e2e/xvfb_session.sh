@@ -32,6 +32,8 @@ e2e_start() {
   # code are the unit tests' business.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
   unset SDL_VIDEODRIVER
+  # A test machine may have no sound server, and opening one can stall: sounds go nowhere.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   # The program's own data (language choice, restart painting) stays in the test's folder, and a
   # question box answers on stderr: "no" to saving a changed painting on the way out.
   export XDG_DATA_HOME="$work/data"
@@ -46,8 +48,10 @@ e2e_find_window() {
   local least="${2:-0}"
   window=""
   local i
-  # A sanitizer build on a busy machine can take many seconds to show its first window.
-  for i in $(seq 1 900); do
+  # A sanitizer build on a busy machine can take many seconds to show its first window; the wait is
+  # counted in seconds, as the searches themselves take longer on such a machine.
+  local deadline=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     local id
     window=""
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
@@ -141,3 +145,53 @@ e2e_expect() {
   if [ "$(e2e_report_value "$1")" = "$2" ]; then echo "$1: $2"
   else echo "$1: expected $2, got '$(e2e_report_value "$1")'"; e2e_failed=1; fi
 }
+
+# e2e_channels <x> <y>: "r g b" (decimal) of the screenshot at a screen point.
+e2e_channels() {
+  e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
+    { read -r r g b; echo "$((16#$r)) $((16#$g)) $((16#$b))"; }
+}
+
+# e2e_wait_for_paper <x> <y>: screenshots until the point shows white paper, for up to 20 s; the first
+# painting may take a while to show on a busy machine. Sets r, g, b to the last colour seen; 1 when
+# the paper never showed.
+e2e_wait_for_paper() {
+  local attempt
+  for attempt in $(seq 1 40); do
+    sleep 0.5
+    import -window root "$work/screen.png"
+    read -r r g b <<<"$(e2e_channels "$1" "$2")"
+    [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && return 0
+  done
+  return 1
+}
+
+# e2e_require_paper <x> <y>: as e2e_wait_for_paper, but a canvas that never shows white paper fails
+# the test.
+e2e_require_paper() {
+  if e2e_wait_for_paper "$1" "$2"; then echo "canvas before the strokes: $r $g $b"; return 0; fi
+  echo "the canvas does not show white paper: $r $g $b"
+  exit 1
+}
+
+# e2e_stroke <x> <y>: a drag of 300 px from left to right centred on the point, with moves in between
+# so the stroke loop sees a path. The loop reads the live pointer: a busy program gets time to take
+# the press first.
+e2e_stroke() {
+  local step
+  xdotool mousemove --sync $(($1 - 150)) "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.5
+  for step in $(seq 1 30); do
+    xdotool mousemove $(($1 - 150 + step * 10)) "$2"
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+}
+
+# e2e_crop <name> <x> <y> <w> <h>: a piece of the last screenshot, as $work/<name>.png.
+e2e_crop() { convert "$work/screen.png" -crop "$4x$5+$2+$3" +repage "$work/$1.png"; }
+# e2e_changed <a> <b>: how many pixels differ between two crops.
+e2e_changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[ .].*//'; }

@@ -6,6 +6,7 @@
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileSystem.h"
@@ -26,6 +27,7 @@ constexpr int32_t kMenuHelp = 8045;
 constexpr int32_t kMenuOptions = 8091;
 constexpr int32_t kMenuRecent = 9034;
 constexpr int32_t kMenuLayer = 9035;
+constexpr int32_t kMenuLayers = 9036;
 constexpr int32_t kMenuBlendModes = 9037;
 constexpr int32_t kMenuBlendModesMore = 9038;
 constexpr int32_t kMenuLayerSetting = 9039;
@@ -142,7 +144,8 @@ int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
     case kMenuHelp: return Help(item);
     case kMenuOptions: return Options(item);
     case kMenuRecent: return RecentFile(item);
-    case kMenuLayer: return Layer(item);
+    case kMenuLayer:
+    case kMenuLayers: return Layer(item);
     case kMenuBlendModes:
     case kMenuBlendModesMore: return LayerSetting(kMsgLayerBlendMode, item);
     case kMenuLayerSetting: return LayerSetting(kMsgLayerReliefCombine, item);
@@ -242,6 +245,13 @@ int32_t CEKXMenuCommands::Edit(uint32_t item)
 int32_t CEKXMenuCommands::Layer(uint32_t item)
 {
     if (item == kClearLayer) return ClearCurrentLayer();
+    // Adding, deleting, moving, merging and flattening run as the layer panel runs them, on the
+    // current layer.
+    if (item >= Item(200) && item <= Item(206) && item != kPaperControls) {
+        auto* stack = backdrop ? dynamic_cast<CTZ2LayerStack*>(backdrop->layerStack) : nullptr;
+        if (stack) (void)stack->RunLayerCommand(item, CurrentLayer());
+        return kResultSuccess;
+    }
     if (item != kPaperControls) return kResultSuccess;
     const int32_t index = CurrentLayer();
     // Without the pane there is nothing to show, which is a failed showing.

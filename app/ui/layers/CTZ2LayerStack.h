@@ -108,6 +108,9 @@ public:
     // ---- Clicks, menus and dragging groups ----
     [[nodiscard]] int32_t OnControlClicked(CTZ2Button* button);
     [[nodiscard]] int32_t OnMenuChoice(CTZ2PopupMenu* menu, int64_t item);
+    // The layer commands of the layer menus (delete, move up, merge down, flatten, paper, add, clear)
+    // on the layer tag; the menu bar's layer items come here with the current layer.
+    [[nodiscard]] int32_t RunLayerCommand(int64_t item, int64_t tag);
     [[nodiscard]] int32_t DragGroup(CTZ2Button* button, const gCPoint& press);
     int32_t DropIndexAt(int32_t y, CWidget* ghost, CWidget** out) const;
     int32_t UpdateDropMarker(CWidget* marker, CWidget* ghost, CWidget* listWidget, int32_t flush, int32_t g,

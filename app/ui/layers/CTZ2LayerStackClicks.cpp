@@ -25,6 +25,7 @@ constexpr int64_t kItemDeleteLayer = 3000000200;
 constexpr int64_t kItemMoveLayerUp = 3000000201;
 constexpr int64_t kItemMergeDown = 3000000202;
 constexpr int64_t kItemFlatten = 3000000203;
+constexpr int64_t kItemMoveLayerDown = 3000000204;
 constexpr int64_t kItemPaper = 3000000205;
 constexpr int64_t kItemAddLayer = 3000000206;
 constexpr int64_t kItemClearLayer = 3000000207;
@@ -96,6 +97,8 @@ int32_t CTZ2LayerStack::OnControlClicked(CTZ2Button* button)
         (void)Count(&count);
         gCArray<int64_t> disabled;
         if (count < 2) (void)disabled.Add(kItemFlatten);
+        int32_t current = 0;
+        if (count < 2 || Current(&current) != kResultSuccess || current == 0) (void)disabled.Add(kItemMergeDown);
         const gCPoint at = ToRoot(w, {w->frameRect.right, w->frameRect.bottom});
         return OpenMenu(kPanelMenuId, kMenuHolderId, at, &disabled, nullptr);
     }
@@ -164,11 +167,20 @@ int32_t CTZ2LayerStack::OnMenuChoice(CTZ2PopupMenu* menu, int64_t item)
             if (root) root->Flush();
         } else if (item == kItemShowCurrent) {
             (void)ShowCurrentLayer(1);
+        } else if (item == kItemAddLayer || item == kItemMergeDown) {
+            // The panel menu's layer commands act on the current layer.
+            int32_t current = -1;
+            if (Current(&current) == kResultSuccess) return RunLayerCommand(item, current);
         }
         return kResultSuccess;
     default:
         break;
     }
+    return RunLayerCommand(item, tag);
+}
+
+int32_t CTZ2LayerStack::RunLayerCommand(int64_t item, int64_t tag)
+{
     int32_t pair[2] = {int32_t(tag), 0};
     switch (item) {
     case kItemDeleteLayer:
@@ -182,6 +194,11 @@ int32_t CTZ2LayerStack::OnMenuChoice(CTZ2PopupMenu* menu, int64_t item)
         if (tag == 0) return kResultSuccess;
         pair[1] = int32_t(tag) - 1;
         (void)SendToBackbone(kMsgMergeLayerDown, this, gMessageValue(pair));
+        break;
+    case kItemMoveLayerDown:
+        if (tag == 0) return kResultSuccess;
+        pair[1] = int32_t(tag) - 1;
+        (void)SendToBackbone(kMsgMoveLayer, this, gMessageValue(pair));
         break;
     case kItemFlatten:
         (void)SendToBackbone(kMsgFlattenLayers, this, 0);

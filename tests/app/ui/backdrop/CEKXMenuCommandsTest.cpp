@@ -12,6 +12,7 @@
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/gMessages.h"
 #include "tests/framework/shell/ShellDoubles.h"
@@ -59,7 +60,8 @@ public:
             entry += std::to_string(*option);
         } else if (message == kMsgZoom || message == kMsgRotation) {
             entry += std::to_string(*gMessagePointer<float>(value));
-        } else if (message == kMsgCanvasPlacement) {
+        } else if (message == kMsgCanvasPlacement || message == kMsgMergeLayerDown || message == kMsgMoveLayer ||
+                   message == kMsgMoveLayerUp) {
             const int32_t* at = gMessagePointer<int32_t>(value);
             entry += std::to_string(at[0]) + "," + std::to_string(at[1]);
         } else if (message == kMsgLayerBlendMode || message == kMsgLayerReliefCombine) {
@@ -325,6 +327,34 @@ TEST_F(MenuCommandsTest, RecentPaintingsOpenOrReportAndDropAMissingFile)
     backdrop->openAnswer = 17;
     EXPECT_EQ(Run(9034, 3000000289), 0);
     EXPECT_EQ(app.errors, (std::vector<std::string>{"6 text 20"}));
+    EXPECT_TRUE(document.log.empty());
+}
+
+TEST_F(MenuCommandsTest, LayerItemsRunOnTheCurrentLayerAsThePanelRunsThem)
+{
+    const struct {
+        int32_t menu;
+        int64_t item;
+        std::vector<std::string> document;
+    } cases[] = {
+        {9036, 3000000206, {"ff00100e 0", "ff001001 0"}},
+        {9035, 3000000200, {"ff00100f 2"}},
+        {9035, 3000000201, {"ff001013 2,3"}},
+        {9035, 3000000204, {"ff001012 2,1"}},
+        {9035, 3000000202, {"ff001011 2,1"}},
+        {9036, 3000000203, {"ff001014 0"}},
+    };
+    CTZ2LayerStack stack;
+    backdrop->layerStack = &stack;
+    for (const auto& c : cases) {
+        document.log.clear();
+        EXPECT_EQ(Run(c.menu, c.item), 0) << c.menu << " " << c.item;
+        EXPECT_EQ(document.log, c.document) << c.menu << " " << c.item;
+    }
+    backdrop->layerStack = nullptr;
+    // Without the panel the items do nothing.
+    document.log.clear();
+    EXPECT_EQ(Run(9036, 3000000206), 0);
     EXPECT_TRUE(document.log.empty());
 }
 

@@ -223,15 +223,16 @@ TEST(CTZ2LayerStackClicks, MenusOpenWithTheirTicksAndDisabledItems)
     EXPECT_EQ(s.menus.opened[0], CTZ2LayerStack::kBlendMenuId);
     EXPECT_EQ(s.menus.ticked, (std::vector<int64_t>{3000000220, 3000000372}));
 
-    // The panel menu disables flatten with fewer than two entries.
+    // The panel menu disables merge down on the bottom layer, and flatten too with fewer than two
+    // entries.
     CTZ2Button* menuButton = s.Button(-1, CTZ2LayerStack::kMenuButtonId);
     ASSERT_NE(menuButton, nullptr);
     EXPECT_EQ(s.pane->OnControlClicked(menuButton), 0);
-    EXPECT_TRUE(s.menus.disabled.empty());
+    EXPECT_EQ(s.menus.disabled, (std::vector<int64_t>{3000000202}));
     s.Show({T});
     EXPECT_EQ(s.pane->OnControlClicked(menuButton), 0);
     EXPECT_EQ(s.menus.opened.back(), CTZ2LayerStack::kPanelMenuId);
-    EXPECT_EQ(s.menus.disabled, (std::vector<int64_t>{3000000203}));
+    EXPECT_EQ(s.menus.disabled, (std::vector<int64_t>{3000000203, 3000000202}));
 }
 
 TEST(CTZ2LayerStackClicks, MenuChoicesSendCommands)
@@ -252,6 +253,9 @@ TEST(CTZ2LayerStackClicks, MenuChoicesSendCommands)
         {-1, 1, 3000000201, {{kMsgMoveLayerUp, 1, 2}}},
         {-1, 2, 3000000200, {{kMsgDeleteLayer, 2, 0}}},
         {-1, 0, 3000000206, {{kMsgAddLayer, 0, 0}, {kMsgRedrawAll, 0, 0}}},
+        {-1, 2, 3000000204, {{kMsgMoveLayer, 2, 1}}},
+        {-1, 0, 3000000204, {}},
+        {CTZ2LayerStack::kPanelMenuId, 9051, 3000000206, {{kMsgAddLayer, 0, 0}, {kMsgRedrawAll, 0, 0}}},
     };
     for (const auto& c : cases) {
         LayerStackStage s;
@@ -263,6 +267,30 @@ TEST(CTZ2LayerStackClicks, MenuChoicesSendCommands)
         EXPECT_EQ(s.pane->OnMenuChoice(nullptr, c.item), 0);
         EXPECT_EQ(s.list.commands, c.expected) << c.menu << " " << c.item;
     }
+}
+
+TEST(CTZ2LayerStackClicks, PanelMenuMergesTheCurrentLayerDown)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T, T, T, T}, 2);
+    s.list.commands.clear();
+    s.menus.answerId = CTZ2LayerStack::kPanelMenuId;
+    s.pane->menuTag = 9051;
+    EXPECT_EQ(s.pane->OnMenuChoice(nullptr, 3000000202), 0);
+    EXPECT_EQ(s.list.commands, (std::vector<StubCommand>{{kMsgMergeLayerDown, 2, 1}}));
+
+    // The bottom layer has nothing to merge into: the row is disabled and does nothing.
+    CTZ2Button* menuButton = s.Button(-1, CTZ2LayerStack::kMenuButtonId);
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_EQ(s.pane->OnControlClicked(menuButton), 0);
+    EXPECT_TRUE(s.menus.disabled.empty());
+    s.Show({T, T}, 0);
+    s.list.commands.clear();
+    EXPECT_EQ(s.pane->OnControlClicked(s.Button(-1, CTZ2LayerStack::kMenuButtonId)), 0);
+    EXPECT_EQ(s.menus.disabled, (std::vector<int64_t>{3000000202}));
+    EXPECT_EQ(s.pane->OnMenuChoice(nullptr, 3000000202), 0);
+    EXPECT_TRUE(s.list.commands.empty());
 }
 
 // ---- Dragging groups ----
