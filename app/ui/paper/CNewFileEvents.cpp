@@ -11,9 +11,6 @@
 
 namespace {
 
-// The grain picker's answer: value = gCString* the chosen grain's name, valid during the call.
-constexpr uint32_t kGrainChosenMessage = 0xFF001045;
-
 // The frame of a control's widget in root coordinates.
 gCRect RootFrame(const CTZ2Control* control)
 {
@@ -41,7 +38,7 @@ int32_t CNewFile::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t v
         (void)SetPaperColour(uint32_t(value), 0);
         (void)RefreshPreview(1);
         return kResultSuccess;
-    case kGrainChosenMessage: {
+    case kMsgGrainChosen: {
         const gCString* name = gMessagePointer<const gCString>(value);
         (void)SetGrainName(name ? *name : gCString(), 0);
         (void)RefreshPreview(1);

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
-// The grain picker answers its opener with the chosen grain's name (a gCString*).
-constexpr uint32_t kMsgGrainChosen = 0xFF001045;
 
 // The backbone takes the paper record in the sender argument and the layer index as the value.
 gCCmdTarget* PaperAsSender(CCanvasInfo* paper) { return reinterpret_cast<gCCmdTarget*>(paper); }
