@@ -393,14 +393,20 @@ int32_t CTZ2PaperPane::DrawGrainSwatch(int32_t flush)
         query.index = layerIndex;
         if (QueryBackbone(kMsgGetPaperTexture, this, gMessageValue(&query)) == kResultSuccess && query.texture) {
             picture = new CImage(query.texture->width, query.texture->height);
-            if (!picture) return kResultSuccess;
-            CImNav to(picture, nullptr);
-            CImNav8 from(query.texture, nullptr);
-            if (!to.Row(0) || !from.Row(0)) {
+            bool made = false;
+            {
+                // The navigators let go of both images before the picture may go.
+                CImNav to(picture, nullptr);
+                CImNav8 from(query.texture, nullptr);
+                if (to.Row(0) && from.Row(0)) {
+                    if (gGreyNavToARGB(&to, &from) != kResultSuccess) to.Fill(0xFFFFFFFFu);
+                    made = true;
+                }
+            }
+            if (!made) {
                 delete picture;
                 return kResultSuccess;
             }
-            if (gGreyNavToARGB(&to, &from) != kResultSuccess) to.Fill(0xFFFFFFFFu);
         }
     }
     if (!picture) {
@@ -420,15 +426,18 @@ int32_t CTZ2PaperPane::DrawGrainSwatch(int32_t flush)
         delete picture;
         return rc;
     }
-    CImNav from(tiled, nullptr);
-    if (grey) {
-        RepaintKeepingAlpha(shown, [&from](int32_t x, int32_t y) {
-            const uint32_t p = from.Row(y)[x];
-            const uint32_t v = (((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) / 3u;
-            return v * 0x010101u;
-        });
-    } else {
-        RepaintKeepingAlpha(shown, [&from](int32_t x, int32_t y) { return from.Row(y)[x]; });
+    {
+        // The navigator lets go of the tiled image before it is deleted.
+        CImNav from(tiled, nullptr);
+        if (grey) {
+            RepaintKeepingAlpha(shown, [&from](int32_t x, int32_t y) {
+                const uint32_t p = from.Row(y)[x];
+                const uint32_t v = (((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) / 3u;
+                return v * 0x010101u;
+            });
+        } else {
+            RepaintKeepingAlpha(shown, [&from](int32_t x, int32_t y) { return from.Row(y)[x]; });
+        }
     }
     swatch->Redraw(flush);
     delete tiled;
