@@ -23,7 +23,8 @@ int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCStri
     }
     FILE* file = std::fopen(path, "w");
     if (!file) return kResultOpenFailed;
-    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\n", static_cast<long long>(painted),
-                 language.ToUtf8().c_str(), painting.ToUtf8().c_str());
+    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\npainting-size %dx%d\n",
+                 static_cast<long long>(painted), language.ToUtf8().c_str(), painting.ToUtf8().c_str(),
+                 canvas ? canvas->GetWidth() : 0, canvas ? canvas->GetHeight() : 0);
     return std::fclose(file) == 0 ? kResultSuccess : kResultCloseFailed;
 }

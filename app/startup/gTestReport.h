@@ -8,6 +8,6 @@
 class CCanvas;
 
 // Writes "painted-cells <n>" (the cells of the canvas's current paint layer that hold paint), then
-// "language <code>" and "painting <name>" lines to path.
+// "language <code>", "painting <name>" and "painting-size <width>x<height>" lines to path.
 [[nodiscard]] int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting,
                                        const char* path);
