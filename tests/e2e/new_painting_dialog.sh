@@ -63,30 +63,31 @@ e2e_crop box "$box" "$top" 480 110
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 key ctrl+n
 wait_changed box "$box" "$top" 480 110 || { echo "Ctrl+N showed no dialog"; cat "$work/out.log"; exit 1; }
-cp "$work/screen.png" "$work/dialog.png"
+cp "$work/screen.png" "$work/shot-dialog.png"
 echo "the dialog shows"
 
-# A press on a field that does not hold the focus selects its text: the height field first, so that
-# the width field (focused on showing) takes the focus again with its text selected.
-click "$height_field_x" "$height_field_y"
+# A click on the width field (focused on showing) places the caret; Tab and Shift+Tab come back to it
+# with its text selected.
 click "$width_field_x" "$width_field_y"
 e2e_crop fields "$box" "$top" 480 110
+key Tab
+key shift+Tab
 key 6 4 0 Tab
 key 4 8 0 Tab
 wait_changed fields "$box" "$top" 480 110 || { echo "typing changed no field"; exit 1; }
-cp "$work/screen.png" "$work/typed.png"
+cp "$work/screen.png" "$work/shot-typed.png"
 echo "640 x 480 typed"
 
-# The unit menu opens at the unit button; its second row (inches) changes the fields' display only.
-e2e_crop typed "$box" "$top" 480 110
+# The unit menu opens at the unit button with its rows below the pointer (20 px each, after 10 px);
+# its second row (inches) changes the unit labels and the fields' display, not the size.
+e2e_crop units $((box + 192)) "$top" 48 66
 click "$unit_x" "$unit_y"
 shot
-cp "$work/screen.png" "$work/unit-menu.png"
-key Down
-key Return
-if wait_changed typed "$box" "$top" 480 110; then echo "the unit menu changed the display"
-else echo "the unit menu could not be worked by keys: the size stays in pixels"; key Escape; fi
-cp "$work/screen.png" "$work/unit.png"
+cp "$work/screen.png" "$work/shot-unit-menu.png"
+click $((unit_x + 40)) $((unit_y + 41))
+wait_changed units $((box + 192)) "$top" 48 66 || { echo "the unit menu changed no unit label"; exit 1; }
+cp "$work/screen.png" "$work/shot-unit.png"
+echo "the unit labels changed"
 
 # A listed paper, when the program has any: the first cell of the paper box.
 if [ "$papers" = 1 ]; then
@@ -97,7 +98,7 @@ fi
 e2e_crop bar $((X + WIDTH / 2 - 205)) $((bar_y - 20)) 410 40
 click $((X + WIDTH / 2 + 102)) "$bar_y"
 shot
-cp "$work/screen.png" "$work/created.png"
+cp "$work/screen.png" "$work/shot-created.png"
 e2e_require_paper "$cx" "$cy"
 e2e_crop bar-after $((X + WIDTH / 2 - 205)) $((bar_y - 20)) 410 40
 [ "$(e2e_changed bar bar-after)" -gt 0 ] || { echo "the dialog did not close"; exit 1; }
