@@ -64,9 +64,14 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     case kMsgInitialiseBackbone:
         if (int32_t rc = Initialise()) return rc;
         break;
-    case kMsgNewPainting:
+    case kMsgNewPainting: {
         if (int32_t rc = NewPainting(gMessagePointer<CProjectInfo>(value))) return rc;
-        break;
+        // The canvas builds the painting, and loading its tracing image marks the document changed:
+        // a new painting starts unchanged all the same.
+        const int32_t rc = Forward(message, sender, value, isCommand);
+        if (document.modified) SettleDocument();
+        return rc;
+    }
     case kMsgSaveDocument:
     case kMsgOpenDocument: {
         const auto* request = gMessagePointer<CProjectInfo>(value);

@@ -12,7 +12,10 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/document/CEKXBackbone.h"
+#include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/ImageCodecs.h"
+#include "framework/platform/ServiceSlot.h"
 #include "framework/shell/gCTablet.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/ToolProbe.h"
@@ -334,6 +337,23 @@ TEST(BackboneMessages, NewPaintingAnnouncesOnlyChangesBeforeStoringThemAndEndsUn
                 order.push_back(m.message);
         EXPECT_EQ(order, (std::vector<uint32_t>{kMsgNewDocument, kMsgRefreshTitle, kMsgNewPainting}));
     }
+}
+
+TEST(BackboneMessages, ANewPaintingWithATracingImageStartsUnchanged)
+{
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    BackboneKit kit;
+    kit.backbone.document.modified = 1;
+    CProjectInfo record(64, 48, gCString(u"sketch"), gCString::FromUtf8(TINTORA_SOURCE_DIR "/tests/data/provider/logo.png"),
+                        nullptr);
+    EXPECT_EQ(kit.Command(kMsgNewPainting, &record), 0);
+    CImage* tracing = nullptr;
+    (void)kit.backbone.OnMessage(kMsgGetTracingImage, nullptr, gMessageValue(&tracing), kMessageQuery);
+    EXPECT_NE(tracing, nullptr);
+    EXPECT_EQ(kit.backbone.GetDocument().modified, 0);
+    gFreeFileTypeTables();
 }
 
 TEST(BackboneMessages, ResizeTakesOverSizeResolutionAndUnit)
