@@ -398,7 +398,8 @@ int32_t CTZ2PaperPane::DrawGrainSwatch(int32_t flush)
                 // The navigators let go of both images before the picture may go.
                 CImNav to(picture, nullptr);
                 CImNav8 from(query.texture, nullptr);
-                if (to.Row(0) && from.Row(0)) {
+                // An empty texture has nothing to tile: it would leave the swatch black.
+                if (to.width > 0 && to.height > 0 && to.Row(0) && from.Row(0)) {
                     if (gGreyNavToARGB(&to, &from) != kResultSuccess) to.Fill(0xFFFFFFFFu);
                     made = true;
                 }
@@ -464,10 +465,13 @@ int32_t CTZ2PaperPane::ShowPaperPage(int32_t flush)
         CWidget* cell = paperCells.GetAt(i);
         CWidget* button = cell->FindById(kCellButtonId);
         CWidget* label = cell->FindById(kCellLabelId);
+        CWidget* thumbnail = cell->FindById(kCellThumbnailId);
         const int64_t k = base + i;
         const bool listed = k >= 0 && k < paperList.Count();
         if (button) button->SetShown(listed ? 1 : 0, 0);
         if (label) label->SetShown(listed ? 1 : 0, 0);
+        // An empty cell shows nothing: its thumbnail may still hold a paper that has since gone.
+        if (thumbnail) thumbnail->SetShown(listed ? 1 : 0, 0);
         if (!listed) continue;
         CCanvasInfo* entry = paperList.GetAt(int32_t(k));
         if (ApplyToPreview(cellCanvas, entry)) (void)PaintSample(cellCanvas, cell->FindById(kCellThumbnailId));

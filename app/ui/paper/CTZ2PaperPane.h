@@ -79,6 +79,7 @@ public:
     static constexpr int64_t kTextPaperSaveFailed = 3000000033;
     static constexpr int64_t kTextPaperDeleteFailed = 3000000076;
     static constexpr int64_t kTextPaperFolderFailed = 3000000310;
+    static constexpr int64_t kTextOpacityDialName = 3000000168;
     // Paper files are a few hundred bytes; anything far larger is not read.
     static constexpr int64_t kMaxPaperFileBytes = int64_t(1) << 20;
 

@@ -125,7 +125,9 @@ int32_t CTZ2PaperPane::BuildPaperSettingControls()
         CWidget* dial = paperSettingsBox->FindById(id);
         if (!dial) return kResultResourceNotFound;
         CTZ2DialSetup setup;
-        setup.nameTextId = id;
+        // A dial is named by the text of its own id; the opacity dial's id names another pane's
+        // dial ("Value"), so it takes the shared opacity text.
+        setup.nameTextId = id == kOpacityDialId ? int32_t(uint32_t(kTextOpacityDialName)) : id;
         if (Bind<CTZ2RadialControl>(this, controls, dial, &setup)) return kResultCreateFailed;
     }
     CWidget* amount = paperSettingsBox->FindById(kGrainAmountDialId);

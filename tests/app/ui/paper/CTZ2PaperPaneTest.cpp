@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "app/paint/CCanvasInfo.h"
+#include "app/paint/CLayerManager.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "framework/core/gCBasePath.h"
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageFile.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
@@ -314,6 +319,7 @@ TEST(CTZ2PaperPaneTest, SevenPapersMakeTwoPagesOfSix)
             CWidget* cell = s.pane->paperCells.GetAt(i);
             const int32_t button = cell->FindById(CTZ2PaperPane::kCellButtonId)->IsShown();
             EXPECT_EQ(cell->FindById(CTZ2PaperPane::kCellLabelId)->IsShown(), button);
+            EXPECT_EQ(cell->FindById(CTZ2PaperPane::kCellThumbnailId)->IsShown(), button);
             n += button;
         }
         return n;
@@ -449,6 +455,123 @@ TEST(CTZ2PaperPaneTest, TheBarsRightHalfConfirmsAndEverythingElseCancels)
     EXPECT_EQ(s.pane->ResetHighlights(), kResultSuccess);
     EXPECT_EQ(bar->GetEffectOverlay(1)->GetOpacity(), 0);
     backdrop->rolloverWidget = nullptr;
+}
+
+// Stands in for the document controller's answer with the layer's paper texture.
+class TextureBackbone : public gCCmdTarget {
+public:
+    TextureBackbone() { gSetBackboneTarget(this); }
+    ~TextureBackbone() override { gSetBackboneTarget(nullptr); }
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand) override
+    {
+        if (message != kMsgGetPaperTexture || isCommand) return 0;
+        auto* query = reinterpret_cast<LayerTextureQuery*>(value);
+        asked.push_back(query->index);
+        query->texture = texture;
+        return answer;
+    }
+    CImage8* texture = nullptr;
+    int32_t answer = 0;
+    std::vector<int32_t> asked;
+};
+
+TEST(CTZ2PaperPaneTest, TheGrainSwatchShowsTheGrainInColourOrGreyAndFallsBackToTheLayerThenWhite)
+{
+    PaperStage s;
+    // A colour grain of 5 x 3 (odd against the 52 x 32 swatch, so the tiling shows) in a file.
+    const auto grainPixel = [](int32_t x, int32_t y) {
+        const uint32_t i = uint32_t(y * 5 + x);
+        return 0xFF000000u | (i * 16u) << 16 | (250u - i * 9u) << 8 | (i * 7u + 3u);
+    };
+    const fs::path grainFile = s.support.Path() / "grain.png";
+    {
+        CImage picture(5, 3);
+        CImNav nav(&picture, nullptr);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x) nav.Row(y)[x] = grainPixel(x, y);
+        gCFile file;
+        gCFRef ref(gCString::FromUtf8(grainFile.string()));
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+        ASSERT_EQ(gSaveImage(&file, &picture, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
+    }
+    // The layer's texture: 3 x 2 grey levels.
+    CImage8 layerTexture(3, 2);
+    for (int32_t i = 0; i < 6; ++i) layerTexture.pixels[i] = uint8_t(40 * i + 5);
+    CImage8 emptyTexture(0, 0);
+
+    auto* swatch = dynamic_cast<CImWidget*>(s.W(CTZ2PaperPane::kSwatchId));
+    ASSERT_NE(swatch, nullptr);
+    s.pane->paper->grainName = gCString();
+    ASSERT_EQ(s.pane->DrawGrainSwatch(0), kResultSuccess); // makes the swatch's image
+    ASSERT_NE(swatch->GetImage(), nullptr);
+    const int32_t w = swatch->GetWidth(), h = swatch->GetHeight();
+    ASSERT_EQ(swatch->GetImage()->width, w);
+    // Each pixel's alpha differs, so that a swatch that lost its outline shows.
+    const auto alphaAt = [w](int32_t x, int32_t y) { return uint32_t((x + y * w) * 37 % 256) << 24; };
+    constexpr uint32_t kBefore = 0x00123456u;
+
+    enum Grain { kNoGrain, kColourFile };
+    enum Expect { kTiledColour, kTiledGrey, kLayerGrey, kWhite, kUnchanged };
+    struct Case {
+        const char* what;
+        eGrainSwatchStyle style;
+        Grain grain;
+        CImage8* texture;
+        int32_t answer;
+        Expect expect;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"colour grain in colour", kGrainSwatchColour, kColourFile, nullptr, 0, kTiledColour, false},
+        {"colour grain in grey", kGrainSwatchGreyLayerFallback, kColourFile, &layerTexture, 0, kTiledGrey, false},
+        {"the dialog never asks for the layer", kGrainSwatchColour, kNoGrain, &layerTexture, 0, kWhite, false},
+        {"no grain, no layer texture", kGrainSwatchGreyLayerFallback, kNoGrain, nullptr, 0, kWhite, true},
+        {"no grain, the query fails", kGrainSwatchGreyLayerFallback, kNoGrain, &layerTexture, 24, kWhite, true},
+        {"no grain, the layer's texture", kGrainSwatchGreyLayerFallback, kNoGrain, &layerTexture, 0, kLayerGrey, true},
+        {"no grain, an empty texture", kGrainSwatchGreyLayerFallback, kNoGrain, &emptyTexture, 0, kUnchanged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureBackbone backbone;
+        backbone.texture = c.texture;
+        backbone.answer = c.answer;
+        s.pane->swatchStyle = c.style;
+        s.pane->layerIndex = 2;
+        s.pane->paper->grainName = c.grain == kColourFile ? gCString::FromUtf8(grainFile.string()) : gCString();
+        s.pane->paper->grainNameIsUserPath = c.grain == kColourFile ? 1 : 0;
+        {
+            CImNav nav(swatch->GetImage(), nullptr);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) nav.Row(y)[x] = alphaAt(x, y) | kBefore;
+        }
+        ASSERT_EQ(s.pane->DrawGrainSwatch(1), kResultSuccess);
+        EXPECT_EQ(backbone.asked, c.asks ? std::vector<int32_t>{2} : std::vector<int32_t>{});
+
+        int32_t wrong = 0;
+        CImNav nav(swatch->GetImage(), nullptr);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t rgb = kBefore;
+                const uint32_t tile = grainPixel(x % 5, y % 3);
+                switch (c.expect) {
+                case kTiledColour: rgb = tile & 0x00FFFFFFu; break;
+                case kTiledGrey:
+                    rgb = (((tile >> 16) & 0xFFu) + ((tile >> 8) & 0xFFu) + (tile & 0xFFu)) / 3u * 0x010101u;
+                    break;
+                case kLayerGrey: rgb = layerTexture.pixels[(y % 2) * 3 + x % 3] * 0x010101u; break;
+                case kWhite: rgb = 0x00FFFFFFu; break;
+                case kUnchanged: break;
+                }
+                const uint32_t want = alphaAt(x, y) | rgb;
+                if (nav.Row(y)[x] != want && wrong++ < 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << nav.Row(y)[x] << " not " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // Without a paper record nothing is drawn.
+    delete s.pane->paper;
+    s.pane->paper = nullptr;
+    EXPECT_EQ(s.pane->DrawGrainSwatch(1), kResultSuccess);
 }
 
 } // namespace

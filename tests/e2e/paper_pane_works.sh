@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Starts the real program on a private X server and changes the paper of the painting's layer in the
+# paper settings pane, opened from the menu bar (Tools, Layers, "Paper..."): the invert-grain button
+# turns the grain over, Escape leaves the canvas as it was, and the same change confirmed with the
+# right half of the confirm bar reaches the canvas.
+# Usage: paper_pane_works.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/xvfb_session.sh"
+e2e_start 750 799
+
+export SDL_AUDIODRIVER=dummy
+"$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Tintora( - .*)?$' 600
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+cx=$((X + WIDTH / 2))
+cy=$((Y + HEIGHT / 2))
+
+shot() { import -window root "$work/screen.png"; }
+click() {
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+}
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --clearmodifiers "$1"
+  sleep 0.4
+}
+away() { xdotool mousemove --sync $((X + WIDTH - 300)) $((Y + HEIGHT - 60)); }
+# The canvas's middle, where only the paper shows.
+canvas_crop() { e2e_crop "$1" $((cx - 100)) $((cy - 60)) 200 120; }
+# wait_for <condition...>: screenshots until the condition holds, for up to 30 s.
+wait_for() {
+  local attempt
+  for attempt in $(seq 1 60); do
+    sleep 0.5
+    shot wait
+    "$@" && return 0
+  done
+  return 1
+}
+
+e2e_require_paper "$cx" "$cy"
+# The paper settles once the first painting has been drawn.
+canvas_crop before
+settled() { canvas_crop now; [ "$(e2e_changed before now)" = 0 ] || { cp "$work/now.png" "$work/before.png"; false; }; }
+wait_for settled || echo "the canvas kept changing"
+
+# The pane covers the whole window with its frosted background; its panels stand in a column: the
+# paper box (rows of cells x 108 + 153 high), the settings box (130) and the confirm bar (40), 10
+# apart, centred on the window's height.
+rows=$(((HEIGHT - 130 - 40 - 20 - 263) / 108))
+[ "$rows" -lt 1 ] && rows=1
+box=$((rows * 108 + 153))
+stack=$((box + 130 + 40 + 30))
+settings_top=$((Y + HEIGHT / 2 - stack / 2 + box + 10))
+bar_top=$((settings_top + 130 + 10))
+
+# open_pane: the Tools title of the menu bar, then its Layers row's submenu and its "Paper..." row
+# (the one before the last) with the keys.
+open_pane() {
+  click $((X + 363)) $((Y + 13))
+  sleep 0.5
+  key Down; key Down; key Down
+  key Right
+  key Up; key Up
+  shot menu
+  key Return
+  sleep 1
+}
+# The frosted background blurs the paper's grain away.
+pane_shown() { canvas_crop now; [ "$(e2e_changed before now)" -gt 2000 ]; }
+pane_gone() { canvas_crop now; [ "$(e2e_changed "$1" now)" -lt 50 ]; }
+failed=0
+
+open_pane
+wait_for pane_shown || { echo "the paper settings pane did not open"; cat "$work/out.log"; exit 1; }
+shot pane
+# The settings box's left edge: its panel frame is the first dark column on its middle line.
+panel_left="$(convert "$work/screen.png" -crop "${WIDTH}x1+$X+$((settings_top + 65))" +repage -depth 8 txt:- |
+  sed -n 's/^\([0-9]*\),0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+  awk '$2 < 110 && $3 < 110 && $4 < 120 { print $1; exit }')"
+echo "settings box at x ${panel_left:-?}, y $settings_top; confirm bar at y $bar_top"
+[ -n "$panel_left" ] || { echo "no settings box"; exit 1; }
+panel_left=$((X + panel_left))
+invert_x=$((panel_left + 152 + 40))
+invert_y=$((settings_top + 96 + 12))
+
+# 1. Invert the grain and cancel with Escape: the canvas keeps its paper.
+click "$invert_x" "$invert_y"
+away
+sleep 0.5
+shot inverted
+key Escape
+if wait_for pane_gone before; then
+  echo "Escape: the canvas is as before"
+else
+  echo "Escape changed the canvas: $(e2e_changed before now) pixels differ"; failed=1
+fi
+
+# 2. Invert again and confirm with the right half of the bar: the grain on the canvas turns over.
+open_pane
+wait_for pane_shown || { echo "the paper settings pane did not open again"; exit 1; }
+click "$invert_x" "$invert_y"
+away
+sleep 0.5
+click $((panel_left + 410 * 3 / 4)) $((bar_top + 20))
+away
+turned() { canvas_crop after; [ "$(e2e_changed before after)" -gt 2000 ]; }
+if wait_for turned; then
+  echo "confirmed: $(e2e_changed before after) pixels of the paper changed"
+else
+  echo "the confirmed paper did not reach the canvas: $(e2e_changed before after) pixels differ"; failed=1
+fi
+shot confirmed
+
+e2e_close
+exit "$failed"
