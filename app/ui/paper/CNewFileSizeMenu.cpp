@@ -2,7 +2,6 @@
 // the user's preset folders, and saving the current size as a preset.
 #include <new>
 
-#include "app/document/CPreferencesFile.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/paper/CNewFile.h"
 #include "app/ui/paper/CTZ3SizePreset.h"
@@ -23,15 +22,6 @@ gCString Text(int64_t id)
 {
     const CAppBase* app = CAppBase::Get();
     return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
-}
-
-// The user's support folder: the folder the preferences file lives in.
-int32_t UserSupportFolder(gCFolderRef* out)
-{
-    gCFPath preferences(gCString(), 0, 0, 0);
-    if (int32_t rc = CPreferencesFile::GetLocation(&preferences, true)) return rc;
-    const gCString full = preferences.FullPath();
-    return out->SetFolder(full.Left(full.Length() - preferences.GetFileName().Length()));
 }
 
 void FreeFiles(gCArray<gCFRef*>& files)
@@ -70,7 +60,7 @@ int32_t CNewFile::BuildSizeMenu()
     if (set && programFolder.Exists()) (void)gListFolder(&programFolder, &files, nullptr);
 
     gCFolderRef userFolder;
-    if (UserSupportFolder(&userFolder) == kResultSuccess && userFolder.AppendFolder(folderName) == kResultSuccess) {
+    if (CTZ3SizePreset::GetUserFolder(&userFolder, false) == kResultSuccess) {
         if (!userFolder.Exists()) {
             (void)userFolder.Create();
         } else if (int32_t rc = gListFolder(&userFolder, &files, nullptr)) {
