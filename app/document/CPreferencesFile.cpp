@@ -253,7 +253,10 @@ void CPreferencesFile::ApplyChunk(uint32_t id, gCStream& payload)
         value = std::clamp(value, 0, kMaxRecentMaximum);
         (void)Command(backbone_, kMsgRecentMaximum, gMessageValue(&value));
         break;
-    case kChunkUnitSetting: host_.SetUnitSetting(value); break;
+    case kChunkUnitSetting:
+        // Only the four unit codes (pixels, inches, millimetres, centimetres) size a new painting.
+        if (value >= 0 && value <= 3) host_.SetUnitSetting(value);
+        break;
     case kChunkWheelOption:
         host_.SetWheelOption(value);
         (void)Command(backbone_, kMsgWheelScrolls, gMessageValue(&value));

@@ -7,6 +7,7 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
@@ -110,6 +111,8 @@ CEKXApp::CEKXApp()
     gSetReleaseCaptureFunction(ReleaseCapture);
     gSetPressAndHoldFunction(PressAndHold);
     gSetInterfaceLanguageSource(InterfaceLanguage);
+    // The paper lists and the size presets find the user's folders where the rest of the program does.
+    gSetUserSupportFolderSource(::GetSupportFolder);
 }
 
 CEKXApp::~CEKXApp()
@@ -123,6 +126,7 @@ CEKXApp::~CEKXApp()
     gSetReleaseCaptureFunction(nullptr);
     gSetPressAndHoldFunction(nullptr);
     gSetInterfaceLanguageSource(nullptr);
+    gSetUserSupportFolderSource(nullptr);
 }
 
 CEKXApp* CEKXApp::Get() { return dynamic_cast<CEKXApp*>(CAppBase::Get()); }

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/canvas/CProxyCanvas.h"
-#include "app/document/CPreferencesFile.h"
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerManager.h"
@@ -34,19 +33,8 @@
 
 namespace {
 
-gPaperSupportFolderSource gSupportSource = nullptr;
-
 // The file dialogs answer 2 when the user cancels.
 constexpr int32_t kDialogCancelled = 2;
-
-// The default support folder: the application-data folder, the maker's and the product's folders.
-int32_t DefaultSupportFolder(gCFolderRef* out)
-{
-    if (int32_t rc = gGetUserDataFolder(out)) return rc;
-    for (const char16_t* name : {CPreferencesFile::kMakerFolder, CPreferencesFile::kDefaultProductFolder})
-        if (int32_t rc = out->AppendFolder(gCString(name))) return rc;
-    return kResultSuccess;
-}
 
 gCString Text(int64_t id) { return CEKXBackdrop::AppText(id); }
 
@@ -77,14 +65,6 @@ void RepaintKeepingAlpha(CImageBase* image, Paint paint)
 
 } // namespace
 
-void gSetPaperSupportFolderSource(gPaperSupportFolderSource source) { gSupportSource = source; }
-
-int32_t gGetPaperSupportFolder(gCFolderRef* out)
-{
-    if (!out) return kResultBadParameter;
-    return gSupportSource ? gSupportSource(out) : DefaultSupportFolder(out);
-}
-
 CTZ2PaperPane::~CTZ2PaperPane()
 {
     delete paper;
@@ -109,7 +89,7 @@ int32_t CTZ2PaperPane::GetUserPaperFolder(gCFolderRef* out)
 {
     const gCString name = Text(kTextPaperFolder);
     if (IsMissing(name)) return kResultCreateFailed;
-    if (int32_t rc = gGetPaperSupportFolder(out)) return rc;
+    if (int32_t rc = gGetUserSupportFolder(out)) return rc;
     return out->AppendFolder(name);
 }
 

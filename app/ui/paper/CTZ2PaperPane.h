@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
 
@@ -178,12 +179,10 @@ protected:
     static bool PaintSample(CProxyCanvas* canvas, CWidget* target);
 };
 
-// Where the panes find the user's support folder. The application installs its own lookup; until
-// then the application-data folder with the maker's and the product's folders is used. Tests point
-// it at a folder of their own.
-using gPaperSupportFolderSource = int32_t (*)(gCFolderRef* out);
-void gSetPaperSupportFolderSource(gPaperSupportFolderSource source); // null restores the default
-[[nodiscard]] int32_t gGetPaperSupportFolder(gCFolderRef* out);
+// The panes' earlier names of the support-folder lookup (gUserSupportFolder.h), kept for callers.
+using gPaperSupportFolderSource = gUserSupportFolderSource;
+inline void gSetPaperSupportFolderSource(gPaperSupportFolderSource source) { gSetUserSupportFolderSource(source); }
+[[nodiscard]] inline int32_t gGetPaperSupportFolder(gCFolderRef* out) { return gGetUserSupportFolder(out); }
 
 // Draws the frosted copy of a window image into target (both of the same size): the image shrunk to
 // half its width and a third of its height, blurred with radius 40 and stretched back. 0, 5, 6.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/document/CPreferencesFile.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gCFile.h"
@@ -36,16 +36,6 @@ gCString HeaderLine()
     gCString line = AppText(CTZ3SizePreset::kTextHeader);
     (void)line.Append(gCString::FromNarrow(std::to_string(CTZ3SizePreset::kFormatVersion).c_str()));
     return line;
-}
-
-// The user's support folder: the maker's and the product's folders in the user's data folder.
-int32_t UserSupportFolder(gCFolderRef* folder)
-{
-    if (int32_t rc = gGetUserDataFolder(folder)) return rc;
-    for (const char16_t* sub : {CPreferencesFile::kMakerFolder, CPreferencesFile::kDefaultProductFolder}) {
-        if (int32_t rc = folder->AppendFolder(gCString(sub))) return rc;
-    }
-    return kResultSuccess;
 }
 
 // The file name the save dialog proposes: the default name text and the extension, reduced to a
@@ -128,7 +118,7 @@ int32_t CTZ3SizePreset::GetProgramFolder(gCFolderRef* folder)
 int32_t CTZ3SizePreset::GetUserFolder(gCFolderRef* folder, bool create)
 {
     if (!folder) return kResultBadParameter;
-    if (int32_t rc = UserSupportFolder(folder)) return rc;
+    if (int32_t rc = gGetUserSupportFolder(folder)) return rc;
     if (int32_t rc = folder->AppendFolder(AppText(kTextFolderName))) return rc;
     if (create && !gFolderExists(folder)) return folder->Create();
     return kResultSuccess;

@@ -469,6 +469,8 @@ TEST_F(PreferencesFile, DamagedAndUnusualFramingReadsWhatCanBeTrusted)
         {"empty payload inside", after(Concat(ChunkBytes().Raw(P::kChunkUnitSetting, {}).bytes, unit)), 0, 3},
         {"short payload, next chunk at its boundary",
          after(Concat(ChunkBytes().Raw(P::kChunkUnitSetting, {9, 9}).bytes, unit)), 0, 3},
+        {"a unit no unit code has is not taken", after(Concat(unit, ChunkBytes().Int(P::kChunkUnitSetting, 4).bytes)), 0, 3},
+        {"a negative unit is not taken", after(ChunkBytes().Int(P::kChunkUnitSetting, -1).bytes), 0, 0},
         {"long payload: the first word counts", after(ChunkBytes().Raw(P::kChunkUnitSetting, {2, 0, 0, 0, 7, 7}).bytes), 0, 2},
         {"unknown chunk skipped", after(Concat(ChunkBytes().Raw(0xFF009999, Bytes(13, 1)).bytes, unit)), 0, 3},
         {"truncated payload", after(Concat(unit, ChunkBytes().Raw(P::kChunkUnitSetting, {5, 0}, 4).bytes)), 0, 3},
@@ -563,7 +565,7 @@ TEST_F(PreferencesFile, TheFolderFollowsTheLanguagesProductText)
     CApp app;
     (void)app.stringTable.ids.Add(int32_t(3000000001u));
     (void)app.stringTable.texts.Add(gCString(u"Tintora Deux"));
-    host.unit = 4;
+    host.unit = 2;
     CPreferencesFile writer(backbone, host);
     ASSERT_EQ(writer.Save(), 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path() / "Quillmoor Labs" / "Tintora Deux" / "Tintora.prs"));
@@ -572,7 +574,7 @@ TEST_F(PreferencesFile, TheFolderFollowsTheLanguagesProductText)
     FakeHost next;
     CPreferencesFile reader(backbone, next);
     EXPECT_EQ(reader.Load(), 0);
-    EXPECT_EQ(next.unit, 4);
+    EXPECT_EQ(next.unit, 2);
 }
 
 TEST_F(PreferencesFile, AFailedSaveKeepsThePreviousFile)

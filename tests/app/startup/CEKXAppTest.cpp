@@ -13,6 +13,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -591,6 +592,26 @@ TEST(SupportFolder, MadeWithMissingParents)
     folders.Dir().Put("data/Quillmoor Labs", {1});
     gCFolderRef folder;
     EXPECT_EQ(GetSupportFolder(&folder), kResultCreateFailed);
+}
+
+TEST(SupportFolder, ThePaperListsAndPresetsUseTheApplicationsLookupWhileItRuns)
+{
+    tztest::StartupFolders folders;
+    const auto lookedUp = [] {
+        gCFolderRef folder;
+        EXPECT_EQ(gGetUserSupportFolder(&folder), kResultSuccess);
+        return std::filesystem::path(folder.GetFullPath().ToUtf8());
+    };
+    {
+        tztest::StartupApp app;
+        // The application's lookup makes the folder on the way.
+        EXPECT_EQ(lookedUp(), folders.Support() / "");
+        EXPECT_TRUE(std::filesystem::is_directory(folders.Support()));
+    }
+    // Without the application the default names the same place but makes nothing.
+    std::filesystem::remove_all(folders.Support());
+    EXPECT_EQ(lookedUp(), folders.Support() / "");
+    EXPECT_FALSE(std::filesystem::exists(folders.Support()));
 }
 
 } // namespace

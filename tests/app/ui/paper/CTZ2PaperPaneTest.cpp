@@ -96,14 +96,14 @@ struct PaperStage {
     {
         gCPathBases::SetProgramFolder(gCString::FromUtf8(program.Path().string() + "/"));
         gSupport = support.Path().string() + "/";
-        gSetPaperSupportFolderSource(SupportFolder);
+        gSetUserSupportFolderSource(SupportFolder);
         pane->menus = &menus;
         EXPECT_EQ(pane->Create(nullptr, nullptr), kResultSuccess);
     }
     ~PaperStage()
     {
         pane.reset();
-        gSetPaperSupportFolderSource(nullptr);
+        gSetUserSupportFolderSource(nullptr);
         gCPathBases::Reset();
     }
     fs::path ProgramPapers() const { return program.Path() / "Canvases"; }

@@ -12,6 +12,8 @@
 
 #include "app/ui/paper/CTZ3SizePreset.h"
 #include "app/ui/paper/gSizeUnits.h"
+#include "app/ui/paper/gUserSupportFolder.h"
+#include "framework/core/gCFolderRef.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/FileDialogs.h"
@@ -253,6 +255,29 @@ TEST_F(SizePreset, TheDefaultNameComesFromTheTextsAndStaysInTheFolder)
         EXPECT_EQ(preset.PromptForName(), kResultSuccess);
         EXPECT_EQ(std::filesystem::path(dialogs.requests.back().initialFile), UserFolder() / c.file);
     }
+}
+
+std::string gSupport; // where the installed support-folder lookup points
+
+TEST_F(SizePreset, TheUserFolderFollowsTheInstalledSupportFolderLookup)
+{
+    gSupport = (folder.Path() / "elsewhere").string() + "/";
+    gSetUserSupportFolderSource([](gCFolderRef* out) { return out->SetFolder(gCString::FromUtf8(gSupport)); });
+    gCFolderRef user;
+    EXPECT_EQ(CTZ3SizePreset::GetUserFolder(&user, false), kResultSuccess);
+    EXPECT_EQ(std::filesystem::path(user.GetFullPath().ToUtf8()), folder.Path() / "elsewhere" / "Size Presets" / "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "elsewhere"));
+
+    // Saving offers the same folder, made with its missing parents.
+    CTZ3SizePreset preset;
+    preset.width = preset.height = preset.resolution = 1.0f;
+    preset.unit = 0;
+    dialogs.answers.push_back({platform::FileDialogAnswer::kCancelled, 0, "", 0, 0});
+    EXPECT_EQ(preset.PromptForName(), kResultSuccess);
+    EXPECT_EQ(std::filesystem::path(dialogs.requests.back().initialFile),
+              folder.Path() / "elsewhere" / "Size Presets" / "New Size.tzsize");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "elsewhere" / "Size Presets"));
+    gSetUserSupportFolderSource(nullptr);
 }
 
 } // namespace
