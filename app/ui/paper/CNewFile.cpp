@@ -84,7 +84,6 @@ CNewFile::CNewFile()
     widgetKind = kPaneImWidget;
     modal = 1;
     swatchStyle = kGrainSwatchColour;
-    controls.SetGrowBy(-1);
     presets.SetGrowBy(-1);
 }
 
@@ -146,6 +145,9 @@ int32_t CNewFile::BuildSizeControls()
         if (int32_t rc = edit->Attach(widget, this, nullptr, -1)) return rc;
         edit->SetLabelNumeric(1, true);
         if (auto* text = dynamic_cast<CTxEdWidget*>(edit->GetLabelWidget())) {
+            // The press handler decides about the focus: taken by the press itself, the focus would
+            // already be there and a first click would place the caret instead of selecting the text.
+            text->takesFocus = 0;
             text->SetLButtonDownHandler(&CNewFile::OnEditPress, reinterpret_cast<int64_t>(this));
             (void)text->SetText(IntText(initial[i]), 1, 0);
             text->SetKeyDownHandler(&CNewFile::OnEditKeyDown, reinterpret_cast<int64_t>(this));

@@ -35,15 +35,7 @@ int32_t CNewFile::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     }
     case kMsgPopupItemChosen: (void)OnPopupItem(sender, value); return kResultSuccess;
     case kMsgFloatingColourChosen:
-        (void)SetPaperColour(uint32_t(value), 0);
-        (void)RefreshPreview(1);
-        return kResultSuccess;
-    case kMsgGrainChosen: {
-        const gCString* name = gMessagePointer<const gCString>(value);
-        (void)SetGrainName(name ? *name : gCString(), 0);
-        (void)RefreshPreview(1);
-        return kResultSuccess;
-    }
+    case kMsgGrainChosen: (void)OnPaperChoice(message, value); return kResultSuccess;
     default: (void)isCommand; return kResultSuccess;
     }
 }

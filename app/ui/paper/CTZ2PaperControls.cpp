@@ -30,9 +30,6 @@ CTZ2PaperControls::CTZ2PaperControls()
     widgetKind = kPaneImWidget;
     modal = 1;
     swatchStyle = kGrainSwatchGreyLayerFallback;
-    paperList.SetGrowBy(-1);
-    paperCells.SetGrowBy(-1);
-    controls.SetGrowBy(-1);
 }
 
 int32_t CTZ2PaperControls::OnCreate()
@@ -80,17 +77,7 @@ int32_t CTZ2PaperControls::HandleMessage(uint32_t message, gCCmdTarget* sender, 
         return kResultSuccess;
     }
     case kMsgFloatingColourChosen:
-        (void)SetPaperColour(uint32_t(value), 0);
-        (void)RefreshPreview(1);
-        return kResultSuccess;
-    case kMsgGrainChosen: {
-        const gCString* name = gMessagePointer<const gCString>(value);
-        if (!name) return kResultSuccess;
-        const gCString copy(*name);
-        (void)SetGrainName(copy, 0);
-        (void)RefreshPreview(1);
-        return kResultSuccess;
-    }
+    case kMsgGrainChosen: (void)OnPaperChoice(message, value); return kResultSuccess;
     default: return kResultSuccess;
     }
 }

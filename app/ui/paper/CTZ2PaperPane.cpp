@@ -65,6 +65,30 @@ void RepaintKeepingAlpha(CImageBase* image, Paint paint)
 
 } // namespace
 
+CTZ2PaperPane::CTZ2PaperPane()
+{
+    paperList.SetGrowBy(-1);
+    paperCells.SetGrowBy(-1);
+    controls.SetGrowBy(-1);
+}
+
+int32_t CTZ2PaperPane::OnPaperChoice(uint32_t message, int64_t value)
+{
+    if (message == kMsgFloatingColourChosen) {
+        (void)SetPaperColour(uint32_t(value), 0);
+    } else if (message == kMsgGrainChosen) {
+        // The name lives only during the call: the paper keeps a copy.
+        const gCString* name = gMessagePointer<const gCString>(value);
+        if (!name) return 1;
+        const gCString copy(*name);
+        (void)SetGrainName(copy, 0);
+    } else {
+        return 0;
+    }
+    (void)RefreshPreview(1);
+    return 1;
+}
+
 CTZ2PaperPane::~CTZ2PaperPane()
 {
     delete paper;
@@ -455,7 +479,11 @@ int32_t CTZ2PaperPane::ShowPaperPage(int32_t flush)
         if (!listed) continue;
         CCanvasInfo* entry = paperList.GetAt(int32_t(k));
         if (ApplyToPreview(cellCanvas, entry)) (void)PaintSample(cellCanvas, cell->FindById(kCellThumbnailId));
-        if (auto* text = dynamic_cast<CTxWidget*>(label)) (void)text->SetText(entry->name, 0, 0);
+        if (auto* text = dynamic_cast<CTxWidget*>(label)) {
+            // The label takes the name's width and is centred under the thumbnail.
+            (void)text->SetText(entry->name, 1, 0);
+            (void)text->SetX((cell->GetWidth() - text->GetWidth()) / 2, 0);
+        }
     }
     return UpdatePageButtons(flush);
 }

@@ -84,7 +84,8 @@ public:
     // Paper files are a few hundred bytes; anything far larger is not read.
     static constexpr int64_t kMaxPaperFileBytes = int64_t(1) << 20;
 
-    CTZ2PaperPane() = default;
+    // The lists and controls grow as they need.
+    CTZ2PaperPane();
     // Deletes paper, the canvases, every control and every listed record; the cell widgets belong to
     // the widget tree.
     ~CTZ2PaperPane() override;
@@ -120,6 +121,9 @@ public:
     [[nodiscard]] int32_t OnPaperControlClick(CTZ2Control* control, int32_t* handled);
     // A right click on a cell opens the cell menu with the paper's index.
     [[nodiscard]] int32_t OnControlRightClick(CTZ2Control* control);
+    // The answers of the floating colour well and the grain picker: the paper takes the colour or
+    // the grain and the preview follows. 1 when the message was one of them.
+    int32_t OnPaperChoice(uint32_t message, int64_t value);
     // The cell menu's delete item.
     [[nodiscard]] int32_t OnPaperMenuItem(int32_t menuId, int64_t itemId);
 

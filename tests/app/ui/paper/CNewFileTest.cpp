@@ -4,10 +4,12 @@
 
 #include <fstream>
 
+#include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/paper/CTZ3SizePreset.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/paper/NewFileStage.h"
+#include "tests/app/ui/paper/PaperPaneRouting.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -47,6 +49,37 @@ TEST(CNewFile, ShowingStartsFromTheOpenPainting)
     EXPECT_EQ(s.Shown(R), "72");
     EXPECT_EQ(s.CaptureTop(), s.pane->root);
     EXPECT_TRUE(s.Field(W)->HasFocus());
+}
+
+TEST(CNewFile, PressesAndHoversReachEveryControlAndField)
+{
+    Stage s;
+    s.Open();
+    EXPECT_EQ(papertest::UnreachableControls(*s.pane, eLButtonEvent | eHeartbeatEvent), std::vector<int32_t>{});
+    for (CTZ2TextEdit* field : {s.pane->widthEdit, s.pane->heightEdit, s.pane->resolutionEdit}) {
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(papertest::Reaches(field->GetLabelWidget(), s.pane->root, eLButtonEvent));
+    }
+}
+
+// A press on a field without the focus gives it the focus with its whole text selected, so that
+// typing replaces it.
+TEST(CNewFile, APressOnAnotherFieldSelectsItsText)
+{
+    Stage s;
+    s.Open();
+    CTxEdWidget* height = s.Field(H);
+    ASSERT_NE(height, nullptr);
+    ASSERT_FALSE(height->HasFocus());
+    const auto press = [&] {
+        gCPoint at{height->GetWidth() / 2, height->GetHeight() / 2};
+        height->LocalToRootPoint(at);
+        CWidget* handledBy = nullptr;
+        (void)s.backdrop->DispatchLButtonDown(&handledBy, &at);
+    };
+    press();
+    EXPECT_TRUE(height->HasFocus());
+    EXPECT_TRUE(height->HasSelection());
 }
 
 // A field's text is read, held to range and rewritten when the field loses the focus.

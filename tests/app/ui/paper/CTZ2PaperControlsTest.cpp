@@ -12,6 +12,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/paper/CTZ2PaperControls.h"
+#include "tests/app/ui/paper/PaperPaneRouting.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -167,6 +168,12 @@ TEST(PaperControlsRows, RowsFollowTheWindowHeight)
         EXPECT_EQ(CTZ2PaperControls::RowsForWindow(c.window, c.settings, c.bar), c.rows) << c.window;
     }
     EXPECT_EQ(CTZ2PaperControls::PaperBoxHeight(3), 477);
+}
+
+TEST_F(PaperControlsTest, PressesAndHoversReachEveryControl)
+{
+    Open(1);
+    EXPECT_EQ(papertest::UnreachableControls(*pane, eLButtonEvent | eHeartbeatEvent), std::vector<int32_t>{});
 }
 
 TEST_F(PaperControlsTest, ShowingCoversTheWindowAndStacksThePanels)
