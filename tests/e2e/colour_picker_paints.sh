@@ -13,10 +13,7 @@ export SDL_AUDIODRIVER=dummy
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
+e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
 # stroke <y>: a drag from left to right through the middle at that height.

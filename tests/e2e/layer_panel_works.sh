@@ -16,10 +16,7 @@ export SDL_AUDIODRIVER=dummy
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
+e2e_geometry
 
 channels() { e2e_channels "$@"; }
 shot() { import -window root "$work/screen.png"; }

@@ -13,10 +13,7 @@ e2e_start 700 749
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
+e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
 shot() { import -window root "$work/screen.png"; }
@@ -89,17 +86,26 @@ wait_changed units $((box + 192)) "$top" 48 66 || { echo "the unit menu changed 
 cp "$work/screen.png" "$work/shot-unit.png"
 echo "the unit labels changed"
 
-# A listed paper, when the program has any: the first cell of the paper box.
+# A listed paper, when the program has any: the first cell of the paper box, the dark paper of the
+# samples (the listing is sorted by name).
 if [ "$papers" = 1 ]; then
   click $((X + WIDTH / 2 - 205 + 75)) $((top + 110 + 10 + 40 + 10 + 18 + 50))
 fi
 
-# The right half of the confirm bar creates the painting; the canvas shows paper again.
+# The right half of the confirm bar creates the painting; the canvas shows its paper: the dark
+# one chosen, or white.
 e2e_crop bar $((X + WIDTH / 2 - 205)) $((bar_y - 20)) 410 40
 click $((X + WIDTH / 2 + 102)) "$bar_y"
 shot
 cp "$work/screen.png" "$work/shot-created.png"
-e2e_require_paper "$cx" "$cy"
+if [ "$papers" = 1 ]; then
+  dark_paper() { read -r r g b <<<"$(e2e_channels "$cx" "$cy")"; [ "$r" -lt 100 ] && [ "$g" -lt 100 ] && [ "$b" -lt 100 ]; }
+  for attempt in $(seq 1 40); do sleep 0.5; shot; dark_paper && break; done
+  dark_paper || { echo "the canvas does not show the dark paper chosen: $r $g $b"; exit 1; }
+  echo "the canvas shows the paper chosen: $r $g $b"
+else
+  e2e_require_paper "$cx" "$cy"
+fi
 e2e_crop bar-after $((X + WIDTH / 2 - 205)) $((bar_y - 20)) 410 40
 [ "$(e2e_changed bar bar-after)" -gt 0 ] || { echo "the dialog did not close"; exit 1; }
 echo "the dialog closed"

@@ -146,6 +146,14 @@ e2e_expect() {
   else echo "$1: expected $2, got '$(e2e_report_value "$1")'"; e2e_failed=1; fi
 }
 
+# e2e_geometry: $X, $Y, $WIDTH, $HEIGHT of $window, and its centre $cx, $cy.
+e2e_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+  cx=$((X + WIDTH / 2))
+  cy=$((Y + HEIGHT / 2))
+}
+
 # e2e_channels <x> <y>: "r g b" (decimal) of the screenshot at a screen point.
 e2e_channels() {
   e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
