@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a private X server and changes the paper of the painting's layer in the
 # paper settings pane, opened from the menu bar (Tools, Layers, "Paper..."): the invert-grain button
-# turns the grain over, Escape leaves the canvas as it was, and the same change confirmed with the
-# right half of the confirm bar reaches the canvas.
+# turns the grain over, Escape leaves the canvas as it was, the same change confirmed with the right
+# half of the confirm bar reaches the canvas, and a listed paper chosen and confirmed with Enter
+# becomes the layer's paper.
 # Usage: paper_pane_works.sh <path to tintora>
 set -u
 program="$1"
@@ -115,6 +116,23 @@ else
   echo "the confirmed paper did not reach the canvas: $(e2e_changed before after) pixels differ"; failed=1
 fi
 shot confirmed
+
+# 3. A listed paper chosen in the pane and confirmed with Enter becomes the layer's paper: the
+# samples, sorted by name, put the brown kraft paper in the fourth cell (second row, first column;
+# three cells of 130 x 108 to a row, centred in the 410 px box, from 18 px down).
+open_pane
+wait_for pane_shown || { echo "the paper settings pane did not open a third time"; exit 1; }
+box_top=$((settings_top - 10 - box))
+click $((panel_left + 10 + 65)) $((box_top + 18 + 108 + 41))
+away
+sleep 0.5
+key Return
+brown() { read -r r g b <<<"$(e2e_channels "$cx" "$cy")"; [ $((r - b)) -gt 40 ] && [ "$r" -gt "$g" ]; }
+if wait_for brown; then
+  echo "the kraft paper reached the canvas: $r $g $b"
+else
+  echo "the chosen paper did not reach the canvas: $r $g $b"; failed=1
+fi
 
 e2e_close
 exit "$failed"
