@@ -32,17 +32,8 @@ wait_for() {
   done
   return 1
 }
-click() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mouseup 1
-}
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  xdotool key --clearmodifiers "$1"
-}
+click() { e2e_click "$1" "$2"; }
+key() { e2e_key "$1"; }
 paper_at_centre() {
   read -r r g b <<<"$(channels "$cx" "$cy")"
   [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]

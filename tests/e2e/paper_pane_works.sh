@@ -17,16 +17,9 @@ e2e_find_window '^Tintora( - .*)?$' 600
 e2e_geometry
 
 shot() { import -window root "$work/screen.png"; }
-click() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mouseup 1
-}
+click() { e2e_click "$1" "$2"; }
 key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  xdotool key --clearmodifiers "$1"
+  e2e_key "$1"
   sleep 0.4
 }
 away() { xdotool mousemove --sync $((X + WIDTH - 300)) $((Y + HEIGHT - 60)); }

@@ -154,6 +154,21 @@ e2e_geometry() {
   cy=$((Y + HEIGHT / 2))
 }
 
+# e2e_click <x> <y>: a left click at a screen point, the button held long enough for a busy program.
+e2e_click() {
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+}
+
+# e2e_key <key>: a key to $window, which takes the focus first.
+e2e_key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --clearmodifiers "$1"
+}
+
 # e2e_channels <x> <y>: "r g b" (decimal) of the screenshot at a screen point.
 e2e_channels() {
   e2e_pixel "$1" "$2" | sed -n 's/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |

@@ -61,20 +61,6 @@ float SizeButtonFontSize(int32_t buttonId, int64_t language)
     }
 }
 
-// Binds a new control of type T to widget (id -1: the widget's own) and keeps it in controls; null
-// (nothing kept) when it cannot be made or bound.
-template <class T>
-T* BindOptional(CWidget* widget, gCCmdTarget* owner, gCArray<CTZ2Control*>& controls, const void* setup = nullptr)
-{
-    if (!widget) return nullptr;
-    T* control = new T();
-    if (!control) return nullptr;
-    if (control->Attach(widget, owner, setup, -1) != kResultSuccess || controls.Add(control) != kResultSuccess) {
-        delete control;
-        return nullptr;
-    }
-    return control;
-}
 
 } // namespace
 
@@ -182,7 +168,7 @@ int32_t CNewFile::BuildSizeControls()
                 (void)label->MoveBy(0, 1, 0);
             }
         }
-        buttons[i] = BindOptional<CTZ2FreeButton>(widget, this, controls);
+        (void)BindControl<CTZ2FreeButton>(widget, nullptr, &buttons[i]);
     }
     if (buttons[0] && buttons[1] && buttons[2]) {
         int32_t widest = 0;
@@ -228,7 +214,7 @@ int32_t CNewFile::BuildTracingImageRow()
 {
     const int32_t rowWidth = tracingRow->GetWidth();
     if (CWidget* button = tracingRow->FindById(kTracingButtonId)) {
-        (void)BindOptional<CTZ2FreeButton>(button, this, controls);
+        (void)BindControl<CTZ2FreeButton>(button, nullptr);
         (void)button->SetX(rowWidth / 2 - (button->GetWidth() + 5), 0);
     }
     if (auto* text = dynamic_cast<CTxWidget*>(tracingRow->FindById(kTracingTextId))) {

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2Pane.h"
-#include "app/ui/paper/gUserSupportFolder.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gResult.h"
 
 class CCanvasInfo;
 class CImage;
@@ -170,6 +171,23 @@ public:
     static gCString PaperFileName(const gCString& name);
 
 protected:
+    // Binds a new control of type T to widget (under the widget's own id) and keeps it in controls:
+    // 0 with the control in *made, or the binding's code with nothing kept (*made null).
+    template <class T>
+    [[nodiscard]] int32_t BindControl(CWidget* widget, const void* setup, T** made = nullptr)
+    {
+        if (made) *made = nullptr;
+        auto* control = new T();
+        int32_t rc = control->Attach(widget, this, setup, -1);
+        if (rc == kResultSuccess && controls.Add(control) != kResultSuccess) rc = kResultNoMemory;
+        if (rc != kResultSuccess) {
+            delete control;
+            return rc;
+        }
+        if (made) *made = control;
+        return kResultSuccess;
+    }
+
     // The rows of cells the pane shows (2 in the dialog; from the paper box's height in the pane).
     [[nodiscard]] virtual int32_t TargetPaperRows() = 0;
     // A release on the confirm bar: right half 1 confirms, 0 cancels.
@@ -182,11 +200,6 @@ protected:
     // A sample stroke of canvas painted into an image widget; false when nothing could be painted.
     static bool PaintSample(CProxyCanvas* canvas, CWidget* target);
 };
-
-// The panes' earlier names of the support-folder lookup (gUserSupportFolder.h), kept for callers.
-using gPaperSupportFolderSource = gUserSupportFolderSource;
-inline void gSetPaperSupportFolderSource(gPaperSupportFolderSource source) { gSetUserSupportFolderSource(source); }
-[[nodiscard]] inline int32_t gGetPaperSupportFolder(gCFolderRef* out) { return gGetUserSupportFolder(out); }
 
 // Draws the frosted copy of a window image into target (both of the same size): the image shrunk to
 // half its width and a third of its height, blurred with radius 40 and stretched back. 0, 5, 6.

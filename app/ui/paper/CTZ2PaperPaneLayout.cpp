@@ -39,24 +39,6 @@ CTimeStep* BarTween(CWidget* bar, uint32_t index)
     return bar ? dynamic_cast<CTimeStep*>(bar->GetUserObject(index)) : nullptr;
 }
 
-// Binds a new control to widget; the control is kept in controls. 0 or the binding's code (the
-// control is then deleted).
-template <class Control>
-int32_t Bind(CTZ2Pane* pane, gCArray<CTZ2Control*>& controls, CWidget* widget, const void* setup)
-{
-    auto* control = new Control();
-    if (!control) return kResultCreateFailed;
-    if (int32_t rc = control->Attach(widget, pane, setup, -1)) {
-        delete control;
-        return rc;
-    }
-    if (controls.Add(control) != kResultSuccess) {
-        delete control;
-        return kResultNoMemory;
-    }
-    return kResultSuccess;
-}
-
 // A new preview canvas of w x h painting with the document's renderer; null when it cannot be made.
 int32_t MakeCanvas(CTZ2Pane* pane, int32_t w, int32_t h, CProxyCanvas** out)
 {
@@ -112,7 +94,7 @@ int32_t CTZ2PaperPane::BuildPaperSettingControls()
     for (const int32_t id : {kColourButtonId, kGrainButtonId}) {
         CWidget* button = paperSettingsBox->FindById(id);
         if (!button) return kResultResourceNotFound;
-        (void)Bind<CTZ2Button>(this, controls, button, nullptr);
+        (void)BindControl<CTZ2Button>(button, nullptr);
     }
     for (const auto& [buttonId, labelId] : {std::pair{kColourButtonId, kColourLabelId}, {kGrainButtonId, kGrainLabelId}}) {
         CWidget* button = paperSettingsBox->FindById(buttonId);
@@ -128,14 +110,14 @@ int32_t CTZ2PaperPane::BuildPaperSettingControls()
         // A dial is named by the text of its own id; the opacity dial's id names another pane's
         // dial ("Value"), so it takes the shared opacity text.
         setup.nameTextId = id == kOpacityDialId ? int32_t(uint32_t(kTextOpacityDialName)) : id;
-        if (Bind<CTZ2RadialControl>(this, controls, dial, &setup)) return kResultCreateFailed;
+        if (BindControl<CTZ2RadialControl>(dial, &setup)) return kResultCreateFailed;
     }
     CWidget* amount = paperSettingsBox->FindById(kGrainAmountDialId);
     CWidget* invert = paperSettingsBox->FindById(kInvertButtonId);
     if (!invert) return kResultCreateFailed;
     (void)invert->SetX(amount->GetPosition().x - kInvertButtonLeft, 0);
     const CTZ2FreeButtonImages looks{kInvertLookNormal, kInvertLookLit};
-    if (Bind<CTZ2FreeButton>(this, controls, invert, &looks)) return kResultCreateFailed;
+    if (BindControl<CTZ2FreeButton>(invert, &looks)) return kResultCreateFailed;
     return kResultSuccess;
 }
 
@@ -143,7 +125,7 @@ int32_t CTZ2PaperPane::BuildPaperListButtons()
 {
     if (!paperBox) return kResultResourceNotFound;
     for (const int32_t id : {kPreviousPageId, kNextPageId, kSavePaperId})
-        if (CWidget* button = paperBox->FindById(id)) (void)Bind<CTZ2FreeButton>(this, controls, button, nullptr);
+        if (CWidget* button = paperBox->FindById(id)) (void)BindControl<CTZ2FreeButton>(button, nullptr);
     return kResultSuccess;
 }
 

@@ -19,6 +19,7 @@
 #include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "app/ui/paper/CNewFile.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCResIndex.h"
@@ -145,7 +146,7 @@ struct Stage {
     {
         gCPathBases::SetProgramFolder(gCString::FromUtf8(program.Path().string() + "/"));
         gSupport = (data.Path() / "Quillmoor Labs" / "Tintora 2").string() + "/";
-        gSetPaperSupportFolderSource(SupportFolder);
+        gSetUserSupportFolderSource(SupportFolder);
         shell.appDataFolder = data.Path().string();
 
         const std::string source = tztest::ShippedResourceSections(
@@ -187,7 +188,7 @@ struct Stage {
         gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
         gClearImageResourceCache();
         gFreeFileTypeTables();
-        gSetPaperSupportFolderSource(nullptr);
+        gSetUserSupportFolderSource(nullptr);
         gCPathBases::Reset();
     }
     Stage(const Stage&) = delete;
