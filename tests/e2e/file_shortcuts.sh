@@ -7,26 +7,11 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 541 590
+e2e_start
 export SDL_AUDIODRIVER=dummy
 
-# The stand-in dialog: each call takes the first line of $work/answers ("cancel" cancels).
-mkdir -p "$work/bin"
-cat >"$work/bin/zenity" <<'DIALOG'
-#!/usr/bin/env bash
-printf '%s\n' "$*" >>"$E2E_WORK/dialog.log"
-answer="$(head -n 1 "$E2E_WORK/answers")"
-sed -i 1d "$E2E_WORK/answers"
-[ "$answer" = cancel ] && exit 1
-printf '%s\n' "$answer"
-DIALOG
-chmod +x "$work/bin/zenity"
-export E2E_WORK="$work"
-export PATH="$work/bin:$PATH"
-: >"$work/answers"
-
-# answer <line>: queues the dialog's next answer.
-answer() { printf '%s\n' "$1" >>"$work/answers"; }
+# The stand-in dialog of the session answers from a list and records how it was asked.
+answer() { e2e_answer "$1"; }
 # wait_for_file <path>: waits until the file exists and is not empty.
 wait_for_file() {
   local i
@@ -34,7 +19,7 @@ wait_for_file() {
   return 1
 }
 # dialog_calls: how many times the dialog was asked.
-dialog_calls() { [ -f "$work/dialog.log" ] && wc -l <"$work/dialog.log" || echo 0; }
+dialog_calls() { e2e_dialog_calls; }
 key() { e2e_key "$1"; }
 
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &

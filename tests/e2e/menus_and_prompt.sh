@@ -10,7 +10,7 @@ set -u
 viewer="$1"
 resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 491 540
+e2e_start
 
 e2e_viewer_start "$viewer" "$resources" menus
 

@@ -8,7 +8,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 700 749
+e2e_start
 
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!

@@ -8,7 +8,7 @@ set -u
 viewer="$1"
 resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 440 490
+e2e_start
 
 e2e_viewer_start "$viewer" "$resources" controls
 [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 280 ] || { echo "the window does not have the scene's size"; exit 1; }

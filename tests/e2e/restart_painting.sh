@@ -5,7 +5,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 380 430
+e2e_start
 export SDL_AUDIODRIVER=dummy
 support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
 

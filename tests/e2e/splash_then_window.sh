@@ -5,7 +5,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 260 310
+e2e_start
 
 export SDL_AUDIODRIVER=dummy
 "$program" >"$work/out.log" 2>&1 &

@@ -6,7 +6,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 200 250
+e2e_start
 
 export SDL_AUDIODRIVER=dummy
 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &

@@ -6,7 +6,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 420 470
+e2e_start
 
 export SDL_AUDIODRIVER=dummy
 "$program" >"$work/out.log" 2>&1 &

@@ -9,7 +9,7 @@ source="$3"
 . "$(dirname "$0")/xvfb_session.sh"
 
 "$compiler" "$source" -o "$work/tree.grf" || { echo "the tree did not compile"; exit 1; }
-e2e_start 141 190
+e2e_start
 
 "$viewer" "$work/tree.grf" viewer_root >"$work/out.log" 2>&1 &
 app_pid=$!

@@ -5,7 +5,7 @@
 set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
-e2e_start 90 140
+e2e_start
 
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!

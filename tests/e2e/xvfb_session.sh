@@ -10,36 +10,77 @@ done
 work="$(mktemp -d)"
 xpid=""
 app_pid=""
+# A failed test keeps its screenshots, widget maps, dialog records and program output in
+# $E2E_ARTIFACTS/<test> (by default e2e-artifacts beside the test's working folder) for CI to collect.
+e2e_name="$(basename "$0" .sh)"
+[ "$e2e_name" = run ] && e2e_name="$(basename "$(dirname "$0")")"
+e2e_keep_artifacts() {
+  local into="${E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$e2e_name"
+  mkdir -p "$into" 2>/dev/null || return 0
+  find "$work" -maxdepth 1 -type f \( -name '*.png' -o -name '*.log' -o -name '*.txt' -o -name '*.map' \) \
+    -exec cp {} "$into/" \; 2>/dev/null
+  echo "artifacts kept in $into"
+}
 e2e_cleanup() {
+  local rc=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ] && e2e_keep_artifacts
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
 
-# e2e_start <first display number> <last display number>
+# e2e_start: a private X server on a display it picks itself (so tests running side by side never
+# share one), its own HOME and XDG folders, no sound device, and a stand-in file dialog. The old
+# display-range arguments are accepted and ignored.
 e2e_start() {
-  local display="" n
-  for n in $(seq "$1" "$2"); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free display"; exit 1; }
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  local n
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
-  export DISPLAY="$display"
-  for n in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  # The server writes its display number once it accepts clients.
+  for n in $(seq 1 600); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$work/display" || { echo "the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
   # The system libraries behind the window system keep a few blocks to the end; leaks of our own
   # code are the unit tests' business.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-  unset SDL_VIDEODRIVER
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
   # A test machine may have no sound server, and opening one can stall: sounds go nowhere.
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-  # The program's own data (language choice, restart painting) stays in the test's folder, and a
-  # question box answers on stderr: "no" to saving a changed painting on the way out.
-  export XDG_DATA_HOME="$work/data"
+  # The program's own data (language choice, restart painting, preferences) stays in the test's
+  # folder, and a question box answers on stderr: "no" to saving a changed painting on the way out.
+  export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+  export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   export TINTORA_MESSAGE_BOXES=stderr
   export TINTORA_MESSAGE_BOX_ANSWER="${TINTORA_MESSAGE_BOX_ANSWER:-no}"
+  # The stand-in file dialog: each call records its arguments in $work/dialog.log and takes the first
+  # line of $work/answers ("cancel", or no line at all, cancels).
+  mkdir -p "$work/bin"
+  cat >"$work/bin/zenity" <<'DIALOG'
+#!/usr/bin/env bash
+printf '%s\n' "$*" >>"$E2E_WORK/dialog.log"
+answer="$(head -n 1 "$E2E_WORK/answers" 2>/dev/null)"
+sed -i 1d "$E2E_WORK/answers" 2>/dev/null
+{ [ -z "$answer" ] || [ "$answer" = cancel ]; } && exit 1
+printf '%s\n' "$answer"
+DIALOG
+  chmod +x "$work/bin/zenity"
+  : >"$work/answers"
+  export E2E_WORK="$work"
+  export PATH="$work/bin:$PATH"
 }
+
+# e2e_answer <line>: queues the file dialog's next answer (a path, or "cancel").
+e2e_answer() { printf '%s\n' "$1" >>"$work/answers"; }
+# e2e_dialog_calls: how many times the file dialog was asked.
+e2e_dialog_calls() { [ -f "$work/dialog.log" ] && wc -l <"$work/dialog.log" || echo 0; }
 
 # e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
 # output. The splash screen comes first and may carry the main window's name: a least width tells
