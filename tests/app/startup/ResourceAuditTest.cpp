@@ -19,6 +19,8 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CEKXMenuCommands.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/panes/CTZ2Progress.h"
 #include "app/ui/panes/CNumericEntry.h"
 #include "app/ui/panes/CSavePrompt.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -312,10 +314,13 @@ TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
     Check(b);
 
     // Every pane the interface built, then those made on first use.
-    for (int32_t i = 0; i < b->allPanes.Count(); ++i) {
-        CTZ2Pane* pane = b->allPanes[i];
-        Visit(b, pane, pane && pane->root ? pane->root->GetName().ToUtf8() : std::to_string(i));
-    }
+    for (CTZ2Pane* pane : {b->cleanBrushPane, b->newPaintingPane, static_cast<CTZ2Pane*>(b->busyPane),
+                           static_cast<CTZ2Pane*>(b->progressPane), static_cast<CTZ2Pane*>(b->savePrompt),
+                           b->colourPicker, b->toolPicker, b->toolControls, b->layerStack, b->traceControls,
+                           b->paperControls, static_cast<CTZ2Pane*>(b->menuBar),
+                           static_cast<CTZ2Pane*>(b->stringPrompt), static_cast<CTZ2Pane*>(b->numericEntry),
+                           b->grainPicker, b->toolbox})
+        Visit(b, pane, pane && pane->root ? pane->root->GetName().ToUtf8() : "?");
     struct OnDemand {
         const char* name;
         int32_t (*show)(CEKXBackdrop*);
