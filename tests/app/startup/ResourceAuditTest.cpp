@@ -345,16 +345,18 @@ TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
     // list of the system file opened as a popup, as the panes open theirs.
     ASSERT_NE(b->menuBar, nullptr);
     CTZ2MenuBar* bar = b->menuBar;
+    ASSERT_GT(bar->titles.Count(), 0);
+    ASSERT_NE(b->popupManager, nullptr);
     for (int32_t i = 0; i < bar->titles.Count(); ++i) {
         At("menu title " + std::to_string(i));
-        (void)bar->BuildDropDown(bar->titles[i]);
+        EXPECT_EQ(bar->BuildDropDown(bar->titles[i]), 2) << "title " << i << " opens its menu";
+        EXPECT_TRUE(b->popupManager->IsOpen()) << "title " << i;
         Check(b);
         HideOnDemandPanes(b);
     }
     std::vector<int32_t> lists;
     for (const Chunk& chunk : Catalogue(kBuilt / "system.grf"))
         if (chunk.type == kResTypeTextList) lists.push_back(chunk.id);
-    ASSERT_NE(b->popupManager, nullptr);
     for (int32_t id : lists) {
         At("menu " + std::to_string(id));
         COpenMenuRequest request;
