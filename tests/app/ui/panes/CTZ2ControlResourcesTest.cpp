@@ -2,16 +2,19 @@
 // control's label or mark is a click on the control.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/ui/panes/CTZ2Checkbox.h"
 #include "app/ui/panes/CTZ2FreeButton.h"
+#include "app/ui/panes/CTZ2RadialControl.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/CTZ2ToggleControl.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/platform/ImageCodecs.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/panes/ControlKit.h"
 
 namespace {
@@ -138,6 +141,28 @@ TEST_F(ControlResourcesTest, AClickOnALabelOrMarkIsAClickOnTheControl)
         ASSERT_FALSE(owner.log.empty());
         EXPECT_EQ(owner.log.back().message, c.message);
         EXPECT_EQ(owner.log.back().sender, c.control);
+    }
+}
+
+// The read-out is made with a short text; a longer value must neither be cut off nor sit off the
+// dial's middle.
+TEST_F(ControlResourcesTest, TheDialReadoutShowsItsWholeValueUnderTheDialsMiddle)
+{
+    CTZ2RadialControl dial;
+    CWidget* dialWidget = Make<CWidget>(4140);
+    ASSERT_NE(dialWidget, nullptr);
+    ASSERT_EQ(dial.Attach(dialWidget, &owner, nullptr, -1), kResultSuccess);
+    auto* readout = dynamic_cast<CTxWidget*>(dialWidget->FindById(kDialReadoutId));
+    ASSERT_NE(readout, nullptr);
+    int32_t previousWidth = 0;
+    for (float value : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(dial.OnMessage(kMsgControlValue, &owner, gMessageValue(&value), kMessageCommand), kResultSuccess);
+        ASSERT_NE(readout->GetImage(), nullptr);
+        EXPECT_EQ(readout->GetWidth(), readout->GetImage()->width);
+        EXPECT_GT(readout->GetWidth(), previousWidth);
+        EXPECT_LE(std::abs(readout->frameRect.left + readout->frameRect.right - dialWidget->GetWidth()), 1);
+        previousWidth = readout->GetWidth();
     }
 }
 
