@@ -15,6 +15,7 @@
 
 #include "devtools/ResCompiler.h"
 #include "devtools/ResDump.h"
+#include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
