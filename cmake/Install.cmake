@@ -20,8 +20,8 @@ if(TARGET tintora)
 endif()
 
 # Desktop integration: the menu entry, the icons in the theme's usual sizes (drawn by
-# resources/desktop/make_icons.py from the window icon's drawing) and the painting file type, so a
-# file manager opens painting files with the program. Caches (the MIME database, the icon cache) are
+# resources/art/make_art.py with the window icon, image 130) and the painting file type, so a file
+# manager opens painting files with the program. Caches (the MIME database, the icon cache) are
 # refreshed by the packaging system, not here, so staged installs (DESTDIR) stay untouched.
 include(GNUInstallDirs)
 set(TINTORA_DESKTOP_SOURCE "${PROJECT_SOURCE_DIR}/resources/desktop")
@@ -30,7 +30,7 @@ if(TARGET tintora)
   install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages")
   foreach(_size ${TINTORA_ICON_SIZES})
-    install(FILES "${TINTORA_DESKTOP_SOURCE}/icons/${_size}.png"
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/art/icons/icon-${_size}.png"
       DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps" RENAME tintora.png)
   endforeach()
 

@@ -25,28 +25,18 @@ CREAM = rgb(0xF1E3C8)
 SKY = rgb(0x3A6EA5)
 
 
-def draw_icon(size=64):
-    """The icon drawn at size x size pixels; it is designed on a 64-pixel grid and scaled from it, so
-    the desktop icons of every size come from this same drawing."""
-    k = size / 64.0
-
-    def at(points):
-        return tuple((x * k, y * k) for x, y in points)
-
+def icon():
+    size = 64
     c = Canvas(size, size)
     # A dark tile lit from the top left, a warm stroke across it and a drop of teal.
     c.fill(lambda x, y: mix(SKY, PLUM, min(1.0, (x + y) / (2.0 * size) * 1.3)) + (1.0,))
     rng = seeded(130)
-    c.stroke(at(((10, 52), (20, 30), (40, 44), (55, 12))), swell(2.5 * k, 8.0 * k), OCHRE, 0.55, rng)
-    c.stroke(at(((14, 50), (24, 34), (40, 42), (52, 16))), swell(1.5 * k, 4.5 * k), VERMILION, 0.45, rng)
-    c.dab(46 * k, 46 * k, 7.0 * k, TEAL, 0.95, 0.7)
-    c.dab(44 * k, 44 * k, 2.0 * k, CREAM, 0.6, 0.2)
-    c.clip(rounded_box_coverage(size, size, 14.0 * k))
-    return c
-
-
-def icon():
-    draw_icon(64).png(os.path.join(HERE, "icon.png"))
+    c.stroke(((10, 52), (20, 30), (40, 44), (55, 12)), swell(2.5, 8.0), OCHRE, 0.55, rng)
+    c.stroke(((14, 50), (24, 34), (40, 42), (52, 16)), swell(1.5, 4.5), VERMILION, 0.45, rng)
+    c.dab(46, 46, 7.0, TEAL, 0.95, 0.7)
+    c.dab(44, 44, 2.0, CREAM, 0.6, 0.2)
+    c.clip(rounded_box_coverage(size, size, 14.0))
+    c.png(os.path.join(HERE, "icon.png"))
 
 
 def splash():

@@ -54,7 +54,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${_data}/icons/hicolor/64x64/apps/tintora.png" "${WINDOW_ICON}"
   RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
-  fail("the 64-pixel desktop icon differs from the window icon: run resources/desktop/make_icons.py")
+  fail("the 64-pixel desktop icon differs from the window icon: run resources/art/make_art.py")
 endif()
 
 # The entry names the installed command, icon and file type.
