@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Quitting with unsaved changes asks first: after a stroke, Alt+F4 shows the save prompt in the
-# middle of the window; its cancel answer (Escape) takes it away and the program runs on with the
-# stroke. The file menu's Quit shows the prompt again; its don't-save answer ("n") ends the program
-# with exit code 0, nothing saved and no file dialog asked.
+# middle of the window; a click on its Cancel button takes it away and the program runs on with the
+# stroke. The file menu's Quit shows the prompt again; a click on its No button (don't save) ends the
+# program with exit code 0, nothing saved and no file dialog asked.
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
@@ -33,8 +33,17 @@ e2e_require_paper "$cx" "$cy"
 # A stroke below the middle changes the painting; the pointer then rests away from the prompt's place.
 e2e_stroke "$cx" $((cy + 150))
 xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
-# The prompt (330 x 122) stands in the middle of the window.
+# The prompt (330 x 122) stands in the middle of the window, its buttons Yes, No and Cancel (110 x 40
+# each) side by side along its bottom edge.
 prompt_crop() { e2e_crop "$1" $((cx - 165)) $((cy - 61)) 330 122; }
+button_y=$((cy - 61 + 102))
+no_x=$cx
+cancel_x=$((cx + 110))
+# answer <x>: a click on a button's caption, the pointer then away from the prompt.
+answer() {
+  e2e_click "$1" "$button_y"
+  xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
+}
 settled() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ] || { cp "$work/now.png" "$work/calm.png"; false; }; }
 shot
 prompt_crop calm
@@ -42,18 +51,18 @@ wait_for "the canvas kept changing after the stroke" settled
 prompt_shown() { prompt_crop now; [ "$(e2e_changed calm now)" -gt 2000 ]; }
 prompt_gone() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ]; }
 
-# 1. Alt+F4 asks; the cancel answer keeps the program and the painting.
+# 1. Alt+F4 asks; Cancel keeps the program and the painting.
 e2e_key alt+F4
 wait_for "Alt+F4 showed no save prompt" prompt_shown
 cp "$work/screen.png" "$work/shot-prompt.png"
 running || { echo "Alt+F4 ended the program without asking"; exit 1; }
 echo "Alt+F4: the save prompt shows"
-e2e_key Escape
-wait_for "the cancel answer did not take the prompt away" prompt_gone
-running || { echo "the cancel answer ended the program"; exit 1; }
+answer "$cancel_x"
+wait_for "a click on Cancel did not take the prompt away" prompt_gone
+running || { echo "Cancel ended the program"; exit 1; }
 echo "cancelled: the program runs on"
 
-# 2. The file menu's last row, Quit, asks again; the don't-save answer ends the program.
+# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program.
 e2e_click $((X + WIDTH / 2 - 265)) $((Y + 13))
 sleep 0.5
 e2e_key Up
@@ -61,9 +70,9 @@ e2e_key Return
 wait_for "the menu's Quit showed no save prompt" prompt_shown
 cp "$work/screen.png" "$work/shot-prompt-again.png"
 echo "Quit: the save prompt shows"
-e2e_key n
+answer "$no_x"
 for i in $(seq 1 150); do running || break; sleep 0.2; done
-running && { echo "the don't-save answer did not end the program"; exit 1; }
+running && { echo "a click on No did not end the program"; exit 1; }
 wait "$app_pid"
 rc=$?
 app_pid=""
