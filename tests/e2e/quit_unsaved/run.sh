@@ -48,7 +48,17 @@ settled() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ] || { cp "$work/no
 shot
 prompt_crop calm
 wait_for "the canvas kept changing after the stroke" settled
-prompt_shown() { prompt_crop now; [ "$(e2e_changed calm now)" -gt 2000 ]; }
+# Shown: the place differs from the calm picture and no longer changes (the fade-in has ended, so
+# a click reaches the prompt).
+: >"$work/last.png"
+prompt_shown() {
+  prompt_crop now
+  if [ "$(e2e_changed calm now)" -gt 2000 ] && [ -s "$work/last.png" ] && [ "$(e2e_changed last now)" = 0 ]; then
+    return 0
+  fi
+  cp "$work/now.png" "$work/last.png"
+  return 1
+}
 prompt_gone() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ]; }
 
 # 1. Alt+F4 asks; Cancel keeps the program and the painting.
