@@ -50,7 +50,6 @@ prompt_crop calm
 wait_for "the canvas kept changing after the stroke" settled
 # Shown: the place differs from the calm picture and no longer changes (the fade-in has ended, so
 # a click reaches the prompt).
-: >"$work/last.png"
 prompt_shown() {
   prompt_crop now
   if [ "$(e2e_changed calm now)" -gt 2000 ] && [ -s "$work/last.png" ] && [ "$(e2e_changed last now)" = 0 ]; then
@@ -62,6 +61,7 @@ prompt_shown() {
 prompt_gone() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ]; }
 
 # 1. Alt+F4 asks; Cancel keeps the program and the painting.
+: >"$work/last.png"
 e2e_key alt+F4
 wait_for "Alt+F4 showed no save prompt" prompt_shown
 cp "$work/screen.png" "$work/shot-prompt.png"
@@ -72,7 +72,9 @@ wait_for "a click on Cancel did not take the prompt away" prompt_gone
 running || { echo "Cancel ended the program"; exit 1; }
 echo "cancelled: the program runs on"
 
-# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program.
+# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program. The File title
+# stands 265 px left of the middle of the menu bar, which is centred along the window's top.
+: >"$work/last.png"
 e2e_click $((X + WIDTH / 2 - 265)) $((Y + 13))
 sleep 0.5
 e2e_key Up
