@@ -35,10 +35,10 @@ e2e_geometry
 e2e_require_paper "$cx" "$cy"
 [ "$HEIGHT" -ge 700 ] || { echo "the window is too low for the dialog's paper list"; exit 1; }
 
-# The dialog's panels stand centred in a column, 10 px apart: the size box (480 x 110: the fields
-# 80 x 22 at x 109, y 12, 44 and 76, the unit button beside the first two), the tracing row (40),
-# the paper box (367: cells of 150 x 100 from 18 px down, 205 px left of the middle), the paper
-# settings (130) and the confirm bar (410 x 40).
+# The dialog's panels stand centred in a column, 10 px apart: the size box (480 x 110: the width
+# field 80 x 22 at x 109, y 12, the unit button beside the fields), the tracing row (40), the paper
+# box (367; its first cell's middle 130 px left of the window's middle and 68 px below the box's
+# top), the paper settings (130) and the confirm bar (410 x 40).
 stack=$((110 + 40 + 367 + 130 + 40 + 40))
 top=$((Y + HEIGHT / 2 - stack / 2))
 box=$((X + WIDTH / 2 - 240))
