@@ -195,6 +195,22 @@ CPaintCellMap* CellsOf(CLayerBase* layer)
     return paint ? paint->GetCells() : nullptr;
 }
 
+// The paper a paint layer is painted on: its numbers and a checksum of its grain image.
+void PrintPaper(size_t index, CLayer& layer)
+{
+    std::printf("paper %zu colour %08x shine %.6g strength %.6g value %.6g scale %.6g opacity %.6g", index,
+                layer.GetPaperColour(), double(layer.GetPaperShine()), double(layer.GetGrainStrength()),
+                double(layer.GetPaperColourValue()), double(layer.GetGrainScale()), double(layer.GetPaperOpacity()));
+    CImage8* grain = layer.GetPaperTexture();
+    if (grain && grain->width > 0 && grain->height > 0) {
+        CImNav8 nav(grain, nullptr);
+        CInspectChecksum sum;
+        for (int32_t y = 0; nav.pixels && y < grain->height; ++y) sum.Add(nav.Row(y), size_t(grain->width));
+        std::printf(" grain %d %d %s", grain->width, grain->height, sum.Hex().c_str());
+    }
+    std::printf("\n");
+}
+
 int WritePicture(CImage& image, const std::string& folder, const std::string& file)
 {
     const std::string path = folder + "/" + file;
@@ -230,10 +246,13 @@ int RunPainting(int argc, char** argv)
                     gInspectQuoted(layer->GetName().View()).c_str());
         if (CPaintCellMap* cells = CellsOf(layer)) {
             const CellSummary s = SummariseCells(*cells, 0, 0, cells->Width(), cells->Height());
-            std::printf(" size %d %d cells %s painted %lld", cells->Width(), cells->Height(), s.checksum.c_str(),
-                        static_cast<long long>(s.painted));
+            int32_t tiles = 0;
+            for (int32_t t = 0; t < cells->TileCount(); ++t) tiles += cells->GetTile(t, true) ? 1 : 0;
+            std::printf(" size %d %d cells %s painted %lld tiles %d", cells->Width(), cells->Height(),
+                        s.checksum.c_str(), static_cast<long long>(s.painted), tiles);
         }
         std::printf("\n");
+        if (auto* paint = dynamic_cast<CLayer*>(layer)) PrintPaper(i, *paint);
     }
     std::printf("current-layer %d\n", contents.currentLayer);
     if (rc) {

@@ -56,7 +56,7 @@ view_crops() {
     cover+=(-draw "rectangle $left,$top $((left + 80)),$((top + 60))")
   done
   convert "$work/screen.png" -fill black "${cover[@]}" \
-    -crop "$((X + WIDTH - panel_left))x$((Y + HEIGHT - panel_top))+$panel_left+$panel_top" +repage "$work/$1_panel.png"
+    -crop "$((X + WIDTH - panel_left))x$panel_height+$panel_left+$panel_top" +repage "$work/$1_panel.png"
 }
 # settled <name>: the crops are the same as in the screenshot before (no fade or render running).
 settled() {
@@ -110,6 +110,7 @@ e2e_stroke "$cx" $((cy + 60))
 reset_view
 wait_for both_strokes || { echo "the strokes left no paint"; exit 1; }
 
+echo "[$SECONDS s] painted two layers"
 # 2. Ctrl+S asks for a file (the painting was never saved) and writes it.
 e2e_answer "$saved"
 e2e_key ctrl+s
@@ -130,6 +131,7 @@ rc=$?
 app_pid=""
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; cat "$work/out.log"; exit 1; }
 
+echo "[$SECONDS s] saved and quit"
 # 4. The file: the maker line (29 bytes, the last a blank), the product line, the version 0x00020500.
 [ -s "$saved" ] || { echo "no file was saved"; exit 1; }
 header="$(head -c 46 "$saved" | od -An -tx1 | tr -d ' \n')"
@@ -155,6 +157,7 @@ else
   failed=1
 fi
 
+echo "[$SECONDS s] reopened"
 # 6. The session's end writes what the program holds as the restart painting: the same layers and
 # cells as the saved file.
 kill -TERM "$app_pid"
