@@ -1,5 +1,5 @@
 // tz-inspect painting <file.tzp> [--png-out <dir>]: the painting's header, size, stored pictures and
-// layer list, each paint layer with a checksum of its cells.
+// layer list, each paint layer with a checksum of its cells, its tile count and its paper.
 // tz-inspect cells <file.tzp> <layer> <x> <y> <w> <h>: a checksum of a region of one layer's cells.
 //
 // The chunks are walked with the program's chunk reader and every layer record is read by the layer
@@ -42,7 +42,7 @@ struct PaintingContents {
     std::vector<std::unique_ptr<CLayerBase>> layers;
 };
 
-int32_t ReadHeaderLine(gCFile& file, std::string* out)
+[[nodiscard]] int32_t ReadHeaderLine(gCFile& file, std::string* out)
 {
     gCString line;
     if (file.ReadNarrowString(&line) != kResultSuccess || line.IsEmpty()) return kResultGenericFailure;
@@ -51,7 +51,7 @@ int32_t ReadHeaderLine(gCFile& file, std::string* out)
     return kResultSuccess;
 }
 
-int32_t ReadPicture(gCStream& payload, CImage* image, bool* present)
+[[nodiscard]] int32_t ReadPicture(gCStream& payload, CImage* image, bool* present)
 {
     int32_t resolution[2] = {0, 0};
     const int32_t rc = gLoadImage(&payload, image, resolution);
@@ -60,7 +60,7 @@ int32_t ReadPicture(gCStream& payload, CImage* image, bool* present)
 }
 
 // Reads the file; 0, or the code the walk stopped with (what was read so far stays in contents).
-int32_t ReadPainting(const char* path, PaintingContents* contents)
+[[nodiscard]] int32_t ReadPainting(const char* path, PaintingContents* contents)
 {
     gCFile file;
     const gCFRef ref(gCString::FromUtf8(path));
@@ -168,7 +168,7 @@ CellSummary SummariseCells(CPaintCellMap& cells, int32_t x, int32_t y, int32_t w
 }
 
 // The colours of the layer's cells into an image of the map's size (alpha is the paint's coverage).
-int32_t CellColours(CPaintCellMap& cells, CImage* image)
+[[nodiscard]] int32_t CellColours(CPaintCellMap& cells, CImage* image)
 {
     if (!image->allocated || image->width != cells.Width() || image->height != cells.Height()) return kResultNoMemory;
     CImNav nav(image, nullptr);
