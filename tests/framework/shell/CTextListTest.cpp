@@ -47,6 +47,7 @@ TEST(CTextListRows, CommandTextIdsShowTheTablesTextWithTheLinesMarkers)
         {u"Open recent>RecentPaintings", 0, "Open recent>RecentPaintings"}, // no id
         {u"Oil paint~1", 4900, "Oil paint~1"},                         // a tool id, not a text id
         {u"Name", 104, "Name"},                                        // text below the command range
+        {u"No id", 0xFFFFFFFFu, "No id"},                              // -1: a row without an id
     };
 
     tztest::GrfBuilder grf;
