@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/core/gCResIndex.h"
+#include "framework/core/gCStringTable.h"
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -67,11 +68,27 @@ int32_t CTextList::ReadEntries(gCStream* file, const gCResIndex* index)
             if (int32_t rc = gReadResourceLine(file, &text)) return rc;
             if (version == 2) {
                 if (int32_t rc = file->ReadInt32(&id)) return rc;
+                if (IsCommandTextId(id)) {
+                    CAppBase* app = CAppBase::Get();
+                    if (app) text = RowText(text, id, app->GetString(id, 0));
+                }
             }
         }
         if (int32_t rc = Add(text, id)) return rc;
     }
     return kResultSuccess;
+}
+
+gCString CTextList::RowText(const gCString& line, int32_t id, const gCString& tableText)
+{
+    if (!IsCommandTextId(id) || tableText.IsEmpty() || gIsMissingText(tableText)) return line;
+    const std::u16string_view view = line.View();
+    const size_t marker = view.find_first_of(u"~>", 1);
+    if (marker == std::u16string_view::npos) return tableText;
+    gCString text = tableText;
+    const std::u16string_view markers = view.substr(marker);
+    if (text.AppendUnits(markers.data(), int32_t(markers.size())) != kResultSuccess) return line;
+    return text;
 }
 
 CTextList* CTextList::CreateByID(int32_t id, gCStream* file, gCResIndex* index)

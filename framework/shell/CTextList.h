@@ -3,6 +3,10 @@
 // menus and toggles take their items from it). The entry format follows the version of the resource
 // file's index: 1 (or no index) a line with id -1, 2 a line and an id, 3 a text id and part looked up
 // in the application's string table.
+//
+// Command ids are text ids too, so a version 2 row whose id is one shows the string table's text in
+// the running language; its line only supplies the markers after the label ("~" shortcut, ">" submenu).
+// One menu resource thereby serves every language; the line is the fallback when the table lacks it.
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
@@ -22,6 +26,15 @@ public:
     static CTextList* CreateByName(const gCString& name, gCStream* file, gCResIndex* index);
     // The list with that id in application pool 0, loaded and added there on first use.
     static CTextList* Acquire(int32_t id, gCStream* file, gCResIndex* index);
+
+    // Ids from here up are the program's command ids, each also the id of its text; -1 (all bits set)
+    // is a row without an id.
+    static constexpr uint32_t kFirstCommandTextId = 3000000000u;
+    static bool IsCommandTextId(int32_t id) { return id != -1 && uint32_t(id) >= kFirstCommandTextId; }
+    // The text a version 2 row shows: the looked-up label (tableText, part 0 of the row's id; a miss
+    // or a non-command id keeps the line) followed by the line's markers. A line that is only a label
+    // has no markers; a marker at the line's start belongs to the label.
+    static gCString RowText(const gCString& line, int32_t id, const gCString& tableText);
 
     // The row's text (current becomes row); empty outside the rows.
     gCString GetText(int32_t row);

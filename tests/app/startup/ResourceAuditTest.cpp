@@ -28,7 +28,9 @@
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/core/gCResIndex.h"
+#include "framework/core/gCStringTable.h"
 #include "framework/core/gLookupMissHooks.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/Clipboard.h"
@@ -380,6 +382,28 @@ TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
             (void)CEKXMenuCommands(b, bar).Execute(id, item);
             Check(b);
             HideOnDemandPanes(b);
+        }
+    }
+
+    // Menu rows name their text by their command id: a row must show the running language's text
+    // wherever the table has one, never the resource's own (English) label.
+    At("menu rows");
+    const gCString separator = app_.GetString(int32_t(3000000083u), 0);
+    for (int32_t id : lists) {
+        CTextList* list = CTextList::Acquire(id, nullptr, nullptr);
+        if (!list) continue;
+        for (int32_t row = 0; row < list->Count(); ++row) {
+            const int32_t item = list->GetID(row);
+            if (!CTextList::IsCommandTextId(item)) continue;
+            const gCString wanted = app_.GetString(item, 0);
+            if (gIsMissingText(wanted)) continue;
+            const CPopupRow shown = CTZ2PopupMenu::ParseRow(list->GetText(row), separator);
+            const gCString label = shown.kind == kPopupRowSeparator ? separator : shown.label;
+            if (label.View() != wanted.View())
+                findings_.Add("menu row not in the language", "list " + std::to_string(id) + " item " +
+                                                                   std::to_string(uint32_t(item)) + " shows \"" +
+                                                                   label.ToUtf8() + "\", not \"" +
+                                                                   wanted.ToUtf8() + "\"");
         }
     }
 

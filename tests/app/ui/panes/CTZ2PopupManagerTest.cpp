@@ -117,12 +117,12 @@ TEST(CTZ2PopupManager, KeyboardWalkWrapsAndEntersAndLeavesSubmenus)
     // Left again never closes the first menu.
     EXPECT_EQ(s.Key(kPopupKeyLeft), 0);
     EXPECT_EQ(s.manager.GetOpenCount(), 1);
-    for (const char16_t* expected : {u"Quit", u"Open"}) {
+    for (const char16_t* expected : {u"Print...", u"Open"}) {
         EXPECT_EQ(s.Key(kPopupKeyDown), 0);
         EXPECT_EQ(current(main), expected);
     }
     EXPECT_EQ(s.Key(kPopupKeyUp), 0);
-    EXPECT_EQ(current(main), u"Quit");
+    EXPECT_EQ(current(main), u"Print...");
 
     // The pointer moving over a menu takes over: the keyboard's highlight goes, the heartbeat is back.
     gCPoint over = main->GetRoot()->frameRect.Centre();

@@ -84,7 +84,7 @@ TEST(CTZ2PopupMenu, RowsLabelsShortcutsAndArrowsBuildThePanel)
         ASSERT_EQ(s.Open(kMain, 400, 300, direction), kResultSuccess);
         CTZ2PopupMenu* menu = s.Menu(0);
         // Separators, empty and "%" rows make no item.
-        ASSERT_EQ(PopupStage::Labels(menu), (std::vector<std::u16string>{u"Open", u"Recent", u"Quit"}));
+        ASSERT_EQ(PopupStage::Labels(menu), (std::vector<std::u16string>{u"Open", u"Recent", u"Print..."}));
         EXPECT_EQ(PopupStage::TextOf(menu->GetItem(0), kPopupShortcutId), u"Ctrl + O");
         EXPECT_EQ(PopupStage::TextOf(menu->GetItem(2), kPopupShortcutId), u"Q");
         EXPECT_EQ(U(menu->GetSubmenuName(menu->GetItem(1))), u"TestRecent");

@@ -31,7 +31,7 @@
 namespace popuptest {
 
 // Test menus, beside the shipped resources. Resource ids are 32-bit: the text id 3000000103 of
-// "Quit" is stored as its bit pattern, -1294967193.
+// "Print..." is stored as its bit pattern, -1294967193; the row shows the table's text for it.
 inline constexpr char kTestMenus[] = R"(
 txlt 7001 "TestMain"
     item "Open~CO" 101
@@ -39,7 +39,7 @@ txlt 7001 "TestMain"
     item "Recent>TestRecent" 102
     item "" 0
     item "%Hidden>TestRecent" 0
-    item "Quit~Q" -1294967193
+    item "Print...~Q" -1294967193
 
 txlt 7002 "TestRecent"
     item "First" 201
