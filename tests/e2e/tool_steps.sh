@@ -45,10 +45,9 @@ tools_open() {
 shot() { import -window root "$work/screen.ppm"; }
 # keep <name>: a copy of the newest screen.
 keep() { cp "$work/screen.ppm" "$work/$1.ppm"; }
-# diff_in <a> <b> <w> <h> <x> <y>: how many pixels of a region differ between two screens; with
-# FUZZ set, differences up to that many percent do not count.
+# diff_in <a> <b> <w> <h> <x> <y>: how many pixels of a region differ between two screens.
 diff_in() {
-  compare -metric AE ${FUZZ:+-fuzz "$FUZZ%"} -extract "$3x$4+$5+$6" "$work/$1.ppm" "$work/$2.ppm" null: 2>&1 |
+  compare -metric AE -extract "$3x$4+$5+$6" "$work/$1.ppm" "$work/$2.ppm" null: 2>&1 |
     sed 's/[ .].*//'
 }
 # evidence <name...>: the screens behind a failure, as pictures the artifacts keep.
@@ -141,41 +140,50 @@ drag() {
   settle
 }
 
-# area_diff <a> <b> <from y> <to y>: pixels of the work area's rows from y up to y that differ.
-area_diff() {
-  [ "$4" -gt "$3" ] || { echo 0; return; }
-  diff_in "$1" "$2" $((area_right - area_left)) $(($4 - $3)) "$area_left" "$3"
+# change_box <a> <b> [threshold %]: "w h x y" (screen coordinates) of the smallest rectangle that
+# holds every pixel of the work area that differs between two screens by more than the threshold;
+# w is 0 when none does.
+change_box() {
+  local box w h x y
+  box="$(convert "$work/$1.ppm" "$work/$2.ppm" -compose difference -composite \
+    -crop "$((area_right - area_left))x$((area_bottom - area_top))+$area_left+$area_top" +repage \
+    -threshold "${3:-0}%" -bordercolor black -border 1 -format '%@' info: 2>/dev/null)"
+  if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]; then
+    w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    echo "$w $h $((x - 1 + area_left)) $((y - 1 + area_top))"
+  else
+    echo "0 0 0 0"
+  fi
 }
 
-# stroke_in_band <what> <band> [dy]: a stroke from left to right along the band, dy below its line;
-# the band must change, the rest of the work area must not.
+# stroke_in_band <what> <band>: a stroke from left to right along the band's line; what changed
+# must reach across most of the stroke and stay inside the band.
 stroke_in_band() {
-  local line half inside above below
+  local line half w h x y
   line=$(band_y "$2")
   half=$(band_half "$2")
   keep last
-  drag "$col_left" $((line + ${3:-0})) "$col_right" $((line + ${3:-0}))
+  drag "$col_left" "$line" "$col_right" "$line"
   keep "$1"
-  inside="$(area_diff last "$1" $((line - half)) $((line + half)))"
-  above="$(area_diff last "$1" "$area_top" $((line - half)))"
-  below="$(area_diff last "$1" $((line + half)) "$area_bottom")"
-  echo "$1: $inside pixels changed in its band, $above above, $below below"
-  [ "$inside" -gt 300 ] || { fail "$1 did not paint in its band"; evidence last "$1"; }
-  [ "$above" = 0 ] && [ "$below" = 0 ] || { fail "$1 changed pixels outside its band"; evidence last "$1"; }
+  read -r w h x y <<<"$(change_box last "$1")"
+  echo "$1: changed ${w}x$h at $x,$y; its band is rows $((line - half)) to $((line + half))"
+  [ "$w" -ge $(((col_right - col_left) * 3 / 4)) ] || { fail "$1 did not paint along its stroke"; evidence last "$1"; }
+  [ "$y" -ge $((line - half)) ] && [ $((y + h)) -le $((line + half)) ] ||
+    { fail "$1 changed pixels outside its band"; evidence last "$1"; }
 }
 
 # stroke_changes_nothing <what> <band>: a stroke from the band's line up across the painted bands:
 # the work area stays as it was. Cells the stroke sweeps without painting are drawn as the paper
 # within a step of rounding, which is not counted.
 stroke_changes_nothing() {
-  local line changed
+  local line w h x y
   line=$(band_y "$2")
   keep last
   drag "$col_left" "$line" "$col_right" $((line - 350))
   keep "$1"
-  changed="$(FUZZ=1 area_diff last "$1" "$area_top" "$area_bottom")"
-  echo "$1: $changed pixels changed in the work area"
-  [ "$changed" = 0 ] || { fail "$1 changed the canvas"; evidence last "$1"; }
+  read -r w h x y <<<"$(change_box last "$1" 1)"
+  echo "$1: changed ${w}x$h in the work area"
+  [ "$w" -eq 0 ] || { fail "$1 changed the canvas"; evidence last "$1"; }
 }
 
 # colour_at <x> <y> [screen]: "r g b" of a screen (by default the newest).
@@ -206,7 +214,7 @@ sample_at() {
   keep "$1"
   echo "$1: under the sampler $under, current colour $(swatch)"
   near "$under" "$(swatch)" 12 || { fail "$1 did not take the colour under it"; evidence last "$1"; }
-  [ "$(area_diff last "$1" "$area_top" "$area_bottom")" = 0 ] || { fail "$1 changed the canvas"; evidence last "$1"; }
+  [ "$(change_box last "$1")" = "0 0 0 0" ] || { fail "$1 changed the canvas"; evidence last "$1"; }
 }
 
 # paint_runs <x>: the centres of the runs of paint (not paper) down a column of the work area in the
@@ -258,4 +266,16 @@ nav_rotate() {
   y2="$(paint_runs "$x2" | tail -1)"
   echo "$1: the lowest band at $x1 is at ${y1:-none}, at $x2 at ${y2:-none}"
   [ -n "$y1" ] && [ -n "$y2" ] && [ $(((y2 - y1) * (y2 - y1))) -ge 49 ] || { fail "$1 did not turn the view"; evidence last "$1"; }
+}
+
+# tools_gallery: with E2E_GALLERY set, the screens of the run as pictures in $E2E_GALLERY/<flow>,
+# for people to look at.
+tools_gallery() {
+  [ -n "${E2E_GALLERY:-}" ] || return 0
+  local into="$E2E_GALLERY/$e2e_name" screen
+  mkdir -p "$into" || return 0
+  for screen in "$work"/*.ppm; do
+    case "$(basename "$screen")" in screen.ppm | settle.ppm | last.ppm | nav_*) continue ;; esac
+    convert "$screen" "$into/$(basename "$screen" .ppm).png"
+  done
 }

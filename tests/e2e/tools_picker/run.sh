@@ -89,5 +89,6 @@ navigate zoom z
 navigate rotate r
 
 echo "the flow took $((SECONDS - started)) s"
+tools_gallery
 e2e_close
 exit "$tools_failed"
