@@ -78,7 +78,14 @@ settle() {
 
 # away: the pointer to a place on the canvas below the work area, where its tool outline shows
 # nothing that is compared.
-away() { mark; xdotool mousemove --sync "$park_x" "$park_y"; settle; }
+# A move to where the pointer already is does nothing to wait for.
+away() {
+  if [ "$(command xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')" != "$park_x $park_y " ]; then
+    mark
+    xdotool mousemove --sync "$park_x" "$park_y"
+  fi
+  settle
+}
 
 # key <key>: the key to the window, then waits until the program has handled it.
 key() { mark; e2e_key "$1"; settle; }
