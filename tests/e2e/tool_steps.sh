@@ -180,15 +180,14 @@ stroke_in_band() {
 }
 
 # stroke_changes_nothing <what> <band>: a stroke from the band's line up across the painted bands:
-# the work area stays as it was. Cells the stroke sweeps without painting are drawn as the paper
-# within a step of rounding, which is not counted.
+# the work area stays exactly as it was (blank cells the stroke swept are drawn as bare paper).
 stroke_changes_nothing() {
   local line w h x y
   line=$(band_y "$2")
   keep last
   drag "$col_left" "$line" "$col_right" $((line - 350))
   keep "$1"
-  read -r w h x y <<<"$(change_box last "$1" 1)"
+  read -r w h x y <<<"$(change_box last "$1")"
   echo "$1: changed ${w}x$h in the work area"
   [ "$w" -eq 0 ] || { fail "$1 changed the canvas"; evidence last "$1"; }
 }
@@ -285,4 +284,15 @@ tools_gallery() {
     case "$(basename "$screen")" in screen.ppm | settle.ppm | last.ppm | nav_*) continue ;; esac
     convert "$screen" "$into/$(basename "$screen" .ppm).png"
   done
+}
+
+# menu_titles: sets $file_x and $tools_x, the screen x of the menu bar's "File" and "Tools" titles,
+# from the newest screen. The bar is centred in the window and as wide as its content needs; its
+# right end is the last dark pixel of its row, and the titles keep their places from its left end.
+menu_titles() {
+  local right
+  right="$(convert "$work/screen.ppm" -crop "${WIDTH}x1+$X+$((Y + 13))" +repage -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | awk '$2 < 120 { last = $1 } END { print last + 0 }')"
+  file_x=$((X + WIDTH - 1 - right + 39))
+  tools_x=$((file_x + 116))
 }

@@ -31,26 +31,27 @@ choose_by_key() {
   previous="$1:$3"
 }
 
-# choose_from_menu <name> <row>: the tools submenu of the menu bar's third title lists every tool in
+# choose_from_menu <name> <row>: the tools submenu of the menu bar's "Tools" title lists every tool in
 # rows 22 px high, a separator before the colour sampler. A tool without a slot releases every slot
 # and hides the size label (it has no properties).
 choose_from_menu() {
   local y
   keep "before_$1"
+  menu_titles
   mark
-  xdotool mousemove --sync $((X + 363)) $((Y + 13)) click 1
+  xdotool mousemove --sync "$tools_x" $((Y + 13)) click 1
   settle
   mark
   # Into the submenu along its first row, then down inside it.
-  xdotool mousemove --sync $((X + 380)) $((Y + 49))
+  xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
   sleep 0.3
-  xdotool mousemove --sync $((X + 500)) $((Y + 49))
+  xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
   settle
   keep "menu_$1"
   y=$((Y + 49 + 22 * $2))
   [ "$2" -ge 11 ] && y=$((y + 9))
   mark
-  xdotool mousemove --sync $((X + 500)) "$y"
+  xdotool mousemove --sync $((tools_x + 137)) "$y"
   sleep 0.2
   xdotool click 1
   xdotool mousemove --sync "$park_x" "$park_y"
@@ -76,9 +77,11 @@ save() {
   if [ "$saves" -eq 0 ]; then
     e2e_key ctrl+s
   else
-    xdotool mousemove --sync $((X + 247)) $((Y + 13)) click 1
-    sleep 0.5
-    xdotool mousemove --sync $((X + 280)) $((Y + 168)) click 1
+    menu_titles
+    xdotool mousemove --sync "$file_x" $((Y + 13)) click 1
+    settle
+    mark
+    xdotool mousemove --sync $((file_x + 33)) $((Y + 168)) click 1
   fi
   local i
   for i in $(seq 1 150); do [ -s "$1" ] && break; sleep 0.1; done
