@@ -128,6 +128,40 @@ TEST_F(ToolboxTest, NavigationButtonsSelectTheirTools)
     }
 }
 
+// Presses travel down the widget tree only through widgets that take them: the pane's root and its
+// panels pass them on to the buttons and the tab.
+TEST_F(ToolboxTest, PressesThroughTheBackdropReachTheButtonsAndTheTab)
+{
+    ASSERT_NE(toolbox, nullptr);
+    auto& app = s.stage.app;
+    // A click at the widget's centre, the pointer over it: the button is up again by the time the
+    // press is handled.
+    const auto click = [&](int32_t id) {
+        CWidget* w = toolbox->root->FindById(id);
+        EXPECT_NE(w, nullptr) << id;
+        if (!w) return static_cast<CWidget*>(nullptr);
+        gCPoint at{w->GetWidth() / 2, w->GetHeight() / 2};
+        w->LocalToRootPoint(at);
+        app.steps = {{at.x, at.y, true}, {at.x, at.y, false}};
+        app.index = 0;
+        app.onTick = [this, w] { s.backdrop->rolloverWidget = w; };
+        CWidget* handledBy = nullptr;
+        (void)s.backdrop->DispatchLButtonDown(&handledBy, &at);
+        app.onTick = nullptr;
+        return handledBy;
+    };
+    const std::pair<int32_t, int64_t> navigation[] = {{51726, 4910}, {51727, 4912}, {51728, 4911}};
+    for (const auto& [button, tool] : navigation) {
+        s.backbone.log.clear();
+        (void)click(button);
+        EXPECT_EQ(s.backbone.ToolsSelected(), std::vector<int64_t>{tool}) << button;
+    }
+    EXPECT_EQ(click(51701), toolbox->root->FindById(51701));
+    (void)click(51774);
+    ASSERT_NE(s.backdrop->popupManager->GetTopMenu(), nullptr);
+    EXPECT_EQ(s.backdrop->popupManager->GetTopMenu()->GetResourceId(), 51790);
+}
+
 TEST_F(ToolboxTest, TheTracingMenuOpensAtTheButtonWithTheFlagsChecked)
 {
     struct Case {

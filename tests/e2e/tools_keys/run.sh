@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Each tool chosen by its key, in the real program on a private X server: a stroke of a painting tool
+# changes the screen in its own band and nowhere else, and the tool picker shows the tool chosen;
+# the paint tube, glitter gun, airbrush and paint roller (which have no key: chosen from the tools
+# menu) leave the canvas as it was; the colour sampler takes the colour under it; the move, zoom and
+# rotate tools move, zoom and turn the view. With the painting reader, saves between the groups show
+# the layer's cells changed in each painting tool's band, nowhere else by the palette knife and the
+# eraser, and nowhere by the tools that lay no paint.
+# Usage: run.sh <path to tintora> [<path to tz-inspect>]
+set -u
+program="$1"
+inspect="${2:-}"
+. "$(dirname "$0")/../xvfb_session.sh"
+. "$(dirname "$0")/../tool_steps.sh"
+started=$SECONDS
+tools_open "$program"
+
+# choose_by_key <name> <key> <slot>: the key chooses the tool; its slot in the picker shows it
+# pressed, and the slot of the tool before shows as it did before that tool was chosen.
+previous=""
+choose_by_key() {
+  keep "before_$1"
+  key "$2"
+  keep "chosen_$1"
+  [ "$(slot_diff "before_$1" "chosen_$1" "$3")" != 0 ] ||
+    { fail "the picker does not show the $1 chosen by '$2'"; evidence "before_$1" "chosen_$1"; }
+  if [ -n "$previous" ]; then
+    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
+      { fail "the picker still shows the ${previous%:*} chosen after '$2'"; evidence "before_${previous%:*}" "chosen_$1"; }
+  fi
+  previous="$1:$3"
+}
+
+# choose_from_menu <name> <row>: the tools submenu of the menu bar's "Tools" title lists every tool in
+# rows 22 px high, a separator before the colour sampler. A tool without a slot releases every slot
+# and hides the size label (it has no properties).
+choose_from_menu() {
+  local y
+  keep "before_$1"
+  menu_titles
+  mark
+  xdotool mousemove --sync "$tools_x" $((Y + 13)) click 1
+  settle
+  mark
+  # Into the submenu along its first row, then down inside it.
+  xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
+  sleep 0.3
+  xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
+  settle
+  keep "menu_$1"
+  y=$((Y + 49 + 22 * $2))
+  [ "$2" -ge 11 ] && y=$((y + 9))
+  mark
+  xdotool mousemove --sync $((tools_x + 137)) "$y"
+  sleep 0.2
+  xdotool click 1
+  xdotool mousemove --sync "$park_x" "$park_y"
+  settle
+  keep "chosen_$1"
+  if [ -n "$previous" ]; then
+    [ "$(label_diff "before_$1" "chosen_$1")" != 0 ] || { fail "the size label still shows after choosing the $1"; evidence "before_$1" "chosen_$1"; }
+    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
+      { fail "the picker still shows the ${previous%:*} chosen after the $1"; evidence "before_${previous%:*}" "chosen_$1"; }
+    no_slot="chosen_$1"
+  else
+    [ "$(label_diff "$no_slot" "chosen_$1")" = 0 ] || { fail "the size label shows after choosing the $1"; evidence "$no_slot" "chosen_$1"; }
+  fi
+  previous=""
+}
+
+# save <file>: the first save asks for a file through Ctrl+S, later ones through the file menu's
+# "Save as..." (Ctrl+S does not save a painting again that has not changed).
+saves=0
+save() {
+  e2e_answer "$1"
+  mark
+  if [ "$saves" -eq 0 ]; then
+    e2e_key ctrl+s
+  else
+    menu_titles
+    xdotool mousemove --sync "$file_x" $((Y + 13)) click 1
+    settle
+    mark
+    xdotool mousemove --sync $((file_x + 33)) $((Y + 168)) click 1
+  fi
+  local i
+  for i in $(seq 1 150); do [ -s "$1" ] && break; sleep 0.1; done
+  [ -s "$1" ] || { echo "the painting was not saved as $1"; cat "$work/dialog.log"; exit 1; }
+  xdotool mousemove --sync "$park_x" "$park_y"
+  settle
+  saves=$((saves + 1))
+}
+# cells <file> <band>: the reader's account of the layer's cells in the band's part of the column
+# (canvas coordinates: the painting starts at the window's corner).
+cells() {
+  local half
+  half=$(band_half "$2")
+  "$inspect" cells "$1" 0 $((col_left - X - 30)) $(($(band_y "$2") - Y - half)) 260 $((2 * half))
+}
+
+[ -n "$inspect" ] && save "$work/s0.tzp"
+# The painting tools, each in its own band; the palette knife then smears the oil paint and the
+# eraser takes crayon away.
+choose_by_key pencil 2 1
+stroke_in_band pencil 1
+choose_by_key oil 1 0
+stroke_in_band oil 0
+choose_by_key crayon minus 10
+stroke_in_band crayon 2
+choose_by_key chalk 5 4
+stroke_in_band chalk 3
+choose_by_key pen 0 9
+stroke_in_band pen 4
+[ -n "$inspect" ] && save "$work/s1.tzp"
+choose_by_key knife 3 2
+stroke_in_band knife 0
+choose_by_key eraser equal 11
+stroke_in_band eraser 2
+[ -n "$inspect" ] && save "$work/s2.tzp"
+
+# The tools that lay no paint, across the painted bands.
+for tool in tube:7 glitter:8 airbrush:9 roller:10; do
+  choose_from_menu "${tool%:*}" "${tool#*:}"
+  stroke_changes_nothing "${tool%:*}" 5
+done
+
+# The colour sampler: the paper, then the oil paint.
+choose_by_key sampler 9 8
+sample_at sampled_paper "$col_centre" "$(band_y 6)"
+sample_at sampled_paint "$col_centre" "$(band_y 0)"
+
+if [ -n "$inspect" ]; then
+  save "$work/s3.tzp"
+  for band in 0 1 2 3 4; do
+    [ "$(cells "$work/s0.tzp" "$band")" != "$(cells "$work/s1.tzp" "$band")" ] || fail "no cells changed in band $band"
+  done
+  for band in 1 3 4; do
+    [ "$(cells "$work/s1.tzp" "$band")" = "$(cells "$work/s2.tzp" "$band")" ] ||
+      fail "the knife or the eraser changed cells in band $band"
+  done
+  [ "$(cells "$work/s1.tzp" 0)" != "$(cells "$work/s2.tzp" 0)" ] || fail "the palette knife changed no cells"
+  [ "$(cells "$work/s1.tzp" 2)" != "$(cells "$work/s2.tzp" 2)" ] || fail "the eraser changed no cells"
+  whole() { "$inspect" cells "$1" 0 0 0 "$WIDTH" "$HEIGHT"; }
+  [ "$(whole "$work/s2.tzp")" = "$(whole "$work/s3.tzp")" ] ||
+    fail "the tube, glitter gun, airbrush, roller or sampler changed cells"
+  echo "cells: each painting tool changed its band, the knife and eraser nothing else, the others nothing"
+else
+  echo "no painting reader given: the cells are not compared"
+fi
+
+# Navigation: the toolbox shows the tool chosen by its key.
+navigate() {
+  keep "before_$1"
+  key "$2"
+  keep "chosen_$1"
+  [ "$(toolbox_diff "before_$1" "chosen_$1" "$1")" != 0 ] ||
+    { fail "the toolbox does not show the $1 tool chosen by '$2'"; evidence "before_$1" "chosen_$1"; }
+  "nav_$1" "$1_tool"
+}
+navigate move m
+navigate zoom z
+navigate rotate r
+
+echo "the flow took $((SECONDS - started)) s"
+tools_gallery
+e2e_close
+exit "$tools_failed"
