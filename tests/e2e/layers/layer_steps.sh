@@ -91,20 +91,32 @@ wait_entries() {
 # (18 px, 4 px from the panel's right edge at y 2) from its bottom, in 22 px rows, the first centred
 # 20 px under its top: add layer, merge down, go to the current layer, show it, flatten.
 panel_menu() {
-  e2e_click $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
-  sleep 0.8
+  open_menu $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11)) $((X + WIDTH - 150)) $((panel_top + 25)) 120 60 ||
+    { echo "the panel menu did not open"; exit 1; }
   e2e_click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
   away
+}
+# open_menu <x> <y> <piece x y w h>: clicks at x, y and waits until the piece of the screen where the
+# menu opens has changed, so that no later click or key reaches what lies under it.
+open_menu() {
+  shot
+  crop menu_closed "$3" "$4" "$5" "$6"
+  e2e_click "$1" "$2"
+  menu_open() { crop menu_now "$3" "$4" "$5" "$6"; [ "$(changed menu_closed menu_now)" -gt 300 ]; }
+  wait_for menu_open "$@"
+}
+# bar_layers: opens the menu bar's third title and its Layers row (the third) with the keys.
+bar_layers() {
+  open_menu $((X + 363)) $((Y + 13)) $((X + 340)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
+  menu_key Down; menu_key Down; menu_key Down
+  menu_key Right
 }
 # layers_menu <row>: the menu bar's third title, its Layers row (the third) and a row of the Layers
 # submenu with the keys: add layer, move up, move down, delete, merge down, flatten, take out of
 # group, paper, blend mode.
 layers_menu() {
   local i
-  e2e_click $((X + 363)) $((Y + 13))
-  sleep 0.5
-  menu_key Down; menu_key Down; menu_key Down
-  menu_key Right
+  bar_layers
   for i in $(seq 0 "$1"); do menu_key Down; done
   menu_key Return
   away
@@ -113,10 +125,7 @@ layers_menu() {
 # saturation, colour, luminosity, multiply, screen, ...
 blend_menu() {
   local i
-  e2e_click $((X + 363)) $((Y + 13))
-  sleep 0.5
-  menu_key Down; menu_key Down; menu_key Down
-  menu_key Right
+  bar_layers
   menu_key Up
   menu_key Right
   for i in $(seq 0 "$1"); do menu_key Down; done
