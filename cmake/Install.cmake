@@ -18,3 +18,35 @@ if(TARGET tintora)
     file(CREATE_LINK \"${_program_from_bin}\" \"\${_bin}/tintora\" SYMBOLIC)
     message(STATUS \"Installing: \${_bin}/tintora -> ${_program_from_bin}\")")
 endif()
+
+# Desktop integration: the menu entry, the icons in the theme's usual sizes (drawn by
+# resources/art/make_art.py with the window icon, image 130) and the painting file type, so a file
+# manager opens painting files with the program. Caches (the MIME database, the icon cache) are
+# refreshed by the packaging system, not here, so staged installs (DESTDIR) stay untouched.
+include(GNUInstallDirs)
+set(TINTORA_DESKTOP_SOURCE "${PROJECT_SOURCE_DIR}/resources/desktop")
+set(TINTORA_ICON_SIZES 16 32 48 64 128 256)
+if(TARGET tintora)
+  install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages")
+  foreach(_size ${TINTORA_ICON_SIZES})
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/art/icons/icon-${_size}.png"
+      DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps" RENAME tintora.png)
+  endforeach()
+
+  # The installed tree, checked by a script: installs into a folder of the build tree and looks at
+  # what arrived, validating the entry and the file type with the system's tools where they exist.
+  if(TINTORA_TESTS)
+    string(REPLACE ";" "," _sizes "${TINTORA_ICON_SIZES}")
+    add_test(NAME devtools.DesktopInstall
+      COMMAND ${CMAKE_COMMAND}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        -DPREFIX=${CMAKE_BINARY_DIR}/install-check
+        -DDATADIR=${CMAKE_INSTALL_DATADIR}
+        -DPROGRAM_DIR=${TINTORA_INSTALL_PROGRAM_DIR}
+        -DICON_SIZES=${_sizes}
+        -DWINDOW_ICON=${PROJECT_SOURCE_DIR}/resources/art/icon.png
+        -P ${PROJECT_SOURCE_DIR}/tests/devtools/DesktopInstall.cmake)
+    set_tests_properties(devtools.DesktopInstall PROPERTIES LABELS devtools)
+  endif()
+endif()

@@ -13,10 +13,11 @@ case "$what" in
   run) ;;
   # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and
   # xdotool: the whole-program tests run the program on a private X server and drive it; xauth:
-  # xvfb-run, for unit tests that need a display.
+  # xvfb-run, for unit tests that need a display. desktop-file-utils and shared-mime-info check the
+  # installed desktop entry and painting file type.
   # locales: a locale with a decimal comma (de_DE.UTF-8), so the tests can show that numbers are
   # written the same whatever the process locale.
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales) ;;
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales desktop-file-utils shared-mime-info) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac

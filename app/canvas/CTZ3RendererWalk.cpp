@@ -498,10 +498,16 @@ void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k,
             CompositeOntoSpan(pixels, n, paperPixel, &gGammaTable);
             for (int32_t j = 0; j < n; ++j) {
                 const int32_t ak = int32_t(colours[j] >> 24);
-                const int64_t ap = int64_t(pixels[j] >> 24);
-                const uint32_t v = LerpPair(paperPair, pairs[j], (ak * 257 + ak / 2) >> 8);
-                const int32_t wL = int32_t(((ap * 257 + ap / 2) * o) >> 16);
-                s[j] = wL == 256 ? v : LerpPair(s[j], v, wL); // a full weight takes v whole
+                if (ak == 0) {
+                    // A cell without paint shows the paper exactly as a missing tile does: a tile
+                    // made for a stroke (or read from a file) must not change the paper around it.
+                    if (paperPixel >> 24) s[j] = LerpPair(s[j], paperPair, bareWeight);
+                } else {
+                    const int64_t ap = int64_t(pixels[j] >> 24);
+                    const uint32_t v = LerpPair(paperPair, pairs[j], (ak * 257 + ak / 2) >> 8);
+                    const int32_t wL = int32_t(((ap * 257 + ap / 2) * o) >> 16);
+                    s[j] = wL == 256 ? v : LerpPair(s[j], v, wL); // a full weight takes v whole
+                }
                 pixels[j] = gScaleAlphaBy(pixels[j], uint32_t(o));
             }
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/core/gCStream.h"
+#include "framework/core/gLookupMissHooks.h"
 #include "framework/core/gResChunkWalk.h"
 #include "framework/core/gResult.h"
 
@@ -18,12 +19,16 @@ float gCResourceObject::GetVersion() const
 
 int32_t gCResourceObject::SeekResource(uint32_t type, int32_t id, gCStream* file)
 {
-    return Scan(type, &id, nullptr, file);
+    const int32_t rc = Scan(type, &id, nullptr, file);
+    if (rc) gNoteResourceMiss({type, id, nullptr, file ? file : gGetResourceFallbackFile(kResourceFallbackApplication), rc});
+    return rc;
 }
 
 int32_t gCResourceObject::SeekResourceByName(uint32_t type, const gCString& name, gCStream* file)
 {
-    return Scan(type, nullptr, &name, file);
+    const int32_t rc = Scan(type, nullptr, &name, file);
+    if (rc) gNoteResourceMiss({type, 0, &name, file ? file : gGetResourceFallbackFile(kResourceFallbackApplication), rc});
+    return rc;
 }
 
 int32_t gCResourceObject::Scan(uint32_t type, const int32_t* wantedId, const gCString* wantedName, gCStream* file)

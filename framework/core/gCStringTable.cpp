@@ -5,6 +5,7 @@
 #include "framework/core/gCResIndex.h"
 #include "framework/core/gCStream.h"
 #include "framework/core/gFileSystem.h"
+#include "framework/core/gLookupMissHooks.h"
 #include "framework/core/gResult.h"
 
 namespace {
@@ -37,6 +38,26 @@ int32_t ReadRecord(gCStream* stream, int64_t length, Record* record)
 gCString Miss()
 {
     return gCString(kStringTableMiss);
+}
+
+// A found text's part, told to the miss observer when the text lacks it.
+gCString PartOf(const gCString& text, int32_t part, const gStringMiss& miss)
+{
+    gCString found = gStringPart(text, part);
+    if (gIsMissingText(found) && !gIsMissingText(text)) gNoteStringMiss(miss);
+    return found;
+}
+
+gCString MissById(int32_t id, int32_t part)
+{
+    gNoteStringMiss({id, nullptr, part});
+    return Miss();
+}
+
+gCString MissByName(const gCString& name, int32_t part)
+{
+    gNoteStringMiss({0, &name, part});
+    return Miss();
 }
 
 } // namespace
@@ -167,35 +188,33 @@ int32_t gCStringTable::SetString(int32_t id, const gCString& text)
 gCString gCStringTable::GetStringPart(int32_t id, int32_t part) const
 {
     const int32_t index = FindId(id);
-    if (index < 0) return Miss();
-    return gStringPart(texts[index], part);
+    if (index < 0) return MissById(id, part);
+    return PartOf(texts[index], part, {id, nullptr, part});
 }
 
 gCString gCStringTable::GetStringPartByName(const gCString& name, int32_t part) const
 {
-    if (!keepNames) return Miss();
-    const int32_t index = FindName(name);
-    if (index < 0) return Miss();
-    return gStringPart(texts[index], part);
+    const int32_t index = keepNames ? FindName(name) : -1;
+    if (index < 0) return MissByName(name, part);
+    return PartOf(texts[index], part, {0, &name, part});
 }
 
 gCString gCStringTable::GetStringByName(const gCString& name) const
 {
-    if (!keepNames) return Miss();
-    const int32_t index = FindName(name);
-    if (index < 0) return Miss();
+    const int32_t index = keepNames ? FindName(name) : -1;
+    if (index < 0) return MissByName(name, 0);
     return texts.GetAt(index);
 }
 
 gCString gLookupStringInFile(gCStream* stream, const gCString& name, int32_t part)
 {
-    if (!stream || !name.Buffer() || !gStreamHasOpenData(stream)) return Miss();
-    if (stream->Rewind()) return Miss();
+    if (!stream || !name.Buffer() || !gStreamHasOpenData(stream)) return MissByName(name, part);
+    if (stream->Rewind()) return MissByName(name, part);
     const int64_t length = stream->GetLength();
     while (!stream->IsAtEnd()) {
         Record record;
-        if (ReadRecord(stream, length, &record)) return Miss();
-        if (record.name.View() == name.View()) return gStringPart(record.text, part);
+        if (ReadRecord(stream, length, &record)) return MissByName(name, part);
+        if (record.name.View() == name.View()) return PartOf(record.text, part, {0, &name, part});
     }
-    return Miss();
+    return MissByName(name, part);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (icon.png, 64 x 64) and splash picture (splash.png, 480 x 300) into this
-folder. Run it after changing the drawing; the build uses the PNG files it writes.
+"""Draws the program's icon (icon.png, 64 x 64; and icons/icon-<size>.png at the desktop's usual sizes
+16 to 256) and splash picture (splash.png, 480 x 300) into this folder. Run it after changing the
+drawing; the build uses the PNG files it writes.
 
     python3 resources/art/make_art.py
 """
@@ -25,18 +26,31 @@ CREAM = rgb(0xF1E3C8)
 SKY = rgb(0x3A6EA5)
 
 
-def icon():
-    size = 64
+def icon(size, path):
+    """The icon at one size: the drawing is laid out on 64 pixels and scaled, with strokes kept at
+    least a pixel wide so the small sizes still show them."""
+    k = size / 64.0
+
+    def at(points):
+        return tuple((x * k, y * k) for x, y in points)
+
+    def width(thin, thick):
+        return swell(max(thin * k, 0.8), max(thick * k, 1.6))
+
     c = Canvas(size, size)
     # A dark tile lit from the top left, a warm stroke across it and a drop of teal.
     c.fill(lambda x, y: mix(SKY, PLUM, min(1.0, (x + y) / (2.0 * size) * 1.3)) + (1.0,))
     rng = seeded(130)
-    c.stroke(((10, 52), (20, 30), (40, 44), (55, 12)), swell(2.5, 8.0), OCHRE, 0.55, rng)
-    c.stroke(((14, 50), (24, 34), (40, 42), (52, 16)), swell(1.5, 4.5), VERMILION, 0.45, rng)
-    c.dab(46, 46, 7.0, TEAL, 0.95, 0.7)
-    c.dab(44, 44, 2.0, CREAM, 0.6, 0.2)
-    c.clip(rounded_box_coverage(size, size, 14.0))
-    c.png(os.path.join(HERE, "icon.png"))
+    c.stroke(at(((10, 52), (20, 30), (40, 44), (55, 12))), width(2.5, 8.0), OCHRE, 0.55, rng)
+    c.stroke(at(((14, 50), (24, 34), (40, 42), (52, 16))), width(1.5, 4.5), VERMILION, 0.45, rng)
+    c.dab(46 * k, 46 * k, max(7.0 * k, 1.5), TEAL, 0.95, 0.7)
+    c.dab(44 * k, 44 * k, max(2.0 * k, 0.7), CREAM, 0.6, 0.2)
+    c.clip(rounded_box_coverage(size, size, 14.0 * k))
+    c.png(path)
+
+
+# The program's icon (image 130) is the 64-pixel one; the desktop takes the set in icons/.
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 def splash():
@@ -74,5 +88,8 @@ def splash():
 
 
 if __name__ == "__main__":
-    icon()
+    icon(64, os.path.join(HERE, "icon.png"))
+    os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
+    for side in ICON_SIZES:
+        icon(side, os.path.join(HERE, "icons", "icon-%d.png" % side))
     splash()

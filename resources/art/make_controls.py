@@ -2,7 +2,9 @@
 """Draws the plain pictures of the controls into controls/ beside this script: the free button's two
 looks (button.png, button-lit.png; drawn three-sliced across the button), the check box's empty and
 ticked marks (check-off.png, check-on.png), the text field's frame (field.png, three-sliced) and the
-panel frame (frame.png, nine-sliced). Run it after changing the drawing; the build uses the PNGs.
+panel frame (frame.png, nine-sliced). The slices' middles are tiled, so the pictures change only
+across them, never along them, and the button looks are as high as the free buttons (22). Run it
+after changing the drawing; the build uses the PNGs.
 
     python3 resources/art/make_controls.py
 """
@@ -27,6 +29,26 @@ def box(width, height, radius, top, bottom, edge, name):
     c.fill(lambda x, y: mix(top, bottom, y / (height - 1.0)) + (inner(x - 1, y - 1) if 0 < x < width - 1 and 0 < y < height - 1 else 0.0,))
     c.png(os.path.join(OUT, name))
     return c
+
+
+def frame(size, radius, top, body, bottom, edge, name):
+    """The panel frame, drawn nine-sliced with tiled edges and centre: the face changes only in the
+    outer thirds, so the tiled middle third repeats without seams however tall the panel is."""
+    third = size // 3
+
+    def face(y):
+        if y < third:
+            return mix(top, body, y / (third - 1.0))
+        if y < size - third:
+            return body
+        return mix(body, bottom, (y - (size - third)) / (third - 1.0))
+
+    c = Canvas(size, size)
+    outer = rounded_box_coverage(size, size, radius)
+    c.fill(lambda x, y: edge + (outer(x, y),))
+    inner = rounded_box_coverage(size - 2, size - 2, max(radius - 1.0, 0.5))
+    c.fill(lambda x, y: face(y) + (inner(x - 1, y - 1) if 0 < x < size - 1 and 0 < y < size - 1 else 0.0,))
+    c.png(os.path.join(OUT, name))
 
 
 def tick(name, ticked):
@@ -59,4 +81,4 @@ if __name__ == "__main__":
     tick("check-off.png", False)
     tick("check-on.png", True)
     box(36, 22, 3.0, (1.0, 1.0, 1.0), CREAM, STEEL, "field.png")
-    box(48, 48, 10.0, mix(SLATE, MIST, 0.15), SLATE, mix(SLATE, MIST, 0.5), "frame.png")
+    frame(48, 10.0, mix(SLATE, MIST, 0.15), mix(SLATE, MIST, 0.06), SLATE, mix(SLATE, MIST, 0.5), "frame.png")

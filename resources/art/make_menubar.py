@@ -58,4 +58,6 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     end_piece("bar-left.png", 24, True)
     end_piece("bar-right.png", 24, False)
-    centre_piece("bar-centre.png", 120)
+    # The toolbox hangs in the middle of the bar: the centre piece is wider than the toolbox with its
+    # longest panel names, so no title or button of the bar lies under it.
+    centre_piece("bar-centre.png", 300)

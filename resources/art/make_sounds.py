@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the short interface sounds into sounds/ beside this script as 8-bit mono PCM WAV files:
+"""Writes the short interface sounds into sounds/ beside this script as 16-bit mono PCM WAV files:
 click (a press), tick (spare), open (a prompt appears), close (a prompt goes) and rinse (the brush
 is cleaned). Each is a few tens of milliseconds of a decaying tone, so the files stay tiny. Run it
 after changing a sound; the build uses the WAV files.
@@ -11,7 +11,7 @@ import math
 import os
 import struct
 
-RATE = 11025
+RATE = 22050
 
 # name, milliseconds, start and end pitch in Hz, noise share (0 pure tone .. 1 pure noise)
 SOUNDS = [
@@ -34,14 +34,15 @@ def samples(ms, f0, f1, noise):
         seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
         rnd = seed / 0x3FFFFFFF - 1.0
         # A quick attack and an exponential fade keep the edges free of clicks.
-        envelope = min(1.0, i / 40.0) * math.exp(-4.0 * t) * (1.0 - t)
+        envelope = min(1.0, i / 80.0) * math.exp(-4.0 * t) * (1.0 - t)
         v = ((1 - noise) * math.sin(phase) + noise * rnd) * envelope * 0.6
-        out.append(max(0, min(255, round(128 + 127 * v))))
+        out += struct.pack("<h", max(-32767, min(32767, round(32767 * v))))
     return bytes(out)
 
 
 def wave(data):
-    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE, 1, 8)
+    # PCM, mono, 2 bytes a frame.
+    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
     if len(data) % 2:
         body += b"\0"

@@ -94,7 +94,9 @@ void CTZ2RadialControl::UpdateValueText(float value, int32_t flush)
     gCString text = Percent(value);
     const gCString sign = Text(kTextPercentSign);
     if (sign.Length() > 0) (void)text.AppendUnits(sign.Text(), 1);
-    (void)readout->SetText(text, 0, flush);
+    // The read-out takes the width of its text: "100%" is wider than the "0%" it was made with, and
+    // a read-out that kept its old size would cut the new text off.
+    (void)readout->SetText(text, 1, flush);
 }
 
 int32_t CTZ2RadialControl::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)

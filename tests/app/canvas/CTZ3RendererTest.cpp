@@ -337,3 +337,33 @@ TEST(CTZ3Renderer, GrainStepWiderThanTextureStaysInside)
         }
     }
 }
+
+TEST(CTZ3Renderer, TileOfBlankCellsShowsThePaperAsAMissingTile)
+{
+    // A stroke makes whole tiles and a read file brings them back: the blank cells around the paint
+    // must look like the paper where no tile is, or a reopened painting differs from the saved one.
+    for (float paperOpacity : {1.0f, 0.5f})
+        for (float layerOpacity : {1.0f, 0.6f}) {
+            auto render = [&](bool tile) {
+                RenderCanvas f(kW, kH);
+                CLayer* layer = static_cast<CLayer*>(f.Add(kLayerKindPaint));
+                layer->SetPaperOpacity(paperOpacity);
+                layer->SetOpacity(layerOpacity);
+                layer->SetPaperShine(0.3f);
+                // A rough grain: neighbours far apart, as a real paper's are.
+                CImage8* grain = new CImage8(64, 64);
+                CImNav8 nav(grain, nullptr);
+                uint32_t seed = 12345;
+                for (int32_t y = 0; y < nav.height; ++y)
+                    for (int32_t x = 0; x < nav.width; ++x) {
+                        seed = seed * 1103515245u + 12345u;
+                        nav.Row(y)[x] = uint8_t(seed >> 24);
+                    }
+                layer->SetPaperTexture(grain);
+                if (tile) EXPECT_NE(layer->GetCells()->GetTile(0, false), nullptr);
+                EXPECT_EQ(f.Render(), 0);
+                return f.Pixels();
+            };
+            EXPECT_EQ(render(true), render(false)) << paperOpacity << " " << layerOpacity;
+        }
+}

@@ -2,16 +2,24 @@
 // control's label or mark is a click on the control.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/ui/panes/CTZ2Checkbox.h"
 #include "app/ui/panes/CTZ2FreeButton.h"
+#include "app/ui/panes/CTZ2RadialControl.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/CTZ2ToggleControl.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileTypes.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/gSliceDraw.h"
 #include "framework/platform/ImageCodecs.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxEdWidget.h"
+#include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/panes/ControlKit.h"
 
 namespace {
@@ -138,6 +146,55 @@ TEST_F(ControlResourcesTest, AClickOnALabelOrMarkIsAClickOnTheControl)
         ASSERT_FALSE(owner.log.empty());
         EXPECT_EQ(owner.log.back().message, c.message);
         EXPECT_EQ(owner.log.back().sender, c.control);
+    }
+}
+
+// The read-out is made with a short text; a longer value must neither be cut off nor sit off the
+// dial's middle.
+TEST_F(ControlResourcesTest, TheDialReadoutShowsItsWholeValueUnderTheDialsMiddle)
+{
+    CTZ2RadialControl dial;
+    CWidget* dialWidget = Make<CWidget>(4140);
+    ASSERT_NE(dialWidget, nullptr);
+    ASSERT_EQ(dial.Attach(dialWidget, &owner, nullptr, -1), kResultSuccess);
+    auto* readout = dynamic_cast<CTxWidget*>(dialWidget->FindById(kDialReadoutId));
+    ASSERT_NE(readout, nullptr);
+    int32_t previousWidth = 0;
+    for (float value : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(dial.OnMessage(kMsgControlValue, &owner, gMessageValue(&value), kMessageCommand), kResultSuccess);
+        ASSERT_NE(readout->GetImage(), nullptr);
+        EXPECT_EQ(readout->GetWidth(), readout->GetImage()->width);
+        EXPECT_GT(readout->GetWidth(), previousWidth);
+        EXPECT_LE(std::abs(readout->frameRect.left + readout->frameRect.right - dialWidget->GetWidth()), 1);
+        previousWidth = readout->GetWidth();
+    }
+}
+
+// The slices' middles are tiled from their top left: a picture that changes along them shows stripes
+// down a tall panel, and a button higher than its looks repeats their top edge at its bottom.
+TEST_F(ControlResourcesTest, PanelFramesAndButtonLooksStretchWithoutSeams)
+{
+    std::unique_ptr<CImage> frame(CImage::CreateByID(4151, nullptr, nullptr));
+    ASSERT_NE(frame, nullptr);
+    CImage panel(200, 300);
+    ASSERT_EQ(gDrawNineSlice(&panel, frame.get(), true), kResultSuccess);
+    CImNav nav(&panel, nullptr);
+    for (int32_t y = 60; y < 240; ++y) {
+        EXPECT_EQ(nav.Row(y)[0], nav.Row(150)[0]) << "left edge, row " << y;
+        EXPECT_EQ(nav.Row(y)[100], nav.Row(150)[100]) << "middle, row " << y;
+    }
+
+    for (int32_t lookId : {4121, 4122}) {
+        std::unique_ptr<CImage> look(CImage::CreateByID(lookId, nullptr, nullptr));
+        ASSERT_NE(look, nullptr) << lookId;
+        // The free buttons of the controls and the paper panes; the paper box's are text fields.
+        CWidget* buttons[] = {Make<CImWidget>(4120), Make<CImWidget>(4162), Make<CImWidget>(50000),
+                              Make<CTxEdWidget>(100730), Make<CTxEdWidget>(100731), Make<CTxEdWidget>(100732)};
+        for (CWidget* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetHeight(), look->height) << "button " << button->GetID() << ", look " << lookId;
+        }
     }
 }
 

@@ -209,8 +209,10 @@ TEST_F(MenuBarTest, CreationLaysTheBarOutFromTheShippedResource)
         EXPECT_EQ(bar.titles[i]->GetWidget()->GetWidth(), w);
         EXPECT_EQ(bar.titles[i]->GetWidget()->frameRect.left, 12 + i * (w + 2));
     }
-    // Twice the title area around the centre piece (120 wide), centred in the 1000-wide window.
-    const int32_t width = 2 * (12 + 4 * w + 8) + 120;
+    // Twice the title area around the centre piece (300 wide, room for the toolbox), centred in the
+    // 1000-wide window.
+    constexpr int32_t centre = 300;
+    const int32_t width = 2 * (12 + 4 * w + 8) + centre;
     EXPECT_EQ(bar.root->GetWidth(), width);
     EXPECT_EQ(bar.root->frameRect.left, 500 - width / 2);
     EXPECT_EQ(bar.expandedX, float(500 - width / 2));
@@ -219,7 +221,7 @@ TEST_F(MenuBarTest, CreationLaysTheBarOutFromTheShippedResource)
     EXPECT_EQ(Widget(8047)->frameRect.left, width - 32);
     EXPECT_EQ(Widget(8048)->frameRect.left, width - 54);
     EXPECT_EQ(Widget(8049)->frameRect.left, width - 76);
-    const int32_t right = (width - 120) / 2 + 120;
+    const int32_t right = (width - centre) / 2 + centre;
     EXPECT_EQ(Widget(8060)->frameRect.left, right);
     // Undo and redo centred between the zoom group's end + 2 and the minimise group - 2.
     const int32_t a = right + 100 + 2;

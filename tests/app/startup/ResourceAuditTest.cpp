@@ -1,0 +1,396 @@
+// The audit of the shipped Resources folder, once per language: the application starts on SDL's
+// headless driver with the Resources the build makes, builds its interface, opens every pane, every
+// menu and submenu and runs the menus' items, and every text look-up that misses, every resource
+// that is missing or of another type, and every label whose text is wider than its widget is listed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup/CEKXApp.h"
+#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/backdrop/CEKXMenuCommands.h"
+#include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/backdrop/CTZ2Busy.h"
+#include "app/ui/panes/CTZ2Progress.h"
+#include "app/ui/panes/CNumericEntry.h"
+#include "app/ui/panes/CSavePrompt.h"
+#include "app/ui/panes/CStringPrompt.h"
+#include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/core/gCResIndex.h"
+#include "framework/core/gLookupMissHooks.h"
+#include "framework/core/gResult.h"
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/FileDialogs.h"
+#include "framework/shell/CTextList.h"
+#include "framework/shell/CWindowBase.h"
+#include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "tests/support/StartupKit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuilt = fs::path(TINTORA_BINARY_DIR) / "bin" / "Resources";
+
+std::string FourCC(uint32_t type)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) s += char(type >> shift & 0xFF);
+    return s;
+}
+
+// One resource of a compiled file: its type, id and name.
+struct Chunk {
+    uint32_t type = 0;
+    int32_t id = 0;
+    std::u16string name;
+};
+
+uint32_t Word(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+// Every resource chunk of a shipped file, read on its own so that a miss can be told apart from a
+// resource of the wrong type.
+std::vector<Chunk> Catalogue(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Chunk> chunks;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t type = Word(bytes, at);
+        const size_t size = Word(bytes, at + 4);
+        const size_t next = at + 8 + size;
+        if (next > bytes.size()) break;
+        if (type != kResTypeVersion && size >= 4) {
+            Chunk chunk{type, int32_t(Word(bytes, at + 8)), {}};
+            for (size_t c = at + 12; c + 1 < next; c += 2) {
+                const char16_t unit = char16_t(uint8_t(bytes[c]) | uint8_t(bytes[c + 1]) << 8);
+                if (unit == u'\r' || unit == u'\n' || unit == 0) break;
+                chunk.name += unit;
+            }
+            chunks.push_back(chunk);
+        }
+        at = next;
+    }
+    return chunks;
+}
+
+std::string Utf8(std::u16string_view text)
+{
+    return gCString(std::u16string(text).c_str()).ToUtf8();
+}
+
+// What the audit finds: each kind and subject once, with the first place it showed.
+class Findings {
+public:
+    void Add(const std::string& kind, const std::string& what)
+    {
+        const std::string key = kind + ": " + what;
+        if (seen_.insert(key).second) lines_.push_back(key + "  [" + where + "]");
+    }
+    std::string Report() const
+    {
+        std::ostringstream out;
+        for (const std::string& line : lines_) out << "  " << line << '\n';
+        return out.str();
+    }
+    size_t Count() const { return lines_.size(); }
+
+    std::string where = "start-up";
+    std::vector<Chunk> shipped; // the chunks of every shipped resource file
+
+private:
+    std::set<std::string> seen_;
+    std::vector<std::string> lines_;
+};
+
+Findings* gFindings = nullptr;
+
+void NoteTextMiss(const gStringMiss& miss)
+{
+    if (!gFindings) return;
+    const std::string part = " part " + std::to_string(miss.part);
+    if (miss.name) gFindings->Add("text missing", "\"" + miss.name->ToUtf8() + "\"" + part);
+    else gFindings->Add("text missing", std::to_string(uint32_t(miss.id)) + part);
+}
+
+void NoteResourceMiss(const gResourceMiss& miss)
+{
+    if (!gFindings) return;
+    const std::u16string name = miss.name ? std::u16string(miss.name->View()) : std::u16string();
+    std::string other;
+    for (const Chunk& chunk : gFindings->shipped) {
+        const bool same = miss.name ? chunk.name == name : chunk.id == miss.id;
+        if (same && chunk.type != miss.type) other = FourCC(chunk.type);
+    }
+    const std::string subject = FourCC(miss.type) + " " + (miss.name ? "\"" + Utf8(name) + "\"" : std::to_string(miss.id));
+    if (other.empty()) gFindings->Add("resource missing", subject + " (code " + std::to_string(miss.result) + ")");
+    else gFindings->Add("resource of the wrong type", subject + " is a " + other);
+}
+
+std::string WidgetPath(CWidget* w)
+{
+    std::string path;
+    for (; w; w = w->parent) {
+        const std::string name = w->GetName().ToUtf8();
+        path += (path.empty() ? "" : " < ") + std::to_string(w->GetID()) + (name.empty() ? "" : " \"" + name + "\"") +
+                " " + std::to_string(w->GetWidth()) + "x" + std::to_string(w->GetHeight());
+    }
+    return path;
+}
+
+// A label whose text does not fit: a line of its text, in its font, is wider than a label that keeps
+// its size (or was not resized with its text), or a label sized to its text sticks out of the widget
+// that holds it.
+void CheckLabel(CTxWidget* label)
+{
+    if (!label->IsShown() || label->GetWrap()) return;
+    gCString text;
+    if (label->GetTextString(text) != kResultSuccess || text.IsEmpty()) return;
+    int32_t widest = 0;
+    std::u16string_view rest = text.View();
+    while (!rest.empty()) {
+        const size_t end = rest.find(u'\n');
+        std::u16string line(rest.substr(0, end));
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        if (!line.empty()) widest = std::max(widest, label->GetRenderer()->GetTextWidth(gCString(line.c_str())));
+        rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    }
+    const bool across = label->GetOrientation() % 2 == 0;
+    const int32_t room = across ? label->GetWidth() : label->GetHeight();
+    if (widest > room) {
+        gFindings->Add("label too narrow", "\"" + text.ToUtf8() + "\" needs " + std::to_string(widest) + " px, has " +
+                                               std::to_string(room) + " px: " + WidgetPath(label));
+        return;
+    }
+    // A pane's root stands 1 x 1 while the pane is away.
+    CWidget* holder = label->parent;
+    if (!across || !holder || holder->GetWidth() <= 1 || dynamic_cast<CBackdrop*>(holder)) return;
+    const gCPoint at = label->GetPosition();
+    if (at.x < 0 || at.x + label->GetWidth() > holder->GetWidth())
+        gFindings->Add("label wider than its holder", "\"" + text.ToUtf8() + "\" at x " + std::to_string(at.x) +
+                                                          ", " + std::to_string(label->GetWidth()) + " px: " +
+                                                          WidgetPath(label));
+}
+
+void CheckLabels(CWidget* w)
+{
+    if (!w) return;
+    if (auto* label = dynamic_cast<CTxWidget*>(w)) CheckLabel(label);
+    for (int32_t i = 0; i < w->GetChildCount(); ++i) CheckLabels(w->GetChild(i));
+}
+
+// The application with no splash wait, in the language the system reports.
+class AuditApp : public tztest::StartupApp {
+protected:
+    uint32_t SplashMilliseconds() const override { return 0; }
+};
+
+struct Language {
+    const char* code;
+    int32_t userLanguage; // the system language that selects it
+};
+void PrintTo(const Language& language, std::ostream* out) { *out << language.code; }
+
+// Menu items that leave the process (printing, quitting, the network, another language) are not run,
+// nor separators, which take no clicks.
+bool RunsInTheAudit(int32_t menuId, int64_t item)
+{
+    constexpr int32_t kMenuLanguage = 54200;
+    if (menuId == kMenuLanguage) return false;
+    for (int64_t n : {83, 103, 105, 124, 408, 409, 410})
+        if (item == 3000000000 + n) return false;
+    return true;
+}
+
+class ResourceAudit : public testing::TestWithParam<Language> {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void SetUp() override
+    {
+        fs::copy(kBuilt, folders_.ResourcesFolder(), fs::copy_options::recursive);
+        for (const char* file : {"system.grf", "Extras.grf", "TextSupport.grf"}) {
+            const std::vector<Chunk> chunks = Catalogue(kBuilt / file);
+            findings_.shipped.insert(findings_.shipped.end(), chunks.begin(), chunks.end());
+        }
+        gFindings = &findings_;
+        previousText_ = gSetStringMissObserver(&NoteTextMiss);
+        previousResource_ = gSetResourceMissObserver(&NoteResourceMiss);
+    }
+    void TearDown() override
+    {
+        (void)gSetStringMissObserver(previousText_);
+        (void)gSetResourceMissObserver(previousResource_);
+        gFindings = nullptr;
+        CEKXMenuCommands::Uninstall();
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+        gSetBackdropTarget(nullptr);
+        gSetBackboneTarget(nullptr);
+        gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+        gSetResourceFallback(kResourceFallbackSecond, nullptr, nullptr);
+    }
+
+    void At(const std::string& where) { findings_.where = where; }
+    // Checks the labels of the whole interface and notes the message boxes the last step showed.
+    void Check(CWidget* root)
+    {
+        CheckLabels(root);
+        const auto& shown = folders_.Boxes().shown;
+        for (; boxesSeen_ < shown.size(); ++boxesSeen_) {
+            std::string text = shown[boxesSeen_].text;
+            for (char& c : text)
+                if (c == '\n') c = ' ';
+            notes_ += "  message box: " + text + "  [" + findings_.where + "]\n";
+        }
+    }
+
+    // Shows a pane without animation, checks the whole interface and hides the pane again.
+    void Visit(CEKXBackdrop* backdrop, CTZ2Pane* pane, const std::string& name)
+    {
+        if (!pane) return;
+        At("pane " + name);
+        const bool wasShown = pane->IsShown();
+        if (!wasShown) (void)pane->Show(0, 1, 0, nullptr);
+        Check(backdrop);
+        if (!wasShown) (void)pane->Hide(0, 1, 0);
+    }
+
+    // The panes a command may have opened go again, so that the next one starts from the plain window.
+    void HideOnDemandPanes(CEKXBackdrop* b)
+    {
+        for (CTZ2Pane* pane : {b->newPaintingPane, static_cast<CTZ2Pane*>(b->aboutPane), b->updatePane,
+                               b->stencilPicker, b->layerTransformPanel, b->layerInfo, b->layerInfoList,
+                               b->traceControls, b->paperControls, b->floatingColour,
+                               static_cast<CTZ2Pane*>(b->savePrompt), static_cast<CTZ2Pane*>(b->stringPrompt),
+                               static_cast<CTZ2Pane*>(b->numericEntry)})
+            if (pane && pane->IsShown()) (void)pane->Hide(0, 1, 0);
+        if (b->popupManager && b->popupManager->IsOpen()) (void)b->popupManager->Finish(nullptr, -1);
+    }
+
+    tztest::StartupFolders folders_;
+    platform::ScriptedFileDialogs dialogs_;
+    platform::ScopedService<platform::FileDialogs> dialogScope_{dialogs_};
+    platform::LocalClipboard clipboard_;
+    platform::ScopedService<platform::Clipboard> clipboardScope_{clipboard_};
+    AuditApp app_;
+    Findings findings_;
+    size_t boxesSeen_ = 0;
+    std::string notes_;
+    gStringMissObserver previousText_ = nullptr;
+    gResourceMissObserver previousResource_ = nullptr;
+};
+
+TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
+{
+    app_.userLanguage = GetParam().userLanguage;
+    ASSERT_EQ(app_.Initialise(), kResultSuccess);
+    ASSERT_EQ(app_.GetLanguageCode().ToUtf8(), GetParam().code);
+    At("start");
+    ASSERT_EQ(app_.OnStart(gCString()), kResultSuccess);
+    CEKXBackdrop* b = CEKXBackdrop::Get();
+    ASSERT_NE(b, nullptr);
+    b->paneFadesOn = 0;
+    At("interface");
+    Check(b);
+
+    // Every pane the interface built, then those made on first use.
+    for (CTZ2Pane* pane : {b->cleanBrushPane, b->newPaintingPane, static_cast<CTZ2Pane*>(b->busyPane),
+                           static_cast<CTZ2Pane*>(b->progressPane), static_cast<CTZ2Pane*>(b->savePrompt),
+                           b->colourPicker, b->toolPicker, b->toolControls, b->layerStack, b->traceControls,
+                           b->paperControls, static_cast<CTZ2Pane*>(b->menuBar),
+                           static_cast<CTZ2Pane*>(b->stringPrompt), static_cast<CTZ2Pane*>(b->numericEntry),
+                           b->grainPicker, b->toolbox})
+        Visit(b, pane, pane && pane->root ? pane->root->GetName().ToUtf8() : "?");
+    struct OnDemand {
+        const char* name;
+        int32_t (*show)(CEKXBackdrop*);
+    };
+    const OnDemand onDemand[] = {
+        {"about", [](CEKXBackdrop* d) { return d->ShowAbout(); }},
+        {"update", [](CEKXBackdrop* d) { return d->ShowUpdatePane(); }},
+        {"layer information", [](CEKXBackdrop* d) { return d->ShowLayerInfo(0, d->layerStack, 200, 200); }},
+        {"layer information list", [](CEKXBackdrop* d) { return d->ShowLayerInfoList(0, d->layerStack, 200, 200); }},
+        {"layer transform", [](CEKXBackdrop* d) { return d->ShowLayerTransformPanel(0); }},
+        {"stencil picker", [](CEKXBackdrop* d) { return d->ShowFrisketPicker(); }},
+        {"floating colour", [](CEKXBackdrop* d) { return d->ShowFloatingColour(d->canvasView, 0, d->colourPicker); }},
+    };
+    for (const OnDemand& pane : onDemand) {
+        At(std::string("pane ") + pane.name);
+        (void)pane.show(b);
+        Check(b);
+        HideOnDemandPanes(b);
+    }
+
+    // Every drop-down of the menu bar (the manager loads each submenu with its menu), then every text
+    // list of the system file opened as a popup, as the panes open theirs.
+    ASSERT_NE(b->menuBar, nullptr);
+    CTZ2MenuBar* bar = b->menuBar;
+    ASSERT_GT(bar->titles.Count(), 0);
+    ASSERT_NE(b->popupManager, nullptr);
+    for (int32_t i = 0; i < bar->titles.Count(); ++i) {
+        At("menu title " + std::to_string(i));
+        EXPECT_EQ(bar->BuildDropDown(bar->titles[i]), 2) << "title " << i << " opens its menu";
+        EXPECT_TRUE(b->popupManager->IsOpen()) << "title " << i;
+        Check(b);
+        HideOnDemandPanes(b);
+    }
+    std::vector<int32_t> lists;
+    for (const Chunk& chunk : Catalogue(kBuilt / "system.grf"))
+        if (chunk.type == kResTypeTextList) lists.push_back(chunk.id);
+    for (int32_t id : lists) {
+        At("menu " + std::to_string(id));
+        COpenMenuRequest request;
+        request.owner = b;
+        request.resourceId = id;
+        request.x = 100;
+        request.y = 100;
+        (void)b->popupManager->OpenMenu(request);
+        Check(b);
+        HideOnDemandPanes(b);
+    }
+
+    // Every item of every menu through the command executor, as a chosen item runs.
+    for (int32_t id : lists) {
+        CTextList* list = CTextList::Acquire(id, nullptr, nullptr);
+        if (!list) continue;
+        for (int32_t row = 0; row < list->Count(); ++row) {
+            const int64_t item = int64_t(uint32_t(list->GetID(row)));
+            if (item == 0 || list->GetID(row) == -1 || !RunsInTheAudit(id, item)) continue;
+            At("menu " + std::to_string(id) + " item " + std::to_string(item));
+            (void)CEKXMenuCommands(b, bar).Execute(id, item);
+            Check(b);
+            HideOnDemandPanes(b);
+        }
+    }
+
+    EXPECT_EQ(findings_.Count(), 0u) << "In " << GetParam().code << ":\n" << findings_.Report();
+    // Panes whose classes the program does not have yet, and commands that need a painting in a
+    // certain state, answer with a message box: listed for the reader, not a fault of the resources.
+    if (!notes_.empty()) std::cout << "Message boxes in " << GetParam().code << ":\n" << notes_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ResourceAudit,
+                         testing::Values(Language{"EN", 0}, Language{"DE", 2}),
+                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+
+} // namespace

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Export as PNG and as PSD: a painted picture saved (Ctrl+S) and exported twice (Ctrl+E) through the
+# file dialog, once over a file that is in the way. Both exports read back at the painting's size, and
+# the PNG's pixels equal the PSD's merged image and the full-size composite stored in the saved file.
+# Usage: run.sh <path to tintora> <path to tz-inspect>
+set -u
+program="$1"
+inspect="$2"
+. "$(dirname "$0")/../xvfb_session.sh"
+e2e_start
+
+painting="$work/picture.tzp"
+png="$work/picture.png"
+psd="$work/picture.psd"
+# An export replaces whatever has the chosen name.
+echo "not a picture" >"$png"
+
+"$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Tintora( - .*)?$' 600
+e2e_geometry
+e2e_require_paper "$cx" "$cy"
+e2e_stroke "$cx" "$cy"
+xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 4))
+
+# Save, then export twice. The program does one thing at a time: by the time it has quit, each
+# command before the quit has finished writing.
+e2e_answer "$painting"
+e2e_key ctrl+s
+e2e_answer "$png"
+e2e_key ctrl+e
+e2e_answer "$psd"
+e2e_key ctrl+e
+xdotool key --clearmodifiers alt+F4
+for i in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && { echo "the program did not quit"; e2e_close; exit 1; }
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 0 ] || { echo "exit code $rc"; cat "$work/out.log"; exit 1; }
+
+failed=0
+calls="$(e2e_dialog_calls)"
+[ "$calls" -eq 3 ] || { echo "expected three file dialogs, saw $calls"; cat "$work/dialog.log"; failed=1; }
+# The export dialog offers both formats.
+sed -n 2p "$work/dialog.log" | grep -q 'PNG Image' || { echo "the export dialog offers no PNG"; failed=1; }
+sed -n 2p "$work/dialog.log" | grep -q 'Photoshop PSD' || { echo "the export dialog offers no PSD"; failed=1; }
+
+"$inspect" painting "$painting" >"$work/painting.txt" || { echo "the saved painting does not read"; exit 1; }
+"$inspect" image "$png" >"$work/png.txt" || { echo "the PNG export does not read"; cat "$work/out.log"; exit 1; }
+"$inspect" image "$psd" >"$work/psd.txt" || { echo "the PSD export does not read"; cat "$work/out.log"; exit 1; }
+cat "$work/painting.txt" "$work/png.txt" "$work/psd.txt"
+value() { sed -n "s/^$1 //p" "$2"; }
+
+size="$(value size "$work/painting.txt")"
+[ "$(value size "$work/png.txt")" = "$size" ] || { echo "the PNG is not the painting's size ($size)"; failed=1; }
+[ "$(value size "$work/psd.txt")" = "$size" ] || { echo "the PSD is not the painting's size ($size)"; failed=1; }
+pixels="$(value pixels "$work/png.txt")"
+[ "$(value pixels "$work/psd.txt")" = "$pixels" ] || { echo "the PSD's merged image differs from the PNG"; failed=1; }
+composite="$(value composite "$work/painting.txt")"
+[ "$composite" = "$size $pixels" ] || { echo "the stored composite ($composite) differs from the PNG"; failed=1; }
+# The picture holds the stroke: not one colour all over.
+grep -q '^layer 0 .* painted [1-9]' "$work/painting.txt" || { echo "the painting holds no paint"; failed=1; }
+exit "$failed"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Quitting with unsaved changes asks first: after a stroke, Alt+F4 shows the save prompt in the
+# middle of the window; a click on its Cancel button takes it away and the program runs on with the
+# stroke. The file menu's Quit shows the prompt again; a click on its No button (don't save) ends the
+# program with exit code 0, nothing saved and no file dialog asked.
+# Usage: run.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/../xvfb_session.sh"
+e2e_start
+
+shot() { import -window root "$work/screen.png"; }
+# wait_for <what> <condition...>: screenshots until the condition holds, for up to 30 s; the test
+# fails with <what> when it never does.
+wait_for() {
+  local what="$1" attempt
+  shift
+  for attempt in $(seq 1 60); do
+    shot
+    "$@" && return 0
+    sleep 0.5
+  done
+  echo "$what"; cat "$work/out.log"; exit 1
+}
+running() { kill -0 "$app_pid" 2>/dev/null; }
+
+TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+e2e_find_window '^Tintora( - .*)?$' 600
+e2e_geometry
+e2e_require_paper "$cx" "$cy"
+
+# A stroke below the middle changes the painting; the pointer then rests away from the prompt's place.
+e2e_stroke "$cx" $((cy + 150))
+xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
+# The prompt (330 x 122) stands in the middle of the window, its buttons Yes, No and Cancel (110 x 40
+# each) side by side along its bottom edge.
+prompt_crop() { e2e_crop "$1" $((cx - 165)) $((cy - 61)) 330 122; }
+button_y=$((cy - 61 + 102))
+no_x=$cx
+cancel_x=$((cx + 110))
+# answer <x>: a click on a button's caption, the pointer then away from the prompt.
+answer() {
+  e2e_click "$1" "$button_y"
+  xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
+}
+settled() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ] || { cp "$work/now.png" "$work/calm.png"; false; }; }
+shot
+prompt_crop calm
+wait_for "the canvas kept changing after the stroke" settled
+# Shown: the place differs from the calm picture and no longer changes (the fade-in has ended, so
+# a click reaches the prompt).
+prompt_shown() {
+  prompt_crop now
+  if [ "$(e2e_changed calm now)" -gt 2000 ] && [ -s "$work/last.png" ] && [ "$(e2e_changed last now)" = 0 ]; then
+    return 0
+  fi
+  cp "$work/now.png" "$work/last.png"
+  return 1
+}
+prompt_gone() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ]; }
+
+# 1. Alt+F4 asks; Cancel keeps the program and the painting.
+: >"$work/last.png"
+e2e_key alt+F4
+wait_for "Alt+F4 showed no save prompt" prompt_shown
+cp "$work/screen.png" "$work/shot-prompt.png"
+running || { echo "Alt+F4 ended the program without asking"; exit 1; }
+echo "Alt+F4: the save prompt shows"
+answer "$cancel_x"
+wait_for "a click on Cancel did not take the prompt away" prompt_gone
+running || { echo "Cancel ended the program"; exit 1; }
+echo "cancelled: the program runs on"
+
+# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program. The File title
+# stands 265 px left of the middle of the menu bar, which is centred along the window's top.
+: >"$work/last.png"
+e2e_click $((X + WIDTH / 2 - 265)) $((Y + 13))
+sleep 0.5
+e2e_key Up
+e2e_key Return
+wait_for "the menu's Quit showed no save prompt" prompt_shown
+cp "$work/screen.png" "$work/shot-prompt-again.png"
+echo "Quit: the save prompt shows"
+answer "$no_x"
+for i in $(seq 1 150); do running || break; sleep 0.2; done
+running && { echo "a click on No did not end the program"; exit 1; }
+wait "$app_pid"
+rc=$?
+app_pid=""
+echo "exit code $rc"
+[ "$rc" -eq 0 ] || { cat "$work/out.log"; exit 1; }
+
+failed=0
+[ "$(e2e_dialog_calls)" -eq 0 ] || { echo "a file dialog was asked"; failed=1; }
+[ -z "$(find "$work" -name "*.tzp")" ] || { echo "a painting was saved"; failed=1; }
+cells="$(sed -n 's/^painted-cells \([0-9]*\)$/\1/p' "$work/report.txt" 2>/dev/null)"
+[ -n "$cells" ] && [ "$cells" -gt 500 ] || { echo "the stroke did not last to the end: ${cells:-no report}"; failed=1; }
+[ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/
+exit "$failed"
