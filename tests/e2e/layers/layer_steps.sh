@@ -107,7 +107,7 @@ open_menu() {
 }
 # bar_layers: opens the menu bar's third title and its Layers row (the third) with the keys.
 bar_layers() {
-  open_menu $((X + 363)) $((Y + 13)) $((X + 340)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
+  open_menu $((X + 274)) $((Y + 13)) $((X + 250)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
   menu_key Down; menu_key Down; menu_key Down
   menu_key Right
 }
