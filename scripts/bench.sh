@@ -10,3 +10,6 @@ for b in build/release/bench/bench_*; do
   echo "== $(basename "$b")"
   taskset -c 0 "$b" "$@"
 done
+# The whole program's own figures: pointer to screen during a stroke, and idle CPU (bench/e2e).
+bench/e2e/stroke_latency.py build/release/bin/tintora
+bench/e2e/idle_cpu.sh build/release/bin/tintora

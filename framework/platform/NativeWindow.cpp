@@ -40,6 +40,11 @@ public:
     void Minimise() override { SDL_MinimizeWindow(window_); }
     void Restore() override { SDL_RestoreWindow(window_); }
     bool IsMinimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+    bool IsVisible() const override
+    {
+        const uint32_t flags = SDL_GetWindowFlags(window_);
+        return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    }
 
     bool SetClientRect(const ScreenRect& r) override
     {

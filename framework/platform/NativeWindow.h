@@ -44,6 +44,8 @@ public:
     virtual void Minimise() = 0;
     virtual void Restore() = 0;
     virtual bool IsMinimised() const = 0;
+    // Whether the window is shown on the screen (made visible and not minimised).
+    virtual bool IsVisible() const { return !IsMinimised(); }
     // Places the client area; false when the window system refuses.
     virtual bool SetClientRect(const ScreenRect& rect) = 0;
     virtual ScreenRect GetClientRect() const = 0;
@@ -100,6 +102,7 @@ public:
     void Minimise() override { minimised = true; }
     void Restore() override { minimised = false; }
     bool IsMinimised() const override { return minimised; }
+    bool IsVisible() const override { return shown && !minimised; }
     bool SetClientRect(const ScreenRect& rect) override
     {
         if (refuseMoves) return false;

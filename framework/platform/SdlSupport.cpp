@@ -38,6 +38,11 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Windows show our own back buffer: the window system's plain framebuffer takes just the changed
+    // rectangles, where a GL-backed one (software GL on many machines) uploads and draws the whole
+    // window for every frame, which doubled the pointer-to-screen time of a stroke. The environment
+    // can still ask for the other.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
     gVideoRunning.store(true);

@@ -15,6 +15,7 @@
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CAppWindow.h"
+#include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
@@ -167,7 +168,11 @@ bool CAppBase::IsShiftDown() { return IsKeyDown(platform::kVkShift); }
 bool CAppBase::IsControlDown() { return IsKeyDown(platform::kVkControl); }
 bool CAppBase::IsAltDown() { return IsKeyDown(platform::kVkMenu); }
 bool CAppBase::IsAppsKeyDown() { return IsKeyDown(platform::kVkApps); }
-void CAppBase::GetCursorPosition(gCPoint* out) { platform::InputState::Get().GetCursorPosition(&out->x, &out->y); }
+void CAppBase::GetCursorPosition(gCPoint* out)
+{
+    platform::InputState::Get().GetCursorPosition(&out->x, &out->y);
+    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnPointerRead(out->x, out->y);
+}
 
 void CAppBase::SetCursorPosition(int32_t x, int32_t y) { platform::NativeWindows::Get().WarpCursor(x, y); }
 
@@ -249,6 +254,8 @@ void CAppBase::EndSystemCursor()
 int32_t CAppBase::RunHeartbeatTick()
 {
     const int32_t r = OnHeartbeat(0);
+    // Loops that keep the UI thread busy tick here: they may wait for input just as the main loop does.
+    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnTick();
     return r == kTickSkipped ? 0 : r;
 }
 

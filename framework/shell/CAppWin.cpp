@@ -3,6 +3,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/NativeWindow.h"
+#include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWinWindow.h"
 
 namespace {
@@ -141,13 +142,16 @@ int32_t CAppWin::PumpMessage()
     }
     if (IsHeartbeat(m)) {
         const int32_t r = OnHeartbeat(0);
+        if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnTick();
         tickPending.store(0);
         if (r != 0 && r != kTickSkipped) return r;
     }
     tickPending.store(0);
 
     bool fetched = false;
+    CWidgetMapProbe* probe = CWidgetMapProbe::Active();
     for (;;) {
+        if (probe) probe->OnMessage(m);
         Dispatch(m);
         if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
             if (int32_t e = gResolverDispatch(m)) return e;

@@ -10,6 +10,7 @@
 #include "framework/platform/EventTranslation.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CSplashWindow.h"
+#include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/gCTablet.h"
 #include "framework/widgets/core/CBackdrop.h"
 
@@ -361,9 +362,11 @@ void CWinWindow::EndPresent()
 void CWinWindow::ShowChanged()
 {
     const gCRect r = windowImage.TakeChanged();
-    if (native_ && r.right > r.left && r.bottom > r.top)
+    if (native_ && r.right > r.left && r.bottom > r.top) {
         native_->Present(reinterpret_cast<const uint8_t*>(windowImage.Pixels()), windowImage.Width(),
                          windowImage.Height(), windowImage.StrideBytes(), {r.left, r.top, r.right, r.bottom});
+        if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnFrame();
+    }
 }
 
 void CWinWindow::OnPaint()

@@ -17,8 +17,8 @@ e2e_name="$(basename "$0" .sh)"
 e2e_keep_artifacts() {
   local into="${E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$e2e_name"
   mkdir -p "$into" 2>/dev/null || return 0
-  find "$work" -maxdepth 1 -type f \( -name '*.png' -o -name '*.log' -o -name '*.txt' -o -name '*.map' \) \
-    -exec cp {} "$into/" \; 2>/dev/null
+  find "$work" -maxdepth 1 -type f \( -name '*.png' -o -name '*.log' -o -name '*.txt' -o -name '*.map' \
+    -o -name '*.idle' -o -name '*.frames' \) -exec cp {} "$into/" \; 2>/dev/null
   echo "artifacts kept in $into"
 }
 e2e_cleanup() {
@@ -259,3 +259,107 @@ e2e_stroke() {
 e2e_crop() { convert "$work/screen.png" -crop "$4x$5+$2+$3" +repage "$work/$1.png"; }
 # e2e_changed <a> <b>: how many pixels differ between two crops.
 e2e_changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[ .].*//'; }
+
+# ---- Waiting without guessing: the program's widget map and idle lines ----
+# With TINTORA_E2E_MAP=<file> the program rewrites <file> whenever its widget tree changed ("map
+# <serial>", then "widget <id> <shown 0|1> <x> <y> <w> <h>" in screen pixels) and appends "idle <n>
+# <inputs>" to <file>.idle each time it goes quiet after work, <inputs> counting the key and pointer
+# messages it handled so far; <file>.frames gets "frame <microseconds> <pointer x> <pointer y>" per
+# frame shown.
+e2e_map=""
+e2e_mark_lines=0
+e2e_mark_inputs=0
+e2e_sent=0
+
+# e2e_map_on: the programs started from now on write the map ($work/widgets.map).
+e2e_map_on() {
+  e2e_map="$work/widgets.map"
+  rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames"
+  export TINTORA_E2E_MAP="$e2e_map"
+}
+
+# Button and key input sent through xdotool is noted, so that a wait after it asks for an idle line
+# that counted more input. Pointer moves are not: one that lands where the pointer already is sends
+# nothing.
+xdotool() {
+  local arg
+  for arg in "$@"; do
+    case "$arg" in
+      mousedown | mouseup | click | key | keydown | keyup | type) e2e_sent=1 ;;
+    esac
+  done
+  command xdotool "$@"
+}
+
+# e2e_mark: before an action; the idle lines written so far and the input they counted.
+e2e_mark() {
+  local last
+  e2e_sent=0
+  e2e_mark_lines=0
+  e2e_mark_inputs=0
+  [ -f "$e2e_map.idle" ] || return 0
+  e2e_mark_lines="$(wc -l <"$e2e_map.idle")"
+  last="$(head -n "$e2e_mark_lines" "$e2e_map.idle" | tail -n 1)"
+  [ -n "$last" ] && e2e_mark_inputs="$(echo "$last" | cut -d' ' -f3)"
+  return 0
+}
+
+# e2e_wait_idle [timeout s]: after an action, waits for an idle line after the mark that counted more
+# input (or any idle line after the mark when no button or key was sent); fails the test with the
+# program's output when none comes in time (30 s) or the program ended.
+e2e_wait_idle() {
+  local deadline=$((SECONDS + ${1:-30}))
+  local found
+  while :; do
+    if [ -f "$e2e_map.idle" ]; then
+      found="$(tail -n "+$((e2e_mark_lines + 1))" "$e2e_map.idle" |
+        awk -v inputs="$e2e_mark_inputs" -v sent="$e2e_sent" '$1 == "idle" && NF == 3 && (sent == 0 || $3 > inputs) { print; exit }')"
+      [ -n "$found" ] && return 0
+    fi
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "the program ended while a test waited for it to go idle"; cat "$work/out.log" 2>/dev/null; exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "the program did not go idle (mark at line $e2e_mark_lines, $e2e_mark_inputs inputs)"
+      tail -n 3 "$e2e_map.idle" 2>/dev/null
+      exit 1
+    fi
+    sleep 0.02
+  done
+}
+
+# e2e_widget_rect <id>[:<n>]: $wx $wy $ww $wh of the first (or n-th) shown widget with that id in the
+# map, in tree order; fails the test when the map shows none.
+e2e_widget_rect() {
+  local line id="${1%%:*}" nth=1
+  [ "$id" != "$1" ] && nth="${1#*:}"
+  line="$(awk -v id="$id" -v nth="$nth" '$1 == "widget" && $2 == id && $3 == 1 && ++seen == nth { print; exit }' \
+    "$e2e_map" 2>/dev/null)"
+  if [ -z "$line" ]; then
+    echo "widget $1 is not shown"
+    cp "$e2e_map" "$work/failed-widget-$id.map" 2>/dev/null
+    exit 1
+  fi
+  read -r _ _ _ wx wy ww wh <<<"$line"
+}
+
+# e2e_click_widget <id>[:<n>] [dx dy]: a left click on the widget's centre, or at an offset from its
+# top left; each step waits until the program has handled it.
+e2e_click_widget() {
+  local x y here
+  e2e_widget_rect "$1"
+  x=$((wx + ${2:-$((ww / 2))}))
+  y=$((wy + ${3:-$((wh / 2))}))
+  here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
+  if [ "$here" != "$x $y " ]; then
+    e2e_mark
+    xdotool mousemove --sync "$x" "$y"
+    e2e_wait_idle
+  fi
+  e2e_mark
+  xdotool mousedown 1
+  e2e_wait_idle
+  e2e_mark
+  xdotool mouseup 1
+  e2e_wait_idle
+}

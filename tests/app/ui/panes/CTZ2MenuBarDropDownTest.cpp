@@ -429,7 +429,7 @@ TEST_F(DropDownTest, TheOpenedMenuShowsTheStatesInEveryMenuOfItsTree)
             if (CWidget* mark = row->FindById(kPopupCheckId); mark && mark->IsShown()) checked.insert(row->GetUserValue(0));
         }
     }
-    EXPECT_EQ(menus, (std::set<int32_t>{kMenuEdit, kMenuOptions}));
+    EXPECT_EQ(menus, (std::set<int32_t>{kMenuEdit, kMenuOptions, 54200})); // 54200: the languages
     EXPECT_EQ(disabled, Items({106}));
     EXPECT_EQ(checked, Items({111, 112, 516}));
 }
@@ -492,7 +492,10 @@ TEST_F(ShippedMenus, EveryItemLivesInItsCommandListAndIsReachedFromTheTitleThatC
     } cases[] = {
         {kMenuFile, {{kMenuRecent, Items({320})}}},
         {kMenuEdit,
-         {{kMenuEdit, Items({106, 107, 364})}, {kMenuOptions, Items({111, 112, 113, 114, 115, 314, 516, 517, 518})}}},
+         {{kMenuEdit, Items({106, 107, 364})},
+          {kMenuOptions, Items({111, 112, 113, 114, 115, 314, 516, 517, 518})},
+          // The language list is filled at start; reaching it is what lets the user choose a language.
+          {54200, {}}}},
         {kMenuView,
          {{kMenuTools, tools},
           {9036, Items({200, 201, 202, 203, 204, 397})},

@@ -1,0 +1,157 @@
+#include "framework/shell/CWidgetMapProbe.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "framework/shell/CWinWindow.h"
+#include "framework/widgets/classes/CTransitionWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
+
+namespace {
+
+CWidgetMapProbe* gInstalled = nullptr;
+
+bool IsInputMessage(uint32_t message)
+{
+    return (message >= platform::kMsgKeyDown && message <= platform::kMsgSysKeyUp) ||
+           (message >= platform::kMsgMouseMove && message <= platform::kMsgMouseWheel);
+}
+
+bool IsHeartbeat(const platform::Event& e)
+{
+    return e.message == platform::kMsgTimer && e.wParam == platform::kHeartbeatTimerId && e.window == 0;
+}
+
+// Whether anything but the heartbeat waits in the queue (the heartbeat is the only timer message).
+bool WorkWaiting()
+{
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    queue.Pump();
+    constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
+    return queue.Peek({0, 1, platform::kMsgTimer - 1}, nullptr, false) ||
+           queue.Peek({0, platform::kMsgTimer + 1, kLast}, nullptr, false);
+}
+
+void Describe(const CWidget* widget, bool ancestorsShown, std::string& out, bool* transitionShown)
+{
+    const bool shown = ancestorsShown && widget->IsShown();
+    if (shown && widget->GetTypeCode() == kTransitionWidgetTypeCode) *transitionShown = true;
+    if (widget->GetID() != 0) {
+        gCRect r{0, 0, widget->GetWidth(), widget->GetHeight()};
+        widget->LocalToScreenRect(r);
+        out += "widget " + std::to_string(widget->GetID()) + (shown ? " 1 " : " 0 ") + std::to_string(r.left) +
+               ' ' + std::to_string(r.top) + ' ' + std::to_string(r.right - r.left) + ' ' +
+               std::to_string(r.bottom - r.top) + '\n';
+    }
+    for (int32_t i = 0; i < widget->GetChildCount(); ++i) {
+        if (const CWidget* child = widget->GetChild(i)) Describe(child, shown, out, transitionShown);
+    }
+}
+
+} // namespace
+
+CWidgetMapProbe::CWidgetMapProbe(std::string mapPath) : mapPath_(std::move(mapPath))
+{
+    frames_ = std::fopen((mapPath_ + ".frames").c_str(), "w");
+    // Each line goes out whole as it is written: a measuring script reads the file while we run.
+    if (frames_) (void)std::setvbuf(frames_, nullptr, _IOLBF, 256);
+}
+
+CWidgetMapProbe::~CWidgetMapProbe()
+{
+    if (frames_) (void)std::fclose(frames_);
+    if (gInstalled == this) gInstalled = nullptr;
+}
+
+CWidgetMapProbe* CWidgetMapProbe::Active()
+{
+    if (gInstalled) return gInstalled;
+    static const std::unique_ptr<CWidgetMapProbe> fromEnvironment = [] {
+        const char* path = std::getenv("TINTORA_E2E_MAP");
+        return path && *path ? std::make_unique<CWidgetMapProbe>(path) : nullptr;
+    }();
+    return fromEnvironment.get();
+}
+
+void CWidgetMapProbe::Install(CWidgetMapProbe* probe) { gInstalled = probe; }
+
+void CWidgetMapProbe::OnMessage(const platform::Event& message)
+{
+    if (IsHeartbeat(message)) return;
+    if (IsInputMessage(message.message)) ++inputs_;
+    busy_ = true;
+    ++activitySinceTick_;
+}
+
+void CWidgetMapProbe::OnFrame()
+{
+    busy_ = true;
+    ++activitySinceTick_;
+    if (!frames_) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(frames_, "frame %lld %d %d\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()), pointerX_,
+                 pointerY_);
+}
+
+void CWidgetMapProbe::OnTick()
+{
+    if (!busy_) return;
+    if (WorkWaiting() || activitySinceTick_ > 0) {
+        activitySinceTick_ = 0;
+        quietTicks_ = 0;
+        return;
+    }
+    if (++quietTicks_ < kQuietTicks) return;
+    quietTicks_ = 0;
+    bool transitionShown = false;
+    std::string lines = DescribeWindows(gWindowList(), &transitionShown);
+    // A pane fading in or out is still work, even on a tick that happened to show nothing.
+    if (transitionShown) return;
+    if ((!mapWritten_ || lines != lastWidgetLines_) && WriteMap(lines)) lastWidgetLines_ = std::move(lines);
+    AppendIdle();
+    busy_ = false;
+}
+
+std::string CWidgetMapProbe::DescribeWindows(const gCArray<CWindowBase*>& windows, bool* transitionShown)
+{
+    std::string out;
+    bool fade = false;
+    for (CWindowBase* window : windows) {
+        const CBackdrop* root = window ? window->GetRootWidget() : nullptr;
+        if (!root) continue;
+        const auto* native = dynamic_cast<CWinWindow*>(window);
+        const bool visible = native && native->Native() && native->Native()->IsVisible();
+        Describe(root, visible, out, &fade);
+    }
+    if (transitionShown) *transitionShown = fade;
+    return out;
+}
+
+bool CWidgetMapProbe::WriteMap(const std::string& widgetLines)
+{
+    const std::string temporary = mapPath_ + ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) return false;
+    const std::string head = "map " + std::to_string(mapSerial_ + 1) + '\n';
+    const bool written = std::fputs(head.c_str(), f) >= 0 && std::fputs(widgetLines.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written) return false;
+    std::error_code error;
+    std::filesystem::rename(temporary, mapPath_, error);
+    if (error) return false;
+    ++mapSerial_;
+    mapWritten_ = true;
+    return true;
+}
+
+void CWidgetMapProbe::AppendIdle()
+{
+    std::FILE* f = std::fopen((mapPath_ + ".idle").c_str(), "a");
+    if (!f) return;
+    ++idleCount_;
+    std::fprintf(f, "idle %lld %lld\n", static_cast<long long>(idleCount_), static_cast<long long>(inputs_));
+    (void)std::fclose(f);
+}
