@@ -38,30 +38,8 @@ paper_at_centre() {
   read -r r g b <<<"$(channels "$cx" "$cy")"
   [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]
 }
-# find_panel: sets panel_top, panel_left and panel_height from the last screenshot. The panel is the
-# dark block that reaches the window's right edge below the menu bar; 21 px into it, between the
-# menu button and the entries, a row holds nothing but its background, and so does its left column.
-# dark_run <crop>: the first dark pixel's place along a one-pixel line of the screenshot, and how
-# many dark pixels follow on from it.
-dark_run() {
-  convert "$work/screen.png" -crop "$1" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): (\([0-9]*\),.*/\1 \2 \3/p' |
-    awk '{ at = $1 + $2 } $3 < 160 && first == "" { first = at } $3 >= 160 && first != "" { print first, at - first; exit }'
-}
-find_panel() {
-  local run
-  run="$(dark_run "1x$((HEIGHT - 40))+$((X + WIDTH - 4))+$((Y + 40))")"
-  [ -n "$run" ] || return 1
-  panel_top=$((Y + 40 + ${run% *}))
-  panel_left="$(convert "$work/screen.png" -crop "${WIDTH}x1+$X+$((panel_top + 21))" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | sort -n -r |
-    awk '$2 >= 160 { print $1 + 1; exit }')"
-  [ -n "$panel_left" ] || return 1
-  panel_left=$((X + panel_left))
-  run="$(dark_run "1x$((Y + HEIGHT - panel_top))+$((panel_left + 1))+$panel_top")"
-  [ -n "$run" ] || return 1
-  panel_height="${run#* }"
-}
+# find_panel: panel_top, panel_left and panel_height of the layer panel (see e2e_find_panel).
+find_panel() { e2e_find_panel; }
 ready() { paper_at_centre && find_panel; }
 
 wait_for ready || { echo "no white paper or no layer panel"; cat "$work/out.log"; exit 1; }

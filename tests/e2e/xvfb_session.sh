@@ -2,6 +2,7 @@
 # goes at the end, finding the program's window and closing it with Alt+F4.
 # After e2e_start: $work, $DISPLAY. Programs started by a test put their process id in $app_pid.
 skip=77
+. "$(dirname "${BASH_SOURCE[0]}")/private_display.sh"
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit $skip; }
 for tool in xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing"; exit 1; }
@@ -11,7 +12,8 @@ work="$(mktemp -d)"
 xpid=""
 app_pid=""
 # A failed test keeps its screenshots, widget maps, dialog records and program output in
-# $E2E_ARTIFACTS/<test> (by default e2e-artifacts beside the test's working folder) for CI to collect.
+# $E2E_ARTIFACTS/<test> (by default e2e-artifacts beside the test's working folder) for CI to collect;
+# with E2E_KEEP_ALL=1 every test keeps them (a gallery of one run).
 e2e_name="$(basename "$0" .sh)"
 [ "$e2e_name" = run ] && e2e_name="$(basename "$(dirname "$0")")"
 e2e_keep_artifacts() {
@@ -25,7 +27,7 @@ e2e_cleanup() {
   local rc=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ] && e2e_keep_artifacts
+  if [ "${E2E_KEEP_ALL:-0}" = 1 ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then e2e_keep_artifacts; fi
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
@@ -34,18 +36,7 @@ trap e2e_cleanup EXIT
 # share one), its own HOME and XDG folders, no sound device, and a stand-in file dialog. The old
 # display-range arguments are accepted and ignored.
 e2e_start() {
-  local n
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  # The server writes its display number once it accepts clients.
-  for n in $(seq 1 600); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q '^[0-9][0-9]*$' "$work/display" || { echo "the X server did not start"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  private_display_start "$work" 1024x768x24
   # The system libraries behind the window system keep a few blocks to the end; leaks of our own
   # code are the unit tests' business.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -91,7 +82,7 @@ e2e_find_window() {
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window; the wait is
   # counted in seconds, as the searches themselves take longer on such a machine.
-  local deadline=$((SECONDS + 90))
+  local deadline=$((SECONDS + 150))
   while [ "$SECONDS" -lt "$deadline" ]; do
     local id
     window=""
@@ -362,4 +353,30 @@ e2e_click_widget() {
   e2e_mark
   xdotool mouseup 1
   e2e_wait_idle
+}
+
+# e2e_dark_run <crop>: the first dark pixel's place along a one-pixel line of the last screenshot, and
+# how many dark pixels follow on from it.
+e2e_dark_run() {
+  convert "$work/screen.png" -crop "$1" +repage -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): (\([0-9]*\),.*/\1 \2 \3/p' |
+    awk '{ at = $1 + $2 } $3 < 160 && first == "" { first = at } $3 >= 160 && first != "" { print first, at - first; exit }'
+}
+# e2e_find_panel: panel_top, panel_left and panel_height of the layer panel, from the last screenshot.
+# The panel is the dark block that reaches the window's right edge below the menu bar; 21 px into it,
+# between the menu button and the entries, a row holds nothing but its background, and so does its
+# left column.
+e2e_find_panel() {
+  local run
+  run="$(e2e_dark_run "1x$((HEIGHT - 40))+$((X + WIDTH - 4))+$((Y + 40))")"
+  [ -n "$run" ] || return 1
+  panel_top=$((Y + 40 + ${run% *}))
+  panel_left="$(convert "$work/screen.png" -crop "${WIDTH}x1+$X+$((panel_top + 21))" +repage -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | sort -n -r |
+    awk '$2 >= 160 { print $1 + 1; exit }')"
+  [ -n "$panel_left" ] || return 1
+  panel_left=$((X + panel_left))
+  run="$(e2e_dark_run "1x$((Y + HEIGHT - panel_top))+$((panel_left + 1))+$panel_top")"
+  [ -n "$run" ] || return 1
+  panel_height="${run#* }"
 }

@@ -30,33 +30,13 @@ paper_at_centre() {
   [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]
 }
 
-# dark_run <crop>: the first dark pixel's place along a one-pixel line of the screenshot, and how
-# many dark pixels follow on from it.
-dark_run() {
-  convert "$work/screen.png" -crop "$1" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): (\([0-9]*\),.*/\1 \2 \3/p' |
-    awk '{ at = $1 + $2 } $3 < 160 && first == "" { first = at } $3 >= 160 && first != "" { print first, at - first; exit }'
-}
-# find_panel: panel_top, panel_left and panel_height from the last screenshot. The panel is the dark
-# block that reaches the window's right edge below the menu bar; 21 px into it, between the menu
-# button and the entries, a row holds nothing but its background, and so does its left column.
-# It also sets the entry geometry: the list starts 14, 22 into the panel with the top layer's
-# entry; an unnamed entry is 72 px high with its 60 px high thumbnail at 30, 5, its visibility toggle
-# (18 px) at 6, 6 and its blend indicator (16 px) 4 px from its right edge at y 6. The panel reaches
-# 6 px past the window's right edge, the entries 21 px less far than the panel.
+# find_panel: the panel as e2e_find_panel finds it, and the entry geometry: the list starts 14, 22
+# into the panel with the top layer's entry; an unnamed entry is 72 px high with its 60 px high
+# thumbnail at 30, 5, its visibility toggle (18 px) at 6, 6 and its blend indicator (16 px) 4 px from
+# its right edge at y 6. The panel reaches 6 px past the window's right edge, the entries 21 px less
+# far than the panel.
 find_panel() {
-  local run
-  run="$(dark_run "1x$((HEIGHT - 40))+$((X + WIDTH - 4))+$((Y + 40))")"
-  [ -n "$run" ] || return 1
-  panel_top=$((Y + 40 + ${run% *}))
-  panel_left="$(convert "$work/screen.png" -crop "${WIDTH}x1+$X+$((panel_top + 21))" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | sort -n -r |
-    awk '$2 >= 160 { print $1 + 1; exit }')"
-  [ -n "$panel_left" ] || return 1
-  panel_left=$((X + panel_left))
-  run="$(dark_run "1x$((Y + HEIGHT - panel_top))+$((panel_left + 1))+$panel_top")"
-  [ -n "$run" ] || return 1
-  panel_height="${run#* }"
+  e2e_find_panel || return 1
   entry_x=$((panel_left + 14))
   entry_width=$((X + WIDTH + 6 - panel_left - 21))
   list_top=$((panel_top + 22))

@@ -8,6 +8,7 @@ set -u
 program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 shot() { import -window root "$work/screen.png"; }
 # wait_for <what> <condition...>: screenshots until the condition holds, for up to 30 s; the test
@@ -72,10 +73,11 @@ wait_for "a click on Cancel did not take the prompt away" prompt_gone
 running || { echo "Cancel ended the program"; exit 1; }
 echo "cancelled: the program runs on"
 
-# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program. The File title
-# stands 265 px left of the middle of the menu bar, which is centred along the window's top.
+# 2. The file menu's last row, Quit, asks again; No (don't save) ends the program. The menu titles
+# (widget 8022) are listed Help, Tools, Edit, File in the widget map.
 : >"$work/last.png"
-e2e_click $((X + WIDTH / 2 - 265)) $((Y + 13))
+e2e_widget_rect 8022:4
+e2e_click $((wx + ww / 2)) $((wy + wh / 2))
 sleep 0.5
 e2e_key Up
 e2e_key Return

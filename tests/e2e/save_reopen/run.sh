@@ -26,25 +26,7 @@ wait_for() {
 }
 # The layer panel, found as the layer panel test finds it: the dark block at the window's right edge
 # below the menu bar. Sets panel_top, panel_left, panel_height from the last screenshot.
-dark_run() {
-  convert "$work/screen.png" -crop "$1" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): (\([0-9]*\),.*/\1 \2 \3/p' |
-    awk '{ at = $1 + $2 } $3 < 160 && first == "" { first = at } $3 >= 160 && first != "" { print first, at - first; exit }'
-}
-find_panel() {
-  local run
-  run="$(dark_run "1x$((HEIGHT - 40))+$((X + WIDTH - 4))+$((Y + 40))")"
-  [ -n "$run" ] || return 1
-  panel_top=$((Y + 40 + ${run% *}))
-  panel_left="$(convert "$work/screen.png" -crop "${WIDTH}x1+$X+$((panel_top + 21))" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | sort -n -r |
-    awk '$2 >= 160 { print $1 + 1; exit }')"
-  [ -n "$panel_left" ] || return 1
-  panel_left=$((X + panel_left))
-  run="$(dark_run "1x$((Y + HEIGHT - panel_top))+$((panel_left + 1))+$panel_top")"
-  [ -n "$run" ] || return 1
-  panel_height="${run#* }"
-}
+find_panel() { e2e_find_panel; }
 # The two strokes' band of the canvas, and the layer panel with its entries' thumbnails covered (a
 # thumbnail kept up during a stroke may differ at the stroke's ends from one drawn afresh).
 view_crops() {

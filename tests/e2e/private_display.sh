@@ -1,0 +1,17 @@
+# private_display_start <folder> <screen WxHxD>: starts Xvfb on a display it picks itself (so servers
+# started side by side never share one), waits until it accepts clients, and exports DISPLAY. Sets
+# $xpid; the server's output goes to <folder>/xvfb.log. Fails the script when the server does not start.
+private_display_start() {
+  local n
+  : >"$1/display"
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  xpid=$!
+  # The server writes its display number once it accepts clients.
+  for n in $(seq 1 600); do
+    grep -q '^[0-9][0-9]*$' "$1/display" 2>/dev/null && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$1/display" || { echo "the X server did not start"; cat "$1/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$1/display")"
+}
