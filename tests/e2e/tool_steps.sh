@@ -56,15 +56,12 @@ evidence() {
   for name in "$@"; do convert "$work/$name.ppm" "$work/failed-$name.png" 2>/dev/null; done
 }
 
-# mark / settle: around an action. With the idle lines the wait ends when the program has handled
-# the action; without them the screen is taken until two pictures in a row are the same.
+# mark / settle: around an action. With the idle lines the wait first lasts until the program has
+# handled the action; then the screen is taken until two pictures in a row are the same, as a
+# button's tween can run on past the idle line.
 mark() { if [ -n "${e2e_map:-}" ]; then e2e_mark; fi; }
 settle() {
-  if [ -n "${e2e_map:-}" ]; then
-    e2e_wait_idle
-    shot
-    return 0
-  fi
+  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
   local attempt
   shot
   for attempt in $(seq 1 40); do
@@ -91,9 +88,11 @@ away() {
 key() { mark; e2e_key "$1"; settle; }
 
 # widget_centre <id> <x> <y>: sets $px $py to the widget's centre from the widget map, or to the
-# given point where there is no map.
+# given point where there is no map or the id is not one shown widget's alone (other panes reuse some
+# of the picker's ids).
 widget_centre() {
-  if [ -n "${e2e_map:-}" ] && [ -s "$e2e_map" ]; then
+  if [ -n "${e2e_map:-}" ] && [ -s "$e2e_map" ] &&
+    [ "$(awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1' "$e2e_map" | wc -l)" -eq 1 ]; then
     e2e_widget_rect "$1"
     px=$((wx + ww / 2)); py=$((wy + wh / 2))
   else
