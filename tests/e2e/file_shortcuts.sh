@@ -22,9 +22,7 @@ wait_for_file() {
 dialog_calls() { e2e_dialog_calls; }
 key() { e2e_key "$1"; }
 
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))

@@ -13,13 +13,11 @@ program="$1"
 e2e_start
 
 export SDL_AUDIODRIVER=dummy
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 
 channels() { e2e_channels "$@"; }
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 crop() { e2e_crop "$@"; }
 changed() { e2e_changed "$@"; }
 # wait_for <condition...>: screenshots until the condition holds, for up to 30 s; 1 when it never did.

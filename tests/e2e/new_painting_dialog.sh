@@ -10,13 +10,11 @@ program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
 
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 click() {
   xdotool mousemove --sync "$1" "$2"
   sleep 0.3

@@ -16,7 +16,7 @@ app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
 e2e_geometry
 
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 click() { e2e_click "$1" "$2"; }
 key() {
   e2e_key "$1"

@@ -125,6 +125,19 @@ toolbox_centre() {
     rotate) widget_centre 51728 $((X + 485)) $((Y + 33)) ;;
   esac
 }
+# picker_shows_chosen <name> <slot> <how chosen> <after what>: between the screens before_<name> and
+# chosen_<name>, the tool's slot shows it pressed and the slot of the tool chosen before ($previous,
+# "<name>:<slot>") shows as it did before that tool was chosen; then <name> becomes $previous.
+previous=""
+picker_shows_chosen() {
+  [ "$(slot_diff "before_$1" "chosen_$1" "$2")" != 0 ] ||
+    { fail "the picker does not show the $1 chosen $3"; evidence "before_$1" "chosen_$1"; }
+  if [ -n "$previous" ]; then
+    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
+      { fail "the picker still shows the ${previous%:*} chosen $4"; evidence "before_${previous%:*}" "chosen_$1"; }
+  fi
+  previous="$1:$2"
+}
 toolbox_diff() { toolbox_centre "$3"; diff_in "$1" "$2" 36 36 $((px - 18)) $((py - 18)); }
 
 # drag <x1> <y1> <x2> <y2>: a press, eight moves on the line and a release; then the pointer goes

@@ -146,13 +146,42 @@ e2e_close() {
 # e2e_pixel <x> <y>: the screenshot's colour at a screen point, as convert prints it.
 e2e_pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1; }
 
+# e2e_open_main <program> [arguments...]: starts the program with its exit report in
+# $work/report.txt and its output in $work/out.log, and waits for its main window ($window).
+e2e_open_main() {
+  TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+  e2e_find_window '^Tintora( - .*)?$' 600
+}
+
+# e2e_shot: a screenshot of the whole screen as $work/screen.png.
+e2e_shot() { import -window root "$work/screen.png"; }
+# e2e_wait_until <seconds> <condition...>: screenshots until the condition holds; 1 when it never did
+# in time.
+e2e_wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while :; do
+    e2e_shot
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.3
+  done
+}
+# e2e_wait_or_fail <what> <condition...>: as e2e_wait_until for up to 30 s; the test fails with <what>
+# and the program's output when the condition never held.
+e2e_wait_or_fail() {
+  local what="$1"
+  shift
+  e2e_wait_until 30 "$@" && return 0
+  echo "$what"; cat "$work/out.log"; exit 1
+}
+
 # e2e_report_run <program> [arguments...]: starts the program (with the environment the caller
 # exported), closes it once its main window shows, and prints its exit report ($work/report.txt).
 e2e_report_run() {
   rm -f "$work/report.txt"
-  TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  e2e_open_main "$@"
   sleep 0.5
   e2e_close
   cat "$work/report.txt"

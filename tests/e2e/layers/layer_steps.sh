@@ -2,7 +2,7 @@
 # e2e_geometry has run: finding the layer panel and its entries in a screenshot, its panel menu, the
 # menu bar's layer rows, strokes and crops of the canvas.
 
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 crop() { e2e_crop "$@"; }
 changed() { e2e_changed "$@"; }
 # like <a> <b> [percent]: how many pixels differ by more than a few levels. The panel lays a faint
@@ -13,15 +13,7 @@ away() { xdotool mousemove --sync "$cx" $((cy + 200)); }
 # wait_for <condition...>: screenshots until the condition holds, for up to $wait_limit seconds (20;
 # a busy machine takes a second a screenshot); 1 when it never did.
 wait_limit=20
-wait_for() {
-  local deadline=$((SECONDS + wait_limit))
-  while :; do
-    sleep 0.2
-    shot
-    "$@" && return 0
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-  done
-}
+wait_for() { e2e_wait_until "$wait_limit" "$@"; }
 # menu_key <key>: a key while a menu is open; the menu takes it on its next heartbeat.
 menu_key() { e2e_key "$1"; sleep 0.25; }
 

@@ -12,25 +12,12 @@ program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
 
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 click() { e2e_click "$1" "$2"; sleep 0.3; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-# wait_for <what> <condition...>: screenshots until the condition holds, for up to 30 s; the test
-# fails with <what> when it never does.
-wait_for() {
-  local what="$1" attempt
-  shift
-  for attempt in $(seq 1 60); do
-    shot
-    "$@" && return 0
-    sleep 0.5
-  done
-  echo "$what"; cat "$work/out.log"; exit 1
-}
+wait_for() { e2e_wait_or_fail "$@"; }
 
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 [ "$HEIGHT" -ge 700 ] || { echo "the window is too low for the dialog's paper list"; exit 1; }

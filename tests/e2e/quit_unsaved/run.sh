@@ -10,24 +10,11 @@ program="$1"
 e2e_start
 e2e_map_on
 
-shot() { import -window root "$work/screen.png"; }
-# wait_for <what> <condition...>: screenshots until the condition holds, for up to 30 s; the test
-# fails with <what> when it never does.
-wait_for() {
-  local what="$1" attempt
-  shift
-  for attempt in $(seq 1 60); do
-    shot
-    "$@" && return 0
-    sleep 0.5
-  done
-  echo "$what"; cat "$work/out.log"; exit 1
-}
+shot() { e2e_shot; }
+wait_for() { e2e_wait_or_fail "$@"; }
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 

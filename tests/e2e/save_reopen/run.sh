@@ -13,17 +13,9 @@ e2e_start
 support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
 saved="$work/two layers.tzp"
 
-shot() { import -window root "$work/screen.png"; }
+shot() { e2e_shot; }
 # wait_for <condition...>: screenshots until the condition holds, for up to 60 s; 1 when it never did.
-wait_for() {
-  local deadline=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    shot
-    "$@" && return 0
-    sleep 0.3
-  done
-  return 1
-}
+wait_for() { e2e_wait_until 60 "$@"; }
 # The layer panel, found as the layer panel test finds it: the dark block at the window's right edge
 # below the menu bar. Sets panel_top, panel_left, panel_height from the last screenshot.
 find_panel() { e2e_find_panel; }

@@ -22,13 +22,7 @@ choose_by_key() {
   keep "before_$1"
   key "$2"
   keep "chosen_$1"
-  [ "$(slot_diff "before_$1" "chosen_$1" "$3")" != 0 ] ||
-    { fail "the picker does not show the $1 chosen by '$2'"; evidence "before_$1" "chosen_$1"; }
-  if [ -n "$previous" ]; then
-    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
-      { fail "the picker still shows the ${previous%:*} chosen after '$2'"; evidence "before_${previous%:*}" "chosen_$1"; }
-  fi
-  previous="$1:$3"
+  picker_shows_chosen "$1" "$3" "by '$2'" "after '$2'"
 }
 
 # choose_from_menu <name> <row>: the tools submenu of the menu bar's "Tools" title lists every tool in

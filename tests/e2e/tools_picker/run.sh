@@ -37,13 +37,7 @@ choose_in_picker() {
   keep "before_$1"
   click_slot "$2"
   keep "chosen_$1"
-  [ "$(slot_diff "before_$1" "chosen_$1" "$2")" != 0 ] ||
-    { fail "the picker does not show the $1 chosen in slot $2"; evidence "before_$1" "chosen_$1"; }
-  if [ -n "$previous" ]; then
-    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
-      { fail "the picker still shows the ${previous%:*} chosen after slot $2"; evidence "before_${previous%:*}" "chosen_$1"; }
-  fi
-  previous="$1:$2"
+  picker_shows_chosen "$1" "$2" "in slot $2" "after slot $2"
   same_tool_by_key "$1" "$3"
 }
 

@@ -10,9 +10,7 @@ program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
 
-TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 . "$(dirname "$0")/../layers/layer_steps.sh"
 start_ready
