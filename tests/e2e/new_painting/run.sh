@@ -11,6 +11,7 @@ set -u
 program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 shot() { e2e_shot; }
 click() { e2e_click "$1" "$2"; sleep 0.3; }
@@ -35,9 +36,13 @@ bar_y=$((top + stack - 20))
 # Ctrl+N shows the dialog over the canvas.
 shot
 e2e_crop box "$box" "$top" 480 110
+e2e_mark
 e2e_key ctrl+n
 dialog_shown() { e2e_crop now "$box" "$top" 480 110; [ "$(e2e_changed box now)" -gt 1000 ]; }
 wait_for "Ctrl+N showed no dialog" dialog_shown
+# Keys typed while the dialog still fades in can be lost on a busy machine: wait until it is idle.
+e2e_wait_idle 60
+shot
 cp "$work/screen.png" "$work/shot-dialog.png"
 
 # The width field has the focus on showing: a click there places the caret, Tab and Shift+Tab come
