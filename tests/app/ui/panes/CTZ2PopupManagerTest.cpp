@@ -165,6 +165,25 @@ TEST(CTZ2PopupManager, MenusAndSubmenusExtendFromTheirAnchorsAsTheDirectionSays)
     }
 }
 
+// A popup opened at a window corner, towards that corner (the colour picker's mode button near the
+// top-left edge opens left and up), is pushed back inside the window instead of being cut off.
+TEST(CTZ2PopupManager, AMenuOpenedTowardsAWindowEdgeStaysInsideTheWindow)
+{
+    for (int32_t direction = kPopupRightDown; direction <= kPopupLeftUp; ++direction) {
+        SCOPED_TRACE(direction);
+        PopupStage s;
+        const gCRect layer = s.manager.GetLayer()->frameRect;
+        const bool left = direction == kPopupLeftDown || direction == kPopupLeftUp;
+        const bool up = direction == kPopupRightUp || direction == kPopupLeftUp;
+        ASSERT_EQ(s.Open(kMain, left ? 10 : layer.GetSize().x - 10, up ? 10 : layer.GetSize().y - 10, direction),
+                  kResultSuccess);
+        const gCRect menu = PopupStage::LayerRect(s.Menu(0));
+        EXPECT_EQ(left ? menu.left : menu.right, left ? 0 : layer.GetSize().x);
+        EXPECT_EQ(up ? menu.top : menu.bottom, up ? 0 : layer.GetSize().y);
+        EXPECT_GT(menu.GetSize().x, 20);
+    }
+}
+
 TEST(CTZ2PopupManager, EscapeAndPressesOutsideTheItemsEndThePopupWithoutAChoice)
 {
     enum class How { kEscape, kPressOutside, kPressOnSeparator };
