@@ -1,7 +1,6 @@
 #include "app/ui/colour/gHLS.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -23,10 +22,16 @@ float ChannelValue(float m1, float m2, float h)
     return m1;
 }
 
-uint32_t ChannelByte(float value)
+// Nearest integer with halves to even, as lrintf in the default rounding mode, without the library
+// call: once 2^23 is added no fraction bits are left. Clamping first sends NaN to 0.
+uint32_t RoundedByte(float value)
 {
-    return uint32_t(std::clamp(std::lrintf(value * 255.0f + kBias), 0L, 255L));
+    constexpr float kNoFraction = 8388608.0f;
+    value = value > 0.0f ? std::min(value, 255.0f) : 0.0f;
+    return uint32_t((value + kNoFraction) - kNoFraction);
 }
+
+uint32_t ChannelByte(float value) { return RoundedByte(value * 255.0f + kBias); }
 
 } // namespace
 
@@ -58,7 +63,7 @@ gHLS gRGBToHLS(uint32_t colour)
 uint32_t gHLSToRGB(float hue, float lightness, float saturation)
 {
     if (saturation == 0.0f) {
-        const uint32_t grey = uint32_t(std::clamp(std::lrintf(lightness * 255.0f), 0L, 255L));
+        const uint32_t grey = RoundedByte(lightness * 255.0f);
         return grey * 0x010101u;
     }
     const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)

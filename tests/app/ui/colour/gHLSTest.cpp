@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -27,6 +28,9 @@ const HLSCase kToRGB[] = {
     {"white", 0.5f, 1.0f, 1.0f, 0xFFFFFF},
     {"hue one wraps to red", 1.0f, 0.5f, 1.0f, 0xFF0000},
     {"initial colour", 0.62467f, 0.75098f, 1.0f, 0x80A0FF},
+    {"lightness above one is white", 0.2f, 1.5f, 0.0f, 0xFFFFFF},
+    {"lightness below zero is black", 0.2f, -0.2f, 0.0f, 0x000000},
+    {"lightness NaN is black", 0.2f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0x000000},
 };
 
 TEST(gHLSTest, HLSToRGB)
