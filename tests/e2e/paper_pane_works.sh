@@ -131,13 +131,13 @@ fi
 # layer's grain. The picker opens with its top-left at the grain button's (80, 20 in the settings
 # box, 60 x 40); its third item, the canvas grain, lies at 284, 32 in it (130 x 100).
 sleep 1
-shot kraft
+shot; cp "$work/screen.png" "$work/shot-kraft.png"
 canvas_crop kraft
 open_pane
 wait_for pane_shown || { echo "the paper settings pane did not open a fourth time"; exit 1; }
 click $((panel_left + 80 + 30)) $((settings_top + 20 + 20))
 sleep 1
-shot picker
+shot; cp "$work/screen.png" "$work/shot-picker.png"
 click $((panel_left + 80 + 284 + 65)) $((settings_top + 20 + 32 + 50))
 away
 sleep 0.5
