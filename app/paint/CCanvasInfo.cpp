@@ -100,7 +100,8 @@ int32_t CCanvasInfo::Read(gCStream* stream)
         int64_t size = 0;
         if (int32_t rc = stream->ReadUInt32(&type)) return rc;
         if (int32_t rc = stream->ReadInt64(&size)) return rc;
-        if (size <= 0 || size > total) return kResultInvalidFile;
+        // A chunk never reaches past the end of the file.
+        if (size <= 0 || size > total - at - kChunkHeaderSize) return kResultInvalidFile;
         int32_t rc = kResultSuccess;
         switch (type) {
         case kPaperChunkVersion: rc = stream->ReadInt32(&version); break;

@@ -281,7 +281,8 @@ int32_t CEKXApp::OnStop()
     if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone) {
         CProjectInfo* record = nullptr;
         (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
-        (void)gWriteTestReport(backbone->GetCanvas(), languageCode, record ? record->name : gCString(), report);
+        (void)gWriteTestReport(backbone->GetCanvas(), languageCode, record ? record->name : gCString(),
+                               record ? record->unit : 0, report);
     }
     return kResultSuccess;
 }

@@ -6,7 +6,8 @@
 #include "app/paint/CLayer.h"
 #include "framework/core/gResult.h"
 
-int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting, const char* path)
+int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting, int32_t unit,
+                         const char* path)
 {
     if (!path || !*path) return kResultBadParameter;
     int64_t painted = 0;
@@ -23,8 +24,8 @@ int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCStri
     }
     FILE* file = std::fopen(path, "w");
     if (!file) return kResultOpenFailed;
-    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\npainting-size %dx%d\n",
+    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\npainting-size %dx%d\npainting-unit %d\n",
                  static_cast<long long>(painted), language.ToUtf8().c_str(), painting.ToUtf8().c_str(),
-                 canvas ? canvas->GetWidth() : 0, canvas ? canvas->GetHeight() : 0);
+                 canvas ? canvas->GetWidth() : 0, canvas ? canvas->GetHeight() : 0, unit);
     return std::fclose(file) == 0 ? kResultSuccess : kResultCloseFailed;
 }

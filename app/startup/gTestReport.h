@@ -8,6 +8,7 @@
 class CCanvas;
 
 // Writes "painted-cells <n>" (the cells of the canvas's current paint layer that hold paint), then
-// "language <code>", "painting <name>" and "painting-size <width>x<height>" lines to path.
+// "language <code>", "painting <name>", "painting-size <width>x<height>" and "painting-unit <unit>"
+// lines to path.
 [[nodiscard]] int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting,
-                                       const char* path);
+                                       int32_t unit, const char* path);

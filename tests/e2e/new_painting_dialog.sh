@@ -111,5 +111,7 @@ echo "the dialog closed"
 e2e_close
 cat "$work/report.txt"
 e2e_expect painting-size 640x480
+# The unit chosen in the dialog (inches) is the painting's unit.
+e2e_expect painting-unit 1
 [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/
 exit "$e2e_failed"

@@ -2,8 +2,8 @@
 # Starts the real program on a private X server and changes the paper of the painting's layer in the
 # paper settings pane, opened from the menu bar (Tools, Layers, "Paper..."): the invert-grain button
 # turns the grain over, Escape leaves the canvas as it was, the same change confirmed with the right
-# half of the confirm bar reaches the canvas, and a listed paper chosen and confirmed with Enter
-# becomes the layer's paper.
+# half of the confirm bar reaches the canvas, a listed paper chosen and confirmed with Enter
+# becomes the layer's paper, and a grain chosen in the grain picker becomes the layer's grain.
 # Usage: paper_pane_works.sh <path to tintora>
 set -u
 program="$1"
@@ -125,6 +125,29 @@ if wait_for brown; then
   echo "the kraft paper reached the canvas: $r $g $b"
 else
   echo "the chosen paper did not reach the canvas: $r $g $b"; failed=1
+fi
+
+# 4. A grain chosen in the grain picker and confirmed with the right half of the bar becomes the
+# layer's grain. The picker opens with its top-left at the grain button's (80, 20 in the settings
+# box, 60 x 40); its third item, the canvas grain, lies at 284, 32 in it (130 x 100).
+sleep 1
+shot; cp "$work/screen.png" "$work/shot-kraft.png"
+canvas_crop kraft
+open_pane
+wait_for pane_shown || { echo "the paper settings pane did not open a fourth time"; exit 1; }
+click $((panel_left + 80 + 30)) $((settings_top + 20 + 20))
+sleep 1
+shot; cp "$work/screen.png" "$work/shot-picker.png"
+click $((panel_left + 80 + 284 + 65)) $((settings_top + 20 + 32 + 50))
+away
+sleep 0.5
+click $((panel_left + 410 * 3 / 4)) $((bar_top + 20))
+away
+regrained() { canvas_crop now; [ "$(e2e_changed kraft now)" -gt 2000 ]; }
+if wait_for regrained; then
+  echo "the canvas grain reached the canvas: $(e2e_changed kraft now) pixels changed"
+else
+  echo "the chosen grain did not reach the canvas: $(e2e_changed kraft now) pixels differ"; failed=1
 fi
 
 e2e_close

@@ -245,31 +245,31 @@ int32_t CTZ2PaperPane::DeletePaper(int32_t index)
         return kResultSuccess;
     }
 
-    // The file is named by the entry's own file, never by the name the file carries inside: a name
-    // like "../x" must not reach a folder path. The user's copy goes before the program's.
+    // The entry's own file goes, the one it was read from, and only when it lies directly in one of
+    // the two paper folders: never a file named by the name chunk inside it (a crafted "../x"), never
+    // a namesake in the other folder, never the target of a link out of the folder.
+    gCFolderRef programFolder;
+    const bool programFolderThere = GetProgramPaperFolder(&programFolder) == kResultSuccess && programFolder.Exists();
+    const gCFRef listed(index < int32_t(paperFiles.size()) ? paperFiles[size_t(index)] : gCString());
     gCString fileName;
-    if (index < int32_t(paperFiles.size())) {
-        const gCFRef listed(paperFiles[size_t(index)]);
-        (void)gPlainFileName(listed.GetFileName(), &fileName);
-    }
+    if (listed.IsSet()) (void)gPlainFileName(listed.GetFileName(), &fileName);
     if (fileName.IsEmpty()) (void)gPlainFileName(PaperFileName(paperList.GetAt(index)->name), &fileName);
-
-    gCFRef userFile;
-    userFolder.GetFileRef(fileName, &userFile);
-    gCFRef target;
-    if (!fileName.IsEmpty() && gFileExists(&userFile)) {
-        target = userFile;
-    } else {
-        gCFolderRef programFolder;
-        const bool programFolderThere = GetProgramPaperFolder(&programFolder) == kResultSuccess && programFolder.Exists();
-        gCFRef programFile;
-        if (programFolderThere) programFolder.GetFileRef(fileName, &programFile);
-        if (fileName.IsEmpty() || !programFolderThere || !gFileExists(&programFile)) {
-            const gCString shown = programFolderThere ? programFile.GetFullPath() : userFile.GetFullPath();
-            CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, Joined(Text(kTextPaperDeleteFailed), shown));
-            return kResultSuccess;
-        }
-        target = programFile;
+    const auto holds = [&fileName, &listed](const gCFolderRef& folder) {
+        gCFRef candidate;
+        folder.GetFileRef(fileName, &candidate);
+        return candidate.GetFullPath().View() == listed.GetFullPath().View();
+    };
+    const bool inFolder = listed.IsSet() && !fileName.IsEmpty() &&
+                          (holds(userFolder) || (programFolderThere && holds(programFolder)));
+    gCFRef target = listed;
+    if (!inFolder) {
+        // Nothing that can be deleted: the report names the file where it would have been.
+        if (programFolderThere) programFolder.GetFileRef(fileName, &target);
+        else userFolder.GetFileRef(fileName, &target);
+    }
+    if (!inFolder || !gFileExists(&target)) {
+        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));
+        return kResultSuccess;
     }
     if (int32_t deleted = gDeletePath(&target)) {
         CEKXBackdrop::ShowFatalMessage(deleted, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));

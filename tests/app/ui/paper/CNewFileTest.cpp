@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
+#include "app/paint/CCanvasInfo.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/paper/CTZ3SizePreset.h"
 #include "framework/shell/CTextList.h"
@@ -49,6 +51,18 @@ TEST(CNewFile, ShowingStartsFromTheOpenPainting)
     EXPECT_EQ(s.Shown(R), "72");
     EXPECT_EQ(s.CaptureTop(), s.pane->root);
     EXPECT_TRUE(s.Field(W)->HasFocus());
+
+    // Each opening takes the layer's paper again, with the fine grain and full opacity.
+    const int32_t layerColour = s.pane->paper->colour;
+    s.pane->paper->colour = int32_t(0xFF102030u);
+    s.pane->paper->opacity = 10;
+    s.pane->paper->grainName = u"PP_Canvas";
+    ASSERT_EQ(s.pane->Cancel(), 0);
+    s.Open();
+    EXPECT_EQ(s.pane->paper->colour, layerColour);
+    EXPECT_EQ(s.pane->paper->opacity, 255);
+    EXPECT_EQ(s.pane->paper->grainName.ToUtf8(), "PP_FinePaper");
+    EXPECT_NE(s.pane->previewCanvas, nullptr);
 }
 
 TEST(CNewFile, PressesAndHoversReachEveryControlAndField)
@@ -297,6 +311,39 @@ TEST(CNewFile, TheSizeMenuListsPresetsAfterTheBuiltInRows)
     for (int64_t item : {int64_t(3000000083), int64_t(2), int64_t(-1)}) ASSERT_EQ(s.Choose(&s.menus.sizeMenu, item), 0);
     EXPECT_EQ(s.pane->width, 77.0f);
     EXPECT_TRUE(s.app.errors.empty());
+}
+
+// A preset file may carry any number: sizes and the resolution reach the fields saturated, NaN as 0.
+TEST(CNewFile, PresetNumbersFromFilesAreShownSaturated)
+{
+    Stage s;
+    s.Open();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float w, h, dpi;
+        int32_t unit;
+        const char *width, *height, *resolution;
+    } cases[] = {
+        {1e30f, kNaN, 72.0f, 0, "2147483647", "0", "72"},
+        {100.0f, -1e30f, kNaN, 0, "100", "-2147483648", "0"},
+        {1e30f, 2.0f, 1e30f, 1, "0.00", "0.00", "2147483647"},
+    };
+    for (const auto& c : cases) {
+        CTZ3SizePreset preset;
+        preset.width = c.w;
+        preset.height = c.h;
+        preset.resolution = c.dpi;
+        preset.unit = c.unit;
+        newfiletest::fs::remove_all(s.UserPresets());
+        s.dialogs.answers.push_back(Chosen(s.UserPresets() / "Crafted.tzsize"));
+        ASSERT_EQ(preset.PromptForName(), 0);
+        ASSERT_EQ(s.pane->BuildSizeMenu(), 0);
+        ASSERT_EQ(s.pane->presets.Count(), 1);
+        ASSERT_EQ(s.Choose(&s.menus.sizeMenu, 0), 0);
+        EXPECT_EQ(s.Shown(W), c.width) << c.w;
+        EXPECT_EQ(s.Shown(H), c.height) << c.h;
+        EXPECT_EQ(s.Shown(R), c.resolution) << c.dpi;
+    }
 }
 
 TEST(CNewFile, ATracingImageLendsItsSizeAndIsDroppedByItsButton)

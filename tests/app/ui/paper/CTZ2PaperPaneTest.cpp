@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,15 @@ TEST(CTZ2PaperPaneTest, ListsPapersOfBothFoldersAndPassesOverOtherFiles)
     s.support.Put("Canvases/grain.png", {0x89, 'P', 'N', 'G'});
     s.support.Put("Canvases/empty.tzpaper", {});
     fs::create_directories(s.UserPapers() / "folder.tzpaper");
+    // A paper whose last chunk claims more bytes than the file has left (though fewer than the
+    // whole file) is no paper.
+    PaperStage::WritePaper(s.UserPapers(), "d.tzpaper", "Overrun");
+    {
+        std::fstream file(s.UserPapers() / "d.tzpaper", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-12, std::ios::end);
+        const char size[8] = {40, 0, 0, 0, 0, 0, 0, 0};
+        file.write(size, 8);
+    }
     s.Reload();
     // The program's papers first, each folder sorted; a paper in both folders is listed twice.
     EXPECT_EQ(s.Names(), (std::vector<std::string>{"Acid free", "Bristol", "Acid free", "Cold press"}));
@@ -197,32 +207,43 @@ TEST(CTZ2PaperPaneTest, CellRowsFollowTheBoxAndStopWhenNoCellsAreLeft)
     }
 }
 
-TEST(CTZ2PaperPaneTest, DeletingTakesTheUserCopyFirstThenTheProgramCopy)
+TEST(CTZ2PaperPaneTest, DeletingRemovesTheListedEntrysOwnFileOnly)
 {
     PaperStage s;
     PaperStage::WritePaper(s.ProgramPapers(), "a.tzpaper", "Acid free");
     PaperStage::WritePaper(s.UserPapers(), "a.tzpaper", "Acid free");
     PaperStage::WritePaper(s.ProgramPapers(), "b.tzpaper", "Bristol");
+    // A link in the user's folder to a paper elsewhere is listed, but its target is not the folder's.
+    PaperStage::WritePaper(s.support.Path() / "elsewhere", "kept.tzpaper", "Linked");
+    fs::create_symlink(s.support.Path() / "elsewhere" / "kept.tzpaper", s.UserPapers() / "link.tzpaper");
     s.Reload();
     ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
-    ASSERT_EQ(s.Names(), (std::vector<std::string>{"Acid free", "Bristol", "Acid free"}));
+    ASSERT_EQ(s.Names(), (std::vector<std::string>{"Acid free", "Bristol", "Acid free", "Linked"}));
 
-    // The right click on the first cell opens the cell menu with its index; delete uses it.
+    // The right click on the first cell opens the cell menu with its index; delete takes that entry's
+    // file, the program's, and leaves the user's namesake.
     auto* first = dynamic_cast<CTZ2Control*>(s.pane->paperCells.GetAt(0)->GetUserObject(0));
     ASSERT_EQ(s.pane->OnControlRightClick(first), kResultSuccess);
     EXPECT_EQ(s.menus.opened, std::vector<int32_t>{CTZ2PaperPane::kCellMenuId});
     EXPECT_EQ(s.menus.value, 0);
     ASSERT_EQ(s.pane->OnPaperMenuItem(CTZ2PaperPane::kCellMenuId, CTZ2PaperPane::kDeletePaperItem), kResultSuccess);
-    EXPECT_FALSE(fs::exists(s.UserPapers() / "a.tzpaper"));
-    EXPECT_TRUE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
-    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Acid free"}));
+    EXPECT_FALSE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
+    EXPECT_TRUE(fs::exists(s.UserPapers() / "a.tzpaper"));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Acid free", "Linked"}));
 
     ASSERT_EQ(s.pane->DeletePaper(1), kResultSuccess);
-    EXPECT_FALSE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
-    EXPECT_EQ(s.Names(), std::vector<std::string>{"Bristol"});
+    EXPECT_FALSE(fs::exists(s.UserPapers() / "a.tzpaper"));
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Linked"}));
+
+    // The linked paper, and a file gone since the listing: nothing deleted, the entry stays.
+    ASSERT_EQ(s.pane->DeletePaper(1), kResultSuccess);
+    EXPECT_TRUE(fs::exists(s.support.Path() / "elsewhere" / "kept.tzpaper"));
+    fs::remove(s.ProgramPapers() / "b.tzpaper");
+    ASSERT_EQ(s.pane->DeletePaper(0), kResultSuccess);
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Linked"}));
     // Out of range, nothing happens.
-    for (int32_t index : {-1, 1, 7}) EXPECT_EQ(s.pane->DeletePaper(index), kResultSuccess);
-    EXPECT_EQ(s.Names(), std::vector<std::string>{"Bristol"});
+    for (int32_t index : {-1, 2, 7}) EXPECT_EQ(s.pane->DeletePaper(index), kResultSuccess);
+    EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Linked"}));
 }
 
 TEST(CTZ2PaperPaneTest, ACraftedPaperNameDeletesNothingOutsideItsFile)
@@ -511,7 +532,8 @@ TEST(CTZ2PaperPaneTest, TheGrainSwatchShowsTheGrainInColourOrGreyAndFallsBackToT
     const auto alphaAt = [w](int32_t x, int32_t y) { return uint32_t((x + y * w) * 37 % 256) << 24; };
     constexpr uint32_t kBefore = 0x00123456u;
 
-    enum Grain { kNoGrain, kColourFile };
+    // A grain file the user chose is opened where it is; the same path read from a paper file is not.
+    enum Grain { kNoGrain, kColourFile, kPathFromPaperFile };
     enum Expect { kTiledColour, kTiledGrey, kLayerGrey, kWhite, kUnchanged };
     struct Case {
         const char* what;
@@ -525,6 +547,7 @@ TEST(CTZ2PaperPaneTest, TheGrainSwatchShowsTheGrainInColourOrGreyAndFallsBackToT
     const Case cases[] = {
         {"colour grain in colour", kGrainSwatchColour, kColourFile, nullptr, 0, kTiledColour, false},
         {"colour grain in grey", kGrainSwatchGreyLayerFallback, kColourFile, &layerTexture, 0, kTiledGrey, false},
+        {"a path from a paper file", kGrainSwatchColour, kPathFromPaperFile, nullptr, 0, kWhite, false},
         {"the dialog never asks for the layer", kGrainSwatchColour, kNoGrain, &layerTexture, 0, kWhite, false},
         {"no grain, no layer texture", kGrainSwatchGreyLayerFallback, kNoGrain, nullptr, 0, kWhite, true},
         {"no grain, the query fails", kGrainSwatchGreyLayerFallback, kNoGrain, &layerTexture, 24, kWhite, true},
@@ -538,7 +561,7 @@ TEST(CTZ2PaperPaneTest, TheGrainSwatchShowsTheGrainInColourOrGreyAndFallsBackToT
         backbone.answer = c.answer;
         s.pane->swatchStyle = c.style;
         s.pane->layerIndex = 2;
-        s.pane->paper->grainName = c.grain == kColourFile ? gCString::FromUtf8(grainFile.string()) : gCString();
+        s.pane->paper->grainName = c.grain != kNoGrain ? gCString::FromUtf8(grainFile.string()) : gCString();
         s.pane->paper->grainNameIsUserPath = c.grain == kColourFile ? 1 : 0;
         {
             CImNav nav(swatch->GetImage(), nullptr);

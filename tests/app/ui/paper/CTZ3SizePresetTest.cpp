@@ -145,6 +145,7 @@ TEST_F(SizePreset, ReaderToleratesOrderAndStrangersAndRefusesBadFiles)
     const Chunk unknown{0xFF00ABCD, 4, 99};
     const Chunk empty{CTZ3SizePreset::kChunkWidth, 0, 0};
     const Chunk beyond{0xFF00ABCD, 4000, 0};
+    const Chunk overrun{0xFF00ABCD, 30, 0}; // within the file's length, beyond what is left of it
     const Chunk shortWidth{CTZ3SizePreset::kChunkWidth, 2, Bits(3.0f)};
     struct Case {
         const char* what;
@@ -165,6 +166,8 @@ TEST_F(SizePreset, ReaderToleratesOrderAndStrangersAndRefusesBadFiles)
         {"another header", File(u"Tintora Paper", {kWidth}), kResultBadParameter, false},
         {"a chunk of size 0", File(u"Tintora Size Preset v1", {kHeight, empty, kUnit}), kResultInvalidFile, false},
         {"a chunk beyond the file", File(u"Tintora Size Preset v1", {kWidth, beyond}), kResultInvalidFile, false},
+        {"a chunk beyond what is left", File(u"Tintora Size Preset v1", {kWidth, kHeight, kResolution, kUnit, overrun}),
+         kResultInvalidFile, true},
         {"a value shorter than 4 bytes", File(u"Tintora Size Preset v1", {shortWidth, kHeight}), kResultInvalidFile, false},
         {"a chunk header cut short", cutShort, kResultReadWriteFailed, false},
     };
