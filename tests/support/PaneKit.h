@@ -69,6 +69,7 @@ struct PanePointerStep {
     int32_t x = 0;
     int32_t y = 0;
     bool held = false;
+    bool secondary = false;
 };
 
 // Press loops read the pointer of the current step; each heartbeat tick moves to the next one.
@@ -77,6 +78,17 @@ class PaneApp : public TestApp {
 public:
     bool IsPrimaryButtonDown() override { return Step().held; }
     bool IsPrimaryButtonHeld() override { return Step().held; }
+    // With secondaryFromSteps the steps hold the secondary button too (otherwise the input state
+    // does). Loops on it poll without heartbeat ticks: a poll that finds it held moves on to the next
+    // step, whose pointer that pass reads.
+    bool IsSecondaryButtonDown() override { return secondaryFromSteps ? Step().secondary : TestApp::IsSecondaryButtonDown(); }
+    bool IsSecondaryButtonHeld() override
+    {
+        if (!secondaryFromSteps) return TestApp::IsSecondaryButtonHeld();
+        const bool held = Step().secondary;
+        if (held) ++index;
+        return held;
+    }
     void GetCursorPosition(gCPoint* out) override
     {
         const PanePointerStep s = Step();
@@ -94,12 +106,14 @@ public:
         if (index < steps.size()) return steps[index];
         PanePointerStep s = steps.empty() ? PanePointerStep{} : steps.back();
         s.held = false;
+        s.secondary = false;
         return s;
     }
 
     std::vector<PanePointerStep> steps;
     size_t index = 0;
     std::function<void()> onTick;
+    bool secondaryFromSteps = false;
 };
 
 // The whole stage: services, application, clock, main window with its backdrop (w x h) and the

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "app/paint/CLayerManager.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
@@ -292,7 +293,13 @@ float CTZ3LayerInfo::ParseOpacity(const gCString& typed)
     double value = 0.0;
     const char* first = narrow.data() + at;
     const std::from_chars_result read = std::from_chars(first, narrow.data() + narrow.size(), value);
-    if (read.ec == std::errc::result_out_of_range) value = first[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    if (read.ec == std::errc::result_out_of_range) {
+        // Beyond a double either way: a negative exponent means too small, which reads as 0.
+        const std::string_view number(first, size_t(read.ptr - first));
+        const size_t e = number.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        value = tiny ? 0.0 : first[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     else if (read.ec != std::errc()) value = 0.0;
     if (std::isnan(value) || value >= 100.0) return 1.0f;
     if (value < 0.0) return 0.0f;

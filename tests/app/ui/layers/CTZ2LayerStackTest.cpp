@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "framework/imaging/CImage.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -336,6 +338,52 @@ TEST(CTZ2LayerStackDrag, DropIndexAndMarkerFollowTheGhost)
     EXPECT_EQ(marker.frameRect.top, layer0->frameRect.bottom - 2);
 }
 
+// A group (start 3, end row 1) pressed on its header: a short move is a click, a drag onto the lower
+// half of the bottom entry moves the group below it.
+TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
+{
+    CImage* ghostLook = nullptr;
+    const struct {
+        const char* what;
+        int32_t move; // 0: within the 4-pixel threshold
+        int32_t result;
+        std::vector<StubCommand> expected;
+    } cases[] = {
+        {"4 px is a click", 0, 0, {}},
+        // The stub does not move the rows, so the new place (2) still reads as inside the group and
+        // scrolling to it asks to reveal it.
+        {"onto the bottom entry's lower half", 1, kResultHandled, {{kMsgMoveLayer, 3, 2}, {kMsgRevealLayer, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        LayerStackStage s;
+        s.NewPainting(800, 600);
+        s.Show({T, T.Kind(E).In(3), T.In(3), T.Kind(S1), T});
+        ghostLook = gGetImageResource(CTZ2LayerStack::kGhostImageId, nullptr, nullptr);
+        ASSERT_NE(ghostLook, nullptr);
+        CTZ2Button* header = s.Button(3, CTZ2LayerStack::kGroupPressId);
+        ASSERT_NE(header, nullptr);
+        const gCPoint press{5, 5};
+        gCPoint at = press;
+        header->GetWidget()->LocalToScreenPoint(at);
+        // The pointer y (in the list, which sits at the view's top) that puts the ghost's centre 3 px
+        // above the bottom entry's bottom edge.
+        const int32_t target = s.Entry(0)->frameRect.bottom - 3 - ghostLook->height / 2 + press.y;
+        gCPoint listOrigin{0, 0};
+        s.pane->list->LocalToScreenPoint(listOrigin);
+        const int32_t y = c.move ? listOrigin.y + target : at.y + 4;
+        s.stage.app.steps = {{at.x, at.y, true}, {at.x, y, true}, {at.x, y, true}, {at.x, y, false}};
+        s.stage.app.index = 0;
+        s.list.commands.clear();
+        const int32_t children = s.pane->list->GetChildCount();
+        EXPECT_EQ(s.pane->DragGroup(header, press), c.result) << c.what;
+        EXPECT_EQ(s.list.commands, c.expected) << c.what;
+        // Neither the ghost nor the marker outlives the press.
+        EXPECT_EQ(s.pane->root->FindById(CTZ2LayerStack::kGhostId), nullptr) << c.what;
+        EXPECT_EQ(s.pane->root->FindById(CTZ2LayerStack::kMarkerId), nullptr) << c.what;
+        EXPECT_EQ(s.pane->list->GetChildCount(), children) << c.what;
+    }
+}
+
 TEST(CTZ2LayerStackDrag, AutoscrollStepGrowsEveryFifthStepUpToForty)
 {
     int32_t step = 4;
@@ -388,6 +436,59 @@ TEST(CTZ2LayerStackScroll, PanelHeightFollowsTheListWithinTheWindow)
             EXPECT_GE(s.pane->scrollThumb->GetHeight(), 20);
         }
     }
+}
+
+TEST(CTZ2LayerStackScroll, ThumbDragAndRightDragScrollTheList)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show(std::vector<StubLayer>(20));
+    CWidget* list = s.pane->list;
+    CWidget* thumb = s.pane->scrollThumb;
+    const int32_t viewHeight = list->parent->GetHeight();
+    const int32_t minY = viewHeight - list->GetHeight();
+    ASSERT_LT(minY, 0);
+    ASSERT_TRUE(thumb->IsShown());
+    const int32_t trackEnd = thumb->parent->GetHeight() - thumb->GetHeight() - 5;
+    auto& app = s.stage.app;
+
+    // The thumb follows the pointer within 5..trackEnd and the list follows the thumb.
+    const gCPoint grab{3, 4};
+    for (const int32_t dy : {30, 5000, -5000}) {
+        gCPoint at = grab;
+        thumb->LocalToScreenPoint(at);
+        const int32_t expected = std::clamp(thumb->frameRect.top + dy, 5, trackEnd);
+        app.steps = {{at.x, at.y, true}, {at.x, at.y + dy, true}, {at.x, at.y + dy, false}};
+        app.index = 0;
+        EXPECT_EQ(CTZ2LayerStack::OnScrollThumbPressed(gMessageValue(s.pane.get()), thumb, nullptr, &grab), 0);
+        EXPECT_EQ(thumb->frameRect.top, expected) << dy;
+        EXPECT_EQ(list->frameRect.top, CTZ2LayerStack::ListYForThumb(expected, trackEnd, viewHeight, list->GetHeight(), 0))
+            << dy;
+        if (expected == trackEnd) EXPECT_EQ(list->frameRect.top, minY);
+    }
+    EXPECT_EQ(thumb->frameRect.top, 5);
+    EXPECT_EQ(list->frameRect.top, 0);
+
+    // The right button drags the list by the pointer's move, within minY..0; the thumb follows.
+    app.secondaryFromSteps = true;
+    const struct {
+        int32_t dy, expected;
+    } drags[] = {{-30, -30}, {-5000, minY}, {5000, 0}};
+    for (const auto& d : drags) {
+        app.steps = {{0, 100, false, true}, {0, 100 + d.dy, false, true}, {0, 100 + d.dy, false, false}};
+        app.index = 0;
+        EXPECT_EQ(CTZ2LayerStack::OnListRightPressed(gMessageValue(s.pane.get()), list, nullptr, nullptr), 0);
+        EXPECT_EQ(list->frameRect.top, d.expected) << d.dy;
+        if (d.expected == minY) EXPECT_EQ(thumb->frameRect.top, s.pane->trackLength - thumb->GetHeight() + 5);
+    }
+
+    // A list shorter than its view does not scroll.
+    s.Show({T});
+    app.steps = {{0, 100, false, true}, {0, 40, false, true}, {0, 40, false, false}};
+    app.index = 0;
+    EXPECT_EQ(CTZ2LayerStack::OnListRightPressed(gMessageValue(s.pane.get()), list, nullptr, nullptr), 0);
+    EXPECT_EQ(list->frameRect.top, 0);
+    EXPECT_EQ(app.index, 0u);
 }
 
 TEST(CTZ2LayerStackScroll, ScrollToLayerBringsItsEntryIntoView)

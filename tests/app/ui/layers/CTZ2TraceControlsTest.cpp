@@ -256,6 +256,40 @@ TEST(TraceControlsTest, ShowingDrawsTheMiniatureAndSetsTheDragButtonsPerMode)
     EXPECT_EQ(t.pane->dragKind, kTraceDragMove);
 }
 
+// An 8 x 4 image in the 40 x 30 miniature: stretched over it, fitted inside (centred), or covering it.
+TEST(TraceControlsTest, TheMiniatureTakesThePlaceOfEachFittingMode)
+{
+    TraceStage t;
+    ASSERT_NE(t.pane, nullptr);
+    t.model.image = Numbered(8, 4);
+    t.model.document.width = 80;
+    struct Case {
+        int32_t mode;
+        gCRect frame;
+    };
+    for (const Case c : {Case{kTracingStretch, {0, 0, 40, 30}}, Case{kTracingFit, {0, 5, 40, 25}},
+                         Case{kTracingCover, {-10, 0, 50, 30}}}) {
+        t.model.mode = c.mode;
+        if (t.pane->IsShown()) {
+            ASSERT_EQ(t.pane->Hide(0, 0, 0), 0);
+        }
+        ASSERT_EQ(t.pane->Show(0, 0, 0, nullptr), 0) << c.mode;
+        CImWidget* mini = t.Miniature();
+        ASSERT_NE(mini, nullptr);
+        EXPECT_EQ(mini->frameRect.left, c.frame.left) << c.mode;
+        EXPECT_EQ(mini->frameRect.top, c.frame.top) << c.mode;
+        EXPECT_EQ(mini->frameRect.right, c.frame.right) << c.mode;
+        EXPECT_EQ(mini->frameRect.bottom, c.frame.bottom) << c.mode;
+        // The whole image is scaled in: its first column on the left, its last on the right.
+        CImage* drawn = dynamic_cast<CImage*>(mini->GetImage());
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->width, c.frame.right - c.frame.left);
+        const int32_t mid = drawn->height / 2;
+        EXPECT_EQ(PixelAt(drawn, 0, mid) >> 16 & 0xFF, 0u) << c.mode;
+        EXPECT_EQ(PixelAt(drawn, drawn->width - 1, mid) >> 16 & 0xFF, 7u) << c.mode;
+    }
+}
+
 TEST(TraceControlsTest, NoPaintingYetAndNoImage)
 {
     TraceStage t;

@@ -341,7 +341,8 @@ TEST(LayerInfoTest, TypedOpacityIsReadInTheCLocale)
     };
     for (const Case c : {Case{u"42", 0.42f}, Case{u"150", 1.0f}, Case{u"-5", 0.0f}, Case{u"abc", 0.0f},
                          Case{u"", 0.0f}, Case{u"  7.5x", 0.075f}, Case{u"4,5", 0.04f}, Case{u"nan", 1.0f},
-                         Case{u"1e999", 1.0f}, Case{u"+30", 0.3f}}) {
+                         Case{u"1e999", 1.0f}, Case{u"+30", 0.3f}, Case{u"1e-999", 0.0f},
+                         Case{u"-1e999", 0.0f}}) {
         EXPECT_FLOAT_EQ(CTZ3LayerInfo::ParseOpacity(gCString(c.typed)), c.value) << std::string(gCString(c.typed).ToUtf8());
     }
     if (german) {
