@@ -8,7 +8,9 @@
 
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "tests/app/ui/colour/ColPickKit.h"
 
@@ -359,6 +361,35 @@ TEST(CColPickTest, ModeMenuChoicesNeedTheMenusName)
     menu.SetName(gCString());
     EXPECT_EQ(p.OnMessage(kMsgPopupItemChosen, &menu, kModeItem0, kMessageCommand), 2);
     EXPECT_EQ(p.GetMode(), kColPickBlueSlider);
+}
+
+// French, Spanish and Japanese move and shrink the value indicator's text; others keep the resource's.
+TEST(CColPickTest, TheIndicatorTextFollowsTheLanguage)
+{
+    struct Case {
+        int64_t language;
+        float size;
+        gCPoint at;
+    };
+    const Case cases[] = {
+        {kLanguageEnglishText, 9.0f, {4, 0}},
+        {3000000039, 11.0f, {16, 4}},
+        {3000000043, 11.0f, {16, 4}},
+        {kLanguageJapaneseText, 10.0f, {11, -5}},
+    };
+    for (const Case& c : cases) {
+        static int64_t current = 0;
+        current = c.language;
+        gSetInterfaceLanguageSource([] { return current; });
+        {
+            PickerRig rig;
+            auto* text = dynamic_cast<CTxWidget*>(rig.picker.root->FindById(CColPick::kIndicatorTextId));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GetPointSize(), c.size) << c.language;
+            EXPECT_EQ(text->GetPosition(), c.at) << c.language;
+        }
+        gSetInterfaceLanguageSource(nullptr);
+    }
 }
 
 TEST(CColPickTest, MissingWidgetsAndShapeFailCreation)
