@@ -11,7 +11,7 @@ constexpr float kSixth = 1.0f / 6.0f;
 constexpr float kTwoThirds = 2.0f / 3.0f;
 constexpr float kBias = 0.4f;
 
-float ChannelValue(float m1, float m2, float h)
+inline float ChannelValue(float m1, float m2, float h)
 {
     if (h > 1.0f)
         h -= 1.0f;
@@ -23,10 +23,18 @@ float ChannelValue(float m1, float m2, float h)
     return m1;
 }
 
-uint32_t ChannelByte(float value)
+// Nearest integer, ties to even, as lrintf gives it in the default rounding mode but without the
+// library call, which would cost more than the rest of a conversion: adding and taking away
+// 1.5 x 2^23 leaves no fraction bits (exact for |v| < 2^22; larger values end clamped anyway).
+inline uint32_t RoundedByte(float v)
 {
-    return uint32_t(std::clamp(std::lrintf(value * 255.0f + kBias), 0L, 255L));
+    constexpr float kMagic = 12582912.0f;
+    const float r = (v + kMagic) - kMagic;
+    if (!(r > 0.0f)) return 0;
+    return r < 255.0f ? uint32_t(r) : 255u;
 }
+
+inline uint32_t ChannelByte(float value) { return RoundedByte(value * 255.0f + kBias); }
 
 } // namespace
 
@@ -58,8 +66,7 @@ gHLS gRGBToHLS(uint32_t colour)
 uint32_t gHLSToRGB(float hue, float lightness, float saturation)
 {
     if (saturation == 0.0f) {
-        const uint32_t grey = uint32_t(std::clamp(std::lrintf(lightness * 255.0f), 0L, 255L));
-        return grey * 0x010101u;
+        return RoundedByte(lightness * 255.0f) * 0x010101u;
     }
     const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
                                        : lightness + saturation - lightness * saturation;
