@@ -307,6 +307,54 @@ TEST(CColPickTest, AOneRowSliderDoesNotDivideByZero)
     EXPECT_EQ(rig.document.SentColours().back() & 0xFF, 0xFFu);
 }
 
+// Presses reach the pickers' loops through the window: the slider's whole row, from the arc's right
+// edge to the pane's, drags the slider; the arc tracks; a press on the swatch changes nothing.
+TEST(CColPickTest, PressesOnTheSlidersRowTheArcAndTheSwatch)
+{
+    PickerRig rig;
+    CColPick& p = rig.picker;
+    CWidget* row = p.slider->parent;
+    CWidget* strip = row->GetChild(0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip, static_cast<CWidget*>(p.slider));
+    EXPECT_EQ(strip->GetWidth(), p.arc->parent->GetWidth() - p.arc->frameRect.right);
+    EXPECT_EQ(strip->frameRect.right, row->GetWidth());
+    EXPECT_EQ(strip->GetPosition().y, p.slider->GetPosition().y);
+    EXPECT_EQ(strip->GetHeight(), p.slider->GetHeight());
+
+    struct Case {
+        const char* name;
+        CWidget* pressed;
+        gCPoint at;           // in the pressed widget's pixels
+        CWidget* pointerOver; // the pointer's steps are given in this widget's pixels
+        gCPoint pointer;
+        CWidget* handler;
+        bool sends;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"arc's corner: saturation 0, the document's lightness 0.4", p.arc, {p.arc->GetWidth() - 1, p.arc->GetHeight() - 1}, p.arc,
+         {p.arc->GetWidth() - 1, p.arc->GetHeight() - 1}, p.arc, true, 0xFF666666u},
+        {"strip's right end, slider's top: white", strip, {strip->GetWidth() - 1, 0}, p.slider, {0, 0},
+         p.slider, true, 0xFFFFFFFFu},
+        {"strip's left end, slider's bottom: black", strip, {0, strip->GetHeight() - 1}, p.slider,
+         {0, p.slider->GetHeight() - 1}, p.slider, true, 0xFF000000u},
+        {"swatch", p.swatch, {2, 2}, p.swatch, {2, 2}, p.swatch, false, 0},
+    };
+    for (const Case& c : cases) {
+        rig.document.commands.clear();
+        gCPoint at = c.at;
+        c.pressed->LocalToRootPoint(at);
+        rig.Drag(c.pointerOver, {c.pointer, c.pointer});
+        CWidget* handled = nullptr;
+        EXPECT_EQ(rig.prompts.stage.backdrop->DispatchLButtonDown(&handled, &at), 0) << c.name;
+        EXPECT_EQ(handled, c.handler) << c.name;
+        const std::vector<uint32_t> sent = rig.document.SentColours();
+        ASSERT_EQ(!sent.empty(), c.sends) << c.name;
+        if (c.sends) EXPECT_EQ(sent.back(), c.colour) << c.name;
+    }
+}
+
 TEST(CColPickTest, ModeMenuStates)
 {
     struct Case {
