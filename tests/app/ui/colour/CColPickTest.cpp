@@ -155,6 +155,28 @@ TEST(CColPickTest, TracingLayoutFollowsTheFlagAndTheImage)
 }
 
 // A damaged preferences file can carry any int32 as the mode: only 0 to 5 are taken.
+// Collapsed, the pane shows the small swatch in place of the arc once it has slid; expanding brings
+// the arc back before the slide. In the tracing-colour state the two stay hidden.
+TEST(CColPickTest, CollapsingSwapsTheArcForTheSmallSwatch)
+{
+    for (bool tracing : {false, true}) {
+        PickerRig rig;
+        CColPick& p = rig.picker;
+        CImage image(2, 2);
+        rig.document.tracingImage = &image;
+        int32_t flag = tracing ? 1 : 0;
+        ASSERT_EQ(p.OnMessage(kMsgTracingPickColour, nullptr, gMessageValue(&flag), kMessageCommand), 0);
+        ASSERT_EQ(p.SetCollapsed(1, 1), 0);
+        EXPECT_EQ(p.arc->IsShown(), tracing ? 0 : 1) << tracing; // while it slides
+        rig.prompts.stage.Run(3000);
+        EXPECT_EQ(p.arc->IsShown(), 0) << tracing;
+        EXPECT_EQ(p.collapsedSwatch->IsShown(), tracing ? 0 : 1) << tracing;
+        ASSERT_EQ(p.SetCollapsed(0, 1), 0);
+        EXPECT_EQ(p.arc->IsShown(), tracing ? 0 : 1) << tracing;
+        EXPECT_EQ(p.collapsedSwatch->IsShown(), 0) << tracing;
+    }
+}
+
 TEST(CColPickTest, ModesOutsideTheTableAreIgnored)
 {
     PickerRig rig;
