@@ -13,6 +13,7 @@
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "tests/app/ui/colour/ColPickKit.h"
+#include "tests/app/ui/panes/PopupKit.h"
 
 namespace tztest {
 namespace {
@@ -460,6 +461,18 @@ TEST(CColPickTest, TheIndicatorTextFollowsTheLanguage)
         }
         gSetInterfaceLanguageSource(nullptr);
     }
+}
+
+// The shipped menu 6500 opens under the name the picker checks its choices against.
+TEST(CColPickTest, TheShippedModeMenuCarriesTheNameThePickerChecks)
+{
+    popuptest::PopupStage s;
+    ASSERT_EQ(s.Open(CColPick::kModeMenuId, 10, 10), 0);
+    CTZ2PopupMenu* menu = s.manager.GetTopMenu();
+    ASSERT_NE(menu, nullptr);
+    const gCString expected = s.stage.app.GetString(CColPick::kModeMenuId, 0);
+    EXPECT_FALSE(expected.IsEmpty());
+    EXPECT_EQ(menu->GetName().View(), expected.View());
 }
 
 TEST(CColPickTest, MissingWidgetsAndShapeFailCreation)
