@@ -67,7 +67,8 @@ CEKXBackdrop::~CEKXBackdrop()
                             menuBar,        traceControls, paperControls,   stringPrompt,  grainPicker,
                             floatingColour, toolPicker,    toolControls,    numericEntry,  busyPane,
                             progressPane,   aboutPane,     updatePane,      stencilPicker, layerTransformPanel,
-                            layerInfo,      layerInfoList, layerStack,      toolbox};
+                            layerInfo,      layerInfoList, layerStack,      toolbox,
+                            swatchFloater};
     for (gCCmdTarget* target : owned) delete target;
     delete stencilMask;
     stencilMask = nullptr;

@@ -255,6 +255,9 @@ public:
     CTZ2Pane* layerInfoList = nullptr;        // CTZ3LayerInfo, list mode, on first use
     CTZ2Pane* layerStack = nullptr;           // CTZ2LayerStack
     CTZ2Pane* toolbox = nullptr;              // CTZ3Toolbox
+    // CTZ3SwatchFloater: no part of the interface building makes it; whoever does hands it over here,
+    // so that the commands the document carried out reach it like every other pane.
+    CTZ2Pane* swatchFloater = nullptr;
     gCFileType paintingFileType;
     gCFRef pendingPaintingFile;
     gCArray<gCRect> autoHideRects;

@@ -119,6 +119,7 @@ void CEKXBackdrop::ForwardMessage(uint32_t message, gCCmdTarget* sender, int64_t
         cleanBrushPane, layerStack,    toolbox,     &stencilManager, stencilPicker,  layerTransformPanel,
         colourPicker,   popupManager,  menuBar,     traceControls,   toolPicker,     toolControls,
         newPaintingPane, layerInfo,    layerInfoList, updatePane,    &cursorManager,
+        swatchFloater,
     };
     for (gCCmdTarget* target : targets) {
         if (target) (void)target->OnMessage(message, sender, value, isCommand);

@@ -1,6 +1,7 @@
 #include "app/ui/colour/gHLS.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr float kSixth = 1.0f / 6.0f;
 constexpr float kTwoThirds = 2.0f / 3.0f;
 constexpr float kBias = 0.4f;
 
-float ChannelValue(float m1, float m2, float h)
+inline float ChannelValue(float m1, float m2, float h)
 {
     if (h > 1.0f)
         h -= 1.0f;
@@ -22,16 +23,18 @@ float ChannelValue(float m1, float m2, float h)
     return m1;
 }
 
-// Nearest integer with halves to even, as lrintf in the default rounding mode, without the library
-// call: once 2^23 is added no fraction bits are left. Clamping first sends NaN to 0.
-uint32_t RoundedByte(float value)
+// Nearest integer, ties to even, as lrintf gives it in the default rounding mode but without the
+// library call, which would cost more than the rest of a conversion: adding and taking away
+// 1.5 x 2^23 leaves no fraction bits (exact for |v| < 2^22; larger values end clamped anyway).
+inline uint32_t RoundedByte(float v)
 {
-    constexpr float kNoFraction = 8388608.0f;
-    value = value > 0.0f ? std::min(value, 255.0f) : 0.0f;
-    return uint32_t((value + kNoFraction) - kNoFraction);
+    constexpr float kMagic = 12582912.0f;
+    const float r = (v + kMagic) - kMagic;
+    if (!(r > 0.0f)) return 0;
+    return r < 255.0f ? uint32_t(r) : 255u;
 }
 
-uint32_t ChannelByte(float value) { return RoundedByte(value * 255.0f + kBias); }
+inline uint32_t ChannelByte(float value) { return RoundedByte(value * 255.0f + kBias); }
 
 } // namespace
 
@@ -63,8 +66,7 @@ gHLS gRGBToHLS(uint32_t colour)
 uint32_t gHLSToRGB(float hue, float lightness, float saturation)
 {
     if (saturation == 0.0f) {
-        const uint32_t grey = RoundedByte(lightness * 255.0f);
-        return grey * 0x010101u;
+        return RoundedByte(lightness * 255.0f) * 0x010101u;
     }
     const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
                                        : lightness + saturation - lightness * saturation;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/ui/colour/CColPick.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
@@ -95,6 +97,37 @@ TEST(CColPickLabelTest, ShippedLabelGolden)
     EXPECT_EQ(nav.Row(0)[0], 0);
     (void)nav.Unlock();
     EXPECT_EQ(Checksum(mask, 1), 3773965959u);
+}
+
+// The Japanese interface bends the label on a ring as wide as the widget; other languages on one of
+// five sixths of its width. The ring's centre lies 10 px beyond the mask's bottom-right pixel.
+TEST(CColPickLabelTest, TheJapaneseRingIsAsWideAsTheWidget)
+{
+    for (int64_t language : {kLanguageEnglishText, kLanguageJapaneseText}) {
+        static int64_t current = 0;
+        current = language;
+        gSetInterfaceLanguageSource([] { return current; });
+        {
+            PickerRig rig;
+            CWidget* holder = rig.picker.root->FindById(CColPick::kTracingLabelId);
+            ASSERT_NE(holder, nullptr);
+            auto* label = dynamic_cast<CMaskWidget*>(holder->GetChild(0));
+            ASSERT_NE(label, nullptr);
+            CImNav8 nav(label->GetImage(), nullptr);
+            const int32_t w = holder->GetWidth();
+            const int32_t narrow = w * 5 / 6;
+            int32_t farthest = 0; // the largest squared distance of an inked pixel
+            for (int32_t y = 0; y < nav.height; ++y)
+                for (int32_t x = 0; x < nav.width; ++x) {
+                    if (!nav.Row(y)[x]) continue;
+                    const int32_t dx = nav.width - 1 - x + 10, dy = nav.height - 1 - y + 10;
+                    farthest = std::max(farthest, dx * dx + dy * dy);
+                }
+            EXPECT_LE(farthest, (language == kLanguageJapaneseText ? w * w : narrow * narrow)) << language;
+            if (language == kLanguageJapaneseText) EXPECT_GT(farthest, narrow * narrow);
+        }
+        gSetInterfaceLanguageSource(nullptr);
+    }
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
+#include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "tests/app/ui/colour/ColPickKit.h"
+#include "tests/app/ui/panes/PopupKit.h"
 
 namespace tztest {
 namespace {
@@ -153,6 +156,28 @@ TEST(CColPickTest, TracingLayoutFollowsTheFlagAndTheImage)
 }
 
 // A damaged preferences file can carry any int32 as the mode: only 0 to 5 are taken.
+// Collapsed, the pane shows the small swatch in place of the arc once it has slid; expanding brings
+// the arc back before the slide. In the tracing-colour state the two stay hidden.
+TEST(CColPickTest, CollapsingSwapsTheArcForTheSmallSwatch)
+{
+    for (bool tracing : {false, true}) {
+        PickerRig rig;
+        CColPick& p = rig.picker;
+        CImage image(2, 2);
+        rig.document.tracingImage = &image;
+        int32_t flag = tracing ? 1 : 0;
+        ASSERT_EQ(p.OnMessage(kMsgTracingPickColour, nullptr, gMessageValue(&flag), kMessageCommand), 0);
+        ASSERT_EQ(p.SetCollapsed(1, 1), 0);
+        EXPECT_EQ(p.arc->IsShown(), tracing ? 0 : 1) << tracing; // while it slides
+        rig.prompts.stage.Run(3000);
+        EXPECT_EQ(p.arc->IsShown(), 0) << tracing;
+        EXPECT_EQ(p.collapsedSwatch->IsShown(), tracing ? 0 : 1) << tracing;
+        ASSERT_EQ(p.SetCollapsed(0, 1), 0);
+        EXPECT_EQ(p.arc->IsShown(), tracing ? 0 : 1) << tracing;
+        EXPECT_EQ(p.collapsedSwatch->IsShown(), 0) << tracing;
+    }
+}
+
 TEST(CColPickTest, ModesOutsideTheTableAreIgnored)
 {
     PickerRig rig;
@@ -305,6 +330,54 @@ TEST(CColPickTest, AOneRowSliderDoesNotDivideByZero)
     EXPECT_EQ(rig.document.SentColours().back() & 0xFF, 0xFFu);
 }
 
+// Presses reach the pickers' loops through the window: the slider's whole row, from the arc's right
+// edge to the pane's, drags the slider; the arc tracks; a press on the swatch changes nothing.
+TEST(CColPickTest, PressesOnTheSlidersRowTheArcAndTheSwatch)
+{
+    PickerRig rig;
+    CColPick& p = rig.picker;
+    CWidget* row = p.slider->parent;
+    CWidget* strip = row->GetChild(0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip, static_cast<CWidget*>(p.slider));
+    EXPECT_EQ(strip->GetWidth(), p.arc->parent->GetWidth() - p.arc->frameRect.right);
+    EXPECT_EQ(strip->frameRect.right, row->GetWidth());
+    EXPECT_EQ(strip->GetPosition().y, p.slider->GetPosition().y);
+    EXPECT_EQ(strip->GetHeight(), p.slider->GetHeight());
+
+    struct Case {
+        const char* name;
+        CWidget* pressed;
+        gCPoint at;           // in the pressed widget's pixels
+        CWidget* pointerOver; // the pointer's steps are given in this widget's pixels
+        gCPoint pointer;
+        CWidget* handler;
+        bool sends;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"arc's corner: saturation 0, the document's lightness 0.4", p.arc, {p.arc->GetWidth() - 1, p.arc->GetHeight() - 1}, p.arc,
+         {p.arc->GetWidth() - 1, p.arc->GetHeight() - 1}, p.arc, true, 0xFF666666u},
+        {"strip's right end, slider's top: white", strip, {strip->GetWidth() - 1, 0}, p.slider, {0, 0},
+         p.slider, true, 0xFFFFFFFFu},
+        {"strip's left end, slider's bottom: black", strip, {0, strip->GetHeight() - 1}, p.slider,
+         {0, p.slider->GetHeight() - 1}, p.slider, true, 0xFF000000u},
+        {"swatch", p.swatch, {2, 2}, p.swatch, {2, 2}, p.swatch, false, 0},
+    };
+    for (const Case& c : cases) {
+        rig.document.commands.clear();
+        gCPoint at = c.at;
+        c.pressed->LocalToRootPoint(at);
+        rig.Drag(c.pointerOver, {c.pointer, c.pointer});
+        CWidget* handled = nullptr;
+        EXPECT_EQ(rig.prompts.stage.backdrop->DispatchLButtonDown(&handled, &at), 0) << c.name;
+        EXPECT_EQ(handled, c.handler) << c.name;
+        const std::vector<uint32_t> sent = rig.document.SentColours();
+        ASSERT_EQ(!sent.empty(), c.sends) << c.name;
+        if (c.sends) EXPECT_EQ(sent.back(), c.colour) << c.name;
+    }
+}
+
 TEST(CColPickTest, ModeMenuStates)
 {
     struct Case {
@@ -359,6 +432,47 @@ TEST(CColPickTest, ModeMenuChoicesNeedTheMenusName)
     menu.SetName(gCString());
     EXPECT_EQ(p.OnMessage(kMsgPopupItemChosen, &menu, kModeItem0, kMessageCommand), 2);
     EXPECT_EQ(p.GetMode(), kColPickBlueSlider);
+}
+
+// French, Spanish and Japanese move and shrink the value indicator's text; others keep the resource's.
+TEST(CColPickTest, TheIndicatorTextFollowsTheLanguage)
+{
+    struct Case {
+        int64_t language;
+        float size;
+        gCPoint at;
+    };
+    const Case cases[] = {
+        {kLanguageEnglishText, 9.0f, {4, 0}},
+        {3000000039, 11.0f, {16, 4}},
+        {3000000043, 11.0f, {16, 4}},
+        {kLanguageJapaneseText, 10.0f, {11, -5}},
+    };
+    for (const Case& c : cases) {
+        static int64_t current = 0;
+        current = c.language;
+        gSetInterfaceLanguageSource([] { return current; });
+        {
+            PickerRig rig;
+            auto* text = dynamic_cast<CTxWidget*>(rig.picker.root->FindById(CColPick::kIndicatorTextId));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->GetPointSize(), c.size) << c.language;
+            EXPECT_EQ(text->GetPosition(), c.at) << c.language;
+        }
+        gSetInterfaceLanguageSource(nullptr);
+    }
+}
+
+// The shipped menu 6500 opens under the name the picker checks its choices against.
+TEST(CColPickTest, TheShippedModeMenuCarriesTheNameThePickerChecks)
+{
+    popuptest::PopupStage s;
+    ASSERT_EQ(s.Open(CColPick::kModeMenuId, 10, 10), 0);
+    CTZ2PopupMenu* menu = s.manager.GetTopMenu();
+    ASSERT_NE(menu, nullptr);
+    const gCString expected = s.stage.app.GetString(CColPick::kModeMenuId, 0);
+    EXPECT_FALSE(expected.IsEmpty());
+    EXPECT_EQ(menu->GetName().View(), expected.View());
 }
 
 TEST(CColPickTest, MissingWidgetsAndShapeFailCreation)

@@ -155,11 +155,20 @@ TEST(CTZ3SwatchFloaterScroll, TabDragStaysInTheWindowAndWidensTheShadowMeanwhile
     for (const Step& st : steps) s.App().steps.push_back({st.to.x, st.to.y, true});
     std::vector<gCPoint> seen;
     float dragRadius = 0.0f;
-    s.App().onTick = [&] { dragRadius = shadow->GetRadius(); };
+    int32_t cursorDuring = -1;
+    s.App().onTick = [&] {
+        dragRadius = shadow->GetRadius();
+        cursorDuring = s.App().systemCursorShown;
+    };
+    s.App().ShowSystemCursor();
     ASSERT_EQ(F::DragByTab(gMessageValue(s.floater.get()), s.floater->tab, nullptr, nullptr), kResultSuccess);
     // Each pointer step moved the pane by the pointer's move, kept inside the window.
     EXPECT_EQ(root->GetPosition(), (gCPoint{824, 0}));
     EXPECT_EQ(dragRadius, 8.0f);
+    // The pointer is hidden while the pane moves and comes back after.
+    EXPECT_EQ(cursorDuring, 0);
+    EXPECT_EQ(s.App().systemCursorShown, 1);
+    s.App().onTick = nullptr;
     EXPECT_EQ(shadow->GetRadius(), 5.0f);
     EXPECT_EQ(shadow->GetOffset(), (gCPoint{3, 3}));
 
@@ -188,16 +197,22 @@ TEST(CTZ3SwatchFloaterScroll, ResizeKeepsBetweenTheMinimumAndTheWindowBottom)
         int32_t dy;
         int32_t height;
     };
+    int32_t cursorDuring = -1;
+    s.App().onTick = [&] { cursorDuring = s.App().systemCursorShown; };
     for (const Case c : {Case{50, 350}, Case{2000, 668}, Case{-2000, 180}, Case{-100, 200}}) {
         ASSERT_EQ(root->SetHeight(300, 0), kResultSuccess);
         s.App().steps = {{500, 500, true}, {500, 500 + c.dy, true}};
         s.App().index = 0;
+        s.App().ShowSystemCursor();
         EXPECT_EQ(s.floater->OnMessage(kMsgControlPressed, grip, 0, 1), kPaneVeto);
         EXPECT_EQ(root->GetHeight(), c.height) << c.dy;
+        EXPECT_EQ(cursorDuring, 0) << c.dy;
+        EXPECT_EQ(s.App().systemCursorShown, 1) << c.dy;
         EXPECT_EQ(s.floater->trackLength, s.Find(F::kTrackId)->GetHeight() - 10);
         EXPECT_LE(s.ListTop(), 0);
         EXPECT_GE(s.floater->list->frameRect.bottom, std::min(s.ViewH(), s.floater->list->GetHeight()));
     }
+    s.App().onTick = nullptr;
 }
 
 TEST(CTZ3SwatchFloaterScroll, FirstShowingSitsBesideTheColourPickerAndLaterOnesStay)

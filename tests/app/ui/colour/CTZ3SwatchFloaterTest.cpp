@@ -319,4 +319,30 @@ TEST(CTZ3SwatchFloater, ASwatchWidgetThatCannotBeMadeEndsTheRebuild)
     EXPECT_EQ(s.floater->list->GetHeight(), 0);
 }
 
+// The document's list changes reach the floater the way they reach every pane: passed on by the
+// backdrop. Each rebuilds the widgets from the list as it now is; a swatch query does not.
+TEST(CTZ3SwatchFloater, TheDocumentsListChangesReachItThroughTheBackdrop)
+{
+    struct Case {
+        uint32_t message;
+        int32_t isCommand;
+        int32_t shown; // swatch widgets afterwards
+    };
+    const Case cases[] = {
+        {kMsgOpenDocument, 1, 5}, {kMsgSwatchesChanged, 1, 5}, {kMsgSwatch, 1, 5},
+        {kMsgSwatch, 0, 2},       {kMsgRemoveSwatch, 1, 5},
+    };
+    for (const Case& c : cases) {
+        FloaterStage s;
+        s.Fill(2);
+        ASSERT_EQ(s.Show(), kResultSuccess);
+        ASSERT_EQ(s.floater->swatchControls.Count(), 2);
+        s.Fill(5);
+        CSwatchInfo info;
+        const int64_t value = c.message == kMsgRemoveSwatch ? 0 : gMessageValue(&info);
+        EXPECT_EQ(s.b.backdrop->OnMessage(c.message, &s.b.backbone, value, c.isCommand), kResultSuccess);
+        EXPECT_EQ(s.floater->swatchControls.Count(), c.shown) << std::hex << c.message << " " << c.isCommand;
+    }
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The swatch floater under test: the main window's backdrop loaded from the shipped resources (or a
 // changed copy of them), the floater's own texts, and a document target that keeps a swatch list and
-// the current colour and, like the document controller, passes the commands it carried out back to
-// the floater. The floater is made by the test, as no part of the interface building makes it.
+// the current colour and, like the document controller, passes the commands it carried out on to the
+// backdrop. The floater is made by the test and handed to the backdrop, as no part of the interface
+// building makes it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,9 +50,11 @@ struct FloaterStage {
         b.backbone.onMessage = [this](uint32_t m, int64_t v, int32_t c) { return Document(m, v, c); };
         floater = std::make_unique<Floater>();
         created = floater->Create(nullptr, b.backdrop);
+        b.backdrop->swatchFloater = floater.get();
     }
     ~FloaterStage()
     {
+        b.backdrop->swatchFloater = nullptr;
         floater.reset();
         gSetResourceFallback(kResourceFallbackApplication, gGetResourceFallbackFile(kResourceFallbackApplication),
                              nullptr);
@@ -100,11 +103,12 @@ struct FloaterStage {
             return kResultSuccess;
         }
     }
-    // The controller passes what it carried out on to the user interface.
+    // The controller passes what it carried out on to the user interface, whose backdrop hands it to
+    // its panes.
     int32_t Echo(uint32_t message, int64_t value)
     {
         ++echoes;
-        return floater ? floater->OnMessage(message, nullptr, value, 1) : kResultSuccess;
+        return b.backdrop->OnMessage(message, nullptr, value, 1);
     }
 
     // n swatches, colours 0xFF000000 + i, unnamed.
