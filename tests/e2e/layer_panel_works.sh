@@ -142,8 +142,8 @@ fi
 # 5. The information button opens the layer information pane to the left of the entry: its right
 # edge at the button's left, its opacity row (24 px at y 40) level with the button. Its blend row's
 # bar (22 px high, 1 px into the row at y 70) reaches the pane's right edge; the bar opens the
-# blend-mode menu under it, whose second row (22 px rows, the first centred 20 px under the menu's
-# top) is "Darken". The entry then shows its blend indicator.
+# blend-mode menu under it (pushed up as far as the window needs), whose second row is "Darken",
+# chosen with the keys. The entry then shows its blend indicator.
 pane_right=$((entry_x + 7))
 pane_top=$((info_y - 52))
 blend_x=$((pane_right - 25))
@@ -164,8 +164,8 @@ if wait_for pane_open; then
   click "$blend_x" "$blend_y"
   menu_open() { menu_crop menu; [ "$(changed no_menu menu)" -gt 500 ]; }
   if wait_for menu_open; then
-    click $((blend_x - 40)) $((pane_top + 93 + 42))
     away
+    key Down; key Down; key Return
     mode_shown() { blend_crop blend_after; [ "$(changed blend_before blend_after)" -gt 20 ]; }
     wait_for mode_shown || { echo "the blend bar still shows the old mode"; failed=1; }
   else
