@@ -14,6 +14,15 @@ CTransitionWidget::~CTransitionWidget()
     delete noiseField;
 }
 
+int32_t CTransitionWidget::RebuildImage()
+{
+    // The procedures write only parts of the frame (the dissolve never its 1-px border, the one-source
+    // cross-fade only the snapshot's rect); the rest must let the backdrop show through, not the
+    // image widget's solid colour.
+    if (image) image->Clear();
+    return kResultSuccess;
+}
+
 int32_t CTransitionWidget::CaptureWidget(CWidget* widget, int32_t second)
 {
     CImage*& slot = second ? sourceTwo : sourceOne;

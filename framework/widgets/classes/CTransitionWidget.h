@@ -23,6 +23,8 @@ public:
     ~CTransitionWidget() override;
 
     uint32_t GetTypeCode() const override { return kTransitionWidgetTypeCode; }
+    // The frame has no colour of its own: a sized or resized image starts transparent.
+    [[nodiscard]] int32_t RebuildImage() override;
 
     // Snapshots widget into source two (second non-zero) or source one; a null widget empties the slot.
     [[nodiscard]] int32_t CaptureWidget(CWidget* widget, int32_t second);

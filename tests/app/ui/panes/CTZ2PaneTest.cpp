@@ -8,6 +8,8 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gAlloc.h"
 #include "framework/core/gMessages.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CTransitionWidget.h"
 #include "tests/support/PaneKit.h"
 
@@ -506,6 +508,48 @@ TEST_F(PaneTest, TheLayoutMessageReachesOnLayoutOnlyWhenTheHandlerPassesIt)
         EXPECT_EQ(pane.OnMessage(c.message, nullptr, gMessageValue(&size), kMessageCommand), c.result);
         EXPECT_EQ(pane.log == (Log{"layout 640 480 0"}), c.laidOut);
     }
+}
+
+
+TEST_F(PaneTest, FadesLeaveNothingAroundThePaneOnScreen)
+{
+    // The window's picture as last presented, without the repaint still pending after a fade.
+    ASSERT_EQ(stage.backdrop->SetSize(800, 600, 0), 0);
+    stage.backdrop->EnableFlush();
+    Make(pane);
+    pane.transitionKind = kPaneDissolve;
+    stage.backdrop->Invalidate(1);
+    const gCRect area{370, 20, 630, 200}; // the transition's rect
+    const gCRect rootRect{400, 50, 600, 170};
+    auto picture = [&] {
+        std::vector<uint32_t> pixels;
+        CImNav nav(stage.backdrop->backBuffer, nullptr);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) pixels.push_back(nav.Row(y)[x]);
+        return pixels;
+    };
+    const std::vector<uint32_t> before = picture();
+    auto expectAsBefore = [&](const char* when, bool outsideRootOnly) {
+        const std::vector<uint32_t> now = picture();
+        size_t i = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x, ++i) {
+                if (outsideRootOnly && rootRect.left <= x && x < rootRect.right && rootRect.top <= y &&
+                    y < rootRect.bottom)
+                    continue;
+                ASSERT_EQ(now[i], before[i]) << when << " at " << x << "," << y;
+            }
+    };
+
+    ASSERT_EQ(pane.Show(1, 1, 0, nullptr), 0);
+    stage.Run(500);
+    ASSERT_EQ(stage.TransitionCount(), 0);
+    expectAsBefore("after the fade-in", true);
+
+    ASSERT_EQ(pane.Hide(1, 1, 0), 0);
+    stage.Run(300);
+    ASSERT_EQ(stage.TransitionCount(), 0);
+    expectAsBefore("after the fade-out", false);
 }
 
 } // namespace

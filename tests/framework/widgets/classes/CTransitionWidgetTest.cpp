@@ -222,6 +222,31 @@ TEST(TransitionWidget, NoiseDissolveKeepsTheBorderAndEndsOnTheNewPicture)
     for (int32_t x = 0; x < 40; ++x) EXPECT_EQ(nav.Row(29)[x], kMarker);
 }
 
+// Sized as panes size it, the frame starts clear, so what no procedure writes (the dissolve's border,
+// the margin round a lone cross-faded snapshot) shows the backdrop rather than the widget's colour.
+TEST(TransitionWidget, SizedFramesStayClearWhereNothingIsComposed)
+{
+    constexpr uint32_t kOne = 0xFF40C020u;
+    CTransitionWidget widget;
+    ASSERT_EQ(widget.SetSize(8, 6, 0), 0);
+    ASSERT_EQ(widget.SetSize(12, 10, 0), 0); // a resize clears as well
+    ASSERT_NE(widget.image, nullptr);
+    ExpectFrame(widget.image, 0u, [](int32_t, int32_t) { return 0u; });
+
+    widget.sourceOne = Solid(4, 4, kOne);
+    widget.offsetOne = {3, 3};
+    widget.procedure = gTransitionCrossFade;
+    ASSERT_EQ(widget.SetProgress(0.0f, 0), 0);
+    ExpectFrame(widget.image, 0u, [](int32_t x, int32_t y) { return x >= 3 && x < 7 && y >= 3 && y < 7 ? kOne : 0u; });
+
+    delete widget.sourceOne;
+    widget.sourceOne = Solid(212, 210, kOne);
+    widget.offsetOne = {-100, -100};
+    widget.procedure = gTransitionNoiseDissolve;
+    ASSERT_EQ(widget.SetProgress(0.0f, 0), 0);
+    ExpectFrame(widget.image, 0u, [](int32_t, int32_t) { return kOne; });
+}
+
 TEST(TransitionWidget, NoiseFieldIsBuiltOnceForASize)
 {
     struct Case {
