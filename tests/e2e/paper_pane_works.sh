@@ -81,6 +81,11 @@ echo "settings box at x ${panel_left:-?}, y $settings_top; confirm bar at y $bar
 panel_left=$((X + panel_left))
 invert_x=$((panel_left + 152 + 40))
 invert_y=$((settings_top + 96 + 12))
+# confirm: the right half of the confirm bar, then the pointer off the panes.
+confirm() {
+  click $((panel_left + 410 * 3 / 4)) $((bar_top + 20))
+  away
+}
 
 # 1. Invert the grain and cancel with Escape: the canvas keeps its paper.
 click "$invert_x" "$invert_y"
@@ -100,8 +105,7 @@ wait_for pane_shown || { echo "the paper settings pane did not open again"; exit
 click "$invert_x" "$invert_y"
 away
 sleep 0.5
-click $((panel_left + 410 * 3 / 4)) $((bar_top + 20))
-away
+confirm
 turned() { canvas_crop after; [ "$(e2e_changed before after)" -gt 2000 ]; }
 if wait_for turned; then
   echo "confirmed: $(e2e_changed before after) pixels of the paper changed"
@@ -141,8 +145,7 @@ shot; cp "$work/screen.png" "$work/shot-picker.png"
 click $((panel_left + 80 + 284 + 65)) $((settings_top + 20 + 32 + 50))
 away
 sleep 0.5
-click $((panel_left + 410 * 3 / 4)) $((bar_top + 20))
-away
+confirm
 regrained() { canvas_crop now; [ "$(e2e_changed kraft now)" -gt 2000 ]; }
 if wait_for regrained; then
   echo "the canvas grain reached the canvas: $(e2e_changed kraft now) pixels changed"

@@ -218,6 +218,15 @@ struct TraceStage {
         return nullptr;
     }
     CImWidget* Miniature() const { return dynamic_cast<CImWidget*>(pane->root->FindById(CTZ2TraceControls::kPreviewImageId)); }
+    // Shows the pane afresh with the tracing image in that mode; the miniature is drawn on showing.
+    [[nodiscard]] int32_t ShowInMode(int32_t mode)
+    {
+        model.mode = mode;
+        if (pane->IsShown()) {
+            if (int32_t rc = pane->Hide(0, 0, 0)) return rc;
+        }
+        return pane->Show(0, 0, 0, nullptr);
+    }
 
     TracingModel model;
     backdropkit::BackdropStage s;
@@ -235,11 +244,7 @@ TEST(TraceControlsTest, ShowingDrawsTheMiniatureAndSetsTheDragButtonsPerMode)
         bool dragButtons;
     };
     for (const Case c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}}) {
-        t.model.mode = c.mode;
-        if (t.pane->IsShown()) {
-            ASSERT_EQ(t.pane->Hide(0, 0, 0), 0);
-        }
-        ASSERT_EQ(t.pane->Show(0, 0, 0, nullptr), 0) << c.mode;
+        ASSERT_EQ(t.ShowInMode(c.mode), 0) << c.mode;
         CImWidget* mini = t.Miniature();
         ASSERT_NE(mini, nullptr);
         EXPECT_TRUE(mini->IsShown());
@@ -269,11 +274,7 @@ TEST(TraceControlsTest, TheMiniatureTakesThePlaceOfEachFittingMode)
     };
     for (const Case c : {Case{kTracingStretch, {0, 0, 40, 30}}, Case{kTracingFit, {0, 5, 40, 25}},
                          Case{kTracingCover, {-10, 0, 50, 30}}}) {
-        t.model.mode = c.mode;
-        if (t.pane->IsShown()) {
-            ASSERT_EQ(t.pane->Hide(0, 0, 0), 0);
-        }
-        ASSERT_EQ(t.pane->Show(0, 0, 0, nullptr), 0) << c.mode;
+        ASSERT_EQ(t.ShowInMode(c.mode), 0) << c.mode;
         CImWidget* mini = t.Miniature();
         ASSERT_NE(mini, nullptr);
         EXPECT_EQ(mini->frameRect.left, c.frame.left) << c.mode;
