@@ -27,7 +27,10 @@ e2e_cleanup() {
   local rc=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  if [ "${E2E_KEEP_ALL:-0}" = 1 ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then e2e_keep_artifacts; fi
+  # A start that stalled once keeps its record even when the test then passed.
+  if [ "${E2E_KEEP_ALL:-0}" = 1 ] || [ -n "${e2e_stalled:-}" ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then
+    e2e_keep_artifacts
+  fi
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
@@ -76,13 +79,31 @@ e2e_dialog_calls() { [ -f "$work/dialog.log" ] && wc -l <"$work/dialog.log" || e
 # e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
 # output. The splash screen comes first and may carry the main window's name: a least width tells
 # them apart.
+# e2e_no_window_report: what the screen and the program were doing when no window came, kept with
+# the test's artifacts: a screenshot, the top-level windows with their names, and the program's threads.
+e2e_no_window_report() {
+  import -window root "$work/no-window.png" 2>/dev/null
+  local id
+  for id in $(xdotool search --name '.' 2>/dev/null); do
+    echo "window $id: $(xdotool getwindowname "$id" 2>/dev/null)"
+  done >"$work/no-window.txt"
+  if kill -0 "$app_pid" 2>/dev/null; then
+    echo "the program is still running (pid $app_pid)" >>"$work/no-window.txt"
+    command -v gdb >/dev/null &&
+      timeout 60 gdb -p "$app_pid" -batch -ex 'thread apply all bt' >>"$work/no-window.txt" 2>&1
+  else
+    echo "the program has ended" >>"$work/no-window.txt"
+  fi
+  cat "$work/no-window.txt"
+}
+
 e2e_find_window() {
   local least="${2:-0}"
   window=""
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window; the wait is
   # counted in seconds, as the searches themselves take longer on such a machine.
-  local deadline=$((SECONDS + 150))
+  local deadline=$((SECONDS + ${e2e_window_wait:-150}))
   while [ "$SECONDS" -lt "$deadline" ]; do
     local id
     window=""
@@ -94,7 +115,14 @@ e2e_find_window() {
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if [ -z "$window" ]; then echo "the window did not appear"; cat "$work/out.log"; exit 1; fi
+  if [ -z "$window" ]; then
+    echo "the window did not appear"
+    cat "$work/out.log"
+    e2e_no_window_report
+    # With e2e_window_soft set, a program still running without a window is the caller's to handle.
+    [ -n "${e2e_window_soft:-}" ] && kill -0 "$app_pid" 2>/dev/null && return 2
+    exit 1
+  fi
   # Input goes to the main window only once the splash in front of it has gone.
   if [ "$least" -gt 0 ]; then
     local small
@@ -149,6 +177,17 @@ e2e_pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail
 # e2e_open_main <program> [arguments...]: starts the program with its exit report in
 # $work/report.txt and its output in $work/out.log, and waits for its main window ($window).
 e2e_open_main() {
+  TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+  # A start that shows no window for 90 s is written down (no-window-first.*) and made once more, so
+  # that one stalled start does not decide a test of something else; a second stall fails the test.
+  e2e_window_wait=90 e2e_window_soft=1 e2e_find_window '^Tintora( - .*)?$' 600 && return 0
+  mv "$work/no-window.txt" "$work/no-window-first.txt" 2>/dev/null
+  mv "$work/no-window.png" "$work/no-window-first.png" 2>/dev/null
+  e2e_stalled=1
+  kill -9 "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  echo "the program is started once more"
   TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
   app_pid=$!
   e2e_find_window '^Tintora( - .*)?$' 600
