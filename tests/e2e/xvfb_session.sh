@@ -76,9 +76,6 @@ e2e_answer() { printf '%s\n' "$1" >>"$work/answers"; }
 # e2e_dialog_calls: how many times the file dialog was asked.
 e2e_dialog_calls() { [ -f "$work/dialog.log" ] && wc -l <"$work/dialog.log" || echo 0; }
 
-# e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
-# output. The splash screen comes first and may carry the main window's name: a least width tells
-# them apart.
 # e2e_no_window_report: what the screen and the program were doing when no window came, kept with
 # the test's artifacts: a screenshot, the top-level windows with their names, and the program's threads.
 e2e_no_window_report() {
@@ -87,8 +84,13 @@ e2e_no_window_report() {
   for id in $(xdotool search --name '.' 2>/dev/null); do
     echo "window $id: $(xdotool getwindowname "$id" 2>/dev/null)"
   done >"$work/no-window.txt"
+  {
+    echo "the test's display: $DISPLAY"
+    command -v xwininfo >/dev/null && xwininfo -root -tree 2>&1 | head -40
+  } >>"$work/no-window.txt"
   if kill -0 "$app_pid" 2>/dev/null; then
     echo "the program is still running (pid $app_pid)" >>"$work/no-window.txt"
+    tr '\0' '\n' <"/proc/$app_pid/environ" 2>/dev/null | grep -E '^(DISPLAY|XAUTHORITY|SDL_)' >>"$work/no-window.txt"
     command -v gdb >/dev/null &&
       timeout 60 gdb -p "$app_pid" -batch -ex 'thread apply all bt' >>"$work/no-window.txt" 2>&1
   else
@@ -97,6 +99,9 @@ e2e_no_window_report() {
   cat "$work/no-window.txt"
 }
 
+# e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
+# output. The splash screen comes first and may carry the main window's name: a least width tells
+# them apart.
 e2e_find_window() {
   local least="${2:-0}"
   window=""
