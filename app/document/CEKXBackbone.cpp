@@ -7,6 +7,14 @@
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
 
+namespace {
+
+// The program's settings key, and the undo history's size limit in MiB under it.
+constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
+constexpr const char16_t* kHistoryLimitSetting = u"UndoHistoryMiB";
+
+} // namespace
+
 CEKXBackbone::CEKXBackbone()
 {
     CToolBase::BuildFalloffTable();
@@ -60,6 +68,13 @@ int32_t CEKXBackbone::Initialise()
         CToolBase* tool = CreateTool(toolId);
         if (toolId == kToolEraser) canvas->SetEraserTool(tool);
     }
+
+    // The undo history's size limit: a user setting in MiB, else the default.
+    int32_t limitMiB = 0;
+    if (CAppBase* app = CAppBase::Get();
+        app && app->GetUserRegValue(gCString(kSettingsKey), gCString(kHistoryLimitSetting), &limitMiB) == kResultSuccess &&
+        limitMiB > 0)
+        undoManager.SetSizeLimit(int64_t(limitMiB) << 20);
 
     if (int32_t rc = SelectStandardRenderer()) {
         ShowErrorMessage(rc, gCString(u"Failed to select the standard renderer."));

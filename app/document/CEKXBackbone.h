@@ -118,6 +118,9 @@ public:
     CEKXUndoManager& GetUndoManager() { return undoManager; }
     CEKXPrintManager& GetPrintManager() { return printManager; }
     CTZUTransferManager& GetUpdateClient() { return updateClient; }
+    // A reader calls it when it starts to replace the document with the file at path: from then on a
+    // failed open leaves the part it read.
+    void NoteDocumentRead(const gCString& path) { documentReadFrom = path; }
 
 protected:
     // The forwarding chain: canvas, renderer, current tool, then (commands only) the user interface.
@@ -139,6 +142,9 @@ protected:
     // A failed resize: the error message, this resize's own history record undone, the interface told
     // the document record again. Answers code.
     [[nodiscard]] int32_t FailResize(int32_t code, const CEKXUndoManager::HistoryMark& before);
+    // An open that failed after the document was replaced: what was read stays on screen, bound to no
+    // file and unmodified, and the user is told which file could not be read whole. Answers 2.
+    [[nodiscard]] int32_t KeepPartlyReadPainting(int32_t code);
     // Undoes the history's last step (a failed resize's own record).
     [[nodiscard]] virtual int32_t UndoLastStep() { return undoManager.Apply(kUndo); }
 
@@ -157,4 +163,6 @@ protected:
     int32_t recentMaximum = kDefaultRecentMaximum;
     int32_t* networkPolling = nullptr;
     CToolColourSource* previousColourSource = nullptr;
+    // The file the open under way has started to read into the document; empty before that.
+    gCString documentReadFrom;
 };

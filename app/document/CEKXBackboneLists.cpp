@@ -13,9 +13,8 @@ constexpr int32_t kRecentMaximumLimit = 100;
 // Blanks a typed or pasted path may carry at either end.
 gCString TrimmedPath(const gCString& path) { return path.Trimmed(gCString(u"\t \n\r")); }
 
-// Paths compare with the letters A to Z folded, so a painting is listed once however its name was
-// spelt.
-bool SamePath(const gCString& a, const gCString& b) { return gWideCompareNoCase(a.Text(), b.Text()) == 0; }
+// Paths compare exactly: names that differ only in case are two files here.
+bool SamePath(const gCString& a, const gCString& b) { return a.View() == b.View(); }
 
 // Removes every entry from index first to the end that names the path, walking from the end.
 void RemoveMatches(std::vector<gCString>& list, const gCString& path, size_t first)

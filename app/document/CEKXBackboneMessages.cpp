@@ -24,6 +24,7 @@ constexpr float kMinResolution = 10.0f;
 constexpr float kMaxResolution = 6000.0f;
 constexpr float kMaxPrintResolution = 3000.0f;
 constexpr int64_t kTextResizeFailed = 3000000312;
+constexpr int64_t kTextReadInPart = 3100002000;
 
 float ClampResolution(float resolution) { return std::clamp(resolution, kMinResolution, kMaxResolution); }
 
@@ -75,8 +76,10 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     case kMsgSaveDocument:
     case kMsgOpenDocument: {
         const auto* request = gMessagePointer<CProjectInfo>(value);
+        documentReadFrom = gCString();
         const int32_t rc =
             message == kMsgSaveDocument ? SavePaintingFile(this, request) : OpenPaintingFile(this, request);
+        if (rc && message == kMsgOpenDocument && !documentReadFrom.IsEmpty()) return KeepPartlyReadPainting(rc);
         if (rc) return rc;
         SettleDocument();
         break;
@@ -93,7 +96,8 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     case kMsgUndo:
     case kMsgRedo: {
         const int32_t rc = undoManager.Apply(message == kMsgUndo ? kUndo : kRedo);
-        (void)HandleMessage(kMsgMarkModified, this, 0, kMessageCommand);
+        // With nothing to apply the painting is as it was.
+        if (undoManager.StepApplied()) (void)HandleMessage(kMsgMarkModified, this, 0, kMessageCommand);
         if (rc) return rc;
         break;
     }
@@ -331,6 +335,22 @@ int32_t CEKXBackbone::NewPainting(CProjectInfo* record)
     (void)SendToBackdrop(kMsgNewDocument, this, 0);
     SettleDocument();
     return kResultSuccess;
+}
+
+int32_t CEKXBackbone::KeepPartlyReadPainting(int32_t code)
+{
+    // Bound to no file, a save asks for a name: the damaged file is never overwritten with the part.
+    document.file = gCFRef();
+    SettleDocument();
+    gCString detail = gDocumentText(kTextReadInPart, u"This painting file could not be read whole:", 0);
+    (void)detail.Append(gCString(u"\n"));
+    (void)detail.Append(documentReadFrom);
+    (void)detail.Append(gCString(u"\n"));
+    (void)detail.Append(gDocumentText(
+        kTextReadInPart, u"What could be read is shown, tied to no file: saving it asks for a name.", 1));
+    documentReadFrom = gCString();
+    ShowErrorMessage(code, detail);
+    return kResultHandled;
 }
 
 void CEKXBackbone::SettleDocument()

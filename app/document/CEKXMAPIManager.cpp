@@ -9,13 +9,15 @@
 #include "framework/imaging/gImageFile.h"
 #include "framework/platform/MailSender.h"
 #include "framework/platform/TempFiles.h"
+#include "framework/platform/WorkingFiles.h"
 #include "framework/shell/gCFileDlg.h"
 
 namespace {
 
-// The attachment: a JPEG at quality 85 and 72 dots per inch both ways, in the program's private
-// temporary folder under a fixed prefix (never a name made from the painting's, which could reach
-// outside the folder or collide with another user's file).
+// The attachment: a JPEG at quality 85 and 72 dots per inch both ways, in this run's mail folder of
+// the user's cache under a fixed prefix (never a name made from the painting's, which could reach
+// outside the folder or collide with another user's file). The mail program may read it after the
+// program has ended, so it stays until the next start removes it.
 constexpr int32_t kJpegParameters[3] = {85, 72, 72};
 constexpr const char* kAttachmentPrefix = "TZMail";
 constexpr const char* kAttachmentSuffix = ".jpg";
@@ -36,7 +38,9 @@ int32_t CEKXMAPIManager::Initialise()
 int32_t CEKXMAPIManager::SendPainting(const gCString& paintingName, CImage* picture)
 {
     std::string attachment;
-    if (platform::TempFiles::CreateUnique(std::string(), kAttachmentPrefix, kAttachmentSuffix, &attachment))
+    // Without a cache folder (no home) the private temporary folder still lets the mail go.
+    const std::string folder = platform::WorkingFiles::RunFolder("mail");
+    if (platform::TempFiles::CreateUnique(folder, kAttachmentPrefix, kAttachmentSuffix, &attachment))
         return kResultOpenFailed;
     gCFile file;
     gCFRef path(gCString::FromUtf8(attachment));

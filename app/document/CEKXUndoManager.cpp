@@ -6,6 +6,7 @@
 
 #include "app/canvas/CCanvasHost.h"
 #include "app/document/CUndoStencil.h"
+#include "app/document/gDocumentText.h"
 #include "app/paint/CPaintCell.h"
 #include "app/paint/CPaintCellMap.h"
 #include "app/paint/CPaintCellNav.h"
@@ -18,12 +19,17 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/platform/TempFiles.h"
+#include "framework/platform/WorkingFiles.h"
+#include "framework/shell/CAppBase.h"
 
 namespace {
 
 constexpr int32_t kBlockSide = 16;
 constexpr int32_t kBlockCellBytes = CEKXUndoManager::kBlockBytes - 8; // after i32 column, i32 row
 constexpr uint32_t kAllStencils = 0xFFFFFFFFu;
+constexpr int64_t kTextUndoOff = 3100002001;
+// Files of a small history are at least this big, so that a step or two fit in one.
+constexpr int64_t kMinRollOver = int64_t(64) << 10;
 
 void PutU32(uint8_t* at, uint32_t v)
 {
@@ -191,8 +197,11 @@ int32_t CEKXUndoManager::OpenTempFile(int32_t index)
     position = 0;
     if (index < 0) return kResultBadParameter;
     if (size_t(index) >= fileNames.size()) {
+        // The user's cache folder, never a temporary folder that may live in memory; without a cache
+        // or home folder the private temporary folder keeps undo working.
+        std::string folder = tempFolder.empty() ? platform::WorkingFiles::RunFolder("history") : tempFolder;
         std::string path;
-        if (platform::TempFiles::CreateUnique(tempFolder, "TZU", ".tmp", &path) != kResultSuccess)
+        if (platform::TempFiles::CreateUnique(folder, "TZU", ".tmp", &path) != kResultSuccess)
             return kResultGenericFailure;
         fileNames.resize(size_t(index) + 1);
         fileEnds.resize(size_t(index) + 1, 0);
@@ -216,12 +225,52 @@ void CEKXUndoManager::PrepareForRecord()
     if (fileEnds.size() > keep) fileEnds.resize(keep);
 
     openResult = kResultSuccess;
-    if (historyFile.IsOpen() && position <= kFileRollOver) return;
+    if (historyFile.IsOpen() && position <= RollOverBytes()) return;
     (void)historyFile.Close();
     const int64_t kept = position;
+    // What could have been redone in this file goes too: an undo from the next file must not step
+    // back onto a step that was undone.
+    if (currentFile >= 0 && size_t(currentFile) < fileEnds.size()) fileEnds[size_t(currentFile)] = position;
     openResult = OpenTempFile(currentFile + 1);
     // Without a new file the history stands where it stood; the next record tries again.
     if (openResult != kResultSuccess) position = kept;
+}
+
+int64_t CEKXUndoManager::RollOverBytes() const
+{
+    return std::min(kFileRollOver, std::max(kMinRollOver, sizeLimit / 8));
+}
+
+int64_t CEKXUndoManager::TotalBytes() const
+{
+    int64_t total = 0;
+    for (size_t i = 0; i < fileEnds.size() && i < fileNames.size(); ++i) total += fileEnds[i];
+    return total;
+}
+
+void CEKXUndoManager::KeepWithinLimit()
+{
+    // Whole files go, oldest first; the current one always stays. Undo then stops at the start of
+    // the oldest file kept, and the menu learns so from the notification that follows every record.
+    while (currentFile > 0 && TotalBytes() > sizeLimit) {
+        if (!fileNames.front().empty()) (void)gDeleteFile(gCString::FromUtf8(fileNames.front()));
+        fileNames.erase(fileNames.begin());
+        fileEnds.erase(fileEnds.begin());
+        --currentFile;
+    }
+}
+
+void CEKXUndoManager::RecordFailed(int32_t code)
+{
+    DropHistory();
+    if (blockMask && blockMask->pixels) blockMask->Clear();
+    (void)SendToBackdrop(kMsgHistoryChanged, this, 0);
+    if (undoOffTold) return;
+    undoOffTold = true;
+    const gCString text = gDocumentText(
+        kTextUndoOff, u"The undo history could not be written; the disk may be full. Undo is off until space is "
+                      u"freed, and the steps before cannot be undone.");
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code ? code : kResultNotWritten, text);
 }
 
 // Typed records.
@@ -258,6 +307,8 @@ int32_t CEKXUndoManager::CommitRecord()
     position = end + kHeaderBytes;
     fileEnds[size_t(currentFile)] = position;
     bufferFill = 0;
+    undoOffTold = false;
+    KeepWithinLimit();
     (void)SendToBackdrop(kMsgHistoryChanged, this, 0);
     return kResultSuccess;
 }
@@ -271,12 +322,13 @@ void CEKXUndoManager::AbandonRecord()
 int32_t CEKXUndoManager::WriteTypedRecord(uint32_t type, uint32_t value, const std::function<int32_t(gCStream&)>& payload)
 {
     gCStream* stream = BeginRecord(type, value);
-    if (!stream) return CommitRecord();
-    if (int32_t rc = payload(*stream)) {
+    int32_t rc = stream ? payload(*stream) : kResultSuccess;
+    if (rc)
         AbandonRecord();
-        return rc;
-    }
-    return CommitRecord();
+    else
+        rc = CommitRecord();
+    if (rc) RecordFailed(rc);
+    return rc;
 }
 
 int32_t CEKXUndoManager::WriteLengthPrefixed(gCStream* stream, const std::function<int32_t()>& body)
@@ -309,12 +361,14 @@ void CEKXUndoManager::SetRecordHeader(uint32_t type, uint32_t value)
             blockBuffer.resize(size_t(kInitialBufferBlocks) * kBlockBytes + 2 * kHeaderBytes);
         } catch (const std::bad_alloc&) {
             bufferFill = 0;
+            stepLost = true;
             return;
         }
     }
     PutHeader(blockBuffer.data(), type, value, 0);
     bufferFill = kHeaderBytes;
     spilledBytes = 0;
+    stepLost = false;
 }
 
 void CEKXUndoManager::MarkBlocksInRect(const gCRect& rect, const CStrokeContext* source)
@@ -377,7 +431,11 @@ int32_t CEKXUndoManager::SpillPaintStep()
 void CEKXUndoManager::SaveBlock(int32_t column, int32_t row, const CStrokeContext* source)
 {
     if (!source || !source->cells || !source->cells->map) return;
-    if (bufferFill < kHeaderBytes || !MakeBlockRoom()) return;
+    if (bufferFill < kHeaderBytes) return;
+    if (!MakeBlockRoom()) {
+        stepLost = true;
+        return;
+    }
 
     uint8_t* block = blockBuffer.data() + bufferFill;
     PutU32(block, uint32_t(column));
@@ -453,10 +511,22 @@ int32_t CEKXUndoManager::WritePaintStep()
 
 int32_t CEKXUndoManager::EndPaintStep()
 {
-    const int32_t rc = WritePaintStep();
+    // A step that lost a block would restore only part of what it changed: it counts as not written.
+    const bool begun = bufferFill >= kHeaderBytes;
+    const int32_t rc = stepLost ? kResultNoMemory : WritePaintStep();
+    const bool failed = rc != kResultSuccess && (begun || stepLost);
     bufferFill = 0;
     spilledBytes = 0;
+    stepLost = false;
     if (blockMask && blockMask->pixels) blockMask->Clear();
+    if (failed) {
+        RecordFailed(rc);
+        return rc;
+    }
+    if (rc == kResultSuccess) {
+        undoOffTold = false;
+        KeepWithinLimit();
+    }
     (void)SendToBackdrop(kMsgHistoryChanged, this, 0);
     return rc;
 }

@@ -68,6 +68,8 @@ public:
     static constexpr int32_t kBlockBytes = 2568;       // i32 column, i32 row, 256 cells of 10 bytes
     static constexpr int64_t kFileRollOver = 20971520; // a record beyond this position starts a new file
     static constexpr uint32_t kLayerObjectTag = 19;
+    // The history's total size unless a setting says otherwise; the oldest steps go first beyond it.
+    static constexpr int64_t kDefaultSizeLimit = int64_t(2) << 30;
 
     CEKXUndoManager();
     ~CEKXUndoManager() override;
@@ -117,6 +119,12 @@ public:
 
     // Undo (kUndo) or redo (kRedo) one step.
     [[nodiscard]] virtual int32_t Apply(int32_t direction);
+    // Whether the last Apply found a step and applied it (false when there was nothing to apply).
+    bool StepApplied() const { return stepApplied; }
+
+    // The most bytes the history files may hold together (at least one file's worth is kept).
+    void SetSizeLimit(int64_t bytes) { sizeLimit = bytes > 0 ? bytes : kDefaultSizeLimit; }
+    int64_t GetSizeLimit() const { return sizeLimit; }
 
     // Where the history stands; a resize that fails compares marks to roll back only its own record.
     struct HistoryMark {
@@ -134,6 +142,8 @@ public:
     void SetTempFolder(const std::string& folder) { tempFolder = folder; }
     // The full paths of the history files, by index.
     const std::vector<std::string>& GetFileNames() const { return fileNames; }
+    // The history's bytes in all its files.
+    int64_t TotalBytes() const;
 
 protected:
     // The file chain.
@@ -230,6 +240,19 @@ protected:
     bool recordOpen = false;               // BeginRecord wrote a header that CommitRecord may complete
     int32_t openResult = 0;                // why the last record found no file to go to
 
+    int64_t sizeLimit = kDefaultSizeLimit;
+    bool stepApplied = false;              // the last Apply applied a step
+    bool stepLost = false;                 // the open paint step lost a block (no memory for it)
+    bool undoOffTold = false;              // the user knows the history could not be written
+
+    // A record past this position in its file goes to a new file: small limits need small files, so
+    // that whole files can be dropped.
+    int64_t RollOverBytes() const;
+    // Drops the oldest files of the chain while the history is larger than its limit.
+    void KeepWithinLimit();
+    // A step could not be recorded: what is older must never be applied over the unrecorded change,
+    // so the history goes, and the user is told once (until a step is recorded again).
+    void RecordFailed(int32_t code);
     // Writes the paint step in the buffer (with what was spilled) as one record: 0 or a code.
     [[nodiscard]] int32_t WritePaintStep();
     // Writes the paint step, then clears the block mask and notifies: the write's result.

@@ -221,6 +221,7 @@ int64_t CEKXUndoManager::RecordRemaining()
 
 int32_t CEKXUndoManager::Apply(int32_t direction)
 {
+    stepApplied = false;
     if (!canvas) return kResultSuccess;
     FlushPendingProperties();
     if ((direction == kUndo ? CanUndo() : CanRedo()) == 0) return kResultSuccess;
@@ -235,6 +236,7 @@ int32_t CEKXUndoManager::Apply(int32_t direction)
     replayDocument = record;
 
     if (int32_t rc = ReadRecord(direction)) return rc == kResultNoMemory ? rc : kResultSuccess;
+    stepApplied = true;
     if (blockBuffer.size() < size_t(kFrame)) return kResultSuccess;
     const RecordHeader header = DecodeHeader(blockBuffer.data());
     const int64_t payload = recordLength - 2 * kFrame;

@@ -184,7 +184,9 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
 {
     int32_t version = 0;
     if (int32_t rc = file->ReadInt32(&version)) return rc;
-    if (int32_t rc = gCheckPaintingHeader(file)) return rc;
+    static constexpr uint32_t kLayerChunks[] = {kChunkOldPaperColour,  kChunkOldPaperValue1,    kChunkOldPaperValue2,
+                                                kChunkOldColourPlane, kChunkOldThicknessPlane, kChunkOldWetnessPlane};
+    if (int32_t rc = gCheckPaintingHeader(file, kLayerChunks)) return rc;
     gBeginPaintingRead(backbone, request, path);
     const int64_t length = file->GetLength();
     int32_t result = kResultSuccess;
@@ -197,6 +199,6 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
             return rc;
         });
     }
-    if (int32_t rc = gEndPaintingRead(backbone, false)) return rc;
+    if (int32_t rc = gEndPaintingRead(backbone, false, path, result)) return rc;
     return result;
 }

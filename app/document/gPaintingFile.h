@@ -4,6 +4,7 @@
 // A file is the maker line and the product line (8-bit text, each ended by CR LF), the int32 format
 // version, then chunks {u32 id, u64 payload length, payload} up to the end of the file.
 #include <cstdint>
+#include <span>
 
 #include "framework/core/gCString.h"
 
@@ -100,12 +101,13 @@ void gPreviewSize(int32_t width, int32_t height, int32_t* previewWidth, int32_t*
 [[nodiscard]] int32_t gReadPaintingLine(gCFile* file, gCString* line);
 // Checks the chunks from the file's position on without applying any: 0 when their framing holds up
 // to a canvas header chunk whose sides lie in 50..32000, else the code the read would stop with (17
-// for a file without such a header). The position is the same afterwards.
-[[nodiscard]] int32_t gCheckPaintingHeader(gCFile* file);
+// for a file without such a header, or with one of layerChunks before it). The position is the same
+// afterwards.
+[[nodiscard]] int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks);
 // The canvas header chunk of either product line: a new painting of the saved size.
 [[nodiscard]] int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream);
-// Starts a read into the backbone's document: drops the tracing image and binds the document to the
-// request's name and file with no size yet.
+// Starts a read into the backbone's document: drops the tracing image and gives the document the
+// request's name, no file and no size yet.
 void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, const gCFPath& file);
 // The rest of an older file, from its version on (the header lines were read).
 [[nodiscard]] int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request, gCFile* file,
@@ -113,5 +115,6 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
 // Decodes a tracing image from the stream and hands it to the canvas: the decoder's code, or the
 // message's (an image the canvas did not take is deleted).
 [[nodiscard]] int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream);
-// The steps after the chunks of either product line; the refresh notice's result.
-[[nodiscard]] int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView);
+// The steps after the chunks of either product line, result being the chunks' code: the document is
+// bound to file only when it was read whole. The refresh notice's result.
+[[nodiscard]] int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView, const gCFPath& file, int32_t result);

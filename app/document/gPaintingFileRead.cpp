@@ -1,5 +1,8 @@
 // Opening a painting file: the header lines choose the reader; a current file is read chunk by chunk,
 // each chunk handler seeing its payload alone, and its layer chunks build the layer stack.
+#include <algorithm>
+#include <span>
+
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/document/CChunkPayloadStream.h"
@@ -99,12 +102,15 @@ int32_t gReadPaintingLine(gCFile* file, gCString* line)
     return kResultSuccess;
 }
 
-int32_t gCheckPaintingHeader(gCFile* file)
+int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks)
 {
     const int64_t start = file->GetPosition();
     if (start < 0) return kResultReadWriteFailed;
     bool found = false;
     const int32_t rc = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
+        // A layer before the header would land in the painting that is open now.
+        if (std::find(layerChunks.begin(), layerChunks.end(), chunk.type) != layerChunks.end())
+            return kResultInvalidFile;
         if (chunk.type != kChunkCanvasHeader) return kResultSuccess;
         int32_t width = 0;
         int32_t height = 0;
@@ -133,8 +139,10 @@ int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream)
 void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, const gCFPath& file)
 {
     if (CCanvas* canvas = backbone->GetCanvas()) canvas->ClearTracingImage(0);
+    backbone->NoteDocumentRead(file.FullPath());
     CProjectInfo& document = backbone->GetDocument();
-    document.file = file;
+    // Bound to the file only once it was read whole: a save of a part must never overwrite it.
+    document.file = gCFRef();
     document.width = 0;
     document.height = 0;
     document.name = request->name;
@@ -142,13 +150,14 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
     document.secondText = gCString();
 }
 
-int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView)
+int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView, const gCFPath& file, int32_t result)
 {
+    if (result == kResultSuccess) backbone->GetDocument().file = file;
     if (fitToView) (void)Send(backbone, kMsgFitToView, 0);
     uint32_t colour = 0;
     backbone->GetColour(&colour);
     (void)Send(backbone, kMsgColourChanged, int64_t(colour));
-    gCString path = backbone->GetDocument().file.FullPath();
+    gCString path = file.FullPath();
     (void)Send(backbone, kMsgAddRecentPainting, gMessageValue(&path));
     if (CCanvas* canvas = backbone->GetCanvas()) {
         // A damaged file may leave a group marker without its partner, which would hide what lies
@@ -197,7 +206,8 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
     if (int32_t rc = file.ReadInt32(&version)) return rc;
     gPaintingFileVersion = version;
     // A file that would not make a painting leaves the open one as it is.
-    if (int32_t rc = gCheckPaintingHeader(&file)) return rc;
+    static constexpr uint32_t kLayerChunks[] = {kChunkLayerPaintData, kChunkMarkerProperties, kChunkLayerProperties};
+    if (int32_t rc = gCheckPaintingHeader(&file, kLayerChunks)) return rc;
 
     gBeginPaintingRead(backbone, request, path);
     const int64_t length = file.GetLength();
@@ -213,7 +223,7 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
         if (length > 0) (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
         return rc;
     });
-    (void)gEndPaintingRead(backbone, true);
+    (void)gEndPaintingRead(backbone, true, path, result);
     return result;
 }
 

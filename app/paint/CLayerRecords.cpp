@@ -38,6 +38,17 @@ float ClampUnit(float v)
 
 int32_t ClampRange(int32_t v, int32_t top) { return v < 0 ? 0 : (v > top ? top : v); }
 
+// A chunk of the text and CR LF as UTF-16, with no zero after it whatever the stream.
+int32_t WriteUnterminatedLine(gCStream* stream, uint32_t id, const gCString& text)
+{
+    if (int32_t rc = WriteChunkHeader(stream, id, uint64_t(text.Length() + 2) * 2)) return rc;
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        if (int32_t rc = stream->WriteUInt16(uint16_t(text.At(i)))) return rc;
+    }
+    if (int32_t rc = stream->WriteUInt16(u'\r')) return rc;
+    return stream->WriteUInt16(u'\n');
+}
+
 } // namespace
 
 // The chunk bounds the read, so a text without a line end cannot run on into the following chunks.
@@ -107,11 +118,16 @@ int32_t CLayerBase::WriteRecord(gCStream* stream, bool fixedSize)
     if (name.Length() > kLayerNameMax) name = name.Left(kLayerNameMax);
     const int32_t n = name.Length();
     const int64_t units = fixedSize ? 256 : n;
-    const uint64_t payload = uint64_t(2 * units + 16 + (IsMemoryStream(stream) ? 2 : 0) + 5 * 16);
+    // Streams in memory end a text with a zero; the short record leaves it out, so that its bytes are
+    // the same wherever it is written and a stored state can be swapped in place.
+    const bool terminated = !fixedSize && IsMemoryStream(stream);
+    const uint64_t payload = uint64_t(2 * units + 16 + (terminated ? 2 : 0) + 5 * 16);
     const uint32_t id = kind == kLayerKindPaint ? kChunkLayerProperties : kChunkMarkerProperties;
     if (int32_t rc = WriteChunkHeader(stream, id, payload)) return rc;
     const int64_t start = stream->GetPosition();
-    if (int32_t rc = gWriteChunkString(stream, kChunkLayerName, name)) return rc;
+    if (int32_t rc = fixedSize ? WriteUnterminatedLine(stream, kChunkLayerName, name)
+                               : gWriteChunkString(stream, kChunkLayerName, name))
+        return rc;
     if (fixedSize) {
         const int32_t padBytes = 2 * (kLayerNameMax - n > 0 ? kLayerNameMax - n : 0);
         if (int32_t rc = WriteChunkHeader(stream, kChunkLayerRecordPad, uint64_t(padBytes))) return rc;
@@ -251,7 +267,7 @@ int32_t CLayerBase::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, g
         int32_t v = 0;
         if (int32_t rc = stream->ReadInt32(&v)) return rc;
         // A marker record may change which kind of marker this is, never turn it into a paint layer.
-        if (v < kLayerKindGroupOpen || v > kLayerKindGroupEnd) return kResultReadWriteFailed;
+        if (v < kLayerKindGroupOpen || v > kLayerKindGroupEnd) return kResultInvalidFile;
         kind = v;
         return kResultSuccess;
     }
@@ -282,23 +298,28 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
 {
     switch (id) {
     case kChunkLayerPaper: {
-        if (int32_t rc = stream->ReadUInt32(&paperColour)) return rc;
-        if (int32_t rc = stream->ReadFloat(&paperShine)) return rc;
-        if (int32_t rc = stream->ReadFloat(&grainStrength)) return rc;
-        if (int32_t rc = stream->ReadFloat(&paperColourValue)) return rc;
-        if (int32_t rc = stream->ReadFloat(&grainScale)) return rc;
-        if (int32_t rc = stream->ReadFloat(&paperReserved)) return rc;
-        if (int32_t rc = stream->ReadFloat(&opacity)) return rc;
-        if (int32_t rc = stream->ReadFloat(&paperOpacity)) return rc;
-        if (int32_t rc = stream->ReadInt32(&visible)) return rc;
-        if (int32_t rc = stream->ReadInt32(&paperInThumbnail)) return rc;
+        // Read whole before any of it is taken: a record cut short leaves the layer as it was.
+        uint32_t colour = 0;
+        float values[7] = {};
+        int32_t flags[2] = {};
+        if (int32_t rc = stream->ReadUInt32(&colour)) return rc;
+        for (float& value : values) {
+            if (int32_t rc = stream->ReadFloat(&value)) return rc;
+        }
+        for (int32_t& flag : flags) {
+            if (int32_t rc = stream->ReadInt32(&flag)) return rc;
+        }
         // Values from files feed integer arithmetic per cell: out-of-range ones are brought back.
-        paperShine = gClampPaperUnit(paperShine, kDefaultPaperShine);
-        grainStrength = gClampGrainStrength(grainStrength, kDefaultGrainStrength);
-        paperColourValue = gClampPaperUnit(paperColourValue, kDefaultPaperColourValue);
-        grainScale = gClampPaperUnit(grainScale, kDefaultGrainScale);
-        opacity = ClampUnit(opacity);
-        paperOpacity = gClampPaperUnit(paperOpacity, kDefaultPaperOpacity);
+        paperColour = colour;
+        paperShine = gClampPaperUnit(values[0], kDefaultPaperShine);
+        grainStrength = gClampGrainStrength(values[1], kDefaultGrainStrength);
+        paperColourValue = gClampPaperUnit(values[2], kDefaultPaperColourValue);
+        grainScale = gClampPaperUnit(values[3], kDefaultGrainScale);
+        paperReserved = values[4];
+        opacity = ClampUnit(values[5]);
+        paperOpacity = gClampPaperUnit(values[6], kDefaultPaperOpacity);
+        visible = flags[0];
+        paperInThumbnail = flags[1];
         dirtyRect = cells.rect;
         return kResultSuccess;
     }
@@ -362,7 +383,7 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
         int32_t v = 0;
         if (int32_t rc = stream->ReadInt32(&v)) return rc;
         // A paint layer stays a paint layer: its cells and paper belong to this class.
-        if (v != kLayerKindPaint) return kResultReadWriteFailed;
+        if (v != kLayerKindPaint) return kResultInvalidFile;
         kind = v;
         return kResultSuccess;
     }

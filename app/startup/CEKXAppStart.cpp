@@ -49,8 +49,8 @@ constexpr uint32_t kSplashSleepMs = 10;
 
 bool EndsWithPaintingExtension(const gCString& text)
 {
-    // Exactly ".tzp": a name written in capitals is not taken for a painting.
-    return text.Length() >= 4 && text.View().substr(size_t(text.Length() - 4)) == u".tzp";
+    // In any case: the desktop offers the program for "X.TZP" as much as for "x.tzp".
+    return text.Length() >= 4 && gWideCompareNoCase(text.Text() + (text.Length() - 4), u".tzp") == 0;
 }
 
 } // namespace
@@ -249,9 +249,10 @@ int32_t CEKXApp::OnStart(gCString commandLine)
             gCCursorGuard cursors;
             rc = backdrop->SendToBackbone(kMsgOpenDocument, backdrop, gMessageValue(&record));
         }
+        // A painting read in part was kept and reported by the backbone (2).
+        opened = rc == kResultSuccess || rc == kResultHandled;
         // A restart painting that cannot be read is not worth a message: a new painting follows.
-        if (rc != kResultSuccess && !restart) gReportError(rc, nullptr);
-        opened = rc == kResultSuccess;
+        if (!opened && !restart) gReportError(rc, nullptr);
     }
     if (!opened) {
         CProjectInfo record(backdrop->GetWidth(), backdrop->GetHeight(),

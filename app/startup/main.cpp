@@ -3,6 +3,7 @@
 // is not defined. They are taken down in the reverse order when the run returns.
 #include "app/startup/gStartupTables.h"
 #include "framework/platform/SessionEnd.h"
+#include "framework/platform/WorkingFiles.h"
 #include "framework/shell/gShellMain.h"
 
 int main(int argc, char** argv)
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
     // The desktop's end of the session reaches the main window, which saves the restart painting and
     // quits; tools on the same shell keep the signals' default action.
     (void)platform::InstallSessionEnd();
+    // Working files of earlier runs that ended without tidying up (a crash, a signal) go now.
+    (void)platform::WorkingFiles::RemoveStale();
     return gShellMain(argc, argv);
 }

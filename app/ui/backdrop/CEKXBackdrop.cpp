@@ -126,9 +126,12 @@ int32_t CEKXBackdrop::BuildInterface()
     if (!app || !app->IsKeyDown(kKeySpace)) (void)LoadPreferences();
 
     int32_t rc = SendToBackbone(kMsgToolSelected, this, currentToolId);
-    // A tool the preferences name that cannot be selected (a damaged or foreign file) must not end
-    // the start: the default tool stands in.
-    if (rc != kResultSuccess && currentToolId != kDefaultToolId) {
+    // A tool the preferences name that cannot be selected (a damaged or foreign file) must neither
+    // end the start nor leave the painter without a tool: the default tool stands in. An id that
+    // names no tool is answered with 0, so what counts is whether a tool is current afterwards.
+    int32_t selected = 0;
+    if (rc == kResultSuccess) (void)QueryBackbone(kMsgGetToolId, this, gMessageValue(&selected));
+    if ((rc != kResultSuccess || selected == 0) && currentToolId != kDefaultToolId) {
         currentToolId = kDefaultToolId;
         rc = SendToBackbone(kMsgToolSelected, this, currentToolId);
     }

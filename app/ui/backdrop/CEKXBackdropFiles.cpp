@@ -150,10 +150,11 @@ int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)
         const gCCursorGuard cursors;
         opened = SendToBackbone(kMsgOpenDocument, this, gMessageValue(&info));
     }
-    if (opened == kResultSuccess) {
+    // 2: the painting was read in part, kept on screen and reported by the backbone.
+    if (opened == kResultSuccess || opened == kResultHandled) {
         Flush();
         gLayerAppearanceChanged = 0;
-    } else if (opened != kResultHandled) {
+    } else {
         ReportOpenFailure(opened);
     }
     return kResultSuccess;

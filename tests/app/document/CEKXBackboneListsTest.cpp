@@ -151,12 +151,12 @@ TEST_F(BackboneLists, AddingRecentPaintings)
     const Case cases[] = {
         {"most recent first", {u"/p/a.tzp", u"/p/b.tzp"}, {"/p/b.tzp", "/p/a.tzp"}},
         {"blanks trimmed", {u" \t/p/a.tzp\r\n"}, {"/p/a.tzp"}},
-        {"a case twin keeps the new spelling at the front",
-         {u"/P/Pic.tzp", u"/p/other.tzp", u"  /p/PIC.TZP\n"},
-         {"/p/PIC.TZP", "/p/other.tzp"}},
-        {"an older duplicate further down goes", {u"/p/a.tzp", u"/p/b.tzp", u"/p/c.tzp", u"/p/A.tzp"},
-         {"/p/A.tzp", "/p/c.tzp", "/p/b.tzp"}},
-        {"only A to Z are folded", {u"/p/\u00e9.tzp", u"/p/\u00c9.tzp"}, {"/p/\xC3\x89.tzp", "/p/\xC3\xA9.tzp"}},
+        {"names differing in case are two files",
+         {u"/p/Sketch.tzp", u"/p/other.tzp", u"  /p/sketch.tzp\n"},
+         {"/p/sketch.tzp", "/p/other.tzp", "/p/Sketch.tzp"}},
+        {"an older duplicate further down goes", {u"/p/a.tzp", u"/p/b.tzp", u"/p/c.tzp", u"/p/a.tzp"},
+         {"/p/a.tzp", "/p/c.tzp", "/p/b.tzp"}},
+        {"no letters are folded", {u"/p/\u00e9.tzp", u"/p/\u00c9.tzp"}, {"/p/\xC3\x89.tzp", "/p/\xC3\xA9.tzp"}},
         {"a sixth path drops the oldest",
          {u"/1", u"/2", u"/3", u"/4", u"/5", u"/6"},
          {"/6", "/5", "/4", "/3", "/2"}},
@@ -173,9 +173,12 @@ TEST_F(BackboneLists, AddingRecentPaintings)
 
 TEST_F(BackboneLists, RemovingRecentPaintings)
 {
-    for (const char16_t* path : {u"/p/a.tzp", u"/p/B.tzp", u"/p/c.tzp", u"/p/b.TZP"}) Add(path);
-    ASSERT_EQ(Recent(), (std::vector<std::string>{"/p/b.TZP", "/p/c.tzp", "/p/a.tzp"}));
-    Remove(u"\t/P/B.tzp ");
+    for (const char16_t* path : {u"/p/a.tzp", u"/p/B.tzp", u"/p/c.tzp", u"/p/b.tzp"}) Add(path);
+    ASSERT_EQ(Recent(), (std::vector<std::string>{"/p/b.tzp", "/p/c.tzp", "/p/B.tzp", "/p/a.tzp"}));
+    Remove(u"\t/p/B.tzp ");
+    Remove(u"/P/B.TZP");
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"/p/b.tzp", "/p/c.tzp", "/p/a.tzp"}));
+    Remove(u"/p/b.tzp");
     EXPECT_EQ(Recent(), (std::vector<std::string>{"/p/c.tzp", "/p/a.tzp"}));
     // An empty path names no painting: it must not empty the list.
     Remove(u"");

@@ -448,3 +448,24 @@ TEST(BackboneMessages, LayerPaperExchangeTakesTheRecordFromTheSenderArgument)
 }
 
 } // namespace
+
+TEST(BackboneMessages, UndoAndRedoMarkModifiedOnlyWhenAStepWasApplied)
+{
+    BackboneKit kit(true, 64, 64);
+    CProjectInfo& document = kit.backbone.GetDocument();
+    CLayerManager& layers = kit.backbone.GetCanvas()->GetLayers();
+    struct Step {
+        uint32_t message;
+        int32_t modified;
+    };
+    const auto run = [&](const char* what, std::initializer_list<Step> steps) {
+        for (const Step& step : steps) {
+            document.modified = 0;
+            (void)kit.Command(step.message, 0);
+            EXPECT_EQ(document.modified, step.modified) << what << (step.message == kMsgUndo ? " undo" : " redo");
+        }
+    };
+    run("an empty history", {{kMsgUndo, 0}, {kMsgRedo, 0}});
+    ASSERT_EQ(layers.AddLayer(1, 1, kLayerKindPaint, 1), kResultSuccess); // recorded
+    run("one step", {{kMsgRedo, 0}, {kMsgUndo, 1}, {kMsgUndo, 0}, {kMsgRedo, 1}, {kMsgRedo, 0}});
+}

@@ -1,4 +1,4 @@
-// Mailing a painting: the JPEG attachment in the private temporary folder, the mail program's
+// Mailing a painting: the JPEG attachment in the run's mail folder of the cache, the mail program's
 // arguments (a fake xdg-email on the search path records them) and a machine without a mail program.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "framework/core/gResult.h"
 #include "framework/platform/MailSender.h"
 #include "framework/platform/TempFiles.h"
+#include "framework/platform/WorkingFiles.h"
 #include "tests/support/FakeProgram.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ResourceBytes.h"
@@ -29,7 +30,7 @@ protected:
     static std::vector<std::string> Attachments()
     {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(platform::TempFiles::PrivateFolder()))
+        for (const auto& entry : std::filesystem::directory_iterator(platform::WorkingFiles::RunFolder("mail")))
             if (entry.path().filename().string().starts_with("TZMail")) found.push_back(entry.path().string());
         return found;
     }
@@ -60,7 +61,10 @@ TEST_F(MailSending, TheMailProgramGetsAPrivateJpegWhoseNameIsNotThePaintings)
         EXPECT_EQ(args[3], utf8);
 
         const std::filesystem::path attachment = args[1];
-        EXPECT_EQ(attachment.parent_path().string(), platform::TempFiles::PrivateFolder());
+        // Not in the temporary folder the program removes at its end: the mail program may read it
+        // later. The next start removes it.
+        EXPECT_EQ(attachment.parent_path().string(), platform::WorkingFiles::RunFolder("mail"));
+        EXPECT_EQ(attachment.parent_path().parent_path().string(), platform::WorkingFiles::Root());
         const std::string file = attachment.filename().string();
         EXPECT_TRUE(file.starts_with("TZMail")) << file;
         EXPECT_TRUE(file.ends_with(".jpg")) << file;
@@ -104,7 +108,7 @@ TEST_F(MailSending, AFailedFileStepIsReportedAndNothingIsSent)
     };
     const Case cases[] = {
         {"no picture to encode", nullptr, false, kResultBadParameter},
-        {"no temporary folder", missing.c_str(), true, kResultOpenFailed},
+        {"no cache nor temporary folder", missing.c_str(), true, kResultOpenFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,10 +116,12 @@ TEST_F(MailSending, AFailedFileStepIsReportedAndNothingIsSent)
         const std::string previous = saved ? saved : "";
         if (c.temporaryBase) {
             platform::TempFiles::RemovePrivateFolder();
+            platform::WorkingFiles::SetRootForTests("/dev/null/cache");
             ::setenv("TMPDIR", c.temporaryBase, 1);
         }
         EXPECT_EQ(mail.SendPainting(gCString(u"Harbour"), c.picture ? &picture : nullptr), c.result);
         if (c.temporaryBase) {
+            platform::WorkingFiles::SetRootForTests("");
             if (saved)
                 ::setenv("TMPDIR", previous.c_str(), 1);
             else

@@ -1,5 +1,9 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <sys/resource.h>
 #include <random>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "app/paint/CPaintCellMap.h"
 #include "framework/core/gCProgress.h"
 #include "framework/core/gMessages.h"
+#include "framework/shell/CApp.h"
 #include "tests/support/DocumentUndoReplay.h"
 #include "tests/support/PaintCells.h"
 
@@ -161,6 +166,75 @@ TEST(UndoApply, PaintStepsUndoAndRedoCellForCell)
     // Every apply begins with its notice to the document and ends with the history's.
     EXPECT_EQ(doc.documentTarget.Count(kMsgUndoBegins), 5);
     EXPECT_EQ(doc.documentTarget.Count(0xFF001064), 5);
+}
+
+// An application whose error boxes the test reads.
+class BoxRecordingApp : public CApp {
+public:
+    int32_t ShowErrorMessage(int32_t code, gCString detail) override
+    {
+        boxes.push_back(std::to_string(code) + ": " + detail.ToUtf8());
+        return 0;
+    }
+    std::vector<std::string> boxes;
+};
+
+// A limit on the size of every file the process writes, as a full disk sets one on the history.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        (void)::setrlimit(RLIMIT_FSIZE, &previous);
+        (void)std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST(UndoApply, AStepThatCannotBeWrittenClearsTheHistoryAndSaysSoOnce)
+{
+    BoxRecordingApp app;
+    ReplayDocument doc(300, 200);
+    const gCRect block{20, 20, 30, 30};
+    doc.Stroke(0, block, MakeCell(0xFF000001u, 1));
+    ASSERT_EQ(doc.undo.CanUndo(), 1);
+    {
+        const FileSizeLimit full(1000); // below what the history holds already
+        doc.stencils.received.clear();
+        doc.Stroke(0, block, MakeCell(0xFF000002u, 2));
+        // No step is announced that was not recorded, and nothing older is left to undo over it.
+        EXPECT_EQ(doc.undo.CanUndo(), 0);
+        EXPECT_EQ(doc.undo.CanRedo(), 0);
+        EXPECT_TRUE(doc.undo.GetFileNames().empty());
+        EXPECT_GE(doc.stencils.Count(kMsgHistoryChanged), 1);
+        ASSERT_EQ(app.boxes.size(), 1u);
+        EXPECT_NE(app.boxes[0].find("Undo is off until space is freed"), std::string::npos) << app.boxes[0];
+        // Told once: the next step that fails says nothing more.
+        doc.Stroke(0, block, MakeCell(0xFF000003u, 3));
+        EXPECT_EQ(doc.undo.CanUndo(), 0);
+        EXPECT_EQ(app.boxes.size(), 1u);
+        ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+        EXPECT_FALSE(doc.undo.StepApplied());
+    }
+    // Space again: steps are recorded, and undo reaches back to the first of them only.
+    const DocumentState third = doc.State();
+    doc.Stroke(0, block, MakeCell(0xFF000004u, 4));
+    ASSERT_EQ(doc.undo.CanUndo(), 1);
+    ASSERT_EQ(doc.undo.Apply(kUndo), 0);
+    EXPECT_TRUE(doc.undo.StepApplied());
+    ExpectState(doc.State(), third, "undo after space was freed");
+    EXPECT_EQ(doc.undo.CanUndo(), 0);
+    EXPECT_EQ(app.boxes.size(), 1u);
 }
 
 TEST(UndoApply, StepsCrossFromOneHistoryFileToTheNextBothWays)

@@ -1,7 +1,9 @@
 #include "app/document/CEKXUndoManager.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/platform/TempFiles.h"
+#include "framework/platform/WorkingFiles.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
 
@@ -100,6 +103,8 @@ public:
         fileEnds[size_t(currentFile)] = at;
     }
     void SetSpillLimit(int64_t bytes) { spillLimit = bytes; }
+    void MoveTo(int64_t at) { position = at; }
+    int64_t EndOf(int32_t index) const { return fileEnds.at(size_t(index)); }
     int32_t CurrentFile() const { return currentFile; }
 };
 
@@ -486,8 +491,13 @@ TEST_F(UndoManagerTest, HistoryFilesArePrivateAndGoWithTheHistory)
         TestUndoManager manager;
         ASSERT_EQ(manager.WriteUndoType4(pair), 0);
         path = manager.GetFileNames().at(0);
-        const std::string folder = platform::TempFiles::PrivateFolder();
+        // In the user's cache, in this run's own folder: never a temporary folder that may be memory.
+        const std::string folder = platform::WorkingFiles::RunFolder("history");
+        EXPECT_EQ(folder, platform::WorkingFiles::Root() + "/history-" + std::to_string(::getpid()));
         EXPECT_EQ(path.rfind(folder + "/TZU", 0), 0u) << path;
+        struct stat folderInfo {};
+        ASSERT_EQ(::stat(folder.c_str(), &folderInfo), 0);
+        EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);
         EXPECT_EQ(path.substr(path.size() - 4), ".tmp");
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -503,7 +513,7 @@ TEST_F(UndoManagerTest, HistoryFilesArePrivateAndGoWithTheHistory)
     EXPECT_FALSE(FileExists(path)); // the destructor deletes it too
 }
 
-TEST_F(UndoManagerTest, WithoutAFileARecordReportsItsFailureAndTheHistoryStays)
+TEST_F(UndoManagerTest, AStepThatCannotBeWrittenEndsTheHistory)
 {
     int32_t pair[2] = {0, 1};
     TestUndoManager fresh;
@@ -513,16 +523,60 @@ TEST_F(UndoManagerTest, WithoutAFileARecordReportsItsFailureAndTheHistoryStays)
 
     ASSERT_EQ(undo.WriteUndoType4(pair), 0);
     undo.SetPosition(CEKXUndoManager::kFileRollOver + 1); // the next record needs a new file
-    const CEKXUndoManager::HistoryMark mark = undo.Mark();
+    const std::string first = undo.GetFileNames().at(0);
     undo.SetTempFolder("/nonexistent-folder/for/history");
+    backdrop.notifications = 0;
+    // Nothing older may be applied over a change that was not recorded: the history goes, and the
+    // menu hears of it.
     EXPECT_NE(undo.WriteUndoType4(pair), 0);
+    EXPECT_EQ(undo.CanUndo(), 0);
+    EXPECT_EQ(undo.CanRedo(), 0);
+    EXPECT_TRUE(undo.GetFileNames().empty());
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_GE(backdrop.notifications, 1);
     EXPECT_NE(undo.RecordLayerAdded(0, kLayerKindPaint), 0);
-    EXPECT_EQ(undo.Mark(), mark);
-    EXPECT_EQ(undo.CanUndo(), 1);
+    EXPECT_EQ(undo.CanUndo(), 0);
     // The next record tries again.
     undo.SetTempFolder("");
     EXPECT_EQ(undo.WriteUndoType4(pair), 0);
-    EXPECT_EQ(undo.Mark(), (CEKXUndoManager::HistoryMark{1, 40}));
+    EXPECT_EQ(undo.Mark(), (CEKXUndoManager::HistoryMark{0, 40}));
+}
+
+TEST_F(UndoManagerTest, ANewFileTakesTheRedoSideOfTheCurrentOneAway)
+{
+    int32_t pair[2] = {0, 1};
+    ASSERT_EQ(undo.WriteUndoType4(pair), 0);
+    undo.SetPosition(CEKXUndoManager::kFileRollOver + 100);
+    // As an undo leaves it: past the point where a file ends, with a step after it to redo.
+    undo.MoveTo(CEKXUndoManager::kFileRollOver + 1);
+    ASSERT_EQ(undo.CanRedo(), 1);
+    ASSERT_EQ(undo.WriteUndoType4(pair), 0); // starts file 1
+    EXPECT_EQ(undo.CurrentFile(), 1);
+    EXPECT_EQ(undo.EndOf(0), CEKXUndoManager::kFileRollOver + 1);
+    EXPECT_EQ(undo.CanRedo(), 0);
+}
+
+TEST_F(UndoManagerTest, APastItsLimitHistoryDropsItsOldestFiles)
+{
+    Cells cells(100, 100);
+    ASSERT_EQ(undo.Initialise(100, 100, nullptr), 0);
+    undo.SetSizeLimit(int64_t(300) << 10); // files of 64 KiB; each stroke of 49 blocks fills one
+    std::vector<std::string> seen;
+    for (int32_t i = 0; i < 8; ++i) {
+        undo.SetRecordHeader(UndoPaintBlocks, 0);
+        undo.MarkBlocksInRect(gCRect{0, 0, 100, 100}, &cells.context);
+        undo.FlushBlock();
+        for (const std::string& name : undo.GetFileNames())
+            if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+        EXPECT_LE(undo.TotalBytes(), undo.GetSizeLimit()) << i;
+        EXPECT_EQ(undo.CanUndo(), 1) << i;
+    }
+    // The newest steps stay, the oldest files are gone from the chain and from the disk.
+    ASSERT_EQ(seen.size(), 8u);
+    ASSERT_EQ(undo.GetFileNames().size(), 2u);
+    EXPECT_EQ(undo.GetFileNames(), (std::vector<std::string>{seen[6], seen[7]}));
+    for (size_t i = 0; i < 6; ++i) EXPECT_FALSE(FileExists(seen[i])) << i;
+    EXPECT_EQ(undo.CurrentFile(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/gPaintingFile.h"
+#include "app/paint/CLayer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "tests/support/DocumentBackbone.h"
@@ -161,6 +162,16 @@ TEST_F(PaintingFileRead, DamagedAndForeignFilesAreRefused)
         outer.Chunk(kChunkLayerPaintData, inner.bytes).Chunk(0xFF00ABCD, FileBytes(5000, 0));
         return outer.bytes;
     }();
+    // A paint layer's record as the file holds it, and one that says it is a group's end marker.
+    const FileBytes paintLayer = [] {
+        CLayer layer;
+        EXPECT_EQ(layer.SetSize(60, 60), kResultSuccess);
+        gCMemFile record;
+        EXPECT_EQ(layer.Write(&record, 0, nullptr), kResultSuccess);
+        return FileBytes(record.block->data, record.block->data + record.size);
+    }();
+    const FileBytes markerKindLayer =
+        PaintingFileBytes().Chunk(kChunkLayerPaintData, PaintingFileBytes().Int(kChunkLayerKind, 3).bytes).bytes;
     struct Case {
         const char* what;
         FileBytes bytes;
@@ -185,6 +196,10 @@ TEST_F(PaintingFileRead, DamagedAndForeignFilesAreRefused)
         {"side 32001", PaintingFileBytes().Header().Canvas(60, 32001).bytes, kResultInvalidFile, true},
         {"runaway layer chunk", PaintingFileBytes().Header().Canvas(60, 60).Raw(layerWithRunawayChunk).bytes,
          kResultInvalidFile, false},
+        {"a layer before the header", PaintingFileBytes().Header().Raw(paintLayer).Canvas(60, 60).bytes,
+         kResultInvalidFile, true},
+        {"a paint layer record of a marker's kind", PaintingFileBytes().Header().Canvas(60, 60).Raw(markerKindLayer).bytes,
+         kResultInvalidFile, false},
         {"unknown chunks skipped", PaintingFileBytes().Header().Int(0xFF00ABCD, 9).Canvas(60, 60).Int(0x12345678, 1).bytes,
          kResultSuccess, false},
     };
@@ -204,8 +219,54 @@ TEST_F(PaintingFileRead, DamagedAndForeignFilesAreRefused)
         } else {
             EXPECT_EQ(document.width, 60);
             EXPECT_EQ(fresh.backbone.GetCanvas()->width, 60);
+            // Bound to the file only when it was read whole.
+            EXPECT_EQ(document.file.IsSet(), c.result == kResultSuccess);
         }
     }
+}
+
+TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)
+{
+    // Two painted layers, saved and cut to three quarters: the second layer's chunk is lost.
+    CLayerManager& layers = Layers();
+    ASSERT_EQ(layers.InsertLayer(1, kLayerKindPaint), kResultSuccess);
+    std::mt19937 rng(3);
+    for (int32_t i : {0, 1}) testsupport::PaintRandom(CLayerManager::AsPaintLayer(layers.GetLayer(i))->cells, rng, true);
+    ASSERT_EQ(Save(kit.backbone, path), kResultSuccess);
+    FileBytes bytes = ReadFileBytes(path);
+    bytes.resize(bytes.size() * 3 / 4);
+    const std::filesystem::path cut = dir.Path() / "cut.tzp";
+    testsupport::WriteFileBytes(cut, bytes);
+
+    testsupport::BackboneKit other{true, 300, 200};
+    CProjectInfo& document = other.backbone.GetDocument();
+    (void)document.file.SetPath(u"/nowhere/before.tzp");
+    CProjectInfo request;
+    request.name = u"cut";
+    (void)request.file.SetPath(gCString::FromUtf8(cut.string()));
+    EXPECT_EQ(other.Command(kMsgOpenDocument, &request), kResultHandled);
+
+    // What was read is shown: the saved size, the first layer.
+    EXPECT_EQ(document.width, 96);
+    EXPECT_EQ(other.backbone.GetCanvas()->width, 96);
+    EXPECT_GE(other.backbone.GetCanvas()->GetLayers().GetCount(), 1);
+    // Bound to no file (a save asks for a name) and not modified (quitting asks nothing).
+    EXPECT_FALSE(document.file.IsSet());
+    EXPECT_EQ(document.modified, 0);
+    EXPECT_EQ(document.name.View(), u"cut");
+    // The user is told once, with the file that could not be read whole.
+    ASSERT_EQ(other.app.texts.size(), 1u);
+    EXPECT_NE(other.app.texts[0].find(cut.string()), std::string::npos) << other.app.texts[0];
+    EXPECT_NE(other.app.codes[0], kResultSuccess);
+    EXPECT_EQ(ReadFileBytes(cut), bytes);
+
+    // A file refused before anything was read leaves the painting as it was, bound to its file.
+    testsupport::BackboneKit third{true, 300, 200};
+    (void)third.backbone.GetDocument().file.SetPath(u"/nowhere/before.tzp");
+    testsupport::WriteFileBytes(cut, PaintingFileBytes().Header("Tintora 3").Canvas(60, 60).bytes);
+    EXPECT_EQ(third.Command(kMsgOpenDocument, &request), kResultInvalidFile);
+    EXPECT_EQ(third.backbone.GetDocument().file.GetFileName().View(), u"before.tzp");
+    EXPECT_TRUE(third.app.texts.empty());
 }
 
 } // namespace

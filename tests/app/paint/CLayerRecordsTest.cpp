@@ -89,6 +89,21 @@ int32_t ReadAll(CLayerBase& layer, const std::vector<uint8_t>& bytes)
     return layer.Read(&in, UINT64_MAX, nullptr);
 }
 
+// Merges a 16 x 16 layer with a painted cell over bottom (16 x 16): the row compositor runs on the
+// values bottom read, where the sanitizer catches any overflow they cause.
+void MergeOver(CLayer& bottom)
+{
+    CLayer top;
+    ASSERT_EQ(top.SetSize(16, 16), kResultSuccess);
+    ASSERT_TRUE(PutCell(top.cells, 2, 2, MakeCell(0x8000FF00u, 300)));
+    CLayerList list;
+    ASSERT_EQ(list.Add(&bottom), kResultSuccess);
+    ASSERT_EQ(list.Add(&top), kResultSuccess);
+    CLayer target;
+    ASSERT_EQ(target.SetSize(16, 16), kResultSuccess);
+    EXPECT_EQ(target.MergeLayers(list, 0, 1, nullptr), kResultSuccess);
+}
+
 std::unique_ptr<CLayer> PaintedLayer(int32_t w, int32_t h, uint32_t seed)
 {
     auto layer = std::make_unique<CLayer>();
@@ -238,8 +253,24 @@ TEST_F(LayerRecords, ShortRecords)
     layer->SetPaperTexture(grain); // pooled by the document
     gCMemFile out;
     ASSERT_EQ(layer->WriteShort(&out), kResultSuccess);
-    // Paper 12 + 40, grain reference 12 + 8, properties 12 + 610.
-    EXPECT_EQ(out.size, 52 + 20 + 622);
+    // Paper 12 + 40, grain reference 12 + 8, properties 12 + 608.
+    EXPECT_EQ(out.size, 52 + 20 + 620);
+    // The same bytes in a file: a stored state is swapped in place, never grown.
+    {
+        const std::string path = std::string(TINTORA_BINARY_DIR) + "/h45_short_record.bin";
+        gCFRef ref(gCString::FromUtf8(path));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+        ASSERT_EQ(layer->WriteShort(&file), kResultSuccess);
+        ASSERT_EQ(file.Close(), kResultSuccess);
+        gCFile in;
+        ASSERT_EQ(in.Open(&ref, gCFile::kAccessRead), kResultSuccess);
+        std::vector<uint8_t> onDisk(size_t(in.GetLength()));
+        ASSERT_EQ(in.ReadBytes(onDisk.data(), uint32_t(onDisk.size())), kResultSuccess);
+        (void)in.Close();
+        std::remove(path.c_str());
+        EXPECT_EQ(onDisk, Bytes(out));
+    }
     float strength;
     std::memcpy(&strength, out.block->data + 12 + 8, 4);
     EXPECT_EQ(strength, -0.3f); // signed in the short form
@@ -258,7 +289,7 @@ TEST_F(LayerRecords, ShortRecords)
         marker.SetName(std::u16string(size_t(n), u'x').c_str());
         gCMemFile m;
         ASSERT_EQ(marker.WriteShort(&m), kResultSuccess);
-        EXPECT_EQ(m.size, 12 + 610) << n;
+        EXPECT_EQ(m.size, 12 + 608) << n;
         CLayerBase readBack;
         ASSERT_EQ(ReadAll(readBack, Bytes(m)), kResultSuccess) << n;
         EXPECT_EQ(readBack.GetName().Length(), n > 250 ? 250 : n);
@@ -337,14 +368,14 @@ TEST_F(LayerRecords, KindMustMatchTheClass)
         CLayer paint;
         Builder b;
         b.Chunk(kChunkLayerKind, uint32_t(k));
-        EXPECT_EQ(ReadAll(paint, b.bytes), kResultReadWriteFailed) << k;
+        EXPECT_EQ(ReadAll(paint, b.bytes), kResultInvalidFile) << k; // a damaged file, not a failed read
         EXPECT_EQ(paint.GetKind(), kLayerKindPaint);
     }
     CLayerBase marker;
     marker.SetKind(kLayerKindGroupOpen);
     Builder zero;
     zero.Chunk(kChunkLayerKind, 0);
-    EXPECT_EQ(ReadAll(marker, zero.bytes), kResultReadWriteFailed);
+    EXPECT_EQ(ReadAll(marker, zero.bytes), kResultInvalidFile);
     EXPECT_EQ(marker.GetKind(), kLayerKindGroupOpen);
     Builder end;
     end.Chunk(kChunkLayerKind, 3);
@@ -503,14 +534,29 @@ TEST_F(LayerRecords, HostilePaperValuesAreClampedBeforeTheyAreUsed)
                               bottom.GetGrainScale(), bottom.GetOpacity(), bottom.GetPaperOpacity()};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], c.expect[i]) << "field " << i << " of " << c.shine;
 
-        CLayer top;
-        ASSERT_EQ(top.SetSize(16, 16), kResultSuccess);
-        ASSERT_TRUE(PutCell(top.cells, 2, 2, MakeCell(0x8000FF00u, 300)));
-        CLayerList list;
-        ASSERT_EQ(list.Add(&bottom), kResultSuccess);
-        ASSERT_EQ(list.Add(&top), kResultSuccess);
-        CLayer target;
-        ASSERT_EQ(target.SetSize(16, 16), kResultSuccess);
-        EXPECT_EQ(target.MergeLayers(list, 0, 1, nullptr), kResultSuccess);
+        MergeOver(bottom);
     }
+}
+
+TEST_F(LayerRecords, APaperRecordCutShortLeavesTheLayerAsItWas)
+{
+    // 44 bytes: the paper chunk promises 40 bytes and holds 32, ending after a huge opacity.
+    Builder b;
+    b.U32(kChunkLayerPaper).U64(40).U32(0xFF808080u).F32(1e10f).F32(1e10f).F32(1e10f).F32(1e10f).F32(0.0f);
+    b.F32(1e10f).F32(1e10f);
+    ASSERT_EQ(b.bytes.size(), 44u);
+    CLayer bottom;
+    ASSERT_EQ(bottom.SetSize(16, 16), kResultSuccess);
+    bottom.SetOpacity(0.5f);
+    bottom.SetPaperShine(0.4f);
+    bottom.SetPaperOpacity(0.6f);
+    ASSERT_TRUE(PutCell(bottom.cells, 2, 2, MakeCell(0x80FF0000u, 500)));
+    EXPECT_NE(ReadAll(bottom, b.bytes), kResultSuccess);
+    EXPECT_EQ(bottom.GetOpacity(), 0.5f);
+    EXPECT_EQ(bottom.GetPaperShine(), 0.4f);
+    EXPECT_EQ(bottom.GetPaperOpacity(), 0.6f);
+    EXPECT_EQ(bottom.GetPaperColour(), kDefaultPaperColour);
+
+    // The compositor's integer arithmetic stays in range (the sanitizer would stop an overflow).
+    MergeOver(bottom);
 }

@@ -347,7 +347,10 @@ TEST_F(StartFixture, CommandLinePaintings)
         bool reported;      // the failed open reaches the error reporter
     } cases[] = {
         {" \"" + painting + "\"", kResultSuccess, true, painting, false},
-        {" \"" + painting.substr(0, painting.size() - 4) + ".TZP\"", kResultSuccess, true, "", false},
+        {" \"" + painting.substr(0, painting.size() - 4) + ".TZP\"", kResultSuccess, true,
+         painting.substr(0, painting.size() - 4) + ".TZP", false},
+        // Read in part: the backbone kept what it read and said so; no new painting replaces it.
+        {" \"" + painting + "\"", kResultHandled, true, painting, false},
         {" \"" + painting + "\" \"" + painting + "\"", kResultFileNotFound, true,
          painting + "\" \"" + painting, true},
         {" \"-rm\"", kResultFileNotFound, true, restart, false}, // a missing restart painting is silent
@@ -375,7 +378,8 @@ TEST_F(StartFixture, CommandLinePaintings)
                 EXPECT_EQ(requests[0].name, "My painting");
             }
             // A failed open is followed by a new painting.
-            EXPECT_EQ(requests.back().message, c.openResult == kResultSuccess ? kMsgOpenDocument : kMsgNewPainting);
+            const bool kept = c.openResult == kResultSuccess || c.openResult == kResultHandled;
+            EXPECT_EQ(requests.back().message, kept ? kMsgOpenDocument : kMsgNewPainting);
         }
         EXPECT_EQ(!folders.Boxes().shown.empty(), c.reported);
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];

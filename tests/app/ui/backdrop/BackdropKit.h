@@ -33,7 +33,13 @@ public:
     {
         log.push_back({message, value, isCommand});
         if (message == kMsgWheelScrolls && !isCommand) *gMessagePointer<int32_t>(value) = wheelScrolls;
-        if (message == kMsgToolSelected) return badTools.count(value) ? kResultBadParameter : kResultSuccess;
+        if (message == kMsgToolSelected) {
+            if (badTools.count(value)) return kResultBadParameter;
+            // An id without a tool: as the backbone does, no tool is current and the answer is 0.
+            currentTool = missingTools.count(value) ? 0 : int32_t(value);
+            return kResultSuccess;
+        }
+        if (message == kMsgGetToolId && !isCommand) *gMessagePointer<int32_t>(value) = currentTool;
         if (onMessage) return onMessage(message, value, isCommand);
         return kResultSuccess;
     }
@@ -55,6 +61,8 @@ public:
     std::vector<Sent> log;
     int32_t wheelScrolls = 0;
     std::set<int64_t> badTools;
+    std::set<int64_t> missingTools;
+    int32_t currentTool = 0;
     std::function<int32_t(uint32_t, int64_t, int32_t)> onMessage;
 };
 

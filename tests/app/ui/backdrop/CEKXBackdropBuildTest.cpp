@@ -169,11 +169,12 @@ TEST(CEKXBackdropBuild, TheShippedInterfaceBuilds) {
   EXPECT_EQ(b->paintingFileType.typeCode, gFourCC("EKPJ"));
 
   // The backbone is set up first and the tool selected last, after the
-  // preferences.
+  // preferences (then asked whether a tool is current).
   const std::vector<uint32_t> sent = s.backbone.Messages();
-  ASSERT_FALSE(sent.empty());
+  ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent.front(), kMsgInitialiseBackbone);
-  EXPECT_EQ(sent.back(), kMsgToolSelected);
+  EXPECT_EQ(sent[sent.size() - 2], kMsgToolSelected);
+  EXPECT_EQ(sent.back(), kMsgGetToolId);
   EXPECT_EQ(s.backbone.ToolsSelected(), (std::vector<int64_t>{4900}));
   EXPECT_EQ(s.backdrop->loads, 1);
 }
@@ -255,22 +256,27 @@ TEST(CEKXBackdropBuild, AToolThatCannotBeSelectedFallsBackToTheDefault) {
     int32_t result;
     std::vector<int64_t> sent;
     int32_t current;
+    std::set<int64_t> missing = {}; // answered 0 with no tool current
   };
   const Case cases[] = {
       {4905, {}, kResultSuccess, {4905}, 4905},
       {77, {77}, kResultSuccess, {77, 4900}, 4900},
       {77, {77, 4900}, kResultBadParameter, {77, 4900}, 4900},
       {4900, {4900}, kResultBadParameter, {4900}, 4900},
+      {77, {}, kResultSuccess, {77, 4900}, 4900, {77}},
   };
   for (const Case &c : cases) {
     BackdropStage s;
     s.backbone.badTools = c.refused;
+    s.backbone.missingTools = c.missing;
     s.backdrop->onLoad = [&c](backdropkit::TestBackdrop &b) {
       b.currentToolId = c.loaded;
     };
     EXPECT_EQ(s.Build(), c.result) << c.loaded;
     EXPECT_EQ(s.backbone.ToolsSelected(), c.sent) << c.loaded;
     EXPECT_EQ(s.backdrop->currentToolId, c.current) << c.loaded;
+    if (c.result == kResultSuccess)
+      EXPECT_EQ(s.backbone.currentTool, c.current) << c.loaded;
     if (c.result != kResultSuccess)
       s.stage.window.SetRootWidget(nullptr, false);
   }
