@@ -232,7 +232,8 @@ void CEKXUndoManager::PrepareForRecord()
     // back onto a step that was undone.
     if (currentFile >= 0 && size_t(currentFile) < fileEnds.size()) fileEnds[size_t(currentFile)] = position;
     openResult = OpenTempFile(currentFile + 1);
-    // Without a new file the history stands where it stood; the next record tries again.
+    // Without a new file the position stays; the record that needed the file fails, and its caller
+    // ends the history.
     if (openResult != kResultSuccess) position = kept;
 }
 
