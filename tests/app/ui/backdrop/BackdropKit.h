@@ -37,9 +37,11 @@ public:
             if (badTools.count(value)) return kResultBadParameter;
             // An id without a tool: as the backbone does, no tool is current and the answer is 0.
             currentTool = missingTools.count(value) ? 0 : int32_t(value);
+            toolSelected = true;
             return kResultSuccess;
         }
-        if (message == kMsgGetToolId && !isCommand) *gMessagePointer<int32_t>(value) = currentTool;
+        // Answered once a tool was selected here; before that the asker's own value stays.
+        if (message == kMsgGetToolId && !isCommand && toolSelected) *gMessagePointer<int32_t>(value) = currentTool;
         if (onMessage) return onMessage(message, value, isCommand);
         return kResultSuccess;
     }
@@ -63,6 +65,7 @@ public:
     std::set<int64_t> badTools;
     std::set<int64_t> missingTools;
     int32_t currentTool = 0;
+    bool toolSelected = false;
     std::function<int32_t(uint32_t, int64_t, int32_t)> onMessage;
 };
 
