@@ -76,8 +76,11 @@ constexpr std::array<KeyPair, 44> kSingles{{
     {227, kVkLWin},
 }};
 
-// A wheel event that claims more sideways notches than this is cut to it, so no event floods the queue.
-constexpr int64_t kMostScrollsPerWheel = 64;
+// A sideways notch scrolls as far as a notch of the wheel does up and down (a delta of 120): the
+// horizontal scroll message moves the view by 10 of those, so a notch sends 12 of them. A wheel event
+// that claims more notches than kMostSidewaysNotches is cut to it, so no event floods the queue.
+constexpr int64_t kScrollsPerNotch = 12;
+constexpr int64_t kMostSidewaysNotches = 8;
 
 struct CharacterKey {
     char character;
@@ -213,9 +216,10 @@ void TranslateInput(const RawInput& in, std::vector<Event>* out)
         break;
     }
     case RawInput::kWheel: {
-        // Sideways notches are the window's horizontal scroll messages, one a notch.
+        // Sideways notches are the window's horizontal scroll messages.
         const int64_t sideways = in.wheelSideways;
-        for (int64_t n = std::min<int64_t>(sideways < 0 ? -sideways : sideways, kMostScrollsPerWheel); n > 0; --n) {
+        const int64_t notches = std::min<int64_t>(sideways < 0 ? -sideways : sideways, kMostSidewaysNotches);
+        for (int64_t n = notches * kScrollsPerNotch; n > 0; --n) {
             Event scroll;
             scroll.message = kMsgHScroll;
             scroll.window = in.window;

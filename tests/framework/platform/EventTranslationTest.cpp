@@ -135,26 +135,27 @@ TEST(EventTranslation, TextWheelPointerAndDrops)
     EXPECT_EQ(int64_t(out[0].wParam), -240);
     EXPECT_EQ(out[0].x, 40);
 
-    // Sideways notches: one horizontal scroll message each (0 left, 1 right), before the turn's own.
+    // Sideways notches: twelve horizontal scroll messages each (0 left, 1 right; each moves the view
+    // a tenth of a notch's 120), before the turn's own.
     wheel.wheelSideways = 2;
     out = Translate(wheel);
-    ASSERT_EQ(out.size(), 3u);
-    for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(out.size(), 25u);
+    for (size_t i = 0; i < 24; ++i) {
         EXPECT_EQ(out[i].message, uint32_t(kMsgHScroll));
         EXPECT_EQ(out[i].wParam, 1u);
         EXPECT_EQ(out[i].window, wheel.window);
     }
-    EXPECT_EQ(out[2].message, uint32_t(kMsgMouseWheel));
+    EXPECT_EQ(out[24].message, uint32_t(kMsgMouseWheel));
     wheel.wheelNotches = 0;
     wheel.wheelSideways = -1;
     out = Translate(wheel);
-    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out.size(), 12u);
     EXPECT_EQ(out[0].message, uint32_t(kMsgHScroll));
     EXPECT_EQ(out[0].wParam, 0u);
-    // A wild count is cut, and the most negative one does not overflow.
+    // A wild count is cut to eight notches, and the most negative one does not overflow.
     wheel.wheelSideways = INT32_MIN;
     out = Translate(wheel);
-    EXPECT_EQ(out.size(), 64u);
+    EXPECT_EQ(out.size(), 96u);
 
     RawInput move;
     move.kind = RawInput::kMotion;
