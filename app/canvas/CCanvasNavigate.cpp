@@ -221,7 +221,7 @@ int32_t CCanvas::OnWheel(int64_t user, CWidget* widget, CWidget** handled, const
         }
         canvas->UpdateShadow(1);
     }
-    *handled = widget;
+    if (handled) *handled = widget; // the backdrop's scroll keys hand no slot
     return kResultSuccess;
 }
 

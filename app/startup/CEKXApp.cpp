@@ -172,6 +172,7 @@ int32_t CEKXApp::Initialise()
 
     if (CTextList* languages = CTextList::Acquire(kLanguageListId, nullptr, nullptr))
         (void)FillLanguageList(languages);
+    if (CTextList* help = CTextList::Acquire(kHelpMenuId, nullptr, nullptr)) (void)FillHelpLanguageRows(help);
     return kResultSuccess;
 }
 

@@ -55,6 +55,7 @@ public:
     // Language choice.
     [[nodiscard]] virtual int32_t ChooseLanguage();
     [[nodiscard]] int32_t SaveLanguageChoice();
+    [[nodiscard]] int32_t SaveLanguageChoice(const gCString& code);
     // The language-name text id of the current code (3000000038 while none is set, 0 for an unknown one).
     int64_t GetLanguageStringId() const;
     gCString GetLanguageCode() const { return languageCode; }
@@ -63,8 +64,16 @@ public:
     // Language menu and application texts.
     [[nodiscard]] int32_t FillLanguageList(CTextList* list);
     int32_t SetLanguage(int32_t id);
+    // The help menu's language rows (English, French, German): those of languages that are not
+    // installed go, and the separator before them when none is left.
+    [[nodiscard]] int32_t FillHelpLanguageRows(CTextList* list);
+    // A language chosen in a menu: a row of the language menu, or a language row of the help menu.
+    int32_t SetLanguageFromMenu(int32_t menuId, int32_t item);
     int32_t SubstituteString(int32_t id, gCString pattern, gCString value);
     int32_t ShowErrorMessage(int32_t code, gCString detail) override;
+    // The error report's texts from the string table.
+    gCString ResultText(int32_t code) const override;
+    gCString ReportCaption() const override;
 
     // Quits from the next idle step: a widget that asks must not be inside the tree that quitting
     // destroys.

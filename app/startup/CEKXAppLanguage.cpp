@@ -166,7 +166,9 @@ int32_t CEKXApp::ChooseLanguage()
     return kResultSuccess;
 }
 
-int32_t CEKXApp::SaveLanguageChoice()
+int32_t CEKXApp::SaveLanguageChoice() { return SaveLanguageChoice(languageCode); }
+
+int32_t CEKXApp::SaveLanguageChoice(const gCString& code)
 {
     gCFolderRef support;
     if (::GetSupportFolder(&support) != kResultSuccess) return kResultReadWriteFailed;
@@ -175,7 +177,7 @@ int32_t CEKXApp::SaveLanguageChoice()
     // Through a temporary file, so a failed write keeps the choice stored before.
     gCSafeSaveFile file;
     if (file.Open(&target) != kResultSuccess) return kResultReadWriteFailed;
-    if (file.WriteString(languageCode, false) != kResultSuccess) return kResultReadWriteFailed;
+    if (file.WriteString(code, false) != kResultSuccess) return kResultReadWriteFailed;
     if (file.Commit() != kResultSuccess) return kResultReadWriteFailed;
     return kResultSuccess;
 }

@@ -13,6 +13,8 @@
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
@@ -161,6 +163,15 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         return app ? app->GetLanguageCode() : gCString();
     });
     CTZ2About::SetLanguageFolderSource(&::GetLanguageFolder);
+    // The file dialogs name their entries in the interface language.
+    gSetFileTypeNameSource([](int32_t type) {
+        CEKXApp* app = CEKXApp::Get();
+        if (!app) return gCString();
+        const int64_t id = type == kFileTypeAllFiles ? kTextAllFiles : type == kFileTypeImageGroup ? kTextImageFormat
+                                                                                                   : kTextAllImageFiles;
+        const gCString text = app->GetString(gStartupTextId(id), 0);
+        return gIsMissingText(text) ? gCString() : text;
+    });
 
     CEKXBackdrop* backdrop = NewBackdrop();
     if (!backdrop) {
@@ -188,7 +199,9 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     backbone->SetNetworkPollingFlag(&networkPolling);
     gSetBackboneTarget(backbone.get());
     gSetBackdropTarget(backdrop);
-    CEKXMenuCommands::Install([](int32_t item) { return CEKXApp::Get() ? CEKXApp::Get()->SetLanguage(item) : 0; });
+    CEKXMenuCommands::Install([](int32_t menu, int32_t item) {
+        return CEKXApp::Get() ? CEKXApp::Get()->SetLanguageFromMenu(menu, item) : 0;
+    });
 
     // The splash screen's content.
     gCFRelative splashFile(gCString(u"Resources:system.grf"), kPathBaseProgram);

@@ -30,7 +30,61 @@ bool LookUpInLanguage(const gCFolderRef& folder, const char16_t* entry, gCString
     return true;
 }
 
+// The help menu's language rows and the folders they name.
+struct CHelpLanguageRow {
+    int64_t item = 0;
+    const char16_t* code = nullptr;
+};
+constexpr CHelpLanguageRow kHelpLanguageRows[] = {{3000000408, u"EN"}, {3000000409, u"FR"}, {3000000410, u"DE"}};
+
+const char16_t* HelpLanguageCode(int32_t item)
+{
+    for (const CHelpLanguageRow& row : kHelpLanguageRows)
+        if (gStartupTextId(row.item) == item) return row.code;
+    return nullptr;
+}
+
+// The index of the installed folder of a language whose string file names it, or -1.
+int32_t InstalledLanguageIndex(const gCArray<gCFolderRef*>& folders, const char16_t* code)
+{
+    if (!code) return -1;
+    for (int32_t i = 0; i < folders.Count(); ++i) {
+        if (!folders[i] || gWideCompareNoCase(folders[i]->GetName().Text(), code) != 0) continue;
+        gCString name;
+        if (LookUpInLanguage(*folders[i], kLanguageNameEntry, &name) && !gIsMissingText(name)) return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+int32_t CEKXApp::FillHelpLanguageRows(CTextList* list)
+{
+    if (!list) return kResultBadParameter;
+    bool anyLeft = false;
+    int32_t firstRow = -1;
+    for (int32_t row = list->Count() - 1; row >= 0; --row) {
+        const char16_t* code = HelpLanguageCode(list->GetID(row));
+        if (!code) continue;
+        firstRow = row;
+        if (InstalledLanguageIndex(languageFolders, code) >= 0) {
+            anyLeft = true;
+            continue;
+        }
+        if (int32_t rc = list->RemoveAt(row)) return rc;
+    }
+    const int32_t separator = firstRow - 1;
+    if (!anyLeft && separator >= 0 && list->GetID(separator) == gStartupTextId(kTextMenuSeparator))
+        return list->RemoveAt(separator);
+    return kResultSuccess;
+}
+
+int32_t CEKXApp::SetLanguageFromMenu(int32_t menuId, int32_t item)
+{
+    if (menuId == kLanguageListId) return SetLanguage(item);
+    // A language that is not installed has no row; one gone since the start is reported as a failure.
+    return SetLanguage(InstalledLanguageIndex(languageFolders, HelpLanguageCode(item)));
+}
 
 int32_t CEKXApp::FillLanguageList(CTextList* list)
 {
@@ -60,8 +114,10 @@ int32_t CEKXApp::SetLanguage(int32_t id)
         gReportError(kResultBadParameter, GetString(gStartupTextId(kTextLanguageChangeFailed), 0).GetAscii());
         return kResultSuccess;
     }
-    languageCode = followSystem ? gCString(u"??") : languageFolders[id]->GetName();
-    if (SaveLanguageChoice() != kResultSuccess) {
+    // Only stored: the running interface (its texts, its shortcuts, its manual) keeps its language
+    // until the restart the notice asks for.
+    const gCString chosen = followSystem ? gCString(u"??") : languageFolders[id]->GetName();
+    if (SaveLanguageChoice(chosen) != kResultSuccess) {
         gReportError(kResultCreateFailed, GetString(gStartupTextId(kTextLanguageChangeFailed), 0).GetAscii());
         return kResultSuccess;
     }
@@ -102,3 +158,18 @@ int32_t CEKXApp::ShowErrorMessage(int32_t code, gCString detail)
                                              platform::MessageBoxes::kOk);
     return kResultSuccess;
 }
+
+namespace {
+
+// Part 0 of a text, or empty when the table lacks it.
+gCString TableText(const CEKXApp& app, int64_t id)
+{
+    const gCString text = app.GetString(gStartupTextId(id), 0);
+    return gIsMissingText(text) ? gCString() : text;
+}
+
+} // namespace
+
+gCString CEKXApp::ResultText(int32_t code) const { return TableText(*this, kTextErrorCaptionBase + int64_t(code)); }
+
+gCString CEKXApp::ReportCaption() const { return TableText(*this, kTextErrorBoxCaption); }

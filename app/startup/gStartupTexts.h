@@ -18,6 +18,10 @@ inline constexpr int64_t kTextLanguageChangeFailed = 3000000441;
 inline constexpr int64_t kTextSystemLanguageEntry = 3000000519;
 inline constexpr int64_t kTextSystemLanguageNotice = 3000000520;
 inline constexpr int64_t kTextErrorCaptionBase = 110000; // + result code: the error box's caption
+inline constexpr int64_t kTextErrorBoxCaption = 3100000070; // the caption of an error report's box
+inline constexpr int64_t kTextAllFiles = 3100000063;        // the file dialogs' all-files entry
+inline constexpr int64_t kTextAllImageFiles = 3100000064;
+inline constexpr int64_t kTextImageFormat = 3100000065;     // an image format's entry: "%1" the format
 
 // The id as the string table and text lists keep it.
 constexpr int32_t gStartupTextId(int64_t id) { return int32_t(uint32_t(id)); }
@@ -26,6 +30,8 @@ constexpr int32_t gStartupTextId(int64_t id) { return int32_t(uint32_t(id)); }
 inline constexpr int32_t kSecondFontId = 4050;
 // The language submenu's text list.
 inline constexpr int32_t kLanguageListId = 54200;
+// The help menu, whose last rows name languages.
+inline constexpr int32_t kHelpMenuId = 8045;
 
 // The program's own support address, support page and web site as its texts name them; a provider's
 // values take their place (the texts of the string files must use exactly these).

@@ -21,14 +21,14 @@ constexpr const char16_t* kRough = u"PP_RoughPaper";
 constexpr const char16_t* kCanvas = u"PP_Canvas";
 
 constexpr CSamplePaper kPapers[] = {
-    // name                 grain    colour       opacity scale amount shine second
-    {u"Sketch paper", kFine, 0xFFFCFBF7u, 255, 0.45f, 0.35f, 0.30f, 0.0f},
-    {u"Smooth bristol", kFine, 0xFFFFFFFFu, 255, 0.30f, 0.15f, 0.45f, 0.0f},
-    {u"Charcoal paper", kFine, 0xFFEAE6DCu, 255, 0.62f, 0.80f, 0.10f, 0.0f},
-    {u"Watercolour paper", kRough, 0xFFFBF8F0u, 255, 0.55f, 0.60f, 0.20f, 0.0f},
-    {u"Black pastel paper", kRough, 0xFF2B2A2Cu, 255, 0.50f, 0.55f, 0.20f, 0.0f},
-    {u"Kraft", kRough, 0xFFC49A6Cu, 255, 0.40f, 0.45f, 0.15f, 0.0f},
-    {u"Canvas", kCanvas, 0xFFF2EDE2u, 255, 0.50f, 0.70f, 0.35f, 0.0f},
+    // name, text              grain    colour       opacity scale amount shine second
+    {u"Sketch paper", u"$3100000080", kFine, 0xFFFCFBF7u, 255, 0.45f, 0.35f, 0.30f, 0.0f},
+    {u"Smooth bristol", u"$3100000081", kFine, 0xFFFFFFFFu, 255, 0.30f, 0.15f, 0.45f, 0.0f},
+    {u"Charcoal paper", u"$3100000082", kFine, 0xFFEAE6DCu, 255, 0.62f, 0.80f, 0.10f, 0.0f},
+    {u"Watercolour paper", u"$3100000083", kRough, 0xFFFBF8F0u, 255, 0.55f, 0.60f, 0.20f, 0.0f},
+    {u"Black pastel paper", u"$3100000084", kRough, 0xFF2B2A2Cu, 255, 0.50f, 0.55f, 0.20f, 0.0f},
+    {u"Kraft", u"$3100000085", kRough, 0xFFC49A6Cu, 255, 0.40f, 0.45f, 0.15f, 0.0f},
+    {u"Canvas", u"$3100000086", kCanvas, 0xFFF2EDE2u, 255, 0.50f, 0.70f, 0.35f, 0.0f},
 };
 
 constexpr CSampleSize kSizes[] = {
@@ -87,7 +87,7 @@ int32_t CSampleLibrary::WritePapers(const gCFolderRef& folder)
     if (int32_t rc = MakeFolder(folder)) return rc;
     for (const CSamplePaper& sample : kPapers) {
         CCanvasInfo paper;
-        paper.name = gCString(sample.name);
+        paper.name = gCString(*sample.textName ? sample.textName : sample.name);
         paper.grainName = gCString(sample.grain);
         paper.colour = int32_t(sample.colour);
         paper.opacity = sample.opacity;

@@ -12,9 +12,12 @@
 
 class gCFolderRef;
 
-// A paper as a painter would pick it: its name, grain image and surface values.
+// A paper as a painter would pick it: its name, grain image and surface values. The file is named
+// after the English name; the paper itself names its text (textName, "$" and the text id), which the
+// program shows in the running language.
 struct CSamplePaper {
     const char16_t* name = u"";
+    const char16_t* textName = u"";
     const char16_t* grain = u""; // an image resource name of the grain picker
     uint32_t colour = 0xFFFFFFFFu;
     int32_t opacity = 255;

@@ -17,7 +17,9 @@ int32_t StarPattern(View source, gCString& out)
         const View part = source.substr(0, comma);
         if (!first)
             if (int32_t rc = out.AppendUnits(u";", 1)) return rc;
-        if (int32_t rc = out.AppendUnits(u"*", 1)) return rc;
+        // A part that is a pattern already keeps its one star: "*.png" stays "*.png", not "**.png".
+        if (part.empty() || part[0] != u'*')
+            if (int32_t rc = out.AppendUnits(u"*", 1)) return rc;
         if (int32_t rc = out.AppendUnits(part.data(), int32_t(part.size()))) return rc;
         if (comma == View::npos) return kResultSuccess;
         source.remove_prefix(comma + 1);
@@ -27,7 +29,7 @@ int32_t StarPattern(View source, gCString& out)
 int32_t Append(gCString& to, View text) { return to.AppendUnits(text.data(), int32_t(text.size())); }
 
 // The "All Image Files." entry of a codec table: its extension lists joined by ";", then PSD's.
-int32_t AllImagesEntry(const gCArray<gCFileType>& table, gCString& name, gCString& pattern)
+int32_t AllImagesEntry(const gCArray<gCFileType>& table, int32_t id, gCString& name, gCString& pattern)
 {
     if (int32_t rc = pattern.SetUnits(u"", 0)) return rc;
     for (int32_t i = 0; i < table.Count(); ++i) {
@@ -38,7 +40,7 @@ int32_t AllImagesEntry(const gCArray<gCFileType>& table, gCString& name, gCStrin
     if (int32_t rc = Append(pattern, u";*")) return rc;
     if (int32_t rc = Append(pattern, gFileTypeExtensions[kFileTypePsd])) return rc;
     pattern.MakeLower();
-    if (int32_t rc = name.SetWide(gFileTypeNames[kFileTypeAllReadableImages])) return rc;
+    if (int32_t rc = name.Assign(gFileTypeDisplayName(id))) return rc;
     if (int32_t rc = Append(name, u" (")) return rc;
     if (int32_t rc = name.Append(pattern)) return rc;
     return Append(name, u")");
@@ -209,15 +211,15 @@ int32_t gCFTypeList::FilterEntryAt(int32_t position, gCString& name, gCString& p
         return StarPattern(type.extension.View(), pattern);
     }
     const int32_t id = ids[position - records.Count()];
-    if (id == kFileTypeAllReadableImages) return AllImagesEntry(gReadableImageTypes, name, pattern);
-    if (id == kFileTypeAllWritableImages) return AllImagesEntry(gWritableImageTypes, name, pattern);
-    if (id == kFileTypeAllReadWriteImages) return AllImagesEntry(gReadWriteImageTypes, name, pattern);
+    if (id == kFileTypeAllReadableImages) return AllImagesEntry(gReadableImageTypes, id, name, pattern);
+    if (id == kFileTypeAllWritableImages) return AllImagesEntry(gWritableImageTypes, id, name, pattern);
+    if (id == kFileTypeAllReadWriteImages) return AllImagesEntry(gReadWriteImageTypes, id, name, pattern);
 
     gCString source;
     if (const gCFileType* codec = gCodecFileType(id)) {
         if (int32_t rc = source.Assign(codec->extension)) return rc;
         source.MakeLower();
-        if (int32_t rc = name.Assign(codec->name)) return rc;
+        if (int32_t rc = name.Assign(gCodecDisplayName(codec->name))) return rc;
         if (int32_t rc = Append(name, u" (")) return rc;
         if (int32_t rc = name.Append(source)) return rc;
         if (int32_t rc = Append(name, u")")) return rc;
@@ -234,7 +236,7 @@ int32_t gCFTypeList::FilterEntryAt(int32_t position, gCString& name, gCString& p
 int32_t gCFTypeList::AnyFilterEntryAt(int32_t position, gCString& name, gCString& pattern) const
 {
     if (position == AllFilesPosition()) {
-        if (int32_t rc = name.SetWide(gFileTypeNames[kFileTypeAllFiles])) return rc;
+        if (int32_t rc = name.Assign(gFileTypeDisplayName(kFileTypeAllFiles))) return rc;
         return pattern.SetWide(u"*.*");
     }
     if (int32_t rc = FilterEntryAt(position, name, pattern)) return rc;

@@ -203,6 +203,40 @@ int32_t gAppendFileType(gCArray<gCFileType>& table, const gCFileType& type)
 
 const char16_t* gFileTypeDefaultName(int32_t id) { return IsBuiltInId(id) ? gFileTypeNames[id] : u""; }
 
+namespace {
+gFileTypeNameSource gNameSource = nullptr; // UI thread
+} // namespace
+
+void gSetFileTypeNameSource(gFileTypeNameSource source) { gNameSource = source; }
+
+gCString gFileTypeDisplayName(int32_t id)
+{
+    if (gNameSource && (id == kFileTypeAllFiles || (id >= kFileTypeAllReadableImages && id <= kFileTypeAllReadWriteImages))) {
+        gCString name = gNameSource(id);
+        if (!name.IsEmpty()) {
+            // The all-files entry names its pattern, as the built-in name does.
+            if (id == kFileTypeAllFiles) (void)name.AppendUnits(u" (*.*)", 6);
+            return name;
+        }
+    }
+    return gCString(gFileTypeDefaultName(id));
+}
+
+gCString gCodecDisplayName(const gCString& recordName)
+{
+    const View name = recordName.View();
+    constexpr View kSuffix = u" Image";
+    if (!gNameSource || name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+        return recordName;
+    gCString form = gNameSource(kFileTypeImageGroup);
+    const size_t at = form.View().find(u"%1");
+    if (at == View::npos) return recordName;
+    gCString format;
+    (void)format.SetUnits(name.data(), int32_t(name.size() - kSuffix.size()));
+    (void)form.Replace(gCString(u"%1"), format);
+    return form;
+}
+
 const char16_t* gFileTypeDefaultExtension(int32_t id) { return IsBuiltInId(id) ? gFileTypeExtensions[id] : u""; }
 
 uint32_t gFileTypeDefaultCode(int32_t id) { return IsBuiltInId(id) ? gFileTypeCodes[id] : 0; }

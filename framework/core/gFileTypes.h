@@ -73,6 +73,17 @@ const char16_t* gFileTypeDefaultName(int32_t id);
 const char16_t* gFileTypeDefaultExtension(int32_t id); // with its dot: ".psd"
 uint32_t gFileTypeDefaultCode(int32_t id);
 
+// The names the file dialogs show, in the user's language. The source answers for kFileTypeAllFiles
+// and the all-image-files ids (3 to 5) the entry's name, and for kFileTypeImageGroup the form of an
+// image format's entry name, in which "%1" stands for the format ("%1-Bild"). An empty answer, or no
+// source (the default), keeps the built-in name.
+using gFileTypeNameSource = gCString (*)(int32_t id);
+void gSetFileTypeNameSource(gFileTypeNameSource source);
+// The dialog name of a built-in id: the source's answer, else the built-in table's.
+gCString gFileTypeDisplayName(int32_t id);
+// The dialog name of an image format's entry whose record is named "<format> Image".
+gCString gCodecDisplayName(const gCString& recordName);
+
 // One kind of file. A new record has empty texts and zero numbers.
 class gCFileType {
 public:

@@ -60,13 +60,14 @@ void gReportError(int32_t code, const char* detail)
         for (int32_t id = 0; id < kReportedTimerCount; ++id) host->KillMainWindowTimer(id);
 
     // When memory runs out the box shows the part of the text that was built.
-    gCString text;
-    (void)text.SetNarrow(gResultText(code));
+    gCString text = host ? host->ResultText(code) : gCString();
+    if (text.IsEmpty()) (void)text.SetNarrow(gResultText(code));
     if (detail) {
         gCString more;
         (void)more.SetNarrow(detail);
         (void)text.Append(gCString(u"\n"));
         (void)text.Append(more);
     }
-    (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), "Error.", 0);
+    const gCString caption = host ? host->ReportCaption() : gCString();
+    (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), caption.IsEmpty() ? "Error." : caption.ToUtf8(), 0);
 }

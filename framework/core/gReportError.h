@@ -4,6 +4,8 @@
 // on screen (the box runs its own message loop) is dropped.
 #include <cstdint>
 
+#include "framework/core/gCString.h"
+
 // What the reporter needs of the application around it. The application object installs one; with
 // none installed a box has no owner and no timers are stopped.
 class gCReportHost {
@@ -19,6 +21,9 @@ public:
     virtual const void* MainWindowHandle() const { return nullptr; }
     // Stops one timer of the main window (called for ids 0 to 31 when there is a main window).
     virtual void KillMainWindowTimer(int32_t id) {}
+    // The result code's text and the box's caption in the user's language; empty: the built-in ones.
+    virtual gCString ResultText(int32_t code) const { return gCString(); }
+    virtual gCString ReportCaption() const { return gCString(); }
 };
 
 // Installs the host (null removes it) and returns the previous one.

@@ -1,5 +1,6 @@
 #include "framework/platform/EventTranslation.h"
 
+#include <algorithm>
 #include <array>
 
 #include "framework/platform/SdlSupport.h"
@@ -75,6 +76,24 @@ constexpr std::array<KeyPair, 44> kSingles{{
     {227, kVkLWin},
 }};
 
+// A sideways notch scrolls as far as a notch of the wheel does up and down (a delta of 120): the
+// horizontal scroll message moves the view by 10 of those, so a notch sends 12 of them. A wheel event
+// that claims more notches than kMostSidewaysNotches is cut to it, so no event floods the queue.
+constexpr int64_t kScrollsPerNotch = 12;
+constexpr int64_t kMostSidewaysNotches = 8;
+
+struct CharacterKey {
+    char character;
+    int32_t virtualKey;
+};
+
+// The punctuation that some Latin layouts put on a letter's place.
+constexpr std::array<CharacterKey, 11> kPunctuation{{
+    {';', kVkOemSemicolon}, {'=', kVkOemPlus}, {',', kVkOemComma}, {'-', kVkOemMinus}, {'.', kVkOemPeriod},
+    {'/', kVkOemSlash}, {'`', kVkOemGrave}, {'[', kVkOemOpenBracket}, {'\\', kVkOemBackslash},
+    {']', kVkOemCloseBracket}, {'\'', kVkOemQuote},
+}};
+
 void AppendChar(std::vector<Event>* out, uint32_t window, uint32_t unit)
 {
     Event e;
@@ -130,6 +149,19 @@ int32_t VirtualKeyFromScancode(int32_t scancode)
     return 0;
 }
 
+int32_t VirtualKeyFromKey(int32_t scancode, int32_t keycode)
+{
+    if (keycode >= 'a' && keycode <= 'z') return kVkA + (keycode - 'a');
+    if (keycode >= 'A' && keycode <= 'Z') return kVkA + (keycode - 'A');
+    const int32_t vk = VirtualKeyFromScancode(scancode);
+    const bool letterPlace = scancode >= kScanA && scancode <= kScanZ;
+    if (!letterPlace || keycode <= 0 || keycode >= 0x80) return vk;
+    for (const CharacterKey& k : kPunctuation) {
+        if (k.character == keycode) return k.virtualKey;
+    }
+    return 0;
+}
+
 int32_t SynthesizedCharacter(int32_t virtualKey, uint32_t modifiers)
 {
     switch (virtualKey) {
@@ -152,7 +184,7 @@ void TranslateInput(const RawInput& in, std::vector<Event>* out)
     switch (in.kind) {
     case RawInput::kKeyDown:
     case RawInput::kKeyUp: {
-        const int32_t vk = VirtualKeyFromScancode(in.scancode);
+        const int32_t vk = VirtualKeyFromKey(in.scancode, in.keycode);
         if (vk == 0) return;
         const bool system = (in.modifiers & kModAlt) || vk == kVkF10 || vk == kVkMenu;
         if (in.kind == RawInput::kKeyDown) e.message = system ? kMsgSysKeyDown : kMsgKeyDown;
@@ -183,11 +215,22 @@ void TranslateInput(const RawInput& in, std::vector<Event>* out)
         }
         break;
     }
-    case RawInput::kWheel:
+    case RawInput::kWheel: {
+        // Sideways notches are the window's horizontal scroll messages.
+        const int64_t sideways = in.wheelSideways;
+        const int64_t notches = std::min<int64_t>(sideways < 0 ? -sideways : sideways, kMostSidewaysNotches);
+        for (int64_t n = notches * kScrollsPerNotch; n > 0; --n) {
+            Event scroll;
+            scroll.message = kMsgHScroll;
+            scroll.window = in.window;
+            scroll.wParam = sideways < 0 ? 0 : 1;
+            out->push_back(std::move(scroll));
+        }
         if (in.wheelNotches == 0) return;
         e.message = kMsgMouseWheel;
         e.wParam = uint64_t(int64_t(in.wheelNotches) * kWheelDeltaPerNotch);
         break;
+    }
     case RawInput::kDrop:
         if (in.files.empty()) return;
         e.message = kMsgDropFiles;

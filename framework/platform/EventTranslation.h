@@ -1,8 +1,9 @@
 #pragma once
 // Turns the window system's raw input into the framework's messages: physical keys (USB usage
-// numbers, the window system's scancodes) into virtual-key codes, key presses into the character
-// codes a text control expects (Backspace 8, Tab 9, Enter 13, Escape 27, Ctrl+A..Z 1..26), wheel
-// notches into deltas of 120, and dropped files into one message.
+// numbers, the window system's scancodes) into virtual-key codes, letters as the keyboard layout
+// names them, key presses into the character codes a text control expects (Backspace 8, Tab 9,
+// Enter 13, Escape 27, Ctrl+A..Z 1..26), wheel notches into deltas of 120, sideways wheel notches into
+// horizontal scroll messages, and dropped files into one message.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,17 +43,23 @@ struct RawInput {
     Kind kind = kKeyDown;
     uint32_t window = 0;
     int32_t scancode = 0;
+    int32_t keycode = 0;    // what the keyboard layout puts on the key (lower-case letters), 0: unknown
     uint32_t modifiers = 0; // eInputModifier bits held at the time
     int32_t x = 0;          // client position (wheel: screen position)
     int32_t y = 0;
     int32_t button = 0;     // 1 left, 2 middle, 3 right
-    int32_t wheelNotches = 0;
+    int32_t wheelNotches = 0;   // away from the user positive
+    int32_t wheelSideways = 0;  // to the right positive
     std::string text;       // UTF-8 text of a text event
     std::vector<std::string> files;
 };
 
 // 0 for a key the framework has no code for.
 int32_t VirtualKeyFromScancode(int32_t scancode);
+// The virtual key of a key with the layout's keycode: a Latin letter is the letter the layout puts on
+// the key (Ctrl+Z undoes on German and French keyboards too); a layout without Latin letters keeps the
+// letter of the key's place; a letter's place carrying punctuation is that punctuation's key.
+int32_t VirtualKeyFromKey(int32_t scancode, int32_t keycode);
 // The character a key press sends besides its virtual key, or 0.
 int32_t SynthesizedCharacter(int32_t virtualKey, uint32_t modifiers);
 constexpr int32_t kWheelDeltaPerNotch = 120;

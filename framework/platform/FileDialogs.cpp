@@ -100,7 +100,8 @@ std::string DesktopFileDialogs::FindProgram(const std::string& name, const std::
 std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& program, const FileDialogRequest& request)
 {
     const bool save = request.kind == FileDialogRequest::kSave;
-    std::vector<std::string> argv{program, "--file-selection", save ? "--title=Save As" : "--title=Open"};
+    std::vector<std::string> argv{program, "--file-selection"};
+    if (!request.title.empty()) argv.push_back("--title=" + request.title);
     if (save) {
         argv.emplace_back("--save");
         argv.emplace_back("--confirm-overwrite");
@@ -115,8 +116,9 @@ std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& 
 std::vector<std::string> DesktopFileDialogs::KdialogArguments(const std::string& program, const FileDialogRequest& request)
 {
     const bool save = request.kind == FileDialogRequest::kSave;
-    std::vector<std::string> argv{program, "--title", save ? "Save As" : "Open",
-                                  save ? "--getsavefilename" : "--getopenfilename"};
+    std::vector<std::string> argv{program};
+    if (!request.title.empty()) argv.insert(argv.end(), {"--title", request.title});
+    argv.emplace_back(save ? "--getsavefilename" : "--getopenfilename");
     std::string start = StartPath(request);
     // A positional argument here: a relative path must not read as an option.
     if (start.empty() || start[0] == '-') start.insert(0, "./");

@@ -24,6 +24,7 @@ struct FileDialogRequest {
 
     Kind kind = kOpen;
     const void* owner = nullptr; // the native window the dialog belongs to, or null
+    std::string title;           // in the user's language; empty: the dialog program's own
     std::string initialFile;     // the dialog opens on this file, when set
     std::string initialFolder;   // else in this folder, when set
     std::vector<FileFilter> filters;

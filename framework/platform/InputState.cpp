@@ -14,7 +14,8 @@ public:
         int count = 0;
         const uint8_t* keys = SDL_GetKeyboardState(&count);
         for (int sc = 0; sc < count; ++sc) {
-            if (keys[sc] && VirtualKeyFromScancode(sc) == vk) return true;
+            // The layout names the letter, as it does for the key messages.
+            if (keys[sc] && VirtualKeyFromKey(sc, int32_t(SDL_GetKeyFromScancode(SDL_Scancode(sc)))) == vk) return true;
         }
         return false;
     }

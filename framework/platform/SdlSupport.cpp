@@ -1,6 +1,8 @@
 #include "framework/platform/SdlSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace platform::sdl {
@@ -9,6 +11,19 @@ namespace {
 
 std::atomic<bool> gVideoRunning{false};
 std::vector<std::string> gDroppedFiles; // UI thread: the names of a drop in progress
+// UI thread: what touchpads scrolled short of a whole notch, kept for the next event (x, y).
+float gWheelRest[2] = {0.0f, 0.0f};
+
+// Whole notches of one axis; a touchpad's fractions add up over events.
+int32_t WheelNotches(float precise, int32_t whole, float* rest)
+{
+    // An event without fractions (some drivers, injected input) carries only the whole count.
+    if (precise == 0.0f) return whole;
+    *rest += precise;
+    const float notches = std::trunc(*rest);
+    *rest -= notches;
+    return int32_t(std::clamp(notches, -1.0e6f, 1.0e6f));
+}
 
 void WindowOrigin(uint32_t windowId, int32_t* x, int32_t* y)
 {
@@ -77,6 +92,7 @@ void Convert(const SDL_Event& ev, std::vector<RawInput>* raw, std::vector<Event>
         in.kind = ev.type == SDL_KEYDOWN ? RawInput::kKeyDown : RawInput::kKeyUp;
         in.window = ev.key.windowID;
         in.scancode = int32_t(ev.key.keysym.scancode);
+        in.keycode = int32_t(ev.key.keysym.sym);
         in.modifiers = Modifiers(ev.key.keysym.mod);
         raw->push_back(std::move(in));
         return;
@@ -107,7 +123,10 @@ void Convert(const SDL_Event& ev, std::vector<RawInput>* raw, std::vector<Event>
     case SDL_MOUSEWHEEL: {
         in.kind = RawInput::kWheel;
         in.window = ev.wheel.windowID;
-        in.wheelNotches = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        const int32_t flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        in.wheelSideways = flip * WheelNotches(ev.wheel.preciseX, ev.wheel.x, &gWheelRest[0]);
+        in.wheelNotches = flip * WheelNotches(ev.wheel.preciseY, ev.wheel.y, &gWheelRest[1]);
+        if (in.wheelSideways == 0 && in.wheelNotches == 0) return;
         int32_t ox = 0, oy = 0;
         WindowOrigin(in.window, &ox, &oy);
         in.x = ox + ev.wheel.mouseX;
@@ -186,6 +205,7 @@ bool InjectInput(const RawInput& in)
         ev.key.windowID = in.window;
         ev.key.state = in.kind == RawInput::kKeyDown ? SDL_PRESSED : SDL_RELEASED;
         ev.key.keysym.scancode = SDL_Scancode(in.scancode);
+        ev.key.keysym.sym = in.keycode ? SDL_Keycode(in.keycode) : SDL_GetKeyFromScancode(SDL_Scancode(in.scancode));
         uint16_t mod = 0;
         if (in.modifiers & kModShift) mod |= KMOD_LSHIFT;
         if (in.modifiers & kModControl) mod |= KMOD_LCTRL;
@@ -216,6 +236,9 @@ bool InjectInput(const RawInput& in)
         ev.type = SDL_MOUSEWHEEL;
         ev.wheel.windowID = in.window;
         ev.wheel.y = in.wheelNotches;
+        ev.wheel.x = in.wheelSideways;
+        ev.wheel.preciseY = float(in.wheelNotches);
+        ev.wheel.preciseX = float(in.wheelSideways);
         int32_t ox = 0, oy = 0;
         if (SDL_Window* w = SDL_GetWindowFromID(in.window)) SDL_GetWindowPosition(w, &ox, &oy);
         ev.wheel.mouseX = in.x - ox;

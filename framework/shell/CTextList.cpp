@@ -1,5 +1,6 @@
 #include "framework/shell/CTextList.h"
 
+#include <cstdint>
 #include <new>
 
 #include "framework/core/gCResIndex.h"
@@ -68,9 +69,11 @@ int32_t CTextList::ReadEntries(gCStream* file, const gCResIndex* index)
             if (int32_t rc = gReadResourceLine(file, &text)) return rc;
             if (version == 2) {
                 if (int32_t rc = file->ReadInt32(&id)) return rc;
-                if (IsCommandTextId(id)) {
+                const int32_t label = LabelTextId(text);
+                const int32_t textId = label != -1 ? label : id;
+                if (IsCommandTextId(textId)) {
                     CAppBase* app = CAppBase::Get();
-                    if (app) text = RowText(text, id, app->GetString(id, 0));
+                    if (app) text = RowText(text, textId, app->GetString(textId, 0));
                 }
             }
         }
@@ -89,6 +92,30 @@ gCString CTextList::RowText(const gCString& line, int32_t id, const gCString& ta
     const std::u16string_view markers = view.substr(marker);
     if (text.AppendUnits(markers.data(), int32_t(markers.size())) != kResultSuccess) return line;
     return text;
+}
+
+int32_t CTextList::LabelTextId(const gCString& line)
+{
+    const std::u16string_view view = line.View();
+    if (view.size() < 2 || view[0] != u'$') return -1;
+    uint64_t id = 0;
+    size_t at = 1;
+    for (; at < view.size() && view[at] >= u'0' && view[at] <= u'9'; ++at) {
+        id = id * 10 + uint64_t(view[at] - u'0');
+        if (id > UINT32_MAX) return -1;
+    }
+    if (at == 1 || (at < view.size() && view[at] != u'~' && view[at] != u'>')) return -1;
+    const int32_t textId = int32_t(uint32_t(id));
+    return IsCommandTextId(textId) ? textId : -1;
+}
+
+gCString CTextList::NamedText(const gCString& name)
+{
+    const int32_t id = LabelTextId(name);
+    CAppBase* app = CAppBase::Get();
+    if (id == -1 || !app || name.View().find_first_of(u"~>") != std::u16string_view::npos) return name;
+    const gCString text = app->GetString(id, 0);
+    return text.IsEmpty() || gIsMissingText(text) ? name : text;
 }
 
 CTextList* CTextList::CreateByID(int32_t id, gCStream* file, gCResIndex* index)

@@ -7,6 +7,8 @@
 // Command ids are text ids too, so a version 2 row whose id is one shows the string table's text in
 // the running language; its line only supplies the markers after the label ("~" shortcut, ">" submenu).
 // One menu resource thereby serves every language; the line is the fallback when the table lacks it.
+// A row whose id is no text id (a submenu row, a tool, a menu title) names its label's text in its
+// line instead: "$" and the text id, then the markers ("$3100000010>RecentPaintings").
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
@@ -35,6 +37,11 @@ public:
     // or a non-command id keeps the line) followed by the line's markers. A line that is only a label
     // has no markers; a marker at the line's start belongs to the label.
     static gCString RowText(const gCString& line, int32_t id, const gCString& tableText);
+    // The text id a line's label names ("$" and a command text id before any marker), or -1.
+    static int32_t LabelTextId(const gCString& line);
+    // A name that is only such a reference ("$3100000080") as the string table's text; any other
+    // name, or one the table lacks, as it is.
+    static gCString NamedText(const gCString& name);
 
     // The row's text (current becomes row); empty outside the rows.
     gCString GetText(int32_t row);

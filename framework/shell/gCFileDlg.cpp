@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "framework/core/gNativePath.h"
+#include "framework/core/gCStringTable.h"
+#include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/shell/CAppBase.h"
@@ -76,11 +78,28 @@ std::vector<FileFilter> FiltersOf(const gCFTypeList& types)
     return filters;
 }
 
+constexpr int32_t kTextOpenTitle = int32_t(3100000060u);
+constexpr int32_t kTextSaveTitle = int32_t(3100000061u);
+
+gCString gScopedTitle; // UI thread: the title a gCFileDialogTitle gives, empty when none lives
+
+// The title in the user's language: the scoped one, else the string table's; empty (the dialog
+// program's own) when the table has none.
+std::string DialogTitle(FileDialogRequest::Kind kind)
+{
+    if (!gScopedTitle.IsEmpty()) return gScopedTitle.ToUtf8();
+    CAppBase* app = CAppBase::Get();
+    if (!app) return std::string();
+    const gCString text = app->GetString(kind == FileDialogRequest::kSave ? kTextSaveTitle : kTextOpenTitle, 0);
+    return text.IsEmpty() || gIsMissingText(text) ? std::string() : text.ToUtf8();
+}
+
 // The parts of a request both dialogs share: owner, starting file or folder, filter and its index.
 FileDialogRequest MakeRequest(FileDialogRequest::Kind kind, const gCString& text, const gCFTypeList* types)
 {
     FileDialogRequest request;
     request.kind = kind;
+    request.title = DialogTitle(kind);
     if (auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow())) request.owner = main->NativeHandle();
     if (!text.IsEmpty()) {
         // A text without a file title names a folder: the dialog starts there.
@@ -92,12 +111,20 @@ FileDialogRequest MakeRequest(FileDialogRequest::Kind kind, const gCString& text
         request.filters = FiltersOf(*types);
         request.filterIndex = types->GetPositionOfType(types->selectedType) + 1;
     } else if (kind == FileDialogRequest::kOpen) {
-        request.filters.push_back(FileFilter{"All Files (*.*)", "*.*"});
+        request.filters.push_back(FileFilter{gFileTypeDisplayName(kFileTypeAllFiles).ToUtf8(), "*.*"});
     }
     return request;
 }
 
 } // namespace
+
+gCFileDialogTitle::gCFileDialogTitle(const gCString& title) : previous_(gScopedTitle)
+{
+    if (gIsMissingText(title)) return;
+    (void)gScopedTitle.Assign(title);
+}
+
+gCFileDialogTitle::~gCFileDialogTitle() { (void)gScopedTitle.Assign(previous_); }
 
 int32_t gRunOpenDialog(gCString* path, gCFTypeList* types)
 {

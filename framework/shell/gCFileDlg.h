@@ -20,6 +20,19 @@
 // 6 when not.
 [[nodiscard]] int32_t gAskSaveFile(gCFPath* path, gCFTypeList* types);
 
+// The dialogs' titles come from the string table (texts 3100000060 open, 3100000061 save); an object
+// of this class names the dialogs run while it lives instead (an export is no plain "save as").
+class gCFileDialogTitle {
+public:
+    explicit gCFileDialogTitle(const gCString& title);
+    ~gCFileDialogTitle();
+    gCFileDialogTitle(const gCFileDialogTitle&) = delete;
+    gCFileDialogTitle& operator=(const gCFileDialogTitle&) = delete;
+
+private:
+    gCString previous_;
+};
+
 class gCFileDlg : public gCBaseObject {
 public:
     gCFileDlg() = default;

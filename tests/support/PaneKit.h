@@ -79,15 +79,11 @@ public:
     bool IsPrimaryButtonDown() override { return Step().held; }
     bool IsPrimaryButtonHeld() override { return Step().held; }
     // With secondaryFromSteps the steps hold the secondary button too (otherwise the input state
-    // does). Loops on it poll without heartbeat ticks: a poll that finds it held moves on to the next
-    // step, whose pointer that pass reads.
+    // does); loops on it move to the next step with each heartbeat tick as well.
     bool IsSecondaryButtonDown() override { return secondaryFromSteps ? Step().secondary : TestApp::IsSecondaryButtonDown(); }
     bool IsSecondaryButtonHeld() override
     {
-        if (!secondaryFromSteps) return TestApp::IsSecondaryButtonHeld();
-        const bool held = Step().secondary;
-        if (held) ++index;
-        return held;
+        return secondaryFromSteps ? Step().secondary : TestApp::IsSecondaryButtonHeld();
     }
     void GetCursorPosition(gCPoint* out) override
     {

@@ -1,6 +1,7 @@
 #include "app/tools/engine/CToolBase.h"
 
 #include "app/tools/engine/CToolColourSource.h"
+#include "app/tools/engine/gToolSize.h"
 
 CToolBase::CToolBase()
 {
@@ -70,7 +71,7 @@ int32_t CToolBase::GetToolId() const
 
 void CToolBase::SetSize(float size)
 {
-    mSize = size < 0.01f ? 0.01f : (size > 10.0f ? 10.0f : size);
+    mSize = gClampToolSize(size);
     (void)MarkDirty();
 }
 

@@ -28,6 +28,7 @@ constexpr int64_t kTextCreatingPainting = 3000000267;
 constexpr int64_t kTextSaveFailed = 3000000303;
 constexpr int64_t kTextTracingDialogFailed = 3000000306;
 constexpr int64_t kTextExportFailed = 3000000308;
+constexpr int64_t kTextExportDialogTitle = 3100000062;
 constexpr int64_t kTextImageNotLoaded = 3000000309;
 
 // A new painting made from an image is at least this many pixels on each side.
@@ -233,7 +234,11 @@ int32_t CEKXBackdrop::ExportImage()
     (void)types.AddTypeGroup(kReadWriteImageTypeBase);
     (void)types.SelectTypeByName(gCString(u"JPEG"));
     gCFRef file;
-    const int32_t asked = gAskSaveFile(&file, &types);
+    int32_t asked = kResultSuccess;
+    {
+        const gCFileDialogTitle title(AppText(kTextExportDialogTitle));
+        asked = gAskSaveFile(&file, &types);
+    }
     if (asked == kResultHandled) return kResultSuccess;
     if (asked != kResultSuccess) {
         ShowFatalMessage(kResultReadWriteFailed, AppText(kTextExportFailed));

@@ -4,6 +4,7 @@
 #include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/tools/engine/CToolBase.h"
+#include "app/tools/engine/gToolSize.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
@@ -241,7 +242,7 @@ int32_t CEKXBackdrop::StepToolSize(int32_t direction, bool shift)
 {
     float size = 0.0f;
     (void)QueryBackbone(kMsgToolSize, this, gMessageValue(&size));
-    size = std::clamp(size + float(direction) * (shift ? 0.1f : 0.01f), 0.0f, 1.0f);
+    size = gSteppedToolSize(size, direction, shift);
     (void)SendToBackbone(kMsgToolSize, this, gMessageValue(&size));
     return kResultSuccess;
 }

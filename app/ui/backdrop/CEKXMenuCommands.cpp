@@ -101,6 +101,10 @@ constexpr uint32_t kShowStencils = Item(348);
 constexpr uint32_t kAddStencil = Item(349);
 constexpr uint32_t kRemoveStencils = Item(352);
 
+// The help menu's language rows: English, French, German.
+constexpr uint32_t kHelpEnglish = Item(408);
+constexpr uint32_t kHelpGerman = Item(410);
+
 // Details of the error boxes.
 constexpr int64_t kTextRecentMissing = Item(13);
 constexpr int64_t kTextOpenFailed = Item(20);
@@ -141,7 +145,13 @@ int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
     case kMenuEdit: return Edit(item);
     case kMenuView: return View(item);
     case kMenuTools: return bar->SendToBackbone(kMsgToolSelected, bar, int32_t(item));
-    case kMenuHelp: return Help(item);
+    case kMenuHelp:
+        // The language rows switch the language, as the language menu does.
+        if (item >= kHelpEnglish && item <= kHelpGerman) {
+            if (language) (void)language(menuId, int32_t(item));
+            return kResultSuccess;
+        }
+        return Help(item);
     case kMenuOptions: return Options(item);
     case kMenuRecent: return RecentFile(item);
     case kMenuLayer:
@@ -153,7 +163,7 @@ int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
     case kMenuTracing: return Tracing(item);
     case kMenuStencils: return Stencils(item);
     case kMenuLanguage:
-        if (language) (void)language(int32_t(item));
+        if (language) (void)language(menuId, int32_t(item));
         return kResultSuccess;
     default: return kResultSuccess;
     }

@@ -9,11 +9,12 @@ class CTZ2MenuBar;
 
 class CEKXMenuCommands {
 public:
-    // The application's language switch: the application object sits above this folder.
-    using LanguageSwitch = int32_t (*)(int32_t itemId);
+    // The application's language switch: the application object sits above this folder. It is called
+    // with the menu and the item: a row of the language menu, or a language row of the help menu.
+    using LanguageSwitch = int32_t (*)(int32_t menuId, int32_t itemId);
 
     // Makes the menu bar hand its chosen items to this executor, over the main window's backdrop;
-    // language is called for the items of the language menu.
+    // language is called for the items of the language menu and the help menu's language rows.
     static void Install(LanguageSwitch language);
     static void Uninstall();
 

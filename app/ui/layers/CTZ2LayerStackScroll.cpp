@@ -271,6 +271,8 @@ int32_t CTZ2LayerStack::OnListRightPressed(int64_t user, CWidget* listWidget, CW
     CAppBase* app = CAppBase::Get();
     int32_t lastY = start.y;
     while (app && app->IsSecondaryButtonHeld()) {
+        // Waits for the next heartbeat, as the other press loops do, instead of spinning a core.
+        HeartbeatTick();
         const gCPoint p = PointerPosition();
         if (p.y == lastY) continue;
         lastY = p.y;

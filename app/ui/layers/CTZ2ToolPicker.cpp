@@ -8,6 +8,7 @@
 #include "app/canvas/CProxyCanvas.h"
 #include "app/tools/cursor/CCursorCanvas.h"
 #include "app/tools/engine/CToolBase.h"
+#include "app/tools/engine/gToolSize.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CStringPromptSetup.h"
@@ -26,12 +27,9 @@
 
 namespace {
 
-// What a drag adds per step of kDragStepPixels, and a step button per step.
+// What a drag adds per step of kDragStepPixels; a step button steps as gSteppedToolSize says.
 constexpr float kDragStepSize = 0.04f;
 constexpr int32_t kDragStepPixels = 2;
-constexpr float kButtonStepSize = 0.01f;
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // Binds a button to widget (null: no widget) for owner; the control on success, else null.
 CTZ2Control* BindButton(CWidget* widget, CTZ2Pane* owner, int32_t* rc)
@@ -276,7 +274,7 @@ int32_t CTZ2ToolPicker::OnControlPressed(CTZ2Control* control)
 float CTZ2ToolPicker::DragSize(float s0, int32_t dx)
 {
     // The division truncates toward zero, so the first pixel either way changes nothing.
-    return Clamp01(s0 + float(dx / kDragStepPixels) * kDragStepSize);
+    return gClampToolSize(s0 + float(dx / kDragStepPixels) * kDragStepSize);
 }
 
 int32_t CTZ2ToolPicker::TrackSizeDrag()
@@ -339,7 +337,7 @@ int32_t CTZ2ToolPicker::ApplyTypedSize(const gCString& text)
 
 int32_t CTZ2ToolPicker::RepeatSizeStep(bool larger, CWidget* widget)
 {
-    const float step = larger ? kButtonStepSize : -kButtonStepSize;
+    const int32_t direction = larger ? 1 : -1;
     float size = 0.0f;
     if (const int32_t rc = QuerySize(&size)) return rc;
     CAppBase* app = CAppBase::Get();
@@ -351,7 +349,7 @@ int32_t CTZ2ToolPicker::RepeatSizeStep(bool larger, CWidget* widget)
     // The first step belongs to the press itself, so that a click that is over before the loop
     // looks at the button still takes its step.
     auto stepOnce = [&] {
-        size = Clamp01(size + step);
+        size = gSteppedToolSize(size, direction, false);
         return SendSize(size) == kResultSuccess;
     };
     if (stepOnce()) {

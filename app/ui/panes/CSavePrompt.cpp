@@ -13,7 +13,6 @@ constexpr int32_t kAnswerSound = 3;
 // The language-name text ids whose texts need another layout here.
 constexpr int64_t kFrench = 3000000039;
 constexpr int64_t kGerman = 3000000040;
-constexpr int64_t kDutch = 3000000041;
 constexpr int64_t kRussian = 3000000045;
 constexpr int64_t kPortuguese = 3000000047;
 constexpr int64_t kGreek = 3000000049;
@@ -46,16 +45,11 @@ bool LinesLayoutFor(int64_t language, LinesLayout* out)
     }
 }
 
-// A font size and a y for the button captions.
+// A font size and a y for the button captions. The German, Dutch and Russian captions keep the
+// resource's size, as the English ones do: a caption twice that size fills its button.
 bool CaptionLayoutFor(int64_t language, float* size, int32_t* y)
 {
     switch (language) {
-    case kGerman:
-    case kDutch:
-    case kRussian:
-        *size = 30.0f;
-        *y = 3;
-        return true;
     case kLanguageJapaneseText:
         *size = 22.0f;
         *y = 7;

@@ -20,6 +20,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gPlainFileName.h"
+#include "framework/shell/CTextList.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
@@ -167,6 +168,8 @@ int32_t CTZ2PaperPane::LoadPaperList()
         const int64_t length = file.GetLength();
         auto* record = length > 0 && length <= kMaxPaperFileBytes ? new CCanvasInfo() : nullptr;
         if (record && record->Read(&file) == kResultSuccess) {
+            // A delivered paper names its text: its name in the running language.
+            (void)record->name.Assign(CTextList::NamedText(record->name));
             if (paperList.Add(record) == kResultSuccess) {
                 paperFiles.push_back(ref->GetFullPath());
                 record = nullptr;

@@ -120,6 +120,13 @@ TEST_F(CanvasNavigate, WheelZoomsByTheNotchOrScrollsFortyPixels)
         const bool changed = c.wantZoom != c.zoom || c.wantTop != 100;
         EXPECT_EQ(targets.backbone.Count(kMsgViewChange), changed ? 2 : 0);
     }
+    // The backdrop's scroll keys turn the wheel sideways with no slot for the handling widget.
+    Script({}, {});
+    gWheelScrolls = 1;
+    canvas.canvasRect = {100, 100, 164, 148};
+    const gCPoint origin{0, 0};
+    EXPECT_EQ(CCanvas::OnWheel(reinterpret_cast<int64_t>(&canvas), paintable.view, nullptr, &origin, -120, 0), 0);
+    EXPECT_EQ(canvas.canvasRect.left, 140);
     gWheelScrolls = 0;
 }
 

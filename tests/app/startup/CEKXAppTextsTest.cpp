@@ -95,17 +95,17 @@ TEST(LanguageMenu, LanguageChangeStoresTheChoiceAndShowsTheNotice)
         const char* name;
         int32_t id;
         std::vector<StringRecord> texts;
-        std::u16string code;                  // the language code afterwards
+        std::u16string code;                  // the running language afterwards: the old one until the restart
         std::optional<std::u16string> stored; // "language.prs" afterwards
         std::optional<std::string> notice;    // the box shown, captioned "Message"
     };
     const std::vector<StringRecord> texts = {{kChangeFailed, u"", u"Change failed"}, {kSystemNotice, u"", u"Follows the system"}};
     const std::vector<Case> cases = {
-        {"system entry", int32_t(kSystemEntry), texts, u"??", u"??", "Follows the system"},
-        {"system entry without its notice", int32_t(kSystemEntry), {}, u"??", u"??", kFixedNotice},
-        {"a language's own notice, first part", 2, texts, u"FR", u"FR", "Red\xc3\xa9marrez"},
-        {"a language without a notice", 0, texts, u"DE", u"DE", kFixedNotice},
-        {"a language without a string file", 4, texts, u"XX", u"XX", std::nullopt},
+        {"system entry", int32_t(kSystemEntry), texts, u"EN", u"??", "Follows the system"},
+        {"system entry without its notice", int32_t(kSystemEntry), {}, u"EN", u"??", kFixedNotice},
+        {"a language's own notice, first part", 2, texts, u"EN", u"FR", "Red\xc3\xa9marrez"},
+        {"a language without a notice", 0, texts, u"EN", u"DE", kFixedNotice},
+        {"a language without a string file", 4, texts, u"EN", u"XX", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +114,7 @@ TEST(LanguageMenu, LanguageChangeStoresTheChoiceAndShowsTheNotice)
         StartupFolders& folders = installed.folders;
         EXPECT_EQ(app.SetLanguage(c.id), kResultSuccess);
         EXPECT_EQ(app.GetLanguageCode().ToUtf8(), gCString(c.code.c_str()).ToUtf8());
+        EXPECT_EQ(app.GetLanguageStringId(), 3000000038); // the shortcuts keep the running language
         EXPECT_EQ(tztest::ReadIfExists(folders.Support() / "language.prs"), tztest::Utf16Bytes(*c.stored));
         if (!c.notice) {
             EXPECT_TRUE(folders.Boxes().shown.empty());
@@ -124,6 +125,42 @@ TEST(LanguageMenu, LanguageChangeStoresTheChoiceAndShowsTheNotice)
         EXPECT_EQ(folders.Boxes().shown[0].caption, "Message");
         EXPECT_EQ(folders.Boxes().shown[0].owner, nullptr);
     }
+}
+
+TEST(LanguageMenu, HelpMenuListsAndSwitchesOnlyInstalledLanguages)
+{
+    // English and French are installed with their names; German's folder names no language.
+    const int32_t sep = int32_t(kSeparator);
+    const auto id = [](uint32_t n) { return int32_t(3000000000u + n); };
+    InstalledLanguages installed({{kChangeFailed, u"", u"Change failed"}});
+    StartupApp& app = installed.app;
+    StartupFolders& folders = installed.folders;
+    CTextList help;
+    for (const int32_t row : {id(122), sep, id(408), id(409), id(410)}) ASSERT_EQ(help.Add(gCString(u"row"), row), 0);
+    EXPECT_EQ(app.FillHelpLanguageRows(&help), kResultSuccess);
+    std::vector<int32_t> rows;
+    for (int32_t i = 0; i < help.Count(); ++i) rows.push_back(help.GetID(i));
+    EXPECT_EQ(rows, (std::vector<int32_t>{id(122), sep, id(408), id(409)}));
+
+    // Without any installed language row the separator before them goes too.
+    CTextList germanOnly;
+    for (const int32_t row : {id(122), sep, id(410)}) ASSERT_EQ(germanOnly.Add(gCString(u"row"), row), 0);
+    EXPECT_EQ(app.FillHelpLanguageRows(&germanOnly), kResultSuccess);
+    EXPECT_EQ(germanOnly.Count(), 1);
+    EXPECT_EQ(app.FillHelpLanguageRows(nullptr), kResultBadParameter);
+
+    // French from the help menu is stored for the next start; the running language stays.
+    EXPECT_EQ(app.SetLanguageFromMenu(8045, id(409)), kResultSuccess);
+    EXPECT_EQ(tztest::ReadIfExists(folders.Support() / "language.prs"), tztest::Utf16Bytes(u"FR"));
+    EXPECT_EQ(app.GetLanguageCode().ToUtf8(), "EN");
+    // The language menu's rows are folder indexes.
+    EXPECT_EQ(app.SetLanguageFromMenu(54200, 1), kResultSuccess);
+    EXPECT_EQ(tztest::ReadIfExists(folders.Support() / "language.prs"), tztest::Utf16Bytes(u"EN"));
+    // A language without its folder stores nothing and is reported.
+    folders.Boxes().shown.clear();
+    EXPECT_EQ(app.SetLanguageFromMenu(8045, id(410)), kResultSuccess);
+    EXPECT_EQ(tztest::ReadIfExists(folders.Support() / "language.prs"), tztest::Utf16Bytes(u"EN"));
+    ASSERT_EQ(folders.Boxes().shown.size(), 1u);
 }
 
 TEST(LanguageMenu, FailedLanguageChangeIsReported)
@@ -142,7 +179,7 @@ TEST(LanguageMenu, FailedLanguageChangeIsReported)
         EXPECT_EQ(folders.Boxes().shown[0].caption, "Error.");
     }
 
-    // The choice cannot be stored: reported as 24, and the new code holds for this run.
+    // The choice cannot be stored: reported as 24, and the running language stays.
     InstalledLanguages installed({{kChangeFailed, u"", u"Change failed"}});
     StartupApp& app = installed.app;
     StartupFolders& folders = installed.folders;
@@ -150,7 +187,7 @@ TEST(LanguageMenu, FailedLanguageChangeIsReported)
     folders.Dir().Put("data/Quillmoor Labs", Bytes{1});
     folders.Boxes().shown.clear();
     EXPECT_EQ(app.SetLanguage(2), kResultSuccess);
-    EXPECT_EQ(app.GetLanguageCode().ToUtf8(), "FR");
+    EXPECT_EQ(app.GetLanguageCode().ToUtf8(), "EN");
     ASSERT_EQ(folders.Boxes().shown.size(), 1u);
     EXPECT_EQ(folders.Boxes().shown[0].text, std::string(gResultText(kResultCreateFailed)) + "\nChange failed");
 }

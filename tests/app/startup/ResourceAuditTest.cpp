@@ -4,6 +4,8 @@
 // that is missing or of another type, and every label whose text is wider than its widget is listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,65 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kBuilt = fs::path(TINTORA_BINARY_DIR) / "bin" / "Resources";
+const fs::path kSources = fs::path(TINTORA_SOURCE_DIR) / "resources";
+
+// The quoted strings of a source line, with the escapes \" and \\ undone (a \u escape stays as it is).
+std::vector<std::string> Quoted(const std::string& line)
+{
+    std::vector<std::string> out;
+    for (size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at + 1)) {
+        std::string text;
+        size_t i = at + 1;
+        for (; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+            text += line[i];
+        }
+        out.push_back(text);
+        at = i;
+        if (at >= line.size()) break;
+    }
+    return out;
+}
+
+// The label of a menu row or a widget text: what comes before a shortcut or submenu marker.
+std::string LabelOf(const std::string& text)
+{
+    const size_t marker = text.find_first_of("~>", 1);
+    return marker == std::string::npos ? text : text.substr(0, marker);
+}
+
+// Every text part of a string source; with resources also the labels of the resource source's rows
+// and widget texts.
+std::set<std::string> SourceTexts(const fs::path& strings, const fs::path& resources = {})
+{
+    std::set<std::string> texts;
+    auto addParts = [&texts](const std::string& text) {
+        std::istringstream parts(text);
+        for (std::string part; std::getline(parts, part, '|');)
+            if (!part.empty()) texts.insert(part);
+    };
+    std::ifstream in(strings);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        const std::vector<std::string> quoted = Quoted(line);
+        if (!quoted.empty()) addParts(quoted.back());
+    }
+    if (resources.empty()) return texts;
+    std::ifstream res(resources);
+    for (std::string line; std::getline(res, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        const std::string word = line.substr(start, 5);
+        if (word != "item " && word != "text ") continue;
+        const std::vector<std::string> quoted = Quoted(line);
+        if (!quoted.empty() && !quoted[0].empty() && quoted[0][0] != '$') texts.insert(LabelOf(quoted[0]));
+    }
+    return texts;
+}
+
+// Words that read the same in English and German: names, and words German uses as they are.
+const std::set<std::string> kSameInBothLanguages = {"Tintora", "OK", "Normal", "Relief", "Airbrush", "English",
+                                                    "Deutsch", "Copyright", "Support-Website", "Feature"};
 
 std::string FourCC(uint32_t type)
 {
@@ -157,14 +218,24 @@ std::string WidgetPath(CWidget* w)
     return path;
 }
 
+// In the German run: what the interface showed, each text with the first place it showed.
+std::map<std::string, std::string>* gShown = nullptr;
+
+void NoteShown(const std::string& text, const std::string& where)
+{
+    if (gShown && !text.empty()) gShown->emplace(text, where);
+}
+
 // A label whose text does not fit: a line of its text, in its font, is wider than a label that keeps
 // its size (or was not resized with its text), or a label sized to its text sticks out of the widget
 // that holds it.
 void CheckLabel(CTxWidget* label)
 {
-    if (!label->IsShown() || label->GetWrap()) return;
+    if (!label->IsShown()) return;
     gCString text;
     if (label->GetTextString(text) != kResultSuccess || text.IsEmpty()) return;
+    NoteShown(text.ToUtf8(), gFindings->where);
+    if (label->GetWrap()) return;
     int32_t widest = 0;
     std::u16string_view rest = text.View();
     while (!rest.empty()) {
@@ -236,6 +307,7 @@ protected:
             findings_.shipped.insert(findings_.shipped.end(), chunks.begin(), chunks.end());
         }
         gFindings = &findings_;
+        gShown = &shown_;
         previousText_ = gSetStringMissObserver(&NoteTextMiss);
         previousResource_ = gSetResourceMissObserver(&NoteResourceMiss);
     }
@@ -244,6 +316,7 @@ protected:
         (void)gSetStringMissObserver(previousText_);
         (void)gSetResourceMissObserver(previousResource_);
         gFindings = nullptr;
+        gShown = nullptr;
         CEKXMenuCommands::Uninstall();
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
         gSetBackdropTarget(nullptr);
@@ -296,6 +369,7 @@ protected:
     platform::ScopedService<platform::Clipboard> clipboardScope_{clipboard_};
     AuditApp app_;
     Findings findings_;
+    std::map<std::string, std::string> shown_;
     size_t boxesSeen_ = 0;
     std::string notes_;
     gStringMissObserver previousText_ = nullptr;
@@ -404,6 +478,39 @@ TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
                                                                    std::to_string(uint32_t(item)) + " shows \"" +
                                                                    label.ToUtf8() + "\", not \"" +
                                                                    wanted.ToUtf8() + "\"");
+        }
+    }
+
+    // In German nothing a user sees is English: the labels of every pane, the rows of every menu, the
+    // file dialogs' titles and entries and the message boxes' captions.
+    if (std::string(GetParam().code) == "DE") {
+        At("menu rows");
+        for (int32_t id : lists) {
+            CTextList* list = CTextList::Acquire(id, nullptr, nullptr);
+            if (!list) continue;
+            for (int32_t row = 0; row < list->Count(); ++row) {
+                const CPopupRow shown = CTZ2PopupMenu::ParseRow(list->GetText(row), separator);
+                if (shown.kind == kPopupRowItem) NoteShown(shown.label.ToUtf8(), "menu " + std::to_string(id));
+            }
+        }
+        for (const platform::FileDialogRequest& request : dialogs_.requests) {
+            NoteShown(request.title, "file dialog title");
+            for (const platform::FileFilter& filter : request.filters) {
+                NoteShown(filter.name, "file dialog entry");
+                // The entry's name without the patterns it lists.
+                NoteShown(filter.name.substr(0, filter.name.find(" (")), "file dialog entry");
+            }
+        }
+        for (const auto& box : folders_.Boxes().shown) NoteShown(box.caption, "message box caption");
+        const std::set<std::string> english = SourceTexts(kSources / "Languages" / "EN" / "system.str.txt",
+                                                          kSources / "system.res.txt");
+        const std::set<std::string> german = SourceTexts(kSources / "Languages" / "DE" / "system.str.txt");
+        for (const auto& [text, where] : shown_) {
+            const bool words = std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(uint8_t(c)); }) > 1;
+            if (!words || !english.contains(text) || german.contains(text) || kSameInBothLanguages.contains(text))
+                continue;
+            findings_.where = where;
+            findings_.Add("English in German", "\"" + text + "\"");
         }
     }
 

@@ -88,7 +88,14 @@ TEST(CSampleLibrary, WritesPapersThatTheProgramReadsBack)
         ASSERT_EQ(file.Open(&path, gCFile::kAccessRead), kResultSuccess);
         CCanvasInfo paper;
         ASSERT_EQ(paper.Read(&file), kResultSuccess);
-        EXPECT_EQ(paper.name.ToUtf8(), name);
+        // The paper names its text, which English holds under the file's name.
+        EXPECT_EQ(paper.name.ToUtf8(), gCString(sample.textName).ToUtf8());
+        const std::string textName = paper.name.ToUtf8();
+        ASSERT_TRUE(textName.size() > 1 && textName[0] == '$') << textName;
+        const std::map<int64_t, std::string> texts = ShippedTexts();
+        const auto english = texts.find(std::stoll(textName.substr(1)));
+        ASSERT_NE(english, texts.end()) << textName;
+        EXPECT_EQ(english->second, name);
         EXPECT_TRUE(images.count(paper.grainName.ToUtf8())) << paper.grainName.ToUtf8();
         EXPECT_EQ(uint32_t(paper.colour) >> 24, 0xFFu);
         EXPECT_EQ(uint32_t(paper.colour), sample.colour);

@@ -72,7 +72,9 @@ edit_menu english
 choose_language 2
 grep -q '^\[Message\] Bitte starten Sie Tintora neu' "$work/out.log" || { echo "no German restart notice"; cat "$work/out.log"; failed=1; }
 [ "$(prs)" = "44004500" ] || { echo "language.prs holds '$(prs)', not DE"; failed=1; }
+# Until the restart the running program keeps its language (texts, shortcuts, manual).
 quit
+grep -qx "language EN" "$work/report.txt" || { echo "the language changed before the restart:"; cat "$work/report.txt"; failed=1; }
 
 # 2. The restart speaks German: the report's language and painting name, the tool controls and the
 # Edit menu.

@@ -219,7 +219,7 @@ TEST(gCFTypeList, TypeAtFillsBuiltInsAndRefusesIdsThatNameNoType)
                                      {"Unknown File Type.", "*"},
                                      {"Unknown File Type.", "*"},
                                      {"Unknown File Type.", "*"},
-                                     {"PNG Image (*.png)", "**.png"},
+                                     {"PNG Image (*.png)", "*.png"},
                                      {"Photoshop PSD (*.psd)", "*.psd"}, // 0x10000 is a group: PSD follows
                                      {"All Files (*.*)", "*.*"}}));
 }
@@ -234,10 +234,30 @@ TEST(gCFTypeList, FilterOfCodecAndAllImagesEntries)
     EXPECT_EQ(Filter(list), (Entries{{"All Image Files. (*.bmp;*.gif;*.psd)", "*.bmp;*.gif;*.psd"},
                                      {"All Image Files. (*.bmp;*.gif;*.ico;*.psd)", "*.bmp;*.gif;*.ico;*.psd"},
                                      {"All Image Files. (*.bmp;*.gif;*.psd)", "*.bmp;*.gif;*.psd"},
-                                     {"BMP Image (*.bmp)", "**.bmp"},
-                                     {"GIF Image (*.gif)", "**.gif"},
+                                     {"BMP Image (*.bmp)", "*.bmp"},
+                                     {"GIF Image (*.gif)", "*.gif"},
                                      {"Photoshop PSD (*.psd)", "*.psd"},
                                      {"All Files (*.*)", "*.*"}}));
+}
+
+TEST(gCFTypeList, FilterNamesInTheUsersLanguage)
+{
+    ScopedCodecTables tables({Codec(1, "PNG", "*.PNG")}, {Codec(2, "PNG", "*.PNG")});
+    gSetFileTypeNameSource([](int32_t id) -> gCString {
+        if (id == kFileTypeAllFiles) return gCString(u"Alle Dateien");
+        if (id == kFileTypeAllReadWriteImages) return gCString(u"Alle Bilddateien");
+        if (id == kFileTypeImageGroup) return gCString(u"%1-Bild");
+        return gCString();
+    });
+    gCFTypeList list;
+    list.AddTypes({5, 4, 0x30000, 22});
+    const Entries german = Filter(list);
+    gSetFileTypeNameSource(nullptr);
+    EXPECT_EQ(german, (Entries{{"Alle Bilddateien (*.png;*.psd)", "*.png;*.psd"},
+                               {"All Image Files. (*.png;*.psd)", "*.png;*.psd"}, // no answer: built-in
+                               {"PNG-Bild (*.png)", "*.png"},
+                               {"Photoshop PSD (*.psd)", "*.psd"},
+                               {"Alle Dateien (*.*)", "*.*"}}));
 }
 
 TEST(gCFTypeList, FilterThatDoesNotFitKeepsWholeLeadingEntries)

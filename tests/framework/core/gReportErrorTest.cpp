@@ -138,3 +138,23 @@ TEST_F(ReportErrorTest, WithoutAMainWindowNoTimersStopAndTheBoxHasNoOwner)
     EXPECT_EQ(host.killed, 0);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"begin", "end"}));
 }
+
+TEST_F(ReportErrorTest, TheHostGivesTheTextsInTheUsersLanguage)
+{
+    // A host that knows code 9's text and the caption; other codes keep the built-in text.
+    class GermanHost : public gCReportHost {
+    public:
+        gCString ResultText(int32_t code) const override
+        {
+            return code == 9 ? gCString(u"Datei nicht gefunden") : gCString();
+        }
+        gCString ReportCaption() const override { return gCString(u"Fehler"); }
+    } host;
+    const ScopedHost scope(&host);
+    gReportError(9, "Bild.png");
+    gReportError(0, nullptr);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Datei nicht gefunden\nBild.png");
+    EXPECT_EQ(boxes.shown[0].caption, "Fehler");
+    EXPECT_EQ(boxes.shown[1].text, "Success!");
+}

@@ -1,4 +1,7 @@
 // Raw input to messages: the key table, synthesized characters, wheel deltas, text and drops.
+#include <climits>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "framework/platform/EventTranslation.h"
@@ -38,6 +41,42 @@ TEST(EventTranslation, ScancodesToVirtualKeys)
         {kScanLShift, kVkShift}, {kScanRAlt, kVkMenu}, {0, 0}, {500, 0},
     };
     for (const auto& [scancode, vk] : table) EXPECT_EQ(VirtualKeyFromScancode(scancode), vk) << scancode;
+}
+
+TEST(EventTranslation, LettersFollowTheKeyboardLayout)
+{
+    // scancode, the layout's keycode, the virtual key
+    const struct {
+        int32_t scancode;
+        int32_t keycode;
+        int32_t vk;
+    } table[] = {
+        {kScanZ - 1, 'z', 'Z'},       // German: the key on the US Y place is Z
+        {kScanZ, 'y', 'Y'},
+        {kScanA + 16, 'a', 'A'},      // French: the US Q place is A, the US A place Q
+        {kScanA, 'q', 'Q'},
+        {51, 'm', 'M'},               // French: M where US keyboards have the semicolon
+        {kScanA + 12, ',', kVkOemComma}, // French: the comma on the US M place
+        {kScanA + 12, '!', 0},        // punctuation without a key code of its own
+        {kScanZ, 0x44F, 'Z'},         // Cyrillic: the letter of the key's place
+        {kScanA, 0, 'A'},             // no keycode known: the place
+        {kScanMinus, 0xDF, kVkOemMinus}, // German sharp s keeps its key
+        {kScan1, '&', '1'},           // French digits row: still the digits
+        {kScanF1, 0x4000003A, kVkF1}, // keys without a character
+        {kScanLeft, 0x40000050, kVkLeft},
+    };
+    for (const auto& t : table) EXPECT_EQ(VirtualKeyFromKey(t.scancode, t.keycode), t.vk) << t.scancode << " " << t.keycode;
+
+    // On a German layout Ctrl on the US Y place sends Ctrl+Z (26) and Ctrl on the US Z place Ctrl+Y (25).
+    const std::tuple<int32_t, int32_t, int32_t> german[] = {{kScanZ - 1, 'z', 26}, {kScanZ, 'y', 25}};
+    for (const auto& [scancode, keycode, character] : german) {
+        RawInput in = KeyDown(scancode, kModControl);
+        in.keycode = keycode;
+        const std::vector<Event> out = Translate(in);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].wParam, uint64_t(kVkA + (character - 1)));
+        EXPECT_EQ(out[1].wParam, uint64_t(character));
+    }
 }
 
 TEST(EventTranslation, KeyPressesSendTheirCharacters)
@@ -95,6 +134,28 @@ TEST(EventTranslation, TextWheelPointerAndDrops)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(int64_t(out[0].wParam), -240);
     EXPECT_EQ(out[0].x, 40);
+
+    // Sideways notches: twelve horizontal scroll messages each (0 left, 1 right; each moves the view
+    // a tenth of a notch's 120), before the turn's own.
+    wheel.wheelSideways = 2;
+    out = Translate(wheel);
+    ASSERT_EQ(out.size(), 25u);
+    for (size_t i = 0; i < 24; ++i) {
+        EXPECT_EQ(out[i].message, uint32_t(kMsgHScroll));
+        EXPECT_EQ(out[i].wParam, 1u);
+        EXPECT_EQ(out[i].window, wheel.window);
+    }
+    EXPECT_EQ(out[24].message, uint32_t(kMsgMouseWheel));
+    wheel.wheelNotches = 0;
+    wheel.wheelSideways = -1;
+    out = Translate(wheel);
+    ASSERT_EQ(out.size(), 12u);
+    EXPECT_EQ(out[0].message, uint32_t(kMsgHScroll));
+    EXPECT_EQ(out[0].wParam, 0u);
+    // A wild count is cut to eight notches, and the most negative one does not overflow.
+    wheel.wheelSideways = INT32_MIN;
+    out = Translate(wheel);
+    EXPECT_EQ(out.size(), 96u);
 
     RawInput move;
     move.kind = RawInput::kMotion;

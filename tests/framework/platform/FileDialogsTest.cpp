@@ -21,6 +21,7 @@ FileDialogRequest SaveRequest()
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::kSave;
+    request.title = "Save As";
     request.filters = {{"Preset", "*.pre"}, {"Photoshop PSD (*.psd)", "*.psd"},
                        {"JPEG Image (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}, {"All Files (*.*)", "*.*"}};
     request.filterIndex = 2;
@@ -55,12 +56,18 @@ TEST(DesktopFileDialogsArguments, ZenityShowsTheRequestedFilterFirst)
     EXPECT_EQ(DesktopFileDialogs::ZenityArguments("/bin/zenity", request), expected);
 
     FileDialogRequest open;
+    open.title = "Open";
     open.initialFile = "/home/u/a|b.png";
     open.filters = {{"A|B", "*.a"}};
     open.filterIndex = 0; // none requested: the list keeps its order
     const std::vector<std::string> openArgs{"z", "--file-selection", "--title=Open", "--filename=/home/u/a|b.png",
                                             "--file-filter=A/B | *.a"};
     EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open), openArgs);
+    // The title is the caller's, in the user's language; without one the program's own shows.
+    open.title = "\xC3\x96ffnen";
+    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open).at(2), "--title=\xC3\x96ffnen");
+    open.title.clear();
+    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open).at(2), "--filename=/home/u/a|b.png");
 }
 
 TEST(DesktopFileDialogsArguments, Kdialog)
@@ -71,9 +78,14 @@ TEST(DesktopFileDialogsArguments, Kdialog)
         "*.psd|Photoshop PSD (*.psd)\n*.pre|Preset\n*.jpg *.jpeg|JPEG Image (*.jpg;*.jpeg)\n*.*|All Files (*.*)"};
     EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", request), expected);
     FileDialogRequest open;
+    open.title = "Open";
     open.initialFile = "/x/y.png";
     EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open),
               (std::vector<std::string>{"k", "--title", "Open", "--getopenfilename", "/x/y.png"}));
+    open.title.clear();
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open),
+              (std::vector<std::string>{"k", "--getopenfilename", "/x/y.png"}));
+    open.title = "Open";
     open.initialFile = "-rf";
     EXPECT_EQ(DesktopFileDialogs::KdialogArguments("k", open).at(4), "./-rf");
 }

@@ -18,6 +18,7 @@ constexpr uint32_t kNewPainting = 3000000097u;
 constexpr uint32_t kSeparator = 3000000083u;
 constexpr uint32_t kUnits = 3000000023u;
 constexpr uint32_t kUntranslated = 3000000999u; // no text in the table
+constexpr uint32_t kOpenRecent = 3100000010u;   // a label named by its line
 
 struct Row {
     const char16_t* line;
@@ -31,7 +32,8 @@ TEST(CTextListRows, CommandTextIdsShowTheTablesTextWithTheLinesMarkers)
     tztest::ShellServices services;
     tztest::TestApp app;
     for (auto [id, text] : {std::pair{kNewPainting, u"Neues Bild"}, std::pair{kSeparator, u"-"},
-                            std::pair{kUnits, u"Pixel|Pixel|px"}, std::pair{104u, u"Tintora"}}) {
+                            std::pair{kUnits, u"Pixel|Pixel|px"}, std::pair{104u, u"Tintora"},
+                            std::pair{kOpenRecent, u"Zuletzt ge\u00F6ffnet"}, std::pair{3100000030u, u"\u00D6lfarbe"}}) {
         ASSERT_EQ(app.stringTable.ids.Add(int32_t(id)), 0);
         ASSERT_EQ(app.stringTable.texts.Add(gCString(text)), 0);
     }
@@ -48,6 +50,13 @@ TEST(CTextListRows, CommandTextIdsShowTheTablesTextWithTheLinesMarkers)
         {u"Oil paint~1", 4900, "Oil paint~1"},                         // a tool id, not a text id
         {u"Name", 104, "Name"},                                        // text below the command range
         {u"No id", 0xFFFFFFFFu, "No id"},                              // -1: a row without an id
+        {u"$3100000010>RecentPaintings", 0, "Zuletzt ge\xC3\xB6" "ffnet>RecentPaintings"}, // named label
+        {u"$3100000030~1", 4900, "\xC3\x96lfarbe~1"},                  // a tool keeps its id
+        {u"$3100000030", 8040, "\xC3\x96lfarbe"},                      // label only
+        {u"$3100000011>Options", 0, "$3100000011>Options"},            // miss: the line stays
+        {u"$104", 0, "$104"},                                          // below the command range
+        {u"$31000000100", 0, "$31000000100"},                          // beyond 32 bits
+        {u"$3100000010x", 0, "$3100000010x"},                          // not a number up to a marker
     };
 
     tztest::GrfBuilder grf;
@@ -85,6 +94,8 @@ TEST(CTextListRows, EmptyOrMissingTableTextKeepsTheLine)
     EXPECT_EQ(CTextList::RowText(line, id, gCString(kStringTableMiss)).ToUtf8(), "Save~CS");
     EXPECT_EQ(CTextList::RowText(line, id, gCString(u"Sichern")).ToUtf8(), "Sichern~CS");
     EXPECT_EQ(CTextList::RowText(line, -1, gCString(u"Sichern")).ToUtf8(), "Save~CS");
+    EXPECT_EQ(CTextList::LabelTextId(gCString(u"$")), -1);
+    EXPECT_EQ(CTextList::LabelTextId(gCString(u"$3100000001~CZ")), int32_t(3100000001u));
 }
 
 } // namespace

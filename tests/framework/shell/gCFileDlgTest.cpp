@@ -10,6 +10,7 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/FileDialogs.h"
+#include "tests/framework/shell/ShellDoubles.h"
 #include "tests/support/FakeProgram.h"
 
 using platform::FileDialogAnswer;
@@ -241,6 +242,11 @@ TEST(gCFileDlgDesktop, SaveThroughAZenityOnThePath)
 {
     tztest::TempDir dir("zenity");
     tztest::FakeProgram zenity(dir, "zenity", "/home/u/drawing\n", 0);
+    // The dialog's title is the string table's, in the running language.
+    tztest::ShellServices services;
+    tztest::TestApp app;
+    ASSERT_EQ(app.stringTable.ids.Add(int32_t(3100000061u)), 0);
+    ASSERT_EQ(app.stringTable.texts.Add(gCString(u"Speichern unter")), 0);
     platform::DesktopFileDialogs desktop;
     platform::ScopedService<platform::FileDialogs> scope(desktop);
     const char* oldPath = std::getenv("PATH");
@@ -261,6 +267,7 @@ TEST(gCFileDlgDesktop, SaveThroughAZenityOnThePath)
     // The list's filter with the selected type first, started in the path's folder.
     const std::vector<std::string> args = zenity.Arguments();
     ASSERT_EQ(args.size(), 8u);
+    EXPECT_EQ(args[1], "--title=Speichern unter");
     EXPECT_EQ(args[2], "--save");
     EXPECT_EQ(args[4], "--filename=/home/u/Pictures/");
     EXPECT_EQ(args[5], "--file-filter=Photoshop PSD (*.psd) | *.psd");

@@ -182,18 +182,24 @@ TEST(CEKXBackdropKeys, PlainPointerAndFootprints)
     EXPECT_EQ(s.backdrop.footprintState, eFootprintState::kArmed);
 }
 
-TEST(CEKXBackdropKeys, ArrowKeysStepTheToolSizeAndPropertyWithinZeroToOne)
+TEST(CEKXBackdropKeys, ArrowKeysStepTheToolSizeWithinItsRangeAndThePropertyWithinZeroToOne)
 {
+    // The size steps by a share of itself (a twentieth, with Shift a quarter; at least 1 %, with Shift
+    // 10 %) within the tool's own range of 1 % to 1000 %.
     const struct {
         int32_t key;
         bool shift;
         uint32_t message;
         float before, after;
     } cases[] = {
-        {kKeyLeft, false, kMsgToolSize, 0.005f, 0.0f},
-        {kKeyRight, true, kMsgToolSize, 0.95f, 1.0f},
-        {kKeyRight, false, kMsgToolSize, 0.5f, 0.51f},
-        {kKeyLeft, true, kMsgToolSize, 0.5f, 0.4f},
+        {kKeyLeft, false, kMsgToolSize, 0.005f, 0.01f},
+        {kKeyLeft, false, kMsgToolSize, 0.01f, 0.01f},
+        {kKeyRight, true, kMsgToolSize, 0.95f, 1.19f},
+        {kKeyRight, false, kMsgToolSize, 0.1f, 0.11f},
+        {kKeyRight, false, kMsgToolSize, 3.0f, 3.15f},
+        {kKeyRight, false, kMsgToolSize, 9.9f, 10.0f},
+        {kKeyLeft, true, kMsgToolSize, 0.2f, 0.1f},
+        {kKeyLeft, true, kMsgToolSize, 4.0f, 3.0f},
         {kKeyUp, false, kMsgToolProperty, 0.995f, 1.0f},
         {kKeyDown, true, kMsgToolProperty, 0.05f, 0.0f},
         {kKeyUp, true, kMsgToolProperty, 0.2f, 0.3f},

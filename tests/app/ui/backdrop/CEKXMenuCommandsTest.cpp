@@ -146,8 +146,10 @@ public:
 };
 
 std::vector<int32_t> gLanguages;
-int32_t RecordLanguage(int32_t item)
+std::vector<int32_t> gLanguageMenus;
+int32_t RecordLanguage(int32_t menu, int32_t item)
 {
+    gLanguageMenus.push_back(menu);
     gLanguages.push_back(item);
     return 0;
 }
@@ -390,6 +392,16 @@ TEST_F(MenuCommandsTest, TheMenuBarRunsTheInstalledExecutor)
     CMenuCommand language{54200, 3000000040};
     EXPECT_EQ(bar.OnMessage(kMsgExecuteMenuCommand, nullptr, gMessageValue(&language), kMessageCommand), 0);
     EXPECT_EQ(gLanguages, (std::vector<int32_t>{int32_t(3000000040u)}));
+    EXPECT_EQ(gLanguageMenus, (std::vector<int32_t>{54200}));
+    // So do the help menu's language rows, English to German; its other rows do not.
+    gLanguages.clear();
+    gLanguageMenus.clear();
+    for (const uint32_t n : {408u, 409u, 410u, 407u, 411u}) {
+        CMenuCommand row{8045, 3000000000 + n};
+        EXPECT_EQ(bar.OnMessage(kMsgExecuteMenuCommand, nullptr, gMessageValue(&row), kMessageCommand), 0);
+    }
+    EXPECT_EQ(gLanguages, (std::vector<int32_t>{int32_t(3000000408u), int32_t(3000000409u), int32_t(3000000410u)}));
+    EXPECT_EQ(gLanguageMenus, (std::vector<int32_t>{8045, 8045, 8045}));
     // The options reach the main window's backdrop.
     CMenuCommand sounds{8091, 3000000111};
     EXPECT_EQ(bar.OnMessage(kMsgExecuteMenuCommand, nullptr, gMessageValue(&sounds), kMessageCommand), 0);

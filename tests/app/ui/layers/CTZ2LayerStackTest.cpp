@@ -469,7 +469,8 @@ TEST(CTZ2LayerStackScroll, ThumbDragAndRightDragScrollTheList)
     EXPECT_EQ(thumb->frameRect.top, 5);
     EXPECT_EQ(list->frameRect.top, 0);
 
-    // The right button drags the list by the pointer's move, within minY..0; the thumb follows.
+    // The right button drags the list by the pointer's move, within minY..0; the thumb follows. Each
+    // pass of the loop waits for a heartbeat (a loop that does not never sees the next step).
     app.secondaryFromSteps = true;
     const struct {
         int32_t dy, expected;

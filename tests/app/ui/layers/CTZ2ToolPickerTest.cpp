@@ -183,10 +183,11 @@ TEST(CTZ2ToolPicker, APreviewDragSizesInStepsOfFourPercentPerTwoPixels)
         // Three pixels start the drag; from there every 2 px add or remove 4 %.
         {0.5f, {1, 2, 3, 4, 5, 7, 1, 1}, {0.5f, 0.54f, 0.58f, 0.46f}},
         {0.5f, {-3, -5, -6}, {0.46f, 0.46f}},
-        // The drag keeps within 0 to 1 whatever the start.
-        {0.98f, {3, 9}, {1.0f}},
-        {3.0f, {-3, -5}, {1.0f}},
-        {0.02f, {-3, -9}, {0.0f}},
+        // The drag keeps within the tool's own range (1 % to 1000 %), whatever the start.
+        {0.98f, {3, 9}, {1.1f}},
+        {3.0f, {-3, -5}, {2.96f}},
+        {9.98f, {3, 9}, {10.0f}},
+        {0.02f, {-3, -9}, {0.01f}},
     };
     for (const auto& c : cases) {
         PickerStage st;
@@ -227,7 +228,7 @@ TEST(CTZ2ToolPicker, AHeldStepButtonRepeatsFasterAndFaster)
 {
     PickerStage st;
     ASSERT_NE(st.picker, nullptr);
-    st.toolSize = 0.97f;
+    st.toolSize = 9.0f;
     const uint32_t tickMs = 10;
     st.s.stage.app.onTick = nullptr;
     // 300 ticks of 10 ms with the button held over the larger-size button.
@@ -249,10 +250,10 @@ TEST(CTZ2ToolPicker, AHeldStepButtonRepeatsFasterAndFaster)
     std::vector<uint32_t> waits;
     for (size_t i = 1; i < 16; ++i) waits.push_back(st.sentAt[i] - st.sentAt[i - 1]);
     EXPECT_EQ(waits, (std::vector<uint32_t>{340, 240, 220, 200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 10, 10}));
-    // Steps of 1 % that stop at 100 % and keep sending it.
-    EXPECT_FLOAT_EQ(st.sent[0], 0.98f);
-    EXPECT_FLOAT_EQ(st.sent[1], 0.99f);
-    for (size_t i = 2; i < st.sent.size(); ++i) EXPECT_FLOAT_EQ(st.sent[i], 1.0f) << i;
+    // Steps of a twentieth of the size that stop at the tool's largest size, 1000 %, and keep sending it.
+    EXPECT_FLOAT_EQ(st.sent[0], 9.45f);
+    EXPECT_FLOAT_EQ(st.sent[1], 9.92f);
+    for (size_t i = 2; i < st.sent.size(); ++i) EXPECT_FLOAT_EQ(st.sent[i], 10.0f) << i;
     EXPECT_EQ(st.s.backdrop->captureStack.Count(), 0);
 }
 
@@ -260,13 +261,44 @@ TEST(CTZ2ToolPicker, AQuickClickOnAStepButtonTakesOneStep)
 {
     PickerStage st;
     ASSERT_NE(st.picker, nullptr);
+    st.toolSize = 0.6f;
     st.Press(P::kSizeDownId, 5, {}, false);
     st.Press(P::kSizeDownId, 5, {}, false);
     st.Press(P::kSizeUpId, 5, {}, false);
     ASSERT_EQ(st.sent.size(), 3u);
-    EXPECT_FLOAT_EQ(st.sent[0], 0.49f);
-    EXPECT_FLOAT_EQ(st.sent[1], 0.48f);
-    EXPECT_FLOAT_EQ(st.sent[2], 0.49f);
+    EXPECT_FLOAT_EQ(st.sent[0], 0.57f);
+    EXPECT_FLOAT_EQ(st.sent[1], 0.54f);
+    EXPECT_FLOAT_EQ(st.sent[2], 0.57f);
+}
+
+TEST(CTZ2ToolPicker, StepButtonsStepByAShareOfTheSizeWithinTheToolsRange)
+{
+    // A click on larger at 300 % makes the tool larger, not 100 %; 50 % to 100 % takes a few clicks.
+    const struct {
+        float start;
+        int32_t id;
+        float sent;
+    } cases[] = {
+        {3.0f, P::kSizeUpId, 3.15f},   {3.0f, P::kSizeDownId, 2.85f}, {0.1f, P::kSizeUpId, 0.11f},
+        {0.01f, P::kSizeDownId, 0.01f}, {10.0f, P::kSizeUpId, 10.0f}, {0.004f, P::kSizeUpId, 0.02f},
+    };
+    for (const auto& c : cases) {
+        PickerStage st;
+        ASSERT_NE(st.picker, nullptr);
+        st.toolSize = c.start;
+        st.Press(c.id, 5, {}, false);
+        ASSERT_EQ(st.sent.size(), 1u) << c.start;
+        EXPECT_FLOAT_EQ(st.sent[0], c.sent) << c.start;
+    }
+    PickerStage st;
+    ASSERT_NE(st.picker, nullptr);
+    st.toolSize = 0.6f;
+    int32_t clicks = 0;
+    while (st.toolSize < 1.0f && clicks < 100) {
+        st.Press(P::kSizeUpId, 5, {}, false);
+        ++clicks;
+    }
+    EXPECT_LE(clicks, 12);
 }
 
 TEST(CTZ2ToolPicker, AFailingSizeQueryChangesNothing)

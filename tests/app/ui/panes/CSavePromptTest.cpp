@@ -182,8 +182,9 @@ TEST(SavePromptLanguages, QuestionLinesAndCaptionsFollowTheLanguage)
         bool captions;
     };
     for (const Case c : {Case{kLanguageEnglishText, false, {}, false},
-                         Case{3000000040, true, {18.0f, {15, 15}, {15, 43}, 30.0f, 3}, true},
-                         Case{3000000041, false, {0, {}, {}, 30.0f, 3}, true},
+                         // German and Dutch captions as large as the English ones.
+                         Case{3000000040, true, {18.0f, {15, 15}, {15, 43}, 0, 0}, false},
+                         Case{3000000041, false, {}, false},
                          Case{kLanguageJapaneseText, true, {16.0f, {8, 18}, {8, 44}, 22.0f, 7}, true},
                          Case{3000000039, true, {16.0f, {8, 18}, {8, 44}, 0, 0}, false},
                          Case{3000000047, true, {18.0f, {15, 15}, {15, 43}, 0, 0}, false}}) {
