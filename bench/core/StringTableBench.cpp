@@ -1,0 +1,44 @@
+// Loading a string file: the time per record stays flat as the file grows (a user-supplied language
+// folder may hold a large file), duplicates included.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gCStringTable.h"
+
+namespace {
+
+// A string file of n records; every tenth repeats the id of an earlier record.
+void FillStringFile(gCMemFile* file, int64_t n)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t id = i % 10 == 9 ? uint32_t(3000000000u + i / 2) : uint32_t(3000000000u + i);
+        (void)file->WriteUInt32(id);
+        (void)file->WriteInt32(0);
+        for (const std::u16string& line : {u"Name" + std::u16string(1, char16_t(u'a' + i % 26)),
+                                           u"Text of record " + std::u16string(1, char16_t(u'A' + i % 26))}) {
+            for (char16_t u : line + u"\r\n") {
+                (void)file->WriteUInt8(uint8_t(u));
+                (void)file->WriteUInt8(uint8_t(u >> 8));
+            }
+        }
+    }
+}
+
+void BM_StringTableLoad(benchmark::State& state)
+{
+    gCMemFile file;
+    FillStringFile(&file, state.range(0));
+    for (auto _ : state) {
+        gCStringTable table;
+        if (table.LoadFromStream(&file) != 0) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(table.Count());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StringTableLoad)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+} // namespace
