@@ -5,32 +5,31 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/core/gCMemFile.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
+#include "tests/support/ResourceBytes.h"
 
 namespace {
 
 // A string file of n records; every tenth repeats the id of an earlier record.
-void FillStringFile(gCMemFile* file, int64_t n)
+tztest::Bytes StringFile(int64_t n)
 {
+    tztest::Bytes bytes;
     for (int64_t i = 0; i < n; ++i) {
         const uint32_t id = i % 10 == 9 ? uint32_t(3000000000u + i / 2) : uint32_t(3000000000u + i);
-        (void)file->WriteUInt32(id);
-        (void)file->WriteInt32(0);
-        for (const std::u16string& line : {u"Name" + std::u16string(1, char16_t(u'a' + i % 26)),
-                                           u"Text of record " + std::u16string(1, char16_t(u'A' + i % 26))}) {
-            for (char16_t u : line + u"\r\n") {
-                (void)file->WriteUInt8(uint8_t(u));
-                (void)file->WriteUInt8(uint8_t(u >> 8));
-            }
-        }
+        tztest::PutStringRecord(bytes, id, u"Name" + std::u16string(1, char16_t(u'a' + i % 26)),
+                                u"Text of record " + std::u16string(1, char16_t(u'A' + i % 26)));
     }
+    return bytes;
 }
 
 void BM_StringTableLoad(benchmark::State& state)
 {
-    gCMemFile file;
-    FillStringFile(&file, state.range(0));
+    const tztest::TempDir dir("strbench");
+    const gCFRef ref(gCString::FromUtf8(dir.Put("big.gsf", StringFile(state.range(0)))));
+    gCFile file;
+    if (file.Open(&ref, gCFile::kAccessRead) != 0) state.SkipWithError("no file");
     for (auto _ : state) {
         gCStringTable table;
         if (table.LoadFromStream(&file) != 0) state.SkipWithError("load failed");
