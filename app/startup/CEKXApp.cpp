@@ -1,5 +1,6 @@
 #include "app/startup/CEKXApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/document/CEKXBackbone.h"
@@ -8,6 +9,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/paper/gUserSupportFolder.h"
+#include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
@@ -252,17 +254,37 @@ int32_t CEKXApp::CreateTabletInput()
 
 int32_t CEKXApp::SaveRestartState(int32_t)
 {
+    // Only a changed painting is kept: an unchanged one is in its file already, and an older restart
+    // painting still waiting for the next start is not overwritten by nothing.
+    int32_t modified = 0;
+    CProjectInfo* document = nullptr;
+    (void)QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modified));
+    (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&document));
     gCFolderRef support;
-    if (::GetSupportFolder(&support) == kResultSuccess) {
-        gCFRef file;
-        support.GetFileRef(gCString(u"TZRestart.tzp"), &file);
+    if (modified && document && ::GetSupportFolder(&support) == kResultSuccess) {
+        const CRestartOrigin origin{document->name, document->file.IsSet() ? document->file.FullPath() : gCString()};
         CProjectInfo record;
-        record.file = file;
-        record.name = file.GetBaseName();
-        (void)SendToBackbone(kMsgSaveDocument, this, gMessageValue(&record));
+        record.file = gRestartPaintingRef(support);
+        record.name = origin.name;
+        if (SendToBackbone(kMsgSaveDocument, this, gMessageValue(&record)) == kResultSuccess) {
+            if (gWriteRestartOrigin(support, origin) != kResultSuccess) gRemoveRestartPainting(support);
+            // The restart painting is no painting of the user's: it stays out of the recent list.
+            gCString path = record.file.FullPath();
+            (void)SendToBackbone(kMsgRemoveRecentPainting, this, gMessageValue(&path));
+        }
     }
     (void)CAppWin::Quit();
     return kResultSuccess;
+}
+
+void CEKXApp::TellNoDisplay()
+{
+    const gCString text = GetString(gStartupTextId(kTextNoDisplay), 0);
+    if (text.IsEmpty() || gIsMissingText(text)) {
+        CAppWin::TellNoDisplay();
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
 }
 
 int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
@@ -282,8 +304,7 @@ int32_t CEKXApp::OnStop()
     if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone) {
         CProjectInfo* record = nullptr;
         (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
-        (void)gWriteTestReport(backbone->GetCanvas(), languageCode, record ? record->name : gCString(),
-                               record ? record->unit : 0, report);
+        (void)gWriteTestReport(backbone->GetCanvas(), languageCode, record, report);
     }
     return kResultSuccess;
 }

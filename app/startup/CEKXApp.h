@@ -16,6 +16,7 @@ class CEKXBackbone;
 class CEKXBackdrop;
 class CTextList;
 class CWidget;
+struct CRestartOrigin;
 
 // The per-user support folder ("Quillmoor Labs/Tintora 2" in the user's application-data folder),
 // made with its missing parents when absent: 0, or 24 when it cannot be had or made.
@@ -45,6 +46,7 @@ public:
     [[nodiscard]] int32_t OnIdle() override;
     [[nodiscard]] int32_t CreateTabletInput() override;
     int32_t SaveRestartState(int32_t unused) override;
+    void TellNoDisplay() override;
     [[nodiscard]] int32_t PreTranslateMessage(const platform::Event& message) override;
     [[nodiscard]] int32_t OnStop() override;
 
@@ -107,6 +109,9 @@ protected:
     virtual CEKXBackbone* NewBackbone();
     // The least time the splash screen stays up, in milliseconds.
     virtual uint32_t SplashMilliseconds() const { return 2000; }
+    // After the restart painting was opened: binds it to the painting and file it came from (origin,
+    // null without a note: no file), marks it changed and removes the restart files.
+    void TakeUpRestartPainting(const gCFolderRef& support, const CRestartOrigin* origin);
 
     std::unique_ptr<CEKXBackbone> backbone;
     // Set while an update request waits for the network; the backbone clears it.

@@ -11,6 +11,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CEKXMenuCommands.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
@@ -45,7 +46,6 @@ constexpr float kLogoBoxHeight = 55.0f;
 constexpr int32_t kLogoX = 11;
 constexpr int32_t kLogoCentreY = 38;
 constexpr const char* kLayerClipboardFormat = "TZ25LayerClipboardFormat";
-constexpr const char16_t* kRestartFile = u"TZRestart.tzp";
 // How long one sleep of the splash wait lasts.
 constexpr uint32_t kSplashSleepMs = 10;
 
@@ -141,15 +141,35 @@ CEKXApp::CLogoPlacement CEKXApp::FitLogo(int32_t w, int32_t h)
     return place;
 }
 
+void CEKXApp::TakeUpRestartPainting(const gCFolderRef& support, const CRestartOrigin* origin)
+{
+    CProjectInfo* document = nullptr;
+    (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&document));
+    if (document) {
+        // Bound to the file it was painted in, never to the restart file: a save goes where the user
+        // saved it before (or asks for a name), and nothing is written over that file unasked.
+        document->file = origin && !origin->path.IsEmpty() ? gCFRef(origin->path) : gCFRef();
+        if (origin) document->name = origin->name;
+    }
+    gCString path = gRestartPaintingRef(support).FullPath();
+    (void)SendToBackbone(kMsgRemoveRecentPainting, this, gMessageValue(&path));
+    // The changes it holds are in no file of the user's yet.
+    int32_t modified = 1;
+    (void)SendToBackbone(kMsgDocumentModified, this, gMessageValue(&modified));
+    (void)SendToBackdrop(kMsgRefreshTitle, this, 0);
+    gRemoveRestartPainting(support);
+}
+
 int32_t CEKXApp::OnStart(gCString commandLine)
 {
     commandLine = TrimCommandLine(commandLine);
     bool restart = false;
-    if (commandLine.View() == u"-rm") {
-        gCFolderRef support;
-        if (::GetSupportFolder(&support) == kResultSuccess) {
-            gCFRef file;
-            support.GetFileRef(gCString(kRestartFile), &file);
+    gCFolderRef support;
+    // "-rm", or a plain start that finds the painting a session end left behind, opens that painting.
+    const bool plainStart = commandLine.IsEmpty();
+    if ((plainStart || commandLine.View() == u"-rm") && ::GetSupportFolder(&support) == kResultSuccess) {
+        const gCFRef file = gRestartPaintingRef(support);
+        if (!plainStart || file.Exists()) {
             commandLine = file.GetFullPath();
             restart = true;
         }
@@ -257,6 +277,9 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         CProjectInfo record;
         record.file = gCFRef(commandLine);
         record.name = record.file.GetBaseName();
+        CRestartOrigin origin;
+        const bool knownOrigin = restart && gReadRestartOrigin(support, &origin);
+        if (knownOrigin) record.name = origin.name;
         int32_t rc = kResultSuccess;
         {
             gCCursorGuard cursors;
@@ -266,6 +289,7 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         opened = rc == kResultSuccess || rc == kResultHandled;
         // A restart painting that cannot be read is not worth a message: a new painting follows.
         if (!opened && !restart) gReportError(rc, nullptr);
+        if (opened && restart) TakeUpRestartPainting(support, knownOrigin ? &origin : nullptr);
     }
     if (!opened) {
         CProjectInfo record(backdrop->GetWidth(), backdrop->GetHeight(),

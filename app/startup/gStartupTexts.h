@@ -17,6 +17,7 @@ inline constexpr int64_t kTextCannotAskToSave = 3000000303;
 inline constexpr int64_t kTextLanguageChangeFailed = 3000000441;
 inline constexpr int64_t kTextSystemLanguageEntry = 3000000519;
 inline constexpr int64_t kTextSystemLanguageNotice = 3000000520;
+inline constexpr int64_t kTextNoDisplay = 3100003000; // the one line a start without a display prints
 inline constexpr int64_t kTextErrorCaptionBase = 110000; // + result code: the error box's caption
 inline constexpr int64_t kTextErrorBoxCaption = 3100000070; // the caption of an error report's box
 inline constexpr int64_t kTextAllFiles = 3100000063;        // the file dialogs' all-files entry

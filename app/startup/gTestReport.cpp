@@ -1,13 +1,14 @@
 #include "app/startup/gTestReport.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/canvas/CCanvas.h"
 #include "app/paint/CLayer.h"
+#include "app/paint/CProjectInfo.h"
 #include "framework/core/gResult.h"
 
-int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCString& painting, int32_t unit,
-                         const char* path)
+int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const CProjectInfo* record, const char* path)
 {
     if (!path || !*path) return kResultBadParameter;
     int64_t painted = 0;
@@ -24,8 +25,13 @@ int32_t gWriteTestReport(CCanvas* canvas, const gCString& language, const gCStri
     }
     FILE* file = std::fopen(path, "w");
     if (!file) return kResultOpenFailed;
-    std::fprintf(file, "painted-cells %lld\nlanguage %s\npainting %s\npainting-size %dx%d\npainting-unit %d\n",
-                 static_cast<long long>(painted), language.ToUtf8().c_str(), painting.ToUtf8().c_str(),
-                 canvas ? canvas->GetWidth() : 0, canvas ? canvas->GetHeight() : 0, unit);
+    const std::string name = record ? record->name.ToUtf8() : std::string();
+    const std::string filePath = record && record->file.IsSet() ? record->file.FullPath().ToUtf8() : std::string();
+    std::fprintf(file,
+                 "painted-cells %lld\nlanguage %s\npainting %s\npainting-size %dx%d\npainting-unit %d\n"
+                 "painting-file %s\npainting-modified %d\n",
+                 static_cast<long long>(painted), language.ToUtf8().c_str(), name.c_str(),
+                 canvas ? canvas->GetWidth() : 0, canvas ? canvas->GetHeight() : 0, record ? record->unit : 0,
+                 filePath.c_str(), record && record->modified ? 1 : 0);
     return std::fclose(file) == 0 ? kResultSuccess : kResultCloseFailed;
 }

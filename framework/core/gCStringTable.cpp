@@ -1,5 +1,12 @@
 #include "framework/core/gCStringTable.h"
 
+#include <deque>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCResIndex.h"
@@ -107,50 +114,130 @@ int32_t gCStringTable::FindName(const gCString& name) const
     return -1;
 }
 
-void gCStringTable::RemoveEntry(int32_t index)
-{
-    ids.RemoveAt(index);
-    texts.RemoveAt(index);
-    names.RemoveAt(index); // nothing when names were not kept for this entry
-}
+namespace {
+
+// The table while a file is merged into it. Entries are only appended or marked removed, and each id
+// and name keeps the queue of its entries in table order, so finding the first entry a record
+// matches costs the same whatever the table's size: a large user-supplied language file loads in
+// time proportional to its records.
+class MergeTable {
+public:
+    struct Entry {
+        int32_t id = 0;
+        gCString text;
+        gCString name;
+        bool hasNameSlot = false; // the entry has a place in the table's names
+        bool removed = false;
+    };
+
+    MergeTable(const gCArray<int32_t>& ids, const gCArray<gCString>& texts, const gCArray<gCString>& names,
+               bool keepNames)
+        : keepNames_(keepNames)
+    {
+        for (int32_t i = 0; i < ids.Count(); ++i) {
+            Entry e;
+            e.id = ids[i];
+            e.text = texts[i];
+            if (i < names.Count()) {
+                e.hasNameSlot = true;
+                e.name = names[i];
+            }
+            Append(std::move(e));
+        }
+    }
+
+    // The first live entry that shares the record's id or, with names kept, its name; -1 for none.
+    int64_t FirstMatch(int32_t id, const gCString& name)
+    {
+        int64_t match = Front(byId_, id);
+        if (keepNames_ && name.Buffer()) {
+            const int64_t byName = Front(byName_, std::u16string(name.View()));
+            if (byName >= 0 && (match < 0 || byName < match)) match = byName;
+        }
+        return match;
+    }
+    void Remove(int64_t index) { entries_[size_t(index)].removed = true; }
+    // Entries loaded before names were kept get an empty name, so the names stay in step with the ids.
+    void GiveEveryEntryANameSlot()
+    {
+        if (allSlotted_) return;
+        for (Entry& e : entries_) e.hasNameSlot = true;
+        allSlotted_ = true;
+    }
+    void Append(Entry entry)
+    {
+        const size_t at = entries_.size();
+        byId_[entry.id].push_back(at);
+        if (keepNames_ && entry.hasNameSlot && entry.name.Buffer()) byName_[std::u16string(entry.name.View())].push_back(at);
+        entries_.push_back(std::move(entry));
+    }
+
+    // Writes the live entries back into the table's arrays: 0, or 5 without memory.
+    int32_t WriteBack(gCArray<int32_t>* ids, gCArray<gCString>* texts, gCArray<gCString>* names) const
+    {
+        ids->Release();
+        texts->Release();
+        names->Release();
+        for (const Entry& e : entries_) {
+            if (e.removed) continue;
+            if (ids->Add(e.id) || texts->Add(e.text)) return kResultNoMemory;
+            if (e.hasNameSlot && names->Add(e.name)) return kResultNoMemory;
+        }
+        return kResultSuccess;
+    }
+
+private:
+    template <typename Key>
+    int64_t Front(std::unordered_map<Key, std::deque<size_t>>& map, const Key& key)
+    {
+        auto it = map.find(key);
+        if (it == map.end()) return -1;
+        std::deque<size_t>& queue = it->second;
+        while (!queue.empty() && entries_[queue.front()].removed) queue.pop_front();
+        return queue.empty() ? -1 : int64_t(queue.front());
+    }
+
+    bool keepNames_ = false;
+    bool allSlotted_ = false;
+    std::vector<Entry> entries_;
+    std::unordered_map<int32_t, std::deque<size_t>> byId_;
+    std::unordered_map<std::u16string, std::deque<size_t>> byName_;
+};
+
+} // namespace
 
 int32_t gCStringTable::ReadFromStream(gCStream* stream, int32_t replace)
 {
     if (!stream || !gStreamHasOpenData(stream)) return kResultBadParameter;
     if (int32_t rc = stream->Rewind()) return rc;
     const int64_t length = stream->GetLength();
-    while (!stream->IsAtEnd()) {
-        Record record;
-        if (int32_t rc = ReadRecord(stream, length, &record)) return rc;
-
-        // The first entry that shares the id or, with names kept, the name.
-        int32_t match = -1;
-        for (int32_t i = 0; i < ids.Count() && match < 0; ++i) {
-            if (ids[i] == record.id) match = i;
-            else if (keepNames && i < names.Count() && names[i].Buffer() && names[i].View() == record.name.View())
-                match = i;
+    int32_t rc = kResultSuccess;
+    try {
+        MergeTable table(ids, texts, names, keepNames != kStringTableNoNames);
+        while (!stream->IsAtEnd()) {
+            Record record;
+            if ((rc = ReadRecord(stream, length, &record))) break;
+            const int64_t match = table.FirstMatch(record.id, record.name);
+            if (match >= 0) {
+                if (!replace) continue;
+                table.Remove(match);
+            }
+            MergeTable::Entry entry;
+            entry.id = record.id;
+            entry.text = std::move(record.text);
+            if (keepNames != kStringTableNoNames) {
+                table.GiveEveryEntryANameSlot();
+                entry.hasNameSlot = true;
+                entry.name = std::move(record.name);
+            }
+            table.Append(std::move(entry));
         }
-        if (match >= 0) {
-            if (!replace) continue;
-            RemoveEntry(match);
-        }
-
-        // Entries loaded before names were kept have none, so the names stay in step with the ids.
-        if (keepNames)
-            while (names.Count() < ids.Count())
-                if (names.Add(gCString())) return kResultNoMemory;
-        if (ids.Add(record.id)) return kResultNoMemory;
-        if (texts.Add(record.text)) {
-            ids.RemoveAt(ids.Count() - 1);
-            return kResultNoMemory;
-        }
-        if (keepNames && names.Add(record.name)) {
-            ids.RemoveAt(ids.Count() - 1);
-            texts.RemoveAt(texts.Count() - 1);
-            return kResultNoMemory;
-        }
+        // Records read before a failure stay.
+        if (int32_t written = table.WriteBack(&ids, &texts, &names)) return written;
+    } catch (const std::bad_alloc&) {
+        return kResultNoMemory;
     }
-    return kResultSuccess;
+    return rc;
 }
 
 int32_t gCStringTable::LoadFromStream(gCStream* stream)

@@ -59,7 +59,6 @@ public:
 private:
     int32_t FindId(int32_t id) const;
     int32_t FindName(const gCString& name) const;
-    void RemoveEntry(int32_t index);
 };
 
 // Part number part of a text by the '|' rule: the miss text for a negative part, for fewer separators

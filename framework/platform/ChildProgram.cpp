@@ -1,6 +1,7 @@
 #include "framework/platform/ChildProgram.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,10 +18,12 @@ namespace {
 
 // A helper answers a path or a choice; anything beyond this is not an answer and is dropped.
 constexpr size_t kMaxAnswerBytes = 1 << 16;
+// How long one wait for the program's output lasts before whileWaiting runs again.
+constexpr int kWaitSliceMs = 15;
 
 } // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& argv)
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::function<void()>& whileWaiting)
 {
     ProgramRun run;
     std::vector<char*> args;
@@ -54,6 +57,15 @@ ProgramRun RunProgram(const std::vector<std::string>& argv)
 
     char buffer[4096];
     for (;;) {
+        if (whileWaiting) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            const int n = ::poll(&ready, 1, kWaitSliceMs);
+            if (n < 0 && errno != EINTR) break;
+            if (n <= 0) {
+                whileWaiting();
+                continue;
+            }
+        }
         const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
@@ -62,8 +74,16 @@ ProgramRun RunProgram(const std::vector<std::string>& argv)
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return run;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, whileWaiting ? WNOHANG : 0);
+        if (ended == pid) break;
+        if (ended < 0) {
+            if (errno == EINTR) continue;
+            return run;
+        }
+        // Its output is closed but it still runs: the caller keeps being served meanwhile.
+        whileWaiting();
+        (void)::poll(nullptr, 0, kWaitSliceMs);
     }
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;

@@ -8,6 +8,7 @@
 
 #include "framework/platform/ChildProgram.h"
 #include "framework/platform/MessageBoxes.h"
+#include "framework/platform/SdlSupport.h"
 
 namespace platform {
 namespace {
@@ -97,11 +98,16 @@ std::string DesktopFileDialogs::FindProgram(const std::string& name, const std::
     return std::string();
 }
 
-std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& program, const FileDialogRequest& request)
+std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& program, const FileDialogRequest& request,
+                                                             const DialogParent& parent)
 {
     const bool save = request.kind == FileDialogRequest::kSave;
     std::vector<std::string> argv{program, "--file-selection"};
     if (!request.title.empty()) argv.push_back("--title=" + request.title);
+    if (parent.attachTo != 0) {
+        if (parent.modal) argv.emplace_back("--modal");
+        argv.push_back("--attach=" + std::to_string(parent.attachTo));
+    }
     if (save) {
         argv.emplace_back("--save");
         argv.emplace_back("--confirm-overwrite");
@@ -113,10 +119,15 @@ std::vector<std::string> DesktopFileDialogs::ZenityArguments(const std::string& 
     return argv;
 }
 
-std::vector<std::string> DesktopFileDialogs::KdialogArguments(const std::string& program, const FileDialogRequest& request)
+std::vector<std::string> DesktopFileDialogs::KdialogArguments(const std::string& program, const FileDialogRequest& request,
+                                                              const DialogParent& parent)
 {
     const bool save = request.kind == FileDialogRequest::kSave;
     std::vector<std::string> argv{program};
+    if (parent.attachTo != 0) {
+        argv.emplace_back("--attach");
+        argv.push_back(std::to_string(parent.attachTo));
+    }
     if (!request.title.empty()) argv.insert(argv.end(), {"--title", request.title});
     argv.emplace_back(save ? "--getsavefilename" : "--getopenfilename");
     std::string start = StartPath(request);
@@ -169,6 +180,32 @@ FileDialogAnswer DesktopFileDialogs::Finish(const FileDialogRequest& request, st
     return answer;
 }
 
+DialogParent DesktopFileDialogs::SupportedTies(const std::string& help, bool zenity)
+{
+    DialogParent ties;
+    // Any non-zero window stands for "attaching is possible"; the caller puts the real one in.
+    ties.attachTo = help.find("--attach") != std::string::npos ? 1 : 0;
+    // kdialog's attached dialog is modal to its parent by itself.
+    ties.modal = zenity ? help.find("--modal") != std::string::npos : false;
+    return ties;
+}
+
+DialogParent DesktopFileDialogs::TiesOf(const std::string& program, bool zenity)
+{
+    auto found = ties_.find(program);
+    if (found != ties_.end()) return found->second;
+    // A program that does not list an option would refuse it and show no dialog at all.
+    const ProgramRun help = RunProgram({program, zenity ? "--help-general" : "--help"});
+    const DialogParent ties = help.error == 0 ? SupportedTies(help.output, zenity) : DialogParent{};
+    ties_[program] = ties;
+    return ties;
+}
+
+uint64_t DesktopFileDialogs::OwnerWindow(const void* owner)
+{
+    return owner ? sdl::X11WindowId(uint32_t(reinterpret_cast<uintptr_t>(owner))) : 0;
+}
+
 void DesktopFileDialogs::TellMissingProgram(const void* owner)
 {
     if (told_) return;
@@ -182,17 +219,27 @@ void DesktopFileDialogs::TellMissingProgram(const void* owner)
 FileDialogAnswer DesktopFileDialogs::Run(const FileDialogRequest& request)
 {
     const std::string search = ProgramSearchPath(searchPath);
+    const uint64_t ownerWindow = OwnerWindow(request.owner);
+    // The dialog is kept above the owner and modal to it: a click on the owner no longer raises the
+    // owner over a dialog that waits for an answer.
+    auto parentFor = [&](const std::string& program, bool zenity) {
+        DialogParent parent;
+        if (ownerWindow == 0) return parent;
+        parent = TiesOf(program, zenity);
+        if (parent.attachTo != 0) parent.attachTo = ownerWindow;
+        return parent;
+    };
     std::vector<std::string> argv;
     if (std::string zenity = FindProgram("zenity", search); !zenity.empty()) {
-        argv = ZenityArguments(zenity, request);
+        argv = ZenityArguments(zenity, request, parentFor(zenity, true));
     } else if (std::string kdialog = FindProgram("kdialog", search); !kdialog.empty()) {
-        argv = KdialogArguments(kdialog, request);
+        argv = KdialogArguments(kdialog, request, parentFor(kdialog, false));
     } else {
         TellMissingProgram(request.owner);
         return FileDialogAnswer{};
     }
 
-    const ProgramRun run = RunProgram(argv);
+    const ProgramRun run = RunProgram(argv, request.whileOpen);
     FileDialogAnswer failed;
     failed.outcome = FileDialogAnswer::kFailed;
     if (run.error != 0) {

@@ -2,6 +2,7 @@
 // C++ object with a destructor lives between the two.
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <png.h>
@@ -40,6 +41,21 @@ void WriteData(png_structp png, png_bytep data, size_t n)
 
 void Flush(png_structp) {}
 
+// libpng allocates through the program's own allocation functions, without throwing: a failure is a
+// null pointer, which libpng turns into its error.
+png_voidp AllocateForPng(png_structp, png_alloc_size_t n) { return ::operator new(n, std::nothrow); }
+void FreeForPng(png_structp, png_voidp p) { ::operator delete(p); }
+
+// Limits on what one file may make libpng hold beside the image: no single chunk (text, profile,
+// their decompressed forms) larger than this, and no more ancillary chunks kept than this.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kMaxKeptChunks = 1000;
+// Chunks the program never uses whose readers buy a buffer of the length the file claims, whatever
+// the limit above says: they are skipped unread.
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                       'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0,
+                                       'p', 'C', 'A', 'L', 0, 's', 'C', 'A', 'L', 0};
+
 // The libpng structures of one decode or encode, destroyed on every way out, a C++ exception from
 // our own code between libpng's calls included. It lives in the frame above the setjmp, which a
 // longjmp never skips.
@@ -47,7 +63,8 @@ struct PngStructs {
     explicit PngStructs(bool writing) : writing(writing)
     {
         png = writing ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning)
-                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+                      : png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, nullptr,
+                                                 AllocateForPng, FreeForPng);
         if (png) info = png_create_info_struct(png);
     }
     ~PngStructs()
@@ -76,6 +93,9 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
 {
     if (setjmp(png_jmpbuf(png))) return;
     png_set_user_limits(png, 1u << 24, 1u << 24);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxKeptChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;

@@ -1,6 +1,7 @@
 #include "framework/platform/NativeWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "framework/platform/SdlSupport.h"
@@ -127,6 +128,18 @@ private:
 
 class SdlNativeWindows : public NativeWindows {
 public:
+    bool HasDisplay() override
+    {
+        // Without a display named, the window system would fall back to drivers that show nothing
+        // on a desktop (or to the console's screen); a driver asked for by name is taken as it is.
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool named = driver && *driver;
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!named && !(x11 && *x11) && !(wayland && *wayland)) return false;
+        return sdl::EnsureVideo();
+    }
+
     std::unique_ptr<NativeWindow> Create(std::string_view title, int32_t width, int32_t height, bool framed) override
     {
         if (!sdl::EnsureVideo()) return nullptr;

@@ -87,6 +87,9 @@ public:
     virtual uint32_t WindowUnderCursor() = 0;
     // Stops the window system once every window is gone (end of the program).
     virtual void Shutdown() {}
+    // Whether windows can be shown at all: false without a display to show them on (a terminal
+    // session over the network, a console).
+    virtual bool HasDisplay() { return true; }
 
     static NativeWindows& Real();
 };

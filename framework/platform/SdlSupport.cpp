@@ -1,5 +1,7 @@
 #include "framework/platform/SdlSupport.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -65,6 +67,19 @@ bool EnsureVideo()
 }
 
 bool VideoRunning() { return gVideoRunning.load(); }
+
+uint64_t X11WindowId(uint32_t windowId)
+{
+    SDL_Window* window = gVideoRunning.load() ? SDL_GetWindowFromID(windowId) : nullptr;
+    if (!window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return uint64_t(info.info.x11.window);
+#endif
+    return 0;
+}
 
 void StopVideo()
 {

@@ -12,6 +12,8 @@ namespace platform::sdl {
 // Starts SDL's video (once); false when there is no display. Thread: the UI thread.
 bool EnsureVideo();
 bool VideoRunning();
+// The X11 window behind a window of ours (by its SDL id); 0 when there is none or it is no X11 window.
+uint64_t X11WindowId(uint32_t windowId);
 void StopVideo();
 uint32_t Modifiers(uint16_t keymod);
 // Appends the raw inputs of one SDL event; a window event becomes messages directly.

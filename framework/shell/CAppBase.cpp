@@ -1,5 +1,6 @@
 #include "framework/shell/CAppBase.h"
 
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -417,4 +418,11 @@ const void* CAppBase::MainWindowHandle() const
 {
     auto* w = dynamic_cast<CWinWindow*>(GetMainWindow());
     return w ? w->NativeHandle() : nullptr;
+}
+
+void CAppBase::TellNoDisplay()
+{
+    std::fputs("No display was found, so the program cannot show its window. Start it in a desktop session, "
+               "or under xvfb-run to try it.\n",
+               stderr);
 }

@@ -157,6 +157,10 @@ public:
     [[nodiscard]] virtual int32_t PreTranslateMessage(const platform::Event& message) { return 0; }
     // The main window's system window is going: the loop must end.
     virtual void OnMainWindowDestroyed() { platform::EventQueue::Get().PostQuit(0); }
+    // Tells the user, in one line on the error output, that there is no display to show the program
+    // on; the run then ends with kExitNoDisplay.
+    virtual void TellNoDisplay();
+    static constexpr int32_t kExitNoDisplay = 3;
     // The sound layer's reaping of finished playbacks (every 256th tick).
     virtual void ReapFinishedSounds() { audioManager.ReapFinished(); }
     CPlatformAudioManager& GetAudioManager() { return audioManager; }

@@ -84,6 +84,12 @@ int32_t CAppWin::Run(const gCString& commandLine)
         StopRunning();
         return rc;
     }
+    // Without a display no window can show: waiting for one would leave the user with nothing.
+    if (!platform::NativeWindows::Get().HasDisplay()) {
+        TellNoDisplay();
+        StopRunning();
+        return kExitNoDisplay;
+    }
     int32_t rc = OnStart(commandLine);
     if (rc == 0) rc = CreateTabletInput();
     if (rc == 0) {

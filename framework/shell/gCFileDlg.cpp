@@ -8,6 +8,7 @@
 #include "framework/core/gResult.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/shell/CModalPump.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/gCAppGuards.h"
 
@@ -116,6 +117,14 @@ FileDialogRequest MakeRequest(FileDialogRequest::Kind kind, const gCString& text
     return request;
 }
 
+// The dialog, with the program's windows repainting behind it and their input blocked until it closes.
+FileDialogAnswer RunModal(FileDialogRequest& request)
+{
+    CModalPump pump;
+    request.whileOpen = [&pump] { pump.Step(); };
+    return platform::FileDialogs::Get().Run(request);
+}
+
 } // namespace
 
 gCFileDialogTitle::gCFileDialogTitle(const gCString& title) : previous_(gScopedTitle)
@@ -130,8 +139,8 @@ int32_t gRunOpenDialog(gCString* path, gCFTypeList* types)
 {
     gCCursorGuard cursorGuard;
     gCSystemCursorGuard systemCursorGuard;
-    const FileDialogRequest request = MakeRequest(FileDialogRequest::kOpen, *path, types);
-    const FileDialogAnswer answer = platform::FileDialogs::Get().Run(request);
+    FileDialogRequest request = MakeRequest(FileDialogRequest::kOpen, *path, types);
+    const FileDialogAnswer answer = RunModal(request);
     if (answer.outcome == FileDialogAnswer::kCancelled) return kResultHandled;
     if (answer.outcome != FileDialogAnswer::kChosen) return OpenFailure(answer.error);
     *path = gCString::FromUtf8(answer.path);
@@ -158,7 +167,7 @@ int32_t gCFileDlg::RunSaveDialog(gCFPath* path, gCFTypeList* types)
         while (!extension.IsEmpty() && extension.At(0) == u'.') extension.Delete(0, 1);
         request.defaultExtension = extension.ToUtf8();
     }
-    const FileDialogAnswer answer = platform::FileDialogs::Get().Run(request);
+    const FileDialogAnswer answer = RunModal(request);
     if (answer.outcome == FileDialogAnswer::kCancelled) return kResultHandled;
     if (answer.outcome != FileDialogAnswer::kChosen) return SaveFailure(answer.error);
 

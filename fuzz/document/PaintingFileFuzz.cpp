@@ -3,14 +3,46 @@
 // pictures of the older files. The input goes to a file, since the readers open files.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "app/document/gPaintingFile.h"
 #include "tests/support/DocumentController.h"
 
+namespace {
+
+uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Whether a canvas header in the input may ask for a large canvas. Large canvases are valid, and a
+// few bytes can ask for one and its full render, which takes seconds; the reader's checks are the
+// same at any size, so such inputs are passed over. The header's payload is a line (UTF-16, its end
+// wherever a NUL or line feed unit is) and then the width and height: every place the line could end
+// is tried.
+bool AsksForALargeCanvas(const uint8_t* data, size_t size)
+{
+    constexpr uint8_t kHeaderId[4] = {0x02, 0x30, 0x00, 0xFF};
+    constexpr size_t kChunkHeader = 12;
+    constexpr uint64_t kMaxPixels = uint64_t(1) << 20;
+    constexpr size_t kLongestName = 512;
+    for (size_t at = 0; at + kChunkHeader <= size; ++at) {
+        if (std::memcmp(data + at, kHeaderId, 4) != 0) continue;
+        const size_t payload = at + kChunkHeader;
+        for (size_t end = payload; end + 10 <= size && end <= payload + kLongestName; end += 2) {
+            const uint16_t unit = uint16_t(data[end] | data[end + 1] << 8);
+            if (unit != 0 && unit != 0x0A) continue;
+            const uint32_t w = Word(data + end + 2);
+            const uint32_t h = Word(data + end + 6);
+            if (w <= 65536 && h <= 65536 && uint64_t(w) * h > kMaxPixels) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20)) return 0;
+    if (size > (1u << 20) || AsksForALargeCanvas(data, size)) return 0;
     static testsupport::StandaloneController controller; // every input opens over the last one's painting
     {
         std::ofstream out(controller.path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A session that ends (SIGTERM) saves the painting as the restart painting without a question; "-rm"
-# opens it again, and so does its path on the command line.
+# A session that ends (SIGTERM) with a changed painting saves it as the restart painting without a
+# question; the next plain start brings it back, changed, under its own name and bound to its own
+# file, which is left as it was; the restart files are gone then. A session that ends with an
+# unchanged painting leaves no restart painting.
 # Usage: restart_painting.sh <path to tintora>
 set -u
 program="$1"
@@ -12,47 +14,87 @@ support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
 # report_cells: the painted cells of the last report.
 report_cells() { sed -n 's/^painted-cells \([0-9]*\)$/\1/p' "$work/report.txt"; }
 
-# 1. Paint a stroke, then end the session.
+# end_session: SIGTERM to the running program, which must end by itself with code 0 and no question.
+end_session() {
+  local i rc
+  kill -TERM "$app_pid"
+  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && { echo "the program did not end on SIGTERM"; exit 1; }
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  echo "exit code after SIGTERM: $rc"
+  [ "$rc" -eq 0 ] || { cat "$work/out.log"; exit 1; }
+  grep -q "Do you want to save" "$work/out.log" && { echo "the session end asked a question"; exit 1; }
+  return 0
+}
+
+# paint_and_end [arguments...]: starts the program, paints a stroke across the canvas, ends the session.
+paint_and_end() {
+  "$program" "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+  e2e_find_window '^Tintora( - .*)?$' 600
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  sleep 1
+  e2e_stroke $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 1
+  end_session
+}
+
+failed=0
+# restore_and_check <name> <file>: a plain start; the painting it shows holds the stroke, has the name
+# and the file, and is changed (closing it asks about saving, answered with don't save); the restart
+# files are gone.
+restore_and_check() {
+  local cells i
+  rm -f "$work/report.txt"
+  e2e_open_main "$program"
+  sleep 0.5
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.2
+  xdotool key --clearmodifiers alt+F4
+  sleep 3
+  if kill -0 "$app_pid" 2>/dev/null; then
+    xdotool key --clearmodifiers n
+  else
+    echo "the restored painting closed without a question: it was not marked changed"; failed=1
+  fi
+  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && { echo "the program did not close"; exit 1; }
+  wait "$app_pid"
+  app_pid=""
+  cat "$work/report.txt"
+  cells="$(report_cells)"
+  [ -n "$cells" ] && [ "$cells" -gt 500 ] || { echo "the plain start did not bring the painting back: ${cells:-none}"; failed=1; }
+  e2e_expect painting "$1" || true
+  e2e_expect painting-file "$2" || true
+  [ "$e2e_failed" -eq 0 ] || failed=1
+  [ -e "$support/TZRestart.tzp" ] && { echo "the restart painting was left behind"; failed=1; }
+  [ -e "$support/TZRestart.txt" ] && { echo "the restart note was left behind"; failed=1; }
+  return 0
+}
+
+# 1. A new painting with a stroke, then the end of the session.
+paint_and_end
+[ -s "$support/TZRestart.tzp" ] || { echo "no restart painting"; ls -la "$support"; exit 1; }
+cp "$support/TZRestart.tzp" "$work/painting.tzp"
+
+# 2. A plain start brings it back as the changed, never saved painting it was.
+restore_and_check "Untitled" ""
+
+# 3. A painting opened from its file, painted on, then the session ends: it comes back bound to that
+# file, which keeps its old content.
+cp "$work/painting.tzp" "$work/before.tzp"
+paint_and_end "$work/painting.tzp"
+[ -s "$support/TZRestart.tzp" ] || { echo "no restart painting for the opened file"; exit 1; }
+restore_and_check "painting" "$work/painting.tzp"
+cmp -s "$work/painting.tzp" "$work/before.tzp" || { echo "the painting's own file was written over"; failed=1; }
+
+# 4. An unchanged painting leaves no restart painting.
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600
-eval "$(xdotool getwindowgeometry --shell "$window")"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
 sleep 1
-xdotool mousemove --sync $((cx - 150)) "$cy"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.5
-for step in $(seq 1 30); do xdotool mousemove $((cx - 150 + step * 10)) "$cy"; sleep 0.05; done
-sleep 0.3
-xdotool mouseup 1
-sleep 1
-kill -TERM "$app_pid"
-for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && { echo "the program did not end on SIGTERM"; exit 1; }
-wait "$app_pid"
-rc=$?
-app_pid=""
-echo "exit code after SIGTERM: $rc"
-[ "$rc" -eq 0 ] || { cat "$work/out.log"; exit 1; }
-[ -s "$support/TZRestart.tzp" ] || { echo "no restart painting"; ls -la "$support"; exit 1; }
-grep -q "Do you want to save" "$work/out.log" && { echo "the session end asked a question"; exit 1; }
-
-# open_with <argument>: one run with that argument; the report is left in $work/report.txt.
-open_with() { e2e_report_run "$program" "$1"; }
-
-failed=0
-# 2. The restart command line.
-open_with -rm
-cells="$(report_cells)"
-[ -n "$cells" ] && [ "$cells" -gt 500 ] || { echo "-rm did not reopen the painting: ${cells:-none}"; failed=1; }
-grep -qx "painting TZRestart" "$work/report.txt" || { echo "the restart painting has the wrong name"; failed=1; }
-
-# 3. A painting named on the command line.
-cp "$support/TZRestart.tzp" "$work/painting.tzp"
-open_with "$work/painting.tzp"
-cells="$(report_cells)"
-[ -n "$cells" ] && [ "$cells" -gt 500 ] || { echo "the painting was not opened: ${cells:-none}"; failed=1; }
-grep -qx "painting painting" "$work/report.txt" || { echo "the painting has the wrong name"; failed=1; }
+end_session
+[ -e "$support/TZRestart.tzp" ] && { echo "an unchanged painting left a restart painting"; failed=1; }
 exit "$failed"

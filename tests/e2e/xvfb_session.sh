@@ -55,11 +55,14 @@ e2e_start() {
   export TINTORA_MESSAGE_BOXES=stderr
   export TINTORA_MESSAGE_BOX_ANSWER="${TINTORA_MESSAGE_BOX_ANSWER:-no}"
   # The stand-in file dialog: each call records its arguments in $work/dialog.log and takes the first
-  # line of $work/answers ("cancel", or no line at all, cancels).
+  # line of $work/answers ("cancel", or no line at all, cancels), after E2E_DIALOG_WAIT seconds when
+  # that is set. Asked for its options it names those that tie it to the program's window.
   mkdir -p "$work/bin"
   cat >"$work/bin/zenity" <<'DIALOG'
 #!/usr/bin/env bash
+[ "$1" = --help-general ] && { printf '  --attach=WINDOW\n  --modal\n'; exit 0; }
 printf '%s\n' "$*" >>"$E2E_WORK/dialog.log"
+[ -n "${E2E_DIALOG_WAIT:-}" ] && sleep "$E2E_DIALOG_WAIT"
 answer="$(head -n 1 "$E2E_WORK/answers" 2>/dev/null)"
 sed -i 1d "$E2E_WORK/answers" 2>/dev/null
 { [ -z "$answer" ] || [ "$answer" = cancel ]; } && exit 1

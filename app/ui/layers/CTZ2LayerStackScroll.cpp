@@ -220,6 +220,8 @@ int32_t CTZ2LayerStack::RestorePanelBottom(int32_t bottom)
 {
     if (!root || !ColourPickerRoot()) return kResultSuccess;
     const int32_t height = root->GetHeight();
+    // The edge comes from the preferences file: kept inside the window before it is used.
+    bottom = std::clamp(bottom, 0, std::max(WindowHeight(), 0));
     int32_t top = bottom - height;
     if (bottom > PickerTop()) top = PickerTop() - height;
     if (top < 0) top = 0;

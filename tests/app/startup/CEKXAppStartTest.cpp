@@ -2,6 +2,8 @@
 // leaked nor left as a target), the splash and its logo, the first painting and the splash wait.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,8 @@ public:
     static inline int live = 0;
 };
 
-// A backbone that records the paintings it is asked to open or make and answers opens as told.
+// A backbone that records the paintings it is asked to open or make and answers opens as told; an
+// open it answers with 0 binds the document to the request's name and file, as a read does.
 class RecordingBackbone : public CEKXBackbone {
 public:
     int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
@@ -112,7 +115,13 @@ public:
             const auto* record = gMessagePointer<CProjectInfo>(value);
             requests.push_back(Request{message, record->file.GetFullPath().ToUtf8(), record->name.ToUtf8(),
                                        record->width, record->height, record->unit});
-            if (message == kMsgOpenDocument) return openResult;
+            if (message == kMsgOpenDocument) {
+                if (openResult == kResultSuccess) {
+                    GetDocument().name = record->name;
+                    GetDocument().file = record->file;
+                }
+                return openResult;
+            }
         }
         return CEKXBackbone::OnMessage(message, sender, value, isCommand);
     }
@@ -382,6 +391,59 @@ TEST_F(StartFixture, CommandLinePaintings)
             EXPECT_EQ(requests.back().message, kept ? kMsgOpenDocument : kMsgNewPainting);
         }
         EXPECT_EQ(!folders.Boxes().shown.empty(), c.reported);
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+        CAppBase::SetMainWindow(nullptr);
+    }
+}
+
+// A plain start opens the painting a session end left behind, under its own name and bound to its
+// own file (or none), changed; the restart files then go. A failed open keeps them for the next start.
+TEST_F(StartFixture, APlainStartTakesUpTheRestartPainting)
+{
+    const std::filesystem::path restart = folders.Support() / "TZRestart.tzp";
+    const std::filesystem::path note = folders.Support() / "TZRestart.txt";
+    const std::string painting = folders.Dir().Path().string() + "/Other.tzp";
+    const struct {
+        const char* what;
+        std::string commandLine;
+        const char* noteText; // null: no note
+        int32_t openResult;
+        std::string opened;   // the file of the first request
+        std::string name;     // the request's and then the painting's name
+        std::string file;     // the painting's file afterwards ("": none)
+        bool kept;            // the restart files are still there
+    } cases[] = {
+        {"with its note", "", "Harbour\n/home/u/Harbour.tzp\n", kResultSuccess, restart.string(), "Harbour",
+         "/home/u/Harbour.tzp", false},
+        {"never saved", "", "Untitled\n\n", kResultSuccess, restart.string(), "Untitled", "", false},
+        {"without a note", "", nullptr, kResultSuccess, restart.string(), "TZRestart", "", false},
+        {"unreadable", "", "Harbour\n/home/u/Harbour.tzp\n", kResultInvalidFile, restart.string(), "Harbour", "",
+         true},
+        {"a painting named", painting, "Harbour\n/home/u/Harbour.tzp\n", kResultSuccess, painting, "Other",
+         painting, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(folders.Support());
+        std::ofstream(restart) << "painting";
+        std::filesystem::remove(note);
+        if (c.noteText) std::ofstream(note) << c.noteText;
+        app.OpenSystemResources(systemGrf);
+        app.openResult = c.openResult;
+        ASSERT_EQ(app.OnStart(gCString::FromUtf8(c.commandLine)), kResultSuccess);
+        const auto& requests = app.recording->requests;
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].message, kMsgOpenDocument);
+        EXPECT_EQ(requests[0].file, c.opened);
+        EXPECT_EQ(requests[0].name, c.name);
+        EXPECT_TRUE(folders.Boxes().shown.empty() || c.openResult != kResultSuccess);
+        if (c.openResult == kResultSuccess) {
+            const CProjectInfo& document = app.recording->GetDocument();
+            EXPECT_EQ(document.name.ToUtf8(), c.name);
+            EXPECT_EQ(document.file.IsSet() ? document.file.FullPath().ToUtf8() : "", c.file);
+            EXPECT_EQ(document.modified, c.commandLine.empty() ? 1 : 0);
+        }
+        EXPECT_EQ(std::filesystem::exists(restart), c.kept);
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
         CAppBase::SetMainWindow(nullptr);
     }

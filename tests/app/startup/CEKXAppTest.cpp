@@ -2,6 +2,8 @@
 // quitting or closing, dropped files, the restart painting, the ink notice, the tablet notice and the
 // support folder.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,8 +176,8 @@ TEST(Initialise, FontsAreOptionalButMustLoadWhenNamed)
 
 // ---- The end: quit, close, dropped files, restart, ink and tablet notices -----------------------------
 
-// Records what reaches the document target; keeps the modified flag as the backbone does and copies
-// the record of a save command.
+// Records what reaches the document target; keeps the modified flag as the backbone does (a save that
+// succeeds clears it), answers its document record and copies the record of a save command.
 class DocumentDouble : public gCCmdTarget {
 public:
     int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand) override
@@ -193,11 +195,16 @@ public:
         if (message == kMsgTabletInk) {
             if (int32_t* p = gMessagePointer<int32_t>(value)) tabletFlag = *p;
         }
+        if (message == kMsgGetDocumentRecord && !isCommand) {
+            if (auto** p = gMessagePointer<CProjectInfo*>(value)) *p = &record;
+            return kResultSuccess;
+        }
         if (message == kMsgSaveDocument) {
-            if (auto* record = gMessagePointer<CProjectInfo>(value)) {
-                savedFile = record->file.GetFullPath().ToUtf8();
-                savedName = record->name.ToUtf8();
+            if (auto* request = gMessagePointer<CProjectInfo>(value)) {
+                savedFile = request->file.GetFullPath().ToUtf8();
+                savedName = request->name.ToUtf8();
             }
+            if (saveResult == kResultSuccess) modified = 0;
             return saveResult;
         }
         return message == kMsgInkPenDown ? inkAnswer : kResultSuccess;
@@ -211,6 +218,7 @@ public:
     int32_t inkAnswer = kResultSuccess;
     std::string savedFile;
     std::string savedName;
+    CProjectInfo record;
 };
 
 // The user-interface target: counts the save questions and answers them as the test says (0: the
@@ -432,37 +440,51 @@ TEST_F(EndFixture, DroppedFilesOpenTheFirstThatExists)
     }
 }
 
-TEST_F(EndFixture, RestartSaveNamesTheRestartPaintingAndQuitsWithoutAsking)
+TEST_F(EndFixture, RestartSaveKeepsAChangedPaintingWithItsOriginAndQuitsWithoutAsking)
 {
     // A painting that the save left changed (the save failed, or there was no folder to save in)
-    // must not hold up the end of the session with a question.
+    // must not hold up the end of the session with a question; an unchanged one is not written.
     struct Case {
         const char* what;
+        int32_t modified;
         int32_t saveResult;
         bool supportFolder;
-        int32_t modifiedAfterwards;
+        bool saved; // the restart painting is written, with its note
     };
     const Case cases[] = {
-        {"saved", 0, true, 0},
-        {"the save fails", kResultReadWriteFailed, true, 1},
-        {"no support folder", 0, false, 1},
+        {"changed", 1, 0, true, true},
+        {"the save fails", 1, kResultReadWriteFailed, true, false},
+        {"no support folder", 1, 0, false, false},
+        {"unchanged", 0, 0, true, false},
     };
+    const std::filesystem::path note = folders.Support() / "TZRestart.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rerun();
-        document.modified = c.modifiedAfterwards;
+        std::filesystem::remove(note);
+        document.modified = c.modified;
         document.saveResult = c.saveResult;
+        document.record.name = gCString(u"Harbour");
+        document.record.file = gCFRef(gCString(u"/home/u/Harbour.tzp"));
         folders.Shell().appDataFolder = c.supportFolder ? (folders.Dir().Path() / "data").string() + "/" : "";
         EXPECT_EQ(app.SaveRestartState(0), 0);
         EXPECT_EQ(backdrop.asked, 0);
         EXPECT_EQ(Main(), nullptr);
         EXPECT_EQ(log.preferencesSaved, 1);
         EXPECT_TRUE(app.errors.empty());
-        if (c.supportFolder) {
+        EXPECT_EQ(document.Count(kMsgSaveDocument), c.modified && c.supportFolder ? 1 : 0);
+        if (document.Count(kMsgSaveDocument)) {
             EXPECT_EQ(document.savedFile, (folders.Support() / "TZRestart.tzp").string());
-            EXPECT_EQ(document.savedName, "TZRestart");
-        } else {
-            EXPECT_EQ(document.Count(kMsgSaveDocument), 0);
+            EXPECT_EQ(document.savedName, "Harbour");
+        }
+        EXPECT_EQ(std::filesystem::exists(note), c.saved);
+        if (c.saved) {
+            std::ifstream in(note);
+            std::string name, path;
+            std::getline(in, name);
+            std::getline(in, path);
+            EXPECT_EQ(name, "Harbour");
+            EXPECT_EQ(path, "/home/u/Harbour.tzp");
         }
     }
 }

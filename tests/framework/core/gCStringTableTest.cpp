@@ -98,6 +98,33 @@ TEST_F(StringTableTest, KeepNamesMatchesByNameToo)
     EXPECT_EQ(plain.GetStringPartByName(gCString(u"Provider"), 0).View(), kStringTableMiss);
 }
 
+// A record that shares its name with one entry and its id with a later one replaces the earlier of
+// the two; entries loaded without names get empty ones once names are kept.
+TEST_F(StringTableTest, TheEarliestMatchIsReplacedAndNamesStayInStep)
+{
+    Bytes first;
+    PutStringRecord(first, 5, u"a", u"five");
+    PutStringRecord(first, 1, u"w", u"one");
+    gCStringTable table;
+    ASSERT_EQ(table.ReadFromStream(&Open(first), 1), kResultSuccess);
+    EXPECT_EQ(table.names.Count(), 0);
+    table.keepNames = kStringTableKeepNames;
+    Bytes more;
+    PutStringRecord(more, 3, u"y", u"three");
+    PutStringRecord(more, 4, u"q", u"four");
+    PutStringRecord(more, 6, u"a", u"six"); // the plain entries' names were not kept: no match
+    ASSERT_EQ(table.ReadFromStream(&Open(more), 1), kResultSuccess);
+    EXPECT_EQ(Texts(table), u"five/one/three/four/six");
+    ASSERT_EQ(table.names.Count(), 5);
+    EXPECT_EQ(table.names[2].View(), u"y");
+    Bytes last;
+    PutStringRecord(last, 4, u"y", u"new");
+    ASSERT_EQ(table.ReadFromStream(&Open(last), 1), kResultSuccess);
+    EXPECT_EQ(Texts(table), u"five/one/four/six/new");
+    EXPECT_EQ(table.GetStringPart(4, 0).View(), u"four");
+    EXPECT_EQ(table.GetStringByName(gCString(u"y")).View(), u"new");
+}
+
 TEST(StringPartTest, PartRule)
 {
     struct Case {

@@ -2,7 +2,12 @@
 // real runs against fake programs on a search path of the test's own.
 #include "framework/platform/FileDialogs.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +197,117 @@ TEST(DesktopFileDialogsSearch, OnlyAbsoluteFoldersAreSearched)
     EXPECT_EQ(DesktopFileDialogs::FindProgram("zenity", "/nonexistent::" + folder + "/"), folder + "/zenity");
     EXPECT_EQ(DesktopFileDialogs::FindProgram("zenity", "relative:"), "");
     EXPECT_EQ(DesktopFileDialogs::FindProgram("kdialog", folder), "");
+}
+
+namespace {
+
+// The dialogs with an owner window of a given X11 id.
+class OwnedDialogs : public DesktopFileDialogs {
+protected:
+    uint64_t OwnerWindow(const void* owner) override { return owner ? 77 : 0; }
+};
+
+// A zenity that lists the options of its help text when asked (counting the questions), and
+// otherwise records its arguments, waits a little and answers a path.
+void PutWaitingZenity(const tztest::TempDir& dir, const std::string& help)
+{
+    const std::string folder = dir.Path().string();
+    const std::string path = folder + "/zenity";
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "if [ \"$1\" = --help-general ]; then echo x >> '" << folder << "/helps'; printf '"
+                        << help << "'; exit 0; fi\n"
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                        << folder << "/zenity.args'\nsleep 0.3\nprintf '/home/u/a.pre'\n";
+    ::chmod(path.c_str(), 0755);
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(DesktopFileDialogsArguments, TiedToTheParentWindow)
+{
+    FileDialogRequest request = SaveRequest();
+    const std::vector<std::string> plain = DesktopFileDialogs::ZenityArguments("/z", request);
+    std::vector<std::string> tied = DesktopFileDialogs::ZenityArguments("/z", request, {77, true});
+    ASSERT_EQ(tied.size(), plain.size() + 2);
+    EXPECT_EQ(tied[3], "--modal");
+    EXPECT_EQ(tied[4], "--attach=77");
+    tied = DesktopFileDialogs::ZenityArguments("/z", request, {77, false});
+    EXPECT_EQ(tied.size(), plain.size() + 1);
+    EXPECT_EQ(tied[3], "--attach=77");
+
+    const std::vector<std::string> kdialog = DesktopFileDialogs::KdialogArguments("/k", request, {77, false});
+    ASSERT_GE(kdialog.size(), 5u);
+    EXPECT_EQ(kdialog[1], "--attach");
+    EXPECT_EQ(kdialog[2], "77");
+    EXPECT_EQ(kdialog[3], "--title");
+    EXPECT_EQ(DesktopFileDialogs::KdialogArguments("/k", request)[1], "--title");
+
+    struct Case {
+        const char* help;
+        bool zenity;
+        bool attach;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"  --attach=WINDOW   Set the parent window\n  --modal   Set the modal hint\n", true, true, true},
+        {"  --modal\n", true, false, true},
+        {"Usage: zenity [OPTION]\n", true, false, false},
+        {"  --attach <winid>   Makes the dialog transient\n", false, true, false},
+    };
+    for (const Case& c : cases) {
+        const platform::DialogParent ties = DesktopFileDialogs::SupportedTies(c.help, c.zenity);
+        EXPECT_EQ(ties.attachTo != 0, c.attach) << c.help;
+        EXPECT_EQ(ties.modal, c.modal) << c.help;
+    }
+}
+
+// The dialog is tied to the owner when the program takes it (asked once), and the caller is served
+// while it is open.
+TEST_F(DesktopDialogs, AnOwnedDialogIsTiedAndTheCallerServedWhileItIsOpen)
+{
+    struct Case {
+        const char* help;
+        std::vector<std::string> ties;
+    };
+    const Case cases[] = {
+        {"  --attach=WINDOW\\n  --modal\\n", {"--modal", "--attach=77"}},
+        {"  --file-selection\\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.help);
+        std::filesystem::remove(dir.Path() / "helps");
+        PutWaitingZenity(dir, c.help);
+        OwnedDialogs owned;
+        owned.searchPath = dir.Path().string();
+        FileDialogRequest request = SaveRequest();
+        int served = 0;
+        request.whileOpen = [&served] { ++served; };
+        int owner = 0;
+        request.owner = &owner;
+        for (int run = 0; run < 2; ++run) {
+            const FileDialogAnswer answer = owned.Run(request);
+            EXPECT_EQ(answer.outcome, FileDialogAnswer::kChosen);
+            EXPECT_EQ(answer.path, "/home/u/a.pre");
+        }
+        EXPECT_GT(served, 5);
+        EXPECT_EQ(Lines((dir.Path() / "helps").string()).size(), 1u);
+        std::vector<std::string> expected = DesktopFileDialogs::ZenityArguments("", request);
+        expected.erase(expected.begin());
+        expected.insert(expected.begin() + 2, c.ties.begin(), c.ties.end());
+        EXPECT_EQ(Lines((dir.Path() / "zenity.args").string()), expected);
+    }
+    // Without an owner the program is not asked.
+    std::filesystem::remove(dir.Path() / "helps");
+    OwnedDialogs owned;
+    owned.searchPath = dir.Path().string();
+    EXPECT_EQ(owned.Run(SaveRequest()).outcome, FileDialogAnswer::kChosen);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "helps"));
 }

@@ -98,6 +98,36 @@ TEST(CodecAllocation, TinyFilesWithHugeHeadersAllocateNothingLarge)
     }
 }
 
+// A PNG chunk: length, type, data and the CRC of type and data.
+void PutPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data, uint32_t length)
+{
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(length >> (8 * i)));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = typeAt; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
+}
+
+TEST(CodecAllocation, APngChunkOfHugeLengthBuysNoBuffer)
+{
+    // 44 bytes: the signature, a 1 x 1 header, and a text chunk that claims 1.5 GB but holds 3 bytes.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutPngChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}, 13);
+    PutPngChunk(png, "tEXt", {}, 1500000000u);
+    png.resize(41);
+    png.insert(png.end(), {'a', 0, 'b'});
+    ASSERT_EQ(png.size(), 44u);
+    size_t request = 0;
+    EXPECT_EQ(Decode(png, &request), platform::kCodecBadData);
+    EXPECT_LT(request, size_t(16) << 20);
+}
+
 TEST(CodecAllocation, AFailedAllocationInsideThePngDecoderReleasesLibpng)
 {
     // 4099 rows: the decoder's table of row pointers is a request of its own size.

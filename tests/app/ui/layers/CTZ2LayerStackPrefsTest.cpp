@@ -44,4 +44,25 @@ TEST(CTZ2LayerStackPreferences, TheBottomEdgeSurvivesARestart)
     s.backdrop->colourPicker = realPicker;
 }
 
+// A damaged file's edge, however far outside the window, places the panel inside it.
+TEST(CTZ2LayerStackPreferences, AnEdgeOutsideTheWindowIsKeptInside)
+{
+    BackdropStage s;
+    ASSERT_EQ(s.Build(), kResultSuccess);
+    auto* panel = dynamic_cast<CTZ2LayerStack*>(s.backdrop->layerStack);
+    ASSERT_NE(panel, nullptr);
+    for (const int32_t bottom : {INT32_MIN, -1, INT32_MAX}) {
+        SCOPED_TRACE(bottom);
+        gCMemFile prefs;
+        ASSERT_EQ(prefs.WriteUInt32(CPreferencesFile::kChunkLayerStackBottom), 0);
+        ASSERT_EQ(prefs.WriteUInt64(4), 0);
+        ASSERT_EQ(prefs.WriteInt32(bottom), 0);
+        ASSERT_EQ(prefs.Seek(0), 0);
+        CPreferencesFile file(s.backbone, *s.backdrop);
+        EXPECT_EQ(file.Apply(prefs), kResultSuccess);
+        EXPECT_GE(panel->root->frameRect.top, 0);
+        EXPECT_LE(panel->root->frameRect.bottom, s.backdrop->GetHeight());
+    }
+}
+
 } // namespace
