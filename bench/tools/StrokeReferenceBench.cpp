@@ -2,10 +2,11 @@
 // the tool 10 and 40 pixels wide, over a band of wet paint or on an empty layer (its cells allocated
 // during the stroke), beside round dabs of the same radius over the same path drawn by the reference
 // library. Each tool benchmark times the reference in the same run and reports ratio = reference time
-// / tool time (higher is better). Only the stroke itself is timed; the layer is made afresh outside
-// the timing for every stroke, so each one meets the same paint.
+// / tool time (higher is better). Only the stroke itself is timed, in CPU time of the thread (the
+// machine may be busy); the layer is made afresh outside the timing for every stroke, so each one
+// meets the same paint.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,13 @@ constexpr float kLength = 1016.0f;
 constexpr float kY = 1000.0f;
 constexpr float kPressure = 0.7f;
 
-using Clock = std::chrono::steady_clock;
+// Seconds of CPU time the calling thread has used.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 strokeharness::CPenStroke StraightStroke()
 {
@@ -85,14 +92,14 @@ void LayWetPaint(CPaintCellMap* map, float width)
 // Seconds of one reference stroke: round dabs of the radius, two per radius along the path.
 double ReferenceStroke(MyPaintSurface* surface, float radius)
 {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     mypaint_surface_begin_atomic(surface);
     const float step = radius / 2.0f;
     for (float x = kStartX; x <= kStartX + kLength; x += step)
         (void)mypaint_surface_draw_dab(surface, x, kY, radius, 0.2f, 0.3f, 0.6f, 1.0f, 0.8f, 1.0f, 1.0f, 0.0f, 0.0f,
                                        0.0f);
     mypaint_surface_end_atomic(surface, nullptr);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return ThreadSeconds() - t0;
 }
 
 // The fastest of a few reference strokes over paint (wet) or on a fresh surface.
@@ -134,9 +141,9 @@ void BM_ToolStroke(benchmark::State& state)
         CToolBase* tool = replay.Tool();
         tool->SetSize(SizeForWidth(tool, width));
         if (wet) LayWetPaint(replay.Layer().GetCells(), width);
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(replay.Replay(stroke));
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double seconds = ThreadSeconds() - t0;
         state.SetIterationTime(seconds);
         total += seconds;
     }
