@@ -16,8 +16,9 @@ case "$what" in
   # xvfb-run, for unit tests that need a display. desktop-file-utils and shared-mime-info check the
   # installed desktop entry and painting file type.
   # locales: a locale with a decimal comma (de_DE.UTF-8), so the tests can show that numbers are
-  # written the same whatever the process locale.
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales desktop-file-utils shared-mime-info) ;;
+  # written the same whatever the process locale. libmypaint-dev: a brush library the tool benchmarks
+  # time beside the painting tools (bench/ only; the program never links it).
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales desktop-file-utils shared-mime-info libmypaint-dev) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac

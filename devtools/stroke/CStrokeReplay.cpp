@@ -1,6 +1,8 @@
 #include "devtools/stroke/CStrokeReplay.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayerBlend.h"
@@ -12,6 +14,7 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gCNoiseSeed.h"
+#include "framework/imaging/CPixel.h"
 #include "framework/imaging/gImageFile.h"
 
 namespace strokeharness {
@@ -19,6 +22,36 @@ namespace strokeharness {
 namespace {
 
 constexpr int32_t kGrainSide = 128;
+constexpr int32_t kMaxPaperSide = 4096; // a paper picture is repeated over the layer: larger ones are refused
+
+// A paper grain picture read from a PNG file, its grey levels into grain.
+int32_t LoadPaper(const std::string& path, CImage8* grain)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return kResultFileNotFound;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > (size_t(64) << 20)) return kResultInvalidFile;
+    if (gWritableImageTypes.Count() == 0)
+        if (int32_t rc = gBuildImageFileTypes()) return rc;
+    gCMemFile file;
+    if (int32_t rc = file.WriteBytes(bytes.data(), uint32_t(bytes.size()))) return rc;
+    if (int32_t rc = file.Rewind()) return rc;
+    CImage image;
+    int32_t resolution[2] = {0, 0};
+    if (int32_t rc = gLoadImage(&file, &image, resolution)) return rc;
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxPaperSide || image.height > kMaxPaperSide)
+        return kResultInvalidFile;
+    if (int32_t rc = grain->Allocate(image.width, image.height)) return rc;
+    CImNav from(&image, nullptr);
+    CImNav8 to(grain, nullptr);
+    if (!from.pixels || !to.pixels) return kResultNoMemory;
+    for (int32_t y = 0; y < from.height; ++y) {
+        const uint32_t* s = from.Row(y);
+        uint8_t* d = to.Row(y);
+        for (int32_t x = 0; x < from.width; ++x) d[x] = gPixelToGrey(s[x]);
+    }
+    return kResultSuccess;
+}
 
 // The whole contents of a memory stream.
 int32_t StreamBytes(gCMemFile& stream, std::vector<uint8_t>* bytes)
@@ -57,7 +90,8 @@ CStrokeReplay::CStrokeReplay(const CReplayOptions& options)
 
 CStrokeReplay::~CStrokeReplay()
 {
-    tool_.reset();
+    tool_ = nullptr;
+    tools_.clear();
     cellNav_.reset();
     grainNav_.reset();
     (void)gSetToolColourSource(previousColour_);
@@ -68,24 +102,17 @@ int32_t CStrokeReplay::Init()
     if (options_.width < CPaintCellMap::kMinPlaneSide || options_.height < CPaintCellMap::kMinPlaneSide ||
         options_.width > CPaintCellMap::kMaxPlaneSide || options_.height > CPaintCellMap::kMaxPlaneSide)
         return kResultBadParameter;
-    tool_ = MakeHarnessTool(options_.tool);
-    if (!tool_) return kResultBadParameter;
+    CStrokeSetup first;
+    first.tool = options_.tool;
+    if (Apply(first) != kResultSuccess || !tool_) return kResultBadParameter;
     if (int32_t rc = layer_.GetCells()->SetSize(options_.width, options_.height)) return rc;
     layer_.SetGrainStrength(options_.grainStrength);
     layer_.SetGrainScale(options_.grainScale);
 
-    // A repeatable paper: fractal value noise with a lattice cell every eight grain pixels.
-    if (int32_t rc = grain_.Allocate(kGrainSide, kGrainSide)) return rc;
-    gCNoiseSeed seed;
-    seed.s = options_.grainSeed;
-    {
-        CImNav8 nav(&grain_, nullptr);
-        if (!nav.pixels) return kResultNoMemory;
-        for (int32_t y = 0; y < kGrainSide; ++y) {
-            uint8_t* row = nav.Row(y);
-            for (int32_t x = 0; x < kGrainSide; ++x)
-                row[x] = uint8_t(std::min<uint32_t>(255, seed.FractalNoise(x << 13, y << 13) >> 8));
-        }
+    if (!options_.paper.empty()) {
+        if (int32_t rc = LoadPaper(options_.paper, &grain_)) return rc;
+    } else if (int32_t rc = MakeGrain()) {
+        return rc;
     }
 
     cellNav_ = std::make_unique<CPaintCellNav>(layer_.GetCells(), nullptr);
@@ -98,9 +125,54 @@ int32_t CStrokeReplay::Init()
     return kResultSuccess;
 }
 
+int32_t CStrokeReplay::MakeGrain()
+{
+    // A repeatable paper: fractal value noise with a lattice cell every eight grain pixels. It does
+    // not tile (a seam every 128 cells); the shipped papers do.
+    if (int32_t rc = grain_.Allocate(kGrainSide, kGrainSide)) return rc;
+    gCNoiseSeed seed;
+    seed.s = options_.grainSeed;
+    {
+        CImNav8 nav(&grain_, nullptr);
+        if (!nav.pixels) return kResultNoMemory;
+        for (int32_t y = 0; y < kGrainSide; ++y) {
+            uint8_t* row = nav.Row(y);
+            for (int32_t x = 0; x < kGrainSide; ++x)
+                row[x] = uint8_t(std::min<uint32_t>(255, seed.FractalNoise(x << 13, y << 13) >> 8));
+        }
+    }
+    return kResultSuccess;
+}
+
+int32_t CStrokeReplay::Apply(const CStrokeSetup& setup)
+{
+    if (!setup.tool.empty()) {
+        auto it = std::find_if(tools_.begin(), tools_.end(), [&](const auto& t) { return t.first == setup.tool; });
+        if (it == tools_.end()) {
+            std::unique_ptr<CToolBase> tool = MakeHarnessTool(setup.tool);
+            if (!tool) return kResultBadParameter;
+            // A tool taken up for the first time starts at the harness's size.
+            tool->SetSize(options_.toolSize);
+            tools_.emplace_back(setup.tool, std::move(tool));
+            it = tools_.end() - 1;
+        }
+        tool_ = it->second.get();
+    }
+    if (!tool_) return kResultBadParameter;
+    if (setup.hasSize) tool_->SetSize(setup.size);
+    for (const auto& [id, value] : setup.properties)
+        if (int32_t rc = tool_->SetProperty(id, value)) return rc;
+    if (setup.hasColour) {
+        options_.colour = setup.colour;
+        // As the colour panel does: the tool refills its head at its next stroke.
+        if (int32_t rc = tool_->OnMessage(kMsgToolColourChanged, nullptr, 0, 1)) return rc;
+    }
+    return kResultSuccess;
+}
+
 int32_t CStrokeReplay::Replay(const CPenStroke& stroke)
 {
-    return ReplayWith(tool_.get(), stroke);
+    return ReplayWith(tool_, stroke);
 }
 
 int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
@@ -115,14 +187,24 @@ int32_t CStrokeReplay::ReplayWith(CToolBase* tool, const CPenStroke& stroke)
         s.fromTablet = options_.mouse ? 0 : 1;
         return s;
     };
+    const bool pencil = tool->GetToolId() == kToolPencil;
+    if (pencil) tool->SetReverseHead(0);
     gCPenSample sample = sampleAt(0);
     if (int32_t rc = tool->TrackPointer(&canvas_, &sample)) return rc;
     if (int32_t rc = tool->BeginStroke(&canvas_, &context_, &sample)) return rc;
-    for (size_t i = 1; i + 1 < stroke.size(); ++i) {
-        sample = sampleAt(i);
+    // The canvas reads at least one sample after the first before it looks at the button, so even a
+    // tap continues the stroke once; the last sample is the button-up one.
+    const size_t last = stroke.size() - 1;
+    float pressure = sample.pressure;
+    for (size_t i = 1; i < std::max<size_t>(last, 2); ++i) {
+        sample = sampleAt(std::min(i, last));
+        pressure = sample.pressure;
         if (int32_t rc = tool->ContinueStroke(&canvas_, &context_, &sample, 1)) return rc;
     }
-    sample = sampleAt(stroke.size() - 1);
+    sample = sampleAt(last);
+    // The button-up sample carries no pressure of its own from the mouse, nor a useful one for the
+    // pencil from the pen: the stroke ends at the pressure it had.
+    if (options_.mouse || pencil) sample.pressure = pressure;
     const int32_t rc = tool->EndStroke(&canvas_, &context_, &sample);
     // The next stroke starts a little later, as a hand would.
     clock_.Advance(500);

@@ -30,6 +30,7 @@ struct CReplayOptions {
     float grainStrength = 0.5f; // the layer's paper settings
     float grainScale = 0.5f;
     uint32_t grainSeed = 1;     // the generated paper grain
+    std::string paper;          // a paper grain picture (PNG) in place of the generated grain
     float zoom = 1.0f;
     bool mouse = false;         // samples as from the mouse instead of the tablet
 };
@@ -46,15 +47,22 @@ public:
     CStrokeReplay(const CStrokeReplay&) = delete;
     CStrokeReplay& operator=(const CStrokeReplay&) = delete;
 
-    // Makes the layer, the grain and the tool: 6 for an unknown tool or a bad size, 5 without memory.
+    // Makes the layer, the grain and the tool: 6 for an unknown tool or a bad size, 5 without memory,
+    // the reader's error for a paper picture that does not load.
     [[nodiscard]] int32_t Init();
-    // One stroke, sample by sample at the recorded times; the first error of the tool.
+    // One stroke, sample by sample at the recorded times, through the calls the canvas makes: the
+    // first sample begins the stroke, every later one continues it (a tap of one or two samples too)
+    // and the button-up sample ends it. The first error of the tool.
     [[nodiscard]] int32_t Replay(const CPenStroke& stroke);
     // The same with another tool on the harness's layer (a benchmark's instrumented tool).
     [[nodiscard]] int32_t ReplayWith(CToolBase* tool, const CPenStroke& stroke);
+    // Applies a stroke's set-up as the program would: another tool (each tool keeps its settings
+    // while another is in use), its size, its properties, and a new colour, which the tool hears of.
+    // 6 for an unknown tool; otherwise the first error of the tool.
+    [[nodiscard]] int32_t Apply(const CStrokeSetup& setup);
 
     CLayer& Layer() { return layer_; }
-    CToolBase* Tool() { return tool_.get(); }
+    CToolBase* Tool() { return tool_; }
     CHarnessCanvas& Canvas() { return canvas_; }
     CStrokeContext& Context() { return context_; }
 
@@ -65,6 +73,7 @@ public:
     static const char* PlaneName(int32_t channel);
 
 private:
+    [[nodiscard]] int32_t MakeGrain();
     void GetColour(uint32_t* colour) override { *colour = options_.colour; }
     float GetColourValue() override { return 0.0f; }
 
@@ -79,7 +88,9 @@ private:
     std::unique_ptr<CPaintCellNav> cellNav_;
     std::unique_ptr<CImNav8> grainNav_;
     CStrokeContext context_{};
-    std::unique_ptr<CToolBase> tool_;
+    // The tools made so far by name; tool_ is the one in use.
+    std::vector<std::pair<std::string, std::unique_ptr<CToolBase>>> tools_;
+    CToolBase* tool_ = nullptr;
 };
 
 } // namespace strokeharness

@@ -1,6 +1,10 @@
 // tz-stroke: replays recorded pen samples through a tool onto a layer and writes what it painted.
 //   tz-stroke <samples.txt> <output folder> [--size WxH] [--tool NAME] [--tool-size S]
 //             [--colour AARRGGBB] [--grain-strength F] [--grain-scale F] [--grain-seed N] [--zoom Z] [--mouse]
+//             [--paper FILE.png | --paper generated]
+// The paper is the shipped canvas grain unless --paper names another grain picture (resources/art/grains
+// holds the shipped ones) or asks for the generated noise grain (--grain-seed). Set-up lines in the
+// samples file change the tool, its size, its properties and the colour for the strokes that follow.
 // The folder receives the five cell planes (colour.plane ... colourvalue.plane, in the painting file's
 // cell-plane format) and composite.png. The exit code is 1 when the input or a stroke fails.
 #include <cstdio>
@@ -21,7 +25,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: tz-stroke <samples.txt> <output folder> [--size WxH] [--tool NAME] [--tool-size S]\n"
                          "                 [--colour AARRGGBB] [--grain-strength F] [--grain-scale F] [--grain-seed N]\n"
-                         "                 [--zoom Z] [--mouse]\n");
+                         "                 [--zoom Z] [--mouse] [--paper FILE.png | --paper generated]\n");
     return 2;
 }
 
@@ -65,6 +69,8 @@ bool ParseOptions(int argc, char** argv, CReplayOptions* o)
             if (!ParseFloat(value, &o->grainScale)) return false;
         } else if (arg == "--grain-seed") {
             o->grainSeed = uint32_t(std::strtoul(value, nullptr, 10));
+        } else if (arg == "--paper") {
+            o->paper = std::string(value) == "generated" ? std::string() : std::string(value);
         } else if (arg == "--zoom") {
             if (!ParseFloat(value, &o->zoom) || !(o->zoom > 0.0f)) return false;
         } else {
@@ -79,19 +85,25 @@ bool ParseOptions(int argc, char** argv, CReplayOptions* o)
 int main(int argc, char** argv)
 {
     CReplayOptions options;
+    options.paper = std::string(TINTORA_SOURCE_DIR) + "/resources/art/grains/canvas.png";
     if (argc < 3 || !ParseOptions(argc, argv, &options)) return Usage();
     std::vector<strokeharness::CPenStroke> strokes;
+    std::vector<strokeharness::CStrokeSetup> setups;
     std::string error;
-    if (!strokeharness::ReadPenRecords(argv[1], &strokes, &error)) {
+    if (!strokeharness::ReadPenRecords(argv[1], &strokes, &error, &setups)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     CStrokeReplay replay(options);
     if (int32_t rc = replay.Init()) {
-        std::fprintf(stderr, "cannot set up the replay (result %d): check --size and --tool\n", rc);
+        std::fprintf(stderr, "cannot set up the replay (result %d): check --size, --tool and --paper\n", rc);
         return 1;
     }
     for (size_t i = 0; i < strokes.size(); ++i) {
+        if (int32_t rc = replay.Apply(setups[i])) {
+            std::fprintf(stderr, "the set-up of stroke %zu failed with result %d\n", i + 1, rc);
+            return 1;
+        }
         if (int32_t rc = replay.Replay(strokes[i])) {
             std::fprintf(stderr, "stroke %zu failed with result %d\n", i + 1, rc);
             return 1;

@@ -193,4 +193,35 @@ inline void CheckGoldenOverBands(const std::string& name, const strokeharness::C
     });
 }
 
+// The paint thickness summed over the cells of columns x >= fromX after one straight stroke along
+// y = 100 from x = 20 to x = 620 on a 700 x 200 layer without grain, seen at `zoom`; `prepare` may set
+// the tool up and lay paint first. -1 when the harness fails.
+inline int64_t ThicknessLaidAtZoom(const char* tool, float size, float zoom, int32_t fromX,
+                                   const std::function<void(CToolBase&, CPaintCellMap&)>& prepare = {})
+{
+    strokeharness::CReplayOptions options;
+    options.width = 700;
+    options.height = 200;
+    options.tool = tool;
+    options.toolSize = size;
+    options.grainStrength = 0.0f;
+    options.zoom = zoom;
+    strokeharness::CStrokeReplay replay(options);
+    if (replay.Init() != 0) return -1;
+    CPaintCellMap& cells = *replay.Layer().GetCells();
+    if (prepare) prepare(*replay.Tool(), cells);
+    strokeharness::CPenStroke stroke;
+    for (int32_t i = 0; i <= 150; ++i) {
+        strokeharness::CPenRecord r;
+        r.sample = {20.0f + 4.0f * float(i), 100.0f, 0.6f, 1.0f, 0.0f, 1};
+        r.timeMs = uint32_t(8 * i);
+        stroke.push_back(r);
+    }
+    if (replay.Replay(stroke) != 0) return -1;
+    int64_t sum = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = fromX; x < 700; ++x) sum += CellAt(cells, x, y).thickness;
+    return sum;
+}
+
 } // namespace testsupport

@@ -9,6 +9,7 @@
 CAirBrushNew::CAirBrushNew()
 {
     mToolId = kToolAirbrush;
+    mReadsTipGrain = 0; // its cells ignore the paper under the tip
 }
 
 void CAirBrushNew::ResetToDefaults()

@@ -12,6 +12,7 @@
 CEraserNew::CEraserNew()
 {
     mToolId = kToolEraser;
+    mReadsTipGrain = 0; // its cells ignore the paper under the tip
     (void)CEraserNew::Recompute();
 }
 

@@ -10,6 +10,7 @@
 CGlitterGun::CGlitterGun()
 {
     mToolId = kToolGlitter;
+    mReadsTipGrain = 0; // its cells ignore the paper under the tip
 }
 
 void CGlitterGun::ResetToDefaults()

@@ -44,6 +44,18 @@ uint32_t WithAlpha(uint32_t colour, uint32_t alpha)
     return (colour & 0x00FFFFFFu) | alpha << 24;
 }
 
+// A per-dab change from `from` to `to` scaled by f (the exchange scale); the plain `to` at scale 1.
+int64_t ScaledChange(int64_t from, int64_t to, float f)
+{
+    return f == 1.0f ? to : from + Round(float(to - from) * f);
+}
+
+// A per-dab amount scaled by f; itself at scale 1.
+int32_t Scaled(int64_t v, float f)
+{
+    return f == 1.0f ? int32_t(v) : Round(float(v) * f);
+}
+
 // A value read from a settings block that is not a number takes the lower bound.
 float ClampLoad(float v)
 {
@@ -162,12 +174,13 @@ void COilPaintNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, i
     const int64_t res = int64_t(slot->load) * 20;
     const float fa = mHeadProfile[index].first;
     const float fb = mHeadProfile[index].second;
+    const float f = mExchangeScale;
     const auto layFrom = [&](float d) { return Round(std::min(cap, pick * d * (p * pick + 0.5f))); };
 
     if (!sample) {
         // Off the canvas the slot only spends its reservoir.
         const int32_t lay = layFrom(std::min(cap, float(res) * fb));
-        slot->load = Saturate16(std::max<int64_t>(0, res - lay) / 20);
+        slot->load = Saturate16(ScaledChange(res, std::max<int64_t>(0, res - lay), f) / 20);
         slot->thickness = uint16_t(lay);
         return;
     }
@@ -189,6 +202,7 @@ void COilPaintNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, i
         lay = layFrom(std::min(cap, float(res + cp) * fb));
         left = res + std::max<int64_t>(0, cp - lay);
     }
+    left = ScaledChange(res, left, f);
     slot->load = Saturate16(left / 20);
     slot->thickness = uint16_t(lay);
 
@@ -204,21 +218,23 @@ void COilPaintNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slot, i
     };
     const bool dry = mPaintLoad == 0.0f && cp == 0;
     if (dry && pa0 != 0) {
-        const int32_t k = Round(mDilution * float(pa0));
+        const int32_t k = Scaled(Round(mDilution * float(pa0)), f);
         takeUp(gScaleAlphaBy(sample->colour, uint32_t(256 - k)), k);
     }
     if (cp > 0 && pa0 != 0) {
-        const int64_t m = cp > res ? pa0 - (pa0 * res / cp) / 2 : std::min<int64_t>(255, pa0 - (pa0 * cp / (cp + res)) / 2);
+        const int64_t m = Scaled(cp > res ? pa0 - (pa0 * res / cp) / 2 : std::min<int64_t>(255, pa0 - (pa0 * cp / (cp + res)) / 2), f);
         takeUp(WithAlpha(sample->colour, uint32_t(m)), int32_t(m));
     }
 
     uint32_t alpha = slot->colour >> 24;
     if (lay <= 0 || alpha == 0) {
         if (int32_t(a0) > pa0) {
-            alpha = uint32_t(std::min(255, Round(float(a0) * 0.93f + float(pa0) * 0.07f)));
+            const int32_t faded = f == 1.0f ? Round(float(a0) * 0.93f + float(pa0) * 0.07f)
+                                            : Round(float(a0) + float(pa0 - int32_t(a0)) * (0.07f * f));
+            alpha = uint32_t(std::min(255, faded));
         } else if (int32_t(alpha) <= pa1) {
             if (alpha == 0) slot->colour = sample->colour & 0x00FFFFFFu;
-            alpha = uint32_t(int32_t(alpha) + Round(float(pa1 - int32_t(alpha)) * mDilution));
+            alpha = uint32_t(int32_t(alpha) + Round(float(pa1 - int32_t(alpha)) * (mDilution * f)));
         }
     } else if (dry && left == 0) {
         alpha = uint32_t(std::min(255, Round(float(as) * fa * pickShare)));

@@ -17,6 +17,7 @@ constexpr float kRollerPressure = 0.25f; // the roller's own pressure setting
 CPaintRoller::CPaintRoller()
 {
     mToolId = kToolRoller;
+    mReadsTipGrain = 0; // its cells ignore the paper under the tip
     mPressureAmount = kRollerPressure;
     mAutoClean = 1;
 }

@@ -140,13 +140,17 @@ void CPaletteKnifeNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slo
     const int32_t load = int32_t(slot->load) * 20;
     const float most = p1 * 2000.0f * 0.8f;
     const float f = 0.7f + 0.15f * (float(slot->colourValue) / 255.0f);
+    const float scale = mExchangeScale; // 1 at zoom 1; below it where the dabs come closer
+    const auto scaledLeft = [scale](int64_t from, int64_t to) {
+        return scale == 1.0f ? to : from + gLayerRound(float(to - from) * scale);
+    };
     const auto release = [&](int32_t x) {
         return gLayerRound(std::min(most, f * std::min(most, float(x) * w) * (p1 * f + 0.5f)));
     };
 
     if (!sample) {
         const int32_t r = release(load);
-        const int32_t left = std::max(0, load - r);
+        const int32_t left = int32_t(scaledLeft(load, std::max(0, load - r)));
         slot->load = Saturate16(left / 20);
         slot->thickness = Saturate16(r);
         if (left > 0 && (slot->colour >> 24) != 0) slot->colour |= 0xFF000000u;
@@ -172,6 +176,7 @@ void CPaletteKnifeNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slo
         r = release(load + offer);
         left = int64_t(load) + std::max(0, offer - r);
     }
+    left = scaledLeft(load, left);
     // The head holds at most what its 16-bit load can count.
     slot->load = Saturate16(left / 20);
     slot->thickness = Saturate16(r);
@@ -184,6 +189,7 @@ void CPaletteKnifeNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slo
         else if (offer == 0) m = a / 2;
         else m = std::min<int64_t>(255, a - ((int64_t(a) * offer) / (int64_t(offer) + load)) / 2);
         m = std::clamp<int64_t>(m, 0, 255);
+        if (scale != 1.0f) m = gLayerRound(float(m) * scale);
         const uint32_t picked = (sample->colour & 0x00FFFFFFu) | uint32_t(m) << 24;
         colour = HeadColourOver(colour, picked);
         if (hA == 0) {
@@ -198,7 +204,9 @@ void CPaletteKnifeNew::OnPickupSample(const CPaintCell* sample, CHeadSample* slo
     if (r > 0 && (colour >> 24) != 0) {
         colour |= 0xFF000000u;
     } else if (hA > a) {
-        const int32_t kept = std::clamp(gLayerRound(float(hA) * 0.9f + float(a) * 0.1f), 0, 255);
+        const int32_t kept = std::clamp(scale == 1.0f ? gLayerRound(float(hA) * 0.9f + float(a) * 0.1f)
+                                                      : gLayerRound(float(hA) + float(a - hA) * (0.1f * scale)),
+                                        0, 255);
         colour = (colour & 0x00FFFFFFu) | uint32_t((kept * wf) >> 8) << 24;
     }
     slot->colour = colour;

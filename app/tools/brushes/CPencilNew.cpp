@@ -90,6 +90,29 @@ int32_t CPencilNew::Recompute()
     return 0;
 }
 
+float CPencilNew::PointWidth(float pressure) const
+{
+    const float s = mSize <= 0.1f ? 0.1f : mSize;
+    return (kMinSize + pressure * 0.3f) + (kMaxSize - kMinSize) * s;
+}
+
+gCFPoint CPencilNew::SideHead(gCFPoint across) const
+{
+    // Moved along its barrel the lead would sweep no area at all: the head keeps at least the width
+    // of the pencil's point across the stroke (across is the stroke's unit normal).
+    const float pressure = std::min(1.0f, mCurrentDab.mPoint.pressure);
+    const float w = DabHalfWidth(mCurrentDab.mPoint.pressure);
+    gCFPoint head = mSideDirection;
+    if (!(w > 0.0f)) return head;
+    const float need = std::min(1.0f, PointWidth(pressure) / (2.0f * w));
+    const float c = head.x * across.x + head.y * across.y;
+    if (std::fabs(c) < need) {
+        const float add = (c < 0.0f ? -need : need) - c;
+        head = {head.x + add * across.x, head.y + add * across.y};
+    }
+    return head;
+}
+
 int32_t CPencilNew::DrawSideways(eDabStep step, CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect)
 {
     const auto draw = [&]() {
@@ -106,8 +129,9 @@ int32_t CPencilNew::DrawSideways(eDabStep step, CToolCanvas* canvas, CStrokeCont
     mSideDirection = {std::sin(theta), std::cos(theta)};
     const gCFPoint savedStart = mPreviousDab.mNormal;
     const gCFPoint savedEnd = mCurrentDab.mNormal;
-    mPreviousDab.mNormal = mSideDirection;
-    mCurrentDab.mNormal = mSideDirection;
+    const gCFPoint head = SideHead(savedEnd);
+    mPreviousDab.mNormal = head;
+    mCurrentDab.mNormal = head;
     mHeadReversed = 0;
     mCurrentDab.mPoint.corner = 0;
     const int32_t rc = draw();

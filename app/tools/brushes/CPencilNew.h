@@ -41,6 +41,11 @@ protected:
     static constexpr float kMaxSize = 8.0f;
 
     enum class eDabStep { Start, Segment, End };
+    // The width a hard lead of this size lays at the pressure: the pencil's point.
+    float PointWidth(float pressure) const;
+    // The head's direction for side drawing: along the barrel, widened across the stroke (unit normal
+    // `across`) to the point's width where the barrel lies near the stroke's direction.
+    gCFPoint SideHead(gCFPoint across) const;
     // Lays one of the three dab steps; with the pen tilted and a soft lead the head lies along the
     // barrel's rotation instead of across the stroke.
     [[nodiscard]] int32_t DrawSideways(eDabStep step, CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect);

@@ -6,6 +6,7 @@
 CTubeNew::CTubeNew()
 {
     mToolId = kToolTube;
+    mReadsTipGrain = 0; // its cells ignore the paper under the tip
 }
 
 float CTubeNew::GetActualSize(float pressure) const

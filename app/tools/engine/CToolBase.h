@@ -300,4 +300,11 @@ protected:
     int32_t mStrokeTravel = 0;
     gCFPoint mPrevEdgeCentre;
     gCFPoint mEdgeCentre;
+    // 0 for tools whose per-cell routine never reads the grain range under the tip: the dab engine
+    // then skips measuring it.
+    int32_t mReadsTipGrain = 1;
+    // The dab spacing in use over the spacing at zoom 1 (below 1 when zoomed in, where dabs come
+    // closer): tools that exchange paint with the canvas at every dab scale the exchange by it, so a
+    // stroke lays and picks up the same paint at every zoom.
+    float mExchangeScale = 1.0f;
 };

@@ -71,10 +71,13 @@ int32_t CToolBase::PrepareSegment(CToolCanvas* canvas)
             if (StepsAlongCurve()) {
                 produced = WalkCurve(span, i, frac, spacing, zoom);
             } else {
+                mExchangeScale = 1.0f;
                 if (zoom > 1.0) {
                     // The spacing shrinks with the square of the zoom, down to a floor.
                     const double floor = (mToolId == kToolOilPaint || mToolId == kToolPaletteKnife) ? 1.1 : 0.5;
-                    spacing = std::max(spacing / (zoom * zoom), floor);
+                    const double zoomed = std::max(spacing / (zoom * zoom), floor);
+                    if (zoomed < spacing) mExchangeScale = float(zoomed / spacing);
+                    spacing = zoomed;
                 }
                 const double need = chord * frac + (spacing - mDistSinceDab);
                 if (spacing > mDistSinceDab + chord || chord <= 0.0 || !(chord > need)) {

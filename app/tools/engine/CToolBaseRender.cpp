@@ -49,7 +49,7 @@ int32_t CToolBase::RenderDab(CToolCanvas* canvas, CStrokeContext* context, gCRec
     mPreviousDab.mGrainHigh = mCurrentDab.mGrainHigh;
     CGrainSampler grain;
     CTipGrainRange range;
-    if (context && grain.Set(context->grain, context->paperFactor, context->grainStep))
+    if (mReadsTipGrain && context && grain.Set(context->grain, context->paperFactor, context->grainStep))
         range = gMeasureTipGrain(grain, mCurrentDab.mPoint.Position(), mPreviousDab.mDirection, mCurrentDab.mNormal,
                                  w, width, height);
     mCurrentDab.mGrainLow = range.low;

@@ -140,6 +140,7 @@ int32_t CToolBase::BeginStroke(CToolCanvas* canvas, CStrokeContext* context, gCP
     mStrokeLength = 0.0f;
     mDistSinceDab = 0.0f;
     mPathPosition = 0.0f;
+    mExchangeScale = 1.0f;
     mPreviousDab.mGrainLow = mPreviousDab.mGrainHigh = -1;
     mPrevEdgeCentre = {-2000000000.0f, 0.0f};
     mPoints.Release();

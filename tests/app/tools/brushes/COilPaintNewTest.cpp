@@ -465,6 +465,23 @@ TEST(COilPaintNewTest, ADryBrushOnlyMovesPaintThatIsThere)
     }
 }
 
+// Zoomed in, the dabs come closer; the paint the brush carries must still last the same canvas
+// distance, so a stroke lays the same paint at every zoom. A lightly loaded brush runs out on the way.
+TEST(COilPaintNewTest, AStrokeLaysTheSamePaintAtEveryZoom)
+{
+    const auto lightLoad = [](CToolBase& oil, CPaintCellMap&) {
+        ASSERT_EQ(oil.SetProperty(kPropertyOilPaintLoad, 0.15f), 0);
+    };
+    for (const float size : {0.2f, 0.6f}) {
+        const int64_t atOne = testsupport::ThicknessLaidAtZoom("oil", size, 1.0f, 0, lightLoad);
+        ASSERT_GT(atOne, 0);
+        for (const float zoom : {2.0f, 3.0f}) {
+            const int64_t zoomed = testsupport::ThicknessLaidAtZoom("oil", size, zoom, 0, lightLoad);
+            EXPECT_NEAR(double(zoomed) / double(atOne), 1.0, 0.12) << "size " << size << " zoom " << zoom;
+        }
+    }
+}
+
 // The recorded strokes replayed with the oil onto a 256 x 256 layer with grain, each stroke in its own
 // colour, must give the recorded cell planes (by hash) and composite picture. TINTORA_UPDATE_GOLDENS=1
 // writes the two golden files instead.

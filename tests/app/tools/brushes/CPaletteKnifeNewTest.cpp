@@ -261,6 +261,23 @@ TEST(CPaletteKnifeNew, SmudgeModeLeavesTheLayerAndTheHeadAlone)
     EXPECT_EQ(replay.Canvas().RenderedArea().right, 0);
 }
 
+// The knife drags a band of wet paint along the stroke; zoomed in, where its dabs come closer, the
+// smear beyond the band must be as thick and as long as at zoom 1.
+TEST(CPaletteKnifeNew, TheSmearIsTheSameAtEveryZoom)
+{
+    const auto band = [](CToolBase&, CPaintCellMap& cells) {
+        for (int32_t y = 60; y < 140; ++y)
+            for (int32_t x = 40; x < 80; ++x)
+                ASSERT_TRUE(testsupport::PutCell(cells, x, y, testsupport::MakeCell(0xFFE04020u, 2000, 65535, 50, 60)));
+    };
+    const int64_t atOne = testsupport::ThicknessLaidAtZoom("knife", 0.25f, 1.0f, 90, band);
+    ASSERT_GT(atOne, 0);
+    for (const float zoom : {2.0f, 3.0f}) {
+        const int64_t zoomed = testsupport::ThicknessLaidAtZoom("knife", 0.25f, zoom, 90, band);
+        EXPECT_NEAR(double(zoomed) / double(atOne), 1.0, 0.05) << "zoom " << zoom;
+    }
+}
+
 TEST(CPaletteKnifeNew, GoldenStroke)
 {
     for (const int32_t mode : {0, 1})

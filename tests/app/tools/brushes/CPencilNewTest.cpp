@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devtools/stroke/CStrokeReplay.h"
 #include "tests/support/PaintCells.h"
 #include "tests/support/ToolCanvasDouble.h"
 #include "tests/support/ToolColourDouble.h"
@@ -238,11 +239,49 @@ TEST(CPencilNewTest, ATiltedSoftLeadLiesAlongTheBarrel)
         if (c.sideways) {
             // Rotation a quarter turn: the head lies along (sin 2.5 pi, cos 2.5 pi) = (1, 0).
             EXPECT_NEAR(pencil.mSideDirection.x, 1.0f, 1e-6f);
-            EXPECT_NEAR(edge.y, 0.0f, 1e-4f);
+            // Moved along the barrel it still keeps the point's width across the stroke.
+            EXPECT_NEAR(std::fabs(edge.y), (2.0f + 0.5f * 0.3f) + 6.0f * pencil.mSize, 1e-3f);
             EXPECT_EQ(pencil.mHeadReversed, 0);
         } else {
             EXPECT_NEAR(edge.x, 0.0f, 1e-4f);
         }
+    }
+}
+
+// The tilt star: a tilted soft pencil drawn outward from a centre in sixteen directions, the barrel
+// held still. Every ray lays a mark at least about as wide as the pencil's point, the ray along the
+// barrel included, and none more than the whole side of the lead.
+TEST(CPencilNewTest, TheTiltStarKeepsThePointWidthInEveryDirection)
+{
+    constexpr float kLength = 80.0f;
+    const float size = 0.5f, pressure = 0.6f;
+    const float point = (2.0f + pressure * 0.3f) + 6.0f * size;
+    for (int32_t ray = 0; ray < 16; ++ray) {
+        strokeharness::CReplayOptions options;
+        options.width = 256;
+        options.height = 256;
+        options.tool = "pencil";
+        options.toolSize = size;
+        options.grainStrength = 0.0f;
+        strokeharness::CStrokeReplay replay(options);
+        ASSERT_EQ(replay.Init(), 0);
+        ASSERT_EQ(replay.Tool()->SetProperty(CPencilNew::kSoftnessProperty, 0.9f), 0);
+        const float angle = float(ray) * 6.2831855f / 16.0f;
+        strokeharness::CPenStroke stroke;
+        for (int32_t i = 0; i <= 40; ++i) {
+            strokeharness::CPenRecord r;
+            const float t = kLength * float(i) / 40.0f;
+            // Rotation a quarter turn: the barrel lies along x, so ray 0 and ray 8 run along it.
+            r.sample = {128.0f + t * std::cos(angle), 128.0f + t * std::sin(angle), pressure, 0.5f, 0.25f, 1};
+            r.timeMs = uint32_t(10 * i);
+            stroke.push_back(r);
+        }
+        ASSERT_EQ(replay.Replay(stroke), 0);
+        int32_t painted = 0;
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 256; ++x) painted += testsupport::CellAt(*replay.Layer().GetCells(), x, y).Alpha() != 0;
+        EXPECT_GE(float(painted), 0.8f * kLength * point) << "ray " << ray;
+        EXPECT_LE(float(painted), 1.5f * (kLength + 3.0f * point) * 3.0f * point) << "ray " << ray;
     }
 }
 
