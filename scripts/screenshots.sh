@@ -34,9 +34,9 @@ settle() {
   local lines
   sleep 1
   for _ in $(seq 1 100); do
-    lines="$(wc -l <"$work/widgets.map.idle" 2>/dev/null || echo 0)"
+    lines="$( (wc -l <"$work/widgets.map.idle") 2>/dev/null || echo 0)"
     sleep 0.5
-    [ "$lines" = "$(wc -l <"$work/widgets.map.idle" 2>/dev/null || echo 0)" ] && [ "$lines" != 0 ] && return 0
+    [ "$lines" = "$( (wc -l <"$work/widgets.map.idle") 2>/dev/null || echo 0)" ] && [ "$lines" != 0 ] && return 0
   done
 }
 

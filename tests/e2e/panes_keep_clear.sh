@@ -42,11 +42,19 @@ check() {
   echo "at $1 x $2 the panes keep clear"
 }
 
+# shown_panes: how many of the pane roots the map shows.
+shown_panes() {
+  awk -v panes="$panes" 'BEGIN { n = split(panes, want, " "); for (i = 1; i <= n; ++i) wanted[want[i]] = 1 }
+    $1 == "widget" && ($2 in wanted) && $3 == 1 && !($2 in seen) { seen[$2] = 1; ++count }
+    END { print count + 0 }' "$e2e_map" 2>/dev/null || echo 0
+}
+# settled: all six panes are shown and the program went quiet once.
+settled() { [ "$(shown_panes)" = 6 ] && [ -s "$e2e_map.idle" ]; }
+
 e2e_start
 e2e_map_on
 e2e_open_main "$program"
-e2e_mark
-e2e_wait_idle 60
+e2e_wait_or_fail "the panes did not all show" settled
 check 1024 768
 e2e_close
 
@@ -56,7 +64,6 @@ wait "$xpid" 2>/dev/null
 private_display_start "$work" 1280x800x24
 rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames"
 LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= e2e_open_main "$program"
-e2e_mark
-e2e_wait_idle 60
+e2e_wait_or_fail "the panes did not all show" settled
 check 1280 800
 e2e_close
