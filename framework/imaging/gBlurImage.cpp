@@ -190,7 +190,11 @@ int32_t gBlurImage16(CImageBase* image, float radius, bool highHalf)
     return 1;
 }
 
-int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect)
+namespace {
+
+enum class BlurDirections { kColumns, kRowsAndColumns };
+
+int32_t BlurColour(CImageBase* image, float radius, const gCRect* rect, BlurDirections directions)
 {
     CImNav nav(image, rect);
     if (!nav.locked || nav.bytesPerPixel != 4) return 0;
@@ -209,6 +213,10 @@ int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect)
         uint32_t* dst = workNav.Row(y);
         for (int32_t x = 0; x < nav.width; ++x) dst[x] = (src[x] & 0x00FF00FFu) * 257u;
     }
+    if (directions == BlurDirections::kRowsAndColumns) {
+        BlurRows<kLow>(workNav, s, a);
+        BlurRows<kHigh>(workNav, s, a);
+    }
     BlurColumns<kBoth>(workNav, s, a);
     for (int32_t y = 0; y < nav.height; ++y) {
         uint32_t* px = nav.Row(y);
@@ -223,6 +231,7 @@ int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect)
         uint32_t* dst = workNav.Row(y);
         for (int32_t x = 0; x < nav.width; ++x) dst[x] = ((src[x] >> 8) & 0x00FF00FFu) * 257u;
     }
+    if (directions == BlurDirections::kRowsAndColumns) BlurRows<kLow>(workNav, s, a);
     BlurColumns<kLow>(workNav, s, a);
     for (int32_t y = 0; y < nav.height; ++y) {
         uint32_t* px = nav.Row(y);
@@ -230,4 +239,16 @@ int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect)
         for (int32_t x = 0; x < nav.width; ++x) px[x] = (px[x] & 0xFFFF00FFu) | (((w[x] & 0xFFFFu) >> 8) << 8);
     }
     return 1;
+}
+
+} // namespace
+
+int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect)
+{
+    return BlurColour(image, radius, rect, BlurDirections::kColumns);
+}
+
+int32_t gBlurImageSoft(CImageBase* image, float radius, const gCRect* rect)
+{
+    return BlurColour(image, radius, rect, BlurDirections::kRowsAndColumns);
 }

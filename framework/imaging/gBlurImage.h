@@ -21,3 +21,7 @@ bool gBlurLevels(float radius, int32_t* topStride, int32_t* topWeight);
 // navigator) along columns only; alpha is never written. 1 on success; 0 when the image or the work
 // image cannot be locked or allocated.
 [[nodiscard]] int32_t gBlurImage(CImageBase* image, float radius, const gCRect* rect);
+
+// As gBlurImage, but along rows as well as columns: a soft copy of the rectangle with no streaks in
+// either direction (the frosted backgrounds behind the dialogs).
+[[nodiscard]] int32_t gBlurImageSoft(CImageBase* image, float radius, const gCRect* rect);

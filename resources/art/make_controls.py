@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the plain pictures of the controls into controls/ beside this script: the free button's two
 looks (button.png, button-lit.png; drawn three-sliced across the button), the check box's empty and
-ticked marks (check-off.png, check-on.png), the text field's frame (field.png, three-sliced) and the
-panel frame (frame.png, nine-sliced). The slices' middles are tiled, so the pictures change only
+ticked marks (check-off.png, check-on.png), the text field's frame (field.png, three-sliced), the
+panel frame (frame.png, nine-sliced) and the small down-pointing mark of a label that opens a menu
+(menu-mark.png). The slices' middles are tiled, so the pictures change only
 across them, never along them, and the button looks are as high as the free buttons (22). Run it
 after changing the drawing; the build uses the PNGs.
 
@@ -68,6 +69,25 @@ def tick(name, ticked):
     c.png(os.path.join(OUT, name))
 
 
+def menu_mark(name):
+    """A small triangle pointing down, edges smoothed: the sign that a click opens a menu."""
+    w, h = 9, 5
+
+    def inside(x, y):
+        # Coverage of the triangle (0, 0), (w, 0), (w / 2, h) sampled 4 x 4 per pixel.
+        hits = 0
+        for sy in range(4):
+            for sx in range(4):
+                px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                half = (w / 2.0) * (1.0 - py / h)
+                hits += abs(px - w / 2.0) <= half
+        return hits / 16.0
+
+    c = Canvas(w, h)
+    c.fill(lambda x, y: CREAM + (inside(x, y),))
+    c.png(os.path.join(OUT, name))
+
+
 def segment(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
     t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
@@ -81,4 +101,5 @@ if __name__ == "__main__":
     tick("check-off.png", False)
     tick("check-on.png", True)
     box(36, 22, 3.0, (1.0, 1.0, 1.0), CREAM, STEEL, "field.png")
+    menu_mark("menu-mark.png")
     frame(48, 10.0, mix(SLATE, MIST, 0.15), mix(SLATE, MIST, 0.06), SLATE, mix(SLATE, MIST, 0.5), "frame.png")

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Draws the menu bar's background pieces into menubar/ beside this script: the left end
 (bar-left.png), the right end (bar-right.png) and the centre piece (bar-centre.png). The bar takes
-the outer halves of the ends as they are and tiles their inner halves along the title areas.
+the outer halves of the ends as they are and tiles their inner halves along the title areas. Also
+the undo and redo buttons (undo.png, redo.png): curved arrows as large as the bar's other buttons.
 
     python3 resources/art/make_menubar.py
 """
 
+import math
 import os
 import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pngart import INK, MIST, SLATE, STEEL, Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
+from pngart import CREAM, INK, MIST, SLATE, STEEL, Canvas, mix, rgb, rounded_box_coverage  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "menubar")
 
@@ -54,6 +56,41 @@ def centre_piece(name, width):
     c.png(os.path.join(OUT, name))
 
 
+def history_arrow(name, mirrored):
+    """A curved arrow over the top of a circle, its head at the left end pointing down (undo); the
+    mirror image for redo. Drawn as coverage sampled 4 x 4 per pixel."""
+    w, h = 18, 20
+    cx, cy, r, half = 9.0, 11.0, 5.5, 1.15
+
+    def on_arc(px, py):
+        dx, dy = px - cx, cy - py
+        angle = math.degrees(math.atan2(dy, dx))
+        if not -40.0 <= angle <= 180.0:
+            return False
+        return abs(math.hypot(dx, dy) - r) <= half
+
+    def on_head(px, py):
+        # Tip below the arc's left end, base across it.
+        tip_y, base_y, spread = cy + 5.0, cy - 0.5, 3.6
+        if not base_y <= py <= tip_y:
+            return False
+        return abs(px - (cx - r)) <= spread * (tip_y - py) / (tip_y - base_y)
+
+    def cover(x, y):
+        hits = 0
+        for sy in range(4):
+            for sx in range(4):
+                px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                if mirrored:
+                    px = w - px
+                hits += on_arc(px, py) or on_head(px, py)
+        return hits / 16.0
+
+    c = Canvas(w, h)
+    c.fill(lambda x, y: CREAM + (cover(x, y),))
+    c.png(os.path.join(OUT, name))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     end_piece("bar-left.png", 24, True)
@@ -61,3 +98,5 @@ if __name__ == "__main__":
     # The toolbox hangs in the middle of the bar: the centre piece is wider than the toolbox with its
     # longest panel names, so no title or button of the bar lies under it.
     centre_piece("bar-centre.png", 300)
+    history_arrow("undo.png", False)
+    history_arrow("redo.png", True)

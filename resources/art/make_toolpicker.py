@@ -25,7 +25,8 @@ SLOTS = [
     ("pencil.png", rgb(0x202020), swell(0.8, 1.3), 0.9),
     ("knife.png", rgb(0x3070B0), lambda t: 4.5, 0.95),
     None,
-    ("chalk.png", rgb(0xF0F0E8), swell(2.0, 3.5), 0.2),
+    # Chalk in a colour of its own: white chalk vanishes on the light tile.
+    ("chalk.png", rgb(0x7A4FB0), swell(2.0, 3.5), 0.2),
     None,
     None,
     None,

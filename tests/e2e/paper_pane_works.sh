@@ -55,7 +55,8 @@ bar_top=$((settings_top + 130 + 10))
 # open_pane: the Tools title of the menu bar, then its Layers row's submenu and its "Paper..." row
 # (the one before the last) with the keys.
 open_pane() {
-  click $((X + 274)) $((Y + 13))
+  # The Tools title: the menu bar starts right of the colour picker.
+  click $((X + 315)) $((Y + 13))
   sleep 0.5
   key Down; key Down; key Down
   key Right

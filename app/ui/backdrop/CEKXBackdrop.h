@@ -154,6 +154,7 @@ public:
     int32_t AreGesturesOn() const override { return gesturesOn; }
     int32_t ColourPickerMode() const override;
     int32_t IsWholeMonitorOn() const override;
+    int32_t MenuBarLeftBound() const override;
 
     // ---- CPreferencesHost --------------------------------------------------------------------------
     int32_t GetInterfaceSounds() const override { return interfaceSoundsOn; }

@@ -163,6 +163,14 @@ int32_t CEKXBackdrop::ColourPickerMode() const
 
 int32_t CEKXBackdrop::IsWholeMonitorOn() const { return GetCoversWholeMonitor(); }
 
+int32_t CEKXBackdrop::MenuBarLeftBound() const
+{
+    // The colour picker hangs in the top-left corner, as high as the bar and more.
+    constexpr int32_t kGap = 4;
+    const CWidget* picker = colourPicker ? colourPicker->root : nullptr;
+    return picker && picker->IsShown() ? picker->frameRect.right + kGap : 0;
+}
+
 // ---- What the cursor manager reads -------------------------------------------------------------------
 
 bool CEKXBackdrop::CCursorServices::IsPenDown()

@@ -13,10 +13,8 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
-#include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
-#include "framework/imaging/gBlurImage.h"
-#include "framework/imaging/gScaleNav.h"
+#include "framework/imaging/gFrostImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -62,16 +60,9 @@ gCString CTZ2About::ProviderLogoText(const gCStringTable& table, const gCString&
 int32_t CTZ2About::DrawBackground(CImage* window, int32_t width, int32_t height, CImage* target)
 {
     if (!window || !target || width <= 0 || height <= 0) return kResultSuccess;
-    // Scaling the window's picture into a part of itself would read pixels it has already written.
-    CImage scratch;
-    if (int32_t rc = scratch.SetSize(std::max(width / 2, 1), std::max(height / 3, 1))) return rc;
-    CImNav whole(window, nullptr);
-    CImNav reduced(&scratch, nullptr);
-    if (int32_t rc = gScaleNav(&reduced, &whole, true)) return rc;
-    if (!gBlurImage(&scratch, kBackgroundBlurRadius, nullptr)) return kResultNoMemory;
-    CImNav out(target, nullptr);
-    CImNav from(&scratch, nullptr);
-    return gScaleNav(&out, &from, false);
+    // A window too small to shrink keeps the background it had.
+    if (target->width < 2 || target->height < 3) return kResultSuccess;
+    return gFrostImage(window, target, kBackgroundBlurRadius);
 }
 
 // ---- Creation ----

@@ -20,8 +20,9 @@ namespace {
 
 // The main swatch takes presses only where it is this opaque.
 constexpr int32_t kSwatchHitThreshold = 250;
-constexpr int32_t kIndicatorTrackOpacity = 50;
-constexpr int32_t kIndicatorPartOpacity = 100;
+// The indicator is drawn as its resource gives it: fainter, its name is lost on the panel.
+constexpr int32_t kIndicatorTrackOpacity = 255;
+constexpr int32_t kIndicatorPartOpacity = 255;
 constexpr int64_t kLanguageFrenchText = 3000000039;
 constexpr int64_t kLanguageSpanishText = 3000000043;
 

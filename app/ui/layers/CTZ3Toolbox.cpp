@@ -7,6 +7,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/CTimeStep.h"
@@ -58,6 +59,15 @@ int32_t ToolPickerWidth()
     return backdrop ? RootWidthOf(backdrop->toolPicker) : 0;
 }
 
+// The centre the pane hangs from: the menu bar's, whose well takes the collapsed pane, else the
+// window's.
+int32_t HangingCentre(const CBackdrop* window)
+{
+    CEKXBackdrop* backdrop = MainBackdrop();
+    if (backdrop && backdrop->menuBar && backdrop->menuBar->root) return backdrop->menuBar->root->frameRect.Centre().x;
+    return window->frameRect.Centre().x;
+}
+
 int32_t ColourPickerWidth()
 {
     CEKXBackdrop* backdrop = MainBackdrop();
@@ -69,7 +79,8 @@ int32_t ColourPickerWidth()
 CTZ3Toolbox::CTZ3Toolbox()
 {
     // Collapsing moves the pane up only; the x values follow the root wherever it is laid out.
-    const float expanded[2] = {0.0f, -3.0f};
+    // Open, it hangs below the menu bar (36 high at y -6); collapsed, its tab stays in the bar's well.
+    const float expanded[2] = {0.0f, 30.0f};
     const float collapsed[2] = {0.0f, -48.0f};
     gSetUpSidePane(this, kResourceId, kTabWidgetId, expanded, collapsed, &controls);
 }
@@ -159,10 +170,7 @@ int32_t CTZ3Toolbox::OnCreate()
     }
     x += kRightPadding;
     (void)root->SetWidth(x, 0);
-    if (CBackdrop* backdrop = GetBackdrop()) {
-        const int32_t centre = backdrop->frameRect.Centre().x;
-        (void)root->SetX(centre - root->GetWidth() / 2, 0);
-    }
+    if (CBackdrop* backdrop = GetBackdrop()) (void)root->SetX(HangingCentre(backdrop) - root->GetWidth() / 2, 0);
     KeepX();
     return BuildBackground();
 }
@@ -209,7 +217,9 @@ int32_t CTZ3Toolbox::OnLayout(gCPoint oldSize, int32_t flush)
     const int32_t leftBound = ToolPickerWidth();
     const int32_t rightBound = width - ColourPickerWidth() - root->GetWidth();
     const float fraction = float(root->frameRect.Centre().x) / float(oldSize.x);
-    const int32_t centre = int32_t(std::nearbyint(float(width) * fraction));
+    CEKXBackdrop* main = MainBackdrop();
+    const bool hanging = main && main->menuBar && main->menuBar->root;
+    const int32_t centre = hanging ? HangingCentre(backdrop) : int32_t(std::nearbyint(float(width) * fraction));
     int32_t x = centre - root->GetWidth() / 2;
     // The left bound wins when the window is too narrow for both.
     x = std::max(std::min(x, rightBound), leftBound);

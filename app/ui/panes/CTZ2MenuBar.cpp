@@ -158,7 +158,7 @@ int32_t CTZ2MenuBar::OnCreate()
     (void)tab->SetLButtonDownHandler(&CTZ2MenuBar::OnTabPress, gMessageValue(this));
 
     const int32_t parentWidth = root->parent ? root->parent->GetWidth() : 0;
-    const int32_t x = parentWidth / 2 - root->GetWidth() / 2;
+    const int32_t x = KeptClear(parentWidth / 2 - root->GetWidth() / 2, parentWidth);
     (void)root->SetX(x, 0);
     expandedX = collapsedX = float(x);
     return kResultSuccess;
@@ -545,6 +545,15 @@ int32_t CTZ2MenuBar::TitleAt(gCPoint point) const
     return -1;
 }
 
+int32_t CTZ2MenuBar::KeptClear(int32_t x, int32_t windowWidth) const
+{
+    const CTZ2PaneHost* host = root ? CTZ2PaneHost::Of(root->parent) : nullptr;
+    const int32_t bound = host ? host->MenuBarLeftBound() : 0;
+    if (x >= bound) return x;
+    // Moved right of the corner pane as far as the window lets the bar's right end stay in it.
+    return std::max(x, std::min(bound, windowWidth - root->GetWidth()));
+}
+
 int32_t CTZ2MenuBar::OnLayout(gCPoint previousSize, int32_t flush)
 {
     if (!root || !root->parent) return kResultSuccess;
@@ -557,7 +566,7 @@ int32_t CTZ2MenuBar::OnLayout(gCPoint previousSize, int32_t flush)
     int32_t x = place >= double(INT32_MAX / 2) ? INT32_MAX / 2 : place <= double(INT32_MIN / 2) ? INT32_MIN / 2
                                                                                                : int32_t(place);
     x -= width / 2;
-    x = std::max(std::min(x, windowWidth - width), 0);
+    x = KeptClear(std::max(std::min(x, windowWidth - width), 0), windowWidth);
     if (int32_t rc = root->SetX(x, flush)) return rc;
     expandedX = collapsedX = float(x);
     return kResultSuccess;

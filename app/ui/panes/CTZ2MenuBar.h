@@ -34,6 +34,8 @@ public:
     [[nodiscard]] int32_t OnCreate() override;
     [[nodiscard]] int32_t HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
     [[nodiscard]] int32_t OnLayout(gCPoint previousSize, int32_t flush) override;
+    // x moved right of the host's pane in the top-left corner, where the window is wide enough.
+    int32_t KeptClear(int32_t x, int32_t windowWidth) const;
 
     // The id of the title under a point of the main window's root, or -1.
     int32_t TitleAt(gCPoint point) const;

@@ -30,6 +30,9 @@ public:
     virtual int32_t ColourPickerMode() const { return 0; }
     // Whether the main window's full screen covers the whole monitor rather than its work area.
     virtual int32_t IsWholeMonitorOn() const { return 0; }
+    // The x, in the root's coordinates, left of which the menu bar keeps clear of the pane in the
+    // window's top-left corner (0 without one).
+    virtual int32_t MenuBarLeftBound() const { return 0; }
 
     // The host a root implements, or null.
     static CTZ2PaneHost* Of(CWidget* root) { return dynamic_cast<CTZ2PaneHost*>(root); }

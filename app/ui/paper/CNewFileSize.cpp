@@ -51,8 +51,17 @@ int64_t CNewFile::UnitTextId(int32_t unit)
 
 gCString CNewFile::SizeText(int32_t pixels, float resolution, int32_t unit)
 {
-    const float shown = PixelsToUnits(pixels, resolution, unit);
+    float shown = PixelsToUnits(pixels, resolution, unit);
     if (unit == 0) return IntText(gRoundSaturated(shown));
+    // Whole pixels rarely give round lengths back: 210 mm at 300 dpi is 2480 pixels, which are
+    // 209.97 mm. The shortest length (whole, then tenths) that makes the same pixels is shown.
+    for (const double scale : {1.0, 10.0}) {
+        const float candidate = float(std::round(double(shown) * scale) / scale);
+        if (UnitsToPixels(candidate, resolution, unit) == pixels) {
+            shown = candidate;
+            break;
+        }
+    }
     gCString text;
     text.SetFloat(shown, 2);
     return text;

@@ -213,6 +213,8 @@ int32_t CTZ2PaperPane::BuildPaperCells()
                                     kCellTop + kCellPitchY * rows, 0);
             auto* button = new CTZ2Button();
             if (!button) return kResultCreateFailed;
+            // The button lies over the paper's picture and name: its light is a tint, not a cover.
+            button->hoverOpacity = float(kCellHoverOpacity);
             if (int32_t rc = button->Attach(cell->FindById(kCellButtonId), this, nullptr, -1)) {
                 delete button;
                 return rc;
@@ -303,7 +305,8 @@ bool CTZ2PaperPane::PaintSample(CProxyCanvas* canvas, CWidget* target)
     CImWidget* view = AsImage(target);
     if (!view) return false;
     auto* image = dynamic_cast<CImage*>(view->GetImage());
-    const float point[2] = {float(view->GetWidth() / 2 + 20), 0.0f};
+    // The stroke starts at its fullest: a start on the top edge would cut its first dabs in half.
+    const float point[2] = {float(view->GetWidth() / 2 + 20), float(kSampleTopMargin)};
     (void)canvas->DrawCrayonStroke(point, image, kSampleStrokeColour);
     view->Redraw(0);
     return true;

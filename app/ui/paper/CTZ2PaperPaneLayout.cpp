@@ -15,13 +15,12 @@
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
-#include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
-#include "framework/imaging/gBlurImage.h"
-#include "framework/imaging/gScaleNav.h"
+#include "framework/imaging/gFrostImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/effects/CWidgetEffectGradient.h"
 
@@ -57,18 +56,7 @@ int32_t gDrawFrostedImage(const CImage* windowImage, CImage* target)
 {
     if (!windowImage || !target || windowImage->width != target->width || windowImage->height != target->height)
         return kResultBadParameter;
-    const int32_t w = windowImage->width / 2, h = windowImage->height / 3;
-    if (w < 1 || h < 1) return kResultBadParameter;
-    // The shrunk copy lives in a scratch image: the window's own picture stays as it is.
-    CImage scratch(w, h);
-    if (!scratch.allocated) return kResultNoMemory;
-    CImNav whole(const_cast<CImage*>(windowImage), nullptr);
-    CImNav small(&scratch, nullptr);
-    CImNav out(target, nullptr);
-    if (!whole.Row(0) || !small.Row(0) || !out.Row(0)) return kResultNoMemory;
-    if (int32_t rc = gScaleNav(&small, &whole, true)) return rc;
-    if (!gBlurImage(&scratch, CTZ2PaperPane::kFrostRadius, nullptr)) return kResultNoMemory;
-    return gScaleNav(&out, &small, false);
+    return gFrostImage(windowImage, target, CTZ2PaperPane::kFrostRadius);
 }
 
 // ---- Panels and controls ----
@@ -124,8 +112,13 @@ int32_t CTZ2PaperPane::BuildPaperSettingControls()
 int32_t CTZ2PaperPane::BuildPaperListButtons()
 {
     if (!paperBox) return kResultResourceNotFound;
-    for (const int32_t id : {kPreviousPageId, kNextPageId, kSavePaperId})
-        if (CWidget* button = paperBox->FindById(id)) (void)BindControl<CTZ2FreeButton>(button, nullptr);
+    for (const int32_t id : {kPreviousPageId, kNextPageId, kSavePaperId}) {
+        CWidget* button = paperBox->FindById(id);
+        if (!button) continue;
+        // The buttons are text fields: their captions stand in the middle, as on the other buttons.
+        if (auto* field = dynamic_cast<CTxEdWidget*>(button)) (void)field->SetAlignment(kEditAlignCentre, 1, 0);
+        (void)BindControl<CTZ2FreeButton>(button, nullptr);
+    }
     return kResultSuccess;
 }
 

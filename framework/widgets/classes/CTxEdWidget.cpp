@@ -149,6 +149,14 @@ void CTxEdWidget::ScrollToCaret(int32_t index)
     const int32_t wc = child.GetWidth();
     const int32_t left = child.frameRect.left;
 
+    // A centred text that fits (a caption) stays centred wherever the caret is; before its first
+    // layout its left edge would otherwise read as out of view.
+    if (alignment == kEditAlignCentre && wc + 4 <= w) {
+        child.placement.xpos = 0.0f;
+        ApplyAlignment(child.placement, alignment);
+        (void)child.Layout(0);
+        return;
+    }
     if (b + left < 2) {
         PlaceChild(float(2 - b), true);
     } else if (w - 2 < c + left) {
@@ -321,6 +329,13 @@ int32_t CTxEdWidget::ReadFromStream(gCStream* file)
 
 int32_t CTxEdWidget::ReadChunk(uint32_t code, gCStream* block, CWidgetDataHolder* base)
 {
+    if (code == gFourCC("fjst")) {
+        // The field keeps the placement the justification gives: a centred caption stays centred
+        // when its text is set.
+        const int32_t rc = CTxImWidget::ReadChunk(code, block, base);
+        alignment = TextChild().placement.xcnt ? kEditAlignCentre : kEditAlignLeft;
+        return rc;
+    }
     if (code != gFourCC("txcl")) return CTxImWidget::ReadChunk(code, block, base);
     return gReadBlockUInt(block, &static_cast<CTxEdWidgetDataHolder*>(base)->textColour, "TxEdWidget txcl.");
 }

@@ -79,7 +79,8 @@ open_menu() {
 }
 # bar_layers: opens the menu bar's third title and its Layers row (the third) with the keys.
 bar_layers() {
-  open_menu $((X + 274)) $((Y + 13)) $((X + 250)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
+  # The third title: the menu bar starts right of the colour picker.
+  open_menu $((X + 315)) $((Y + 13)) $((X + 291)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
   menu_key Down; menu_key Down; menu_key Down
   menu_key Right
 }

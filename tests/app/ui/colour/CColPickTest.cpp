@@ -443,7 +443,7 @@ TEST(CColPickTest, TheIndicatorTextFollowsTheLanguage)
         gCPoint at;
     };
     const Case cases[] = {
-        {kLanguageEnglishText, 9.0f, {4, 0}},
+        {kLanguageEnglishText, 9.0f, {5, 1}},
         {3000000039, 11.0f, {16, 4}},
         {3000000043, 11.0f, {16, 4}},
         {kLanguageJapaneseText, 10.0f, {11, -5}},

@@ -152,6 +152,16 @@ TEST_F(ToolControlsTest, ControlsStackWithButtonsSetApartAndThePaneFitsThem)
         EXPECT_EQ(widget->GetWidth(), button ? widest - 10 : widest);
         EXPECT_EQ(widget->frameRect.right, w - (button ? 24 : 19));
         nextTop = widget->frameRect.bottom + 5;
+        // A toggle's label and button stand clear of both its edges: the pane's left edge lies
+        // beyond the window's.
+        if (c->GetKind() == kControlToggle) {
+            for (int32_t id : {4161, 4162}) {
+                const CWidget* part = const_cast<CWidget*>(widget)->FindById(id);
+                ASSERT_NE(part, nullptr) << id;
+                EXPECT_GE(part->frameRect.left, 5) << id;
+                EXPECT_LE(part->frameRect.right, widget->GetWidth() - 5) << id;
+            }
+        }
     }
     const CWidget* last = pane->controls[4]->GetWidget();
     EXPECT_EQ(w, std::max(last->GetWidth() + 35, 82));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/imaging/CImage.h"
@@ -239,7 +240,11 @@ TEST_F(ToolboxTest, TracingMenuItemsSendTheirCommands)
 TEST_F(ToolboxTest, ThePaneSitsCentredAndItsPanelsFollowOneAnother)
 {
     CWidget* root = toolbox->root;
-    EXPECT_EQ(root->frameRect.Centre().x, s.backdrop->GetWidth() / 2);
+    // It hangs below the middle of the menu bar, which keeps clear of the colour picker.
+    ASSERT_TRUE(s.backdrop->menuBar && s.backdrop->menuBar->root);
+    const CWidget* bar = s.backdrop->menuBar->root;
+    EXPECT_EQ(root->frameRect.Centre().x, bar->frameRect.Centre().x);
+    EXPECT_GE(bar->frameRect.left, realPickers[1]->root->frameRect.right);
     EXPECT_EQ(toolbox->expandedX, float(root->GetPosition().x));
     EXPECT_EQ(toolbox->collapsedX, float(root->GetPosition().x));
     // Navigation buttons 5 px apart from x = 5, 8 px above the bottom; the panels after the divider.
@@ -267,6 +272,9 @@ TEST_F(ToolboxTest, AResizeKeepsTheCentresFractionBetweenItsNeighbours)
     NeighbourDouble* pickers[] = {new NeighbourDouble(s.backdrop, 100), new NeighbourDouble(s.backdrop, 200)};
     s.backdrop->toolPicker = pickers[0];
     s.backdrop->colourPicker = pickers[1];
+    // Without a menu bar to hang from, the pane keeps its centre's fraction of the window.
+    CTZ2MenuBar* bar = s.backdrop->menuBar;
+    s.backdrop->menuBar = nullptr;
     struct Case {
         int32_t left, oldWidth, newWidth, expected;
     };
@@ -282,6 +290,7 @@ TEST_F(ToolboxTest, AResizeKeepsTheCentresFractionBetweenItsNeighbours)
         EXPECT_EQ(root->GetPosition().x, c.expected) << c.newWidth;
         EXPECT_EQ(toolbox->expandedX, float(c.expected));
     }
+    s.backdrop->menuBar = bar;
     s.backdrop->toolPicker = nullptr;
     s.backdrop->colourPicker = nullptr;
     for (NeighbourDouble* picker : pickers) delete picker;

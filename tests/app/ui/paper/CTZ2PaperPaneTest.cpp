@@ -410,6 +410,22 @@ TEST(CTZ2PaperPaneTest, ASavedPaperIsListedAgainUnderItsPlainName)
     EXPECT_EQ(s.Names(), std::vector<std::string>{"Rough"});
 }
 
+// A cell's light (the pointer over it, or a press) tints the paper's picture and name, it does not
+// cover them.
+TEST(CTZ2PaperPaneTest, ACellsLightLetsItsPaperShowThrough)
+{
+    PaperStage s;
+    ASSERT_EQ(s.pane->BuildPaperCells(), kResultSuccess);
+    ASSERT_GT(s.pane->paperCells.Count(), 0);
+    for (int32_t i = 0; i < s.pane->paperCells.Count(); ++i) {
+        auto* button = dynamic_cast<CTZ2Control*>(s.pane->paperCells.GetAt(i)->GetUserObject(0));
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->AnimatePress(1, 1, 0), kResultSuccess);
+        EXPECT_GT(button->GetWidget()->GetOpacity(), 0) << i;
+        EXPECT_LE(button->GetWidget()->GetOpacity(), 96) << i;
+    }
+}
+
 TEST(CTZ2PaperPaneTest, TheFrostedCopyLeavesTheWindowImageAsItWas)
 {
     CImage window(64, 48);

@@ -602,3 +602,34 @@ TEST_F(EditField, ReadsItsTextColourAndDropsATextList)
     // A list handed to the field is taken and freed (the sanitizer sees a leak otherwise).
     EXPECT_EQ(loaded.SetTextList(new CTextList()), kResultSuccess);
 }
+
+// A field whose resource centres its text (a caption on a button) keeps it centred when its text is
+// set later, as the paper pane's page buttons are.
+TEST_F(EditField, AFieldReadCentredKeepsItsTextCentred)
+{
+    auto* loaded = new CTxEdWidget();
+    gCMemFile stream;
+    tztest::FillStream(stream, tztest::WidgetBlock().Code("fjst").Str(u"centre").Code("text").Str(u"Next").Payload());
+    ASSERT_EQ(loaded->ReadFromStream(&stream), kResultSuccess) << reports.All();
+    EXPECT_EQ(loaded->GetAlignment(), kEditAlignCentre);
+    auto* background = new CImage(120, 20);
+    Fill(background, kWhite);
+    ASSERT_EQ(loaded->SetImage(background, 1, 0), kResultSuccess);
+    ASSERT_EQ(loaded->SetPixelSize(12, 1, 0), kResultSuccess);
+    loaded->SetShown(1, 0);
+    ASSERT_EQ(root->InsertChild(loaded, 0), kResultSuccess);
+    for (const char16_t* text : {u"Previous", u"Next"}) {
+        ASSERT_EQ(loaded->SetText(gCString(text), 1, 0), kResultSuccess);
+        CWidget* child = loaded->GetChild(0);
+        ASSERT_NE(child, nullptr);
+        ASSERT_LT(child->GetWidth(), 100);
+        EXPECT_NEAR(child->frameRect.left, (120 - child->GetWidth()) / 2, 1);
+    }
+
+    // Without a justification the field stays left-aligned.
+    CTxEdWidget plain;
+    gCMemFile other;
+    tztest::FillStream(other, tztest::WidgetBlock().Code("xsiz").I32(120).Code("text").Str(u"ab").Payload());
+    ASSERT_EQ(plain.ReadFromStream(&other), kResultSuccess) << reports.All();
+    EXPECT_EQ(plain.GetAlignment(), kEditAlignLeft);
+}
