@@ -21,6 +21,9 @@ case "$what" in
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac
+# libpixman-1-dev: the benchmarks time the renderer and the view drawing against this pixel library
+# in the same run (test-only; the program never links it).
+[ "$what" = test ] && packages+=(libpixman-1-dev)
 
 missing=()
 for p in "${packages[@]}"; do
