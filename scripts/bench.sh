@@ -8,8 +8,11 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTORA
 cmake --build build/release -j "$(nproc)"
 for b in build/release/bench/bench_*; do
   echo "== $(basename "$b")"
-  taskset -c 0 "$b" "$@"
+  taskset -c 0 "$b" --benchmark_filter=-OnThreads "$@"
 done
+# Renders split into row bands over worker threads are measured on every core, not pinned.
+echo "== bench_canvas, all cores"
+build/release/bench/bench_canvas --benchmark_filter=OnThreads
 # The whole program's own figures: pointer to screen during a stroke, and idle CPU (bench/e2e).
 bench/e2e/stroke_latency.py build/release/bin/tintora
 bench/e2e/idle_cpu.sh build/release/bin/tintora

@@ -17,8 +17,9 @@ case "$what" in
   # installed desktop entry and painting file type.
   # locales: a locale with a decimal comma (de_DE.UTF-8), so the tests can show that numbers are
   # written the same whatever the process locale. libmypaint-dev: a brush library the tool benchmarks
-  # time beside the painting tools (bench/ only; the program never links it).
-  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales desktop-file-utils shared-mime-info libmypaint-dev) ;;
+  # time beside the painting tools, and libpixman-1-dev: a pixel library the renderer and view drawing
+  # benchmarks time in the same run (bench/ only; the program never links either).
+  test) packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth xdotool locales desktop-file-utils shared-mime-info libmypaint-dev libpixman-1-dev) ;;
   fuzz) packages+=(clang libclang-rt-dev googletest libgtest-dev libgmock-dev libbenchmark-dev) ;;
   *) echo "unknown package set: $what" >&2; exit 2 ;;
 esac

@@ -163,6 +163,40 @@ std::vector<Box> BoxAxis(int32_t rel, int32_t n, int32_t size, int64_t step, boo
     return boxes;
 }
 
+// floor(n / d) for the sums of a box (n below 2^24, d in 1..65536) as a multiply and a shift: with
+// m = ceil(2^40 / d), (n x m) >> 40 is exact for every such n.
+// The multiplier is kept for the last divisor: the boxes of a view come in one or two sizes.
+struct Reciprocal {
+    void Use(uint32_t divisor)
+    {
+        if (divisor == d) return;
+        d = divisor;
+        m = ((uint64_t(1) << 40) + d - 1) / d;
+    }
+    uint32_t Divide(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> 40); }
+    uint32_t d = 1;
+    uint64_t m = uint64_t(1) << 40;
+};
+
+// The average of the box's red, green and blue as an opaque pixel; an empty box keeps the pixel.
+uint32_t BoxAverage(const CImNav& src, const Box& xb, const Box& yb, uint32_t keep, Reciprocal& by)
+{
+    if (xb.count == 0 || yb.count == 0) return keep;
+    uint32_t red = 0, green = 0, blue = 0;
+    for (int32_t y = yb.start; y < yb.start + yb.count; ++y) {
+        const uint32_t* in = src.Row(y) + xb.start;
+        for (int32_t x = 0; x < xb.count; ++x) {
+            red += (in[x] >> 16) & 0xFF;
+            green += (in[x] >> 8) & 0xFF;
+            blue += in[x] & 0xFF;
+        }
+    }
+    const uint32_t size = uint32_t(xb.count) * uint32_t(yb.count);
+    if (size > 65536) return 0xFF000000u | ((red / size) << 16) | ((green / size) << 8) | (blue / size);
+    by.Use(size);
+    return 0xFF000000u | (by.Divide(red) << 16) | (by.Divide(green) << 8) | by.Divide(blue);
+}
+
 // The tracing image laid over a layout area, sampled at 16.16 image positions and put on white paper.
 class Tracing {
 public:
@@ -414,31 +448,35 @@ int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
                 lowerRow = ty.i1;
             }
             uint32_t* out = pixel(r.left, r.top + k);
-            for (int32_t i = 0; i < cols; ++i) out[i] = gCanvasLerpDown(upper[size_t(i)], lower[size_t(i)], ty.w);
+            if (ty.w == 0) std::memcpy(out, upper.data(), size_t(cols) * 4); // on a source row exactly
+            else gLerpDownSpan(out, upper.data(), lower.data(), ty.w, cols);
         }
     } else {
         const int64_t step = Nearest(65536.0f / z);
         const std::vector<Box> bx = BoxAxis(u0, cols, W, step, flipX != 0);
         const std::vector<Box> by = BoxAxis(v0, rows, H, step, flipY != 0);
+        // The columns from pairStart on whose boxes are 2 texels wide and follow each other (zoom 0.5
+        // without flipX): there a row's boxes are averaged two texel pairs at a time.
+        int32_t pairStart = 0;
+        while (pairStart < cols && bx[size_t(pairStart)].count == 0) ++pairStart;
+        int32_t pairEnd = pairStart;
+        if (!flipX)
+            while (pairEnd < cols && bx[size_t(pairEnd)].count == 2 &&
+                   bx[size_t(pairEnd)].start == bx[size_t(pairStart)].start + 2 * (pairEnd - pairStart))
+                ++pairEnd;
+        Reciprocal reciprocal;
         for (int32_t k = 0; k < rows; ++k) {
             const Box& yb = by[size_t(k)];
             if (yb.count == 0) continue;
             uint32_t* out = pixel(r.left, r.top + k);
-            for (int32_t i = 0; i < cols; ++i) {
-                const Box& xb = bx[size_t(i)];
-                if (xb.count == 0) continue;
-                uint32_t red = 0, green = 0, blue = 0;
-                for (int32_t y = yb.start; y < yb.start + yb.count; ++y) {
-                    const uint32_t* in = src.Row(y) + xb.start;
-                    for (int32_t x = 0; x < xb.count; ++x) {
-                        red += (in[x] >> 16) & 0xFF;
-                        green += (in[x] >> 8) & 0xFF;
-                        blue += in[x] & 0xFF;
-                    }
-                }
-                const uint32_t size = uint32_t(xb.count) * uint32_t(yb.count);
-                out[i] = 0xFF000000u | ((red / size) << 16) | ((green / size) << 8) | (blue / size);
+            int32_t i = 0;
+            if (yb.count == 2 && pairEnd > pairStart) {
+                gBoxAverage2x2(out + pairStart, src.Row(yb.start) + bx[size_t(pairStart)].start,
+                               src.Row(yb.start + 1) + bx[size_t(pairStart)].start, pairEnd - pairStart);
+                for (; i < pairStart; ++i) out[i] = BoxAverage(src, bx[size_t(i)], yb, out[i], reciprocal);
+                i = pairEnd;
             }
+            for (; i < cols; ++i) out[i] = BoxAverage(src, bx[size_t(i)], yb, out[i], reciprocal);
         }
     }
 

@@ -8,6 +8,7 @@
 //   CTZ3RendererWalk.cpp    the row walk of RenderCanvas (CRenderWalk)
 //   CTZ3RendererLights.cpp  the lights, the texture slot and ShadePixel
 #include <cstdint>
+#include <vector>
 
 #include "app/canvas/CRenderLight.h"
 #include "app/canvas/TransformState.h"
@@ -21,6 +22,7 @@
 
 class CCanvas;
 class CImage8;
+struct CRenderBandRows;
 struct ShadeSums;
 
 // The layer index of RenderCanvas: all layers over the checkerboard, or all layers without it.
@@ -79,4 +81,6 @@ public:
     TransformState transform;
     int32_t transformTarget = kTransformTargetView;
     int32_t transformHookArg = 0;
+    // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
+    std::vector<CRenderBandRows> bandRows;
 };

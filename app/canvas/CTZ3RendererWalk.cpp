@@ -14,6 +14,7 @@
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CLayerRowMath.h"
 #include "app/paint/CPaintCellNav.h"
+#include "app/canvas/CRenderBandPool.h"
 #include "framework/core/gResult.h"
 
 uint32_t gRenderCheckerColours[2] = {kRenderCheckerDefaults[0], kRenderCheckerDefaults[1]};
@@ -69,19 +70,20 @@ template <int32_t Op> inline int32_t CombineHeight(int64_t base, int64_t b, int6
 
 // Walks columns xStart..xEnd of one row of a cell map in runs inside one tile:
 // run(x, n, cells or null where no tile exists or the map ends).
-template <class Run> void ForEachCellRun(CPaintCellMap* map, int32_t y, int32_t xStart, int32_t xEnd, Run&& run)
+template <class Run>
+void ForEachCellRun(const CRenderCellTiles& map, int32_t y, int32_t xStart, int32_t xEnd, Run&& run)
 {
-    const gCRect rowRect{xStart, y, xEnd + 1, y + 1};
-    CPaintCellNav nav(map, &rowRect);
     int32_t x = xStart;
-    if (nav.width > 0 && nav.height > 0 && nav.rect.left == xStart) {
-        nav.SeekRow(0);
-        const int32_t end = xStart + nav.width;
-        while (x < end) {
-            int32_t n = 0;
-            const CPaintCell* cells = nav.NextSpan(std::min(end - x, kChunk), &n);
-            if (n <= 0) break;
-            if (cells && (y & CPaintCellMap::kTileMask) != CPaintCellMap::kTileMask) {
+    const CPaintCell* const* tileRow = xStart >= 0 && xStart < map.width ? map.TileRow(y) : nullptr;
+    if (tileRow) {
+        const int32_t end = std::min(xEnd, map.width - 1);
+        const int32_t rowOffset = (y & CPaintCellMap::kTileMask) * CPaintCellMap::kTileSize;
+        const bool prefetch = (y & CPaintCellMap::kTileMask) != CPaintCellMap::kTileMask;
+        while (x <= end) {
+            const int32_t n = std::min(end + 1 - x, CPaintCellMap::kTileSize - (x & CPaintCellMap::kTileMask));
+            const CPaintCell* tile = tileRow[x >> CPaintCellMap::kTileShift];
+            const CPaintCell* cells = tile ? tile + rowOffset + (x & CPaintCellMap::kTileMask) : nullptr;
+            if (cells && prefetch) {
                 // Rows are walked in order: ask for this tile's next row while this one is worked.
                 const char* next = reinterpret_cast<const char*>(cells + CPaintCellMap::kTileSize);
                 for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64) __builtin_prefetch(next + b);
@@ -97,9 +99,19 @@ template <class Run> void ForEachCellRun(CPaintCellMap* map, int32_t y, int32_t 
     }
 }
 
-// Lays n pixels onto dst: blended with the selected blend function (dissolve seeded with seed for
-// the first), or copied where their alpha is not 0 (single mode).
-void LayPixels(uint32_t* dst, const uint32_t* pixels, int32_t n, bool copy, uint32_t seed)
+// The cells of map at (x, y), or null where it has no tile; x..x + n - 1 lie in one tile.
+const CPaintCell* CellsAt(const CRenderCellTiles& map, int32_t x, int32_t y)
+{
+    const CPaintCell* const* tileRow = map.TileRow(y);
+    if (!tileRow || x < 0 || x >= map.width) return nullptr;
+    const CPaintCell* tile = tileRow[x >> CPaintCellMap::kTileShift];
+    if (!tile) return nullptr;
+    return tile + (y & CPaintCellMap::kTileMask) * CPaintCellMap::kTileSize + (x & CPaintCellMap::kTileMask);
+}
+
+// Lays n pixels onto dst: blended with the layer's blend function (dissolve seeded with seed for the
+// first), or copied where their alpha is not 0 (single mode).
+void LayPixels(BlendSpanFunction blend, uint32_t* dst, const uint32_t* pixels, int32_t n, bool copy, uint32_t seed)
 {
     if (copy) {
         for (int32_t j = 0; j < n; ++j)
@@ -107,19 +119,76 @@ void LayPixels(uint32_t* dst, const uint32_t* pixels, int32_t n, bool copy, uint
         return;
     }
     gDissolveSeed = seed;
-    gBlendSpan(dst, pixels, n, &gGammaTable);
-}
-
-// The working layer's cells of the same run, or null where it has none.
-const CPaintCell* WorkingRun(CPaintCellNav* nav, int32_t n)
-{
-    if (!nav) return nullptr;
-    int32_t got = 0;
-    const CPaintCell* cells = nav->NextSpan(n, &got);
-    return got == n ? cells : nullptr;
+    blend(dst, pixels, n, &gGammaTable);
 }
 
 } // namespace
+
+const CPaintCell* const* CRenderCellTiles::TileRow(int32_t y) const
+{
+    if (y < 0 || y >= height) return nullptr;
+    const int32_t row = (y >> CPaintCellMap::kTileShift) - firstRow;
+    if (row < 0 || row >= rows) return nullptr;
+    return tiles.data() + size_t(row) * size_t(columns);
+}
+
+// The rows of one band (or of the whole render) with the scratch rows of one thread.
+class CRenderWalk::Band {
+public:
+    struct Scratch {
+        int32_t* relief[3] = {nullptr, nullptr, nullptr}; // the three ring rows of paint heights
+        int32_t* paper[3] = {nullptr, nullptr, nullptr};  // and of paper heights
+        uint32_t* shine = nullptr;
+        uint32_t* groups = nullptr;
+    };
+    Band(const CRenderWalk& walk, CTZ3Renderer& renderer, const Scratch& scratch)
+        : w(walk), renderer(renderer), scratch(scratch), shine(scratch.shine), groupRows(scratch.groups),
+          savedTarget(walk.plans.size(), nullptr), passFactors(walk.plans.size(), 1.0f), setInWalk(walk.plans.size(), 0)
+    {
+    }
+
+    // Rows top..bottom, starting two rows above for the relief; 0 or a result code.
+    [[nodiscard]] int32_t Rows(int32_t top, int32_t bottom, CPaintCell* sample);
+
+private:
+    [[nodiscard]] int32_t WalkLayers(int32_t y);
+    void FooterStep(const LayerPlan& footer);
+    void HeaderStep(const LayerPlan& header, int32_t index, int32_t y);
+    [[nodiscard]] int32_t PaintLayerStep(const LayerPlan& layer, int32_t index, int32_t y);
+    [[nodiscard]] int32_t ReliefStep(const LayerPlan& layer, int32_t y, int32_t k, int32_t ko, int32_t o, bool mix);
+    void ColourStep(const LayerPlan& layer, int32_t index, int32_t y, int32_t k, int32_t o, bool mix);
+    void CloseGroups(const LayerPlan& layer, int32_t y);
+    void CompositeGroupRow(const LayerPlan& header, int32_t index, int32_t y, uint32_t* dst, bool copy);
+    void Checkerboard(uint32_t* row, int32_t y) const;
+    void Light(uint32_t* row);
+    // The header at index whose saved target or pass factor this row's walk has set, or null.
+    const LayerPlan* HeaderSetInWalk(int32_t index) const;
+    uint32_t* GroupRow(const LayerPlan& header) const
+    {
+        return header.groupRow >= 0 ? groupRows + size_t(header.groupRow) * size_t(w.width) : nullptr;
+    }
+
+    const CRenderWalk& w;
+    CTZ3Renderer& renderer;
+    Scratch scratch;
+    uint32_t* shine;
+    uint32_t* groupRows;
+    int32_t x0 = 0;          // the span of the current row
+    int32_t x1 = -1;
+    bool outputRow = false;  // the current row is rendered (y >= first row)
+    uint32_t* target = nullptr;
+    float passFactor = 1.0f;
+    const uint8_t* maskRow = nullptr;     // workMask row y
+    const uint8_t* maskNextRow = nullptr; // workMask row y + 1
+    // The ring: rows y - 1, y, y + 1 of the paint and paper heights.
+    int32_t* reliefRows[3] = {nullptr, nullptr, nullptr};
+    int32_t* paperRows[3] = {nullptr, nullptr, nullptr};
+    int32_t ringNext = 0;
+    // Per header: the target saved by its footer, the pass factor, and whether this row set them.
+    std::vector<uint32_t*> savedTarget;
+    std::vector<float> passFactors;
+    std::vector<uint8_t> setInWalk;
+};
 
 CRenderWalk::CRenderWalk(CTZ3Renderer& r, CCanvas& c, CImage* output)
     : renderer(r), canvas(c), out(output, nullptr), reliefNav(&r.ReliefHeights, nullptr),
@@ -127,28 +196,42 @@ CRenderWalk::CRenderWalk(CTZ3Renderer& r, CCanvas& c, CImage* output)
 {
 }
 
-CLayerBase* CRenderWalk::HeaderSetInWalk(int32_t index) const
+CRenderWalk::~CRenderWalk()
 {
-    if (index < 0 || index >= int32_t(setInWalk.size()) || !setInWalk[size_t(index)]) return nullptr;
-    CLayerBase* header = canvas.layers.GetLayer(index);
-    return header && IsHeader(header) ? header : nullptr;
+    for (CImageBase* tile : lockedTiles) (void)tile->UnlockAll();
 }
 
-int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, int32_t upTo)
+void CRenderWalk::PlanCells(const CRenderCellTiles& constTiles, CPaintCellMap* map, int32_t firstCellRow,
+                            int32_t lastCellRow)
 {
-    canvasWidth = canvas.width;
-    canvasHeight = canvas.height;
-    if (!out.Row(0) || !reliefNav.Row(0) || !paperNav.Row(0) || !shineNav.Row(0) || !halfNav.Row(0))
-        return kResultNoMemory;
-    if (reliefNav.width < canvasWidth || paperNav.width < canvasWidth || shineNav.width < canvasWidth)
-        return kResultNoMemory;
-    CLayer* working = canvas.layers.workingLayer;
-    if (!working || !working->GetCells()) return kResultNoMemory;
-    workingCells = working->GetCells();
-    // The mask is the canvas's size; one of another width is not read.
-    CImNav8 maskNav(canvas.workingLayerActive ? canvas.workMask : nullptr, nullptr);
-    if (maskNav.pixels && maskNav.width >= canvasWidth) mask = &maskNav;
+    CRenderCellTiles& t = const_cast<CRenderCellTiles&>(constTiles);
+    t.width = map ? map->Width() : 0;
+    t.height = map ? map->Height() : 0;
+    t.columns = map ? map->GridColumns() : 0;
+    const int32_t gridRows = map ? map->GridRows() : 0;
+    const int32_t top = std::max(firstCellRow, 0) >> CPaintCellMap::kTileShift;
+    const int32_t bottom = std::min(lastCellRow >> CPaintCellMap::kTileShift, gridRows - 1);
+    t.firstRow = top;
+    t.rows = std::max(bottom - top + 1, 0);
+    if (!map || t.rows == 0 || t.columns <= 0 || lastCellRow < 0) {
+        t.rows = 0;
+        return;
+    }
+    t.tiles.assign(size_t(t.rows) * size_t(t.columns), nullptr);
+    for (int32_t row = 0; row < t.rows; ++row)
+        for (int32_t column = 0; column < t.columns; ++column) {
+            const int32_t index = (top + row) * t.columns + column;
+            if (index >= map->TileCount()) continue;
+            CPaintCellMap::CPaintCellTile* tile = map->GetTile(index, true);
+            void* p = nullptr;
+            if (!tile || tile->LockAll(&p) != 0 || !p) continue;
+            lockedTiles.push_back(tile);
+            t.tiles[size_t(row) * size_t(t.columns) + size_t(column)] = static_cast<const CPaintCell*>(p);
+        }
+}
 
+int32_t CRenderWalk::Plan(int32_t layerIndex, int32_t upTo)
+{
     const int32_t count = canvas.layers.GetCount();
     single = layerIndex >= 0 && layerIndex < count;
     if (single) {
@@ -158,14 +241,76 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
         first = 0;
         last = count - 1;
     }
-    setInWalk.assign(size_t(count > 0 ? count : 0), 0);
+    currentLayer = canvas.GetCurrentLayerIndex();
+    // Cells are read from the row above the first prepared row to the row below the last.
+    const int32_t cellTop = std::max(firstRow - 2, -1);
+    const int32_t cellBottom = lastRow + 1;
+    PlanCells(workingTiles, mask ? canvas.layers.workingLayer->GetCells() : nullptr, cellTop, cellBottom);
+    plans.clear();
+    plans.resize(size_t(count > 0 ? count : 0));
+    // Every entry is planned: a walk that ends inside a group closes headers above the last layer.
+    for (int32_t i = 0; i < count; ++i) {
+        LayerPlan& p = plans[size_t(i)];
+        CLayerBase* layer = canvas.layers.GetLayer(i);
+        if (!layer) continue;
+        p.layer = layer;
+        p.kind = layer->GetKind();
+        LayerGroupState state;
+        layer->GetGroupState(&state);
+        p.shown = single || (state.effectiveVisible && state.effectiveOpacity != 0.0f);
+        p.blend = gLayerBlendSpanOf(layer->GetBlendMode(), kBlendKindTransparent);
+        if (IsHeader(layer) && layer->GetBlendMode() != kLayerBlendPassThrough && layer->GetWidth() >= width)
+            p.groupRow = groupCount++;
+        if (p.kind != kLayerKindPaint || i < first || i > last) continue;
+        CLayer* paint = static_cast<CLayer*>(layer);
+        p.paint = paint;
+        auto tiles = std::make_unique<CRenderCellTiles>();
+        PlanCells(*tiles, paint->GetCells(), cellTop, cellBottom);
+        p.cells = tiles.get();
+        cellTiles.push_back(std::move(tiles));
+        CPaintCellMap* workingCells = canvas.layers.workingLayer->GetCells();
+        p.sameGridAsWorking = workingCells->rect.right == paint->GetCells()->rect.right &&
+                              workingCells->rect.bottom == paint->GetCells()->rect.bottom;
+        p.opacity = paint->GetOpacity();
+        p.strength = paint->GetPaperStrength();
+        p.paperPixel = paint->PaperColourAsDrawn();
+        p.paperShine = paint->GetPaperShine();
+        p.paperMaterial = paint->GetPaperMaterial2();
+        p.reliefMode = paint->GetReliefMode();
+        p.grainStep = paint->GrainStep();
+        p.grainDepth = paint->PaperFactor();
+        if (gLayerRound(p.strength * 255.0f) != 0 && relief) {
+            CImage8* grainImage = paint->GetPaperTexture();
+            p.grain = std::make_unique<CImNav8>(grainImage ? static_cast<CImageBase*>(grainImage) : &canvas.blankGrain,
+                                                nullptr);
+            p.grainMissing = !p.grain->pixels || p.grain->width <= 0 || p.grain->height <= 0;
+        }
+    }
+    return kResultSuccess;
+}
+
+int32_t CRenderWalk::Run(int32_t fullFlag, int32_t layerIndex, CPaintCell* sample, int32_t upTo)
+{
+    canvasWidth = canvas.width;
+    canvasHeight = canvas.height;
+    full = fullFlag != 0;
+    checker = layerIndex == kRenderAllChecker;
+    if (!out.Row(0) || !reliefNav.Row(0) || !paperNav.Row(0) || !shineNav.Row(0) || !halfNav.Row(0))
+        return kResultNoMemory;
+    if (reliefNav.width < canvasWidth || paperNav.width < canvasWidth || shineNav.width < canvasWidth)
+        return kResultNoMemory;
+    CLayer* working = canvas.layers.workingLayer;
+    if (!working || !working->GetCells()) return kResultNoMemory;
+    // The mask is the canvas's size; one of another width is not read.
+    maskNav = std::make_unique<CImNav8>(canvas.workingLayerActive ? canvas.workMask : nullptr, nullptr);
+    if (maskNav->pixels && maskNav->width >= canvasWidth) mask = maskNav.get();
 
     // Only the part of the output that the canvas covers is rendered.
     width = std::min(canvasWidth, out.width);
     height = std::min(canvasHeight, out.height);
     if (width <= 0 || height <= 0) return kResultSuccess;
-    int32_t firstRow = 0;
-    int32_t lastRow = height - 1;
+    firstRow = 0;
+    lastRow = height - 1;
     if (full) {
         reliefLeft = 0;
         reliefRight = width - 1;
@@ -188,26 +333,76 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
         for (int32_t y = dark.top; y < dark.bottom && dark.left < dark.right; ++y)
             std::fill(halfNav.Row(y) + dark.left, halfNav.Row(y) + dark.right, 0xFF000000u);
     }
-    shine = shineNav.Row(0);
+    if (int32_t rc = Plan(layerIndex, upTo)) return rc;
 
+    // Large renders are split into bands of rows on the render pool; a stroke's slice stays here.
+    CRenderBandPool& pool = CRenderBandPool::Shared();
+    const int32_t rows = lastRow - firstRow + 1;
+    const int64_t pixels = int64_t(std::max(rows, 0)) * int64_t(std::max(reliefRight - reliefLeft + 1, 0));
+    int32_t bands = 1;
+    if (!sample && pool.Threads() > 1 && pixels >= kBandMinPixels)
+        bands = std::clamp(rows / kBandMinRows, 1, pool.Threads() * 4);
+    const int32_t slots = std::min(bands, pool.Threads());
+    if (int32_t(renderer.bandRows.size()) < slots) renderer.bandRows.resize(size_t(slots));
+    for (int32_t slot = 0; slot < slots; ++slot) {
+        CRenderBandRows& r = renderer.bandRows[size_t(slot)];
+        if (slot > 0) {
+            if (int32_t(r.relief.size()) < 3 * canvasWidth) r.relief.resize(size_t(3 * canvasWidth));
+            if (int32_t(r.paper.size()) < 3 * canvasWidth) r.paper.resize(size_t(3 * canvasWidth));
+            if (int32_t(r.shine.size()) < canvasWidth) r.shine.resize(size_t(canvasWidth));
+        }
+        const size_t groupPixels = size_t(groupCount) * size_t(width);
+        if (r.groups.size() < groupPixels) r.groups.resize(groupPixels);
+    }
+    // The caller's thread works in the renderer's own scratch images, the workers in rows of their own.
+    const auto makeBand = [&](int32_t slot) {
+        CRenderBandRows& r = renderer.bandRows[size_t(slot)];
+        Band::Scratch s;
+        for (int32_t i = 0; i < 3; ++i) {
+            s.relief[i] = slot == 0 ? reinterpret_cast<int32_t*>(reliefNav.Row(i)) : r.relief.data() + i * canvasWidth;
+            s.paper[i] = slot == 0 ? reinterpret_cast<int32_t*>(paperNav.Row(i)) : r.paper.data() + i * canvasWidth;
+        }
+        s.shine = slot == 0 ? shineNav.Row(0) : r.shine.data();
+        s.groups = r.groups.data();
+        return Band(*this, renderer, s);
+    };
+    if (bands == 1) {
+        Band band = makeBand(0);
+        return band.Rows(firstRow, lastRow, sample);
+    }
+    std::vector<int32_t> results(size_t(bands), kResultSuccess);
+    pool.Run(bands, [&](int32_t index, int32_t slot) {
+        const int32_t top = firstRow + int32_t(int64_t(rows) * index / bands);
+        const int32_t bottom = firstRow + int32_t(int64_t(rows) * (index + 1) / bands) - 1;
+        Band band = makeBand(slot);
+        results[size_t(index)] = band.Rows(top, bottom, nullptr);
+    });
+    for (int32_t rc : results)
+        if (rc) return rc;
+    return kResultSuccess;
+}
+
+int32_t CRenderWalk::Band::Rows(int32_t top, int32_t bottom, CPaintCell* sample)
+{
     int32_t* previous = nullptr;
     int32_t* current = nullptr;
     int32_t* next = nullptr;
     int32_t* paperPrevious = nullptr;
     int32_t* paperCurrent = nullptr;
     int32_t* paperNext = nullptr;
-    for (int32_t y = std::max(firstRow - 2, -1); y <= lastRow; ++y) {
+    const CImNav8* mask = w.mask;
+    for (int32_t y = std::max(top - 2, -1); y <= bottom; ++y) {
         maskRow = mask && y >= 0 && y < mask->height ? mask->Row(y) : nullptr;
         maskNextRow = mask && y + 1 < mask->height ? mask->Row(y + 1) : nullptr;
-        outputRow = y >= firstRow;
+        outputRow = y >= top;
         target = nullptr;
         x0 = 0;
         x1 = -1;
         uint32_t* row = nullptr;
         if (outputRow) {
-            x0 = full ? 0 : std::max(canvas.rowMinX.data[y], 0);
-            x1 = full ? width - 1 : std::min(canvas.rowMaxX.data[y], width - 1);
-            row = out.Row(y);
+            x0 = w.full ? 0 : std::max(w.canvas.rowMinX.data[y], 0);
+            x1 = w.full ? w.width - 1 : std::min(w.canvas.rowMaxX.data[y], w.width - 1);
+            row = w.out.Row(y);
             if (x0 <= x1) {
                 std::fill(row + x0, row + x1 + 1, 0u);
                 std::fill(shine + x0, shine + x1 + 1, 0u);
@@ -217,13 +412,13 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
         // The ring moves on one row; a row without a newer one stands in for it.
         if (current) previous = current, paperPrevious = paperCurrent;
         if (next) current = next, paperCurrent = paperNext;
-        if (y < canvasHeight - 1 && relief) {
-            next = reinterpret_cast<int32_t*>(reliefNav.Row(ringNext));
-            paperNext = reinterpret_cast<int32_t*>(paperNav.Row(ringNext));
+        if (y < w.canvasHeight - 1 && w.relief) {
+            next = scratch.relief[ringNext];
+            paperNext = scratch.paper[ringNext];
             ringNext = ringNext == 2 ? 0 : ringNext + 1;
-            if (reliefLeft <= reliefRight) {
-                std::fill(next + reliefLeft, next + reliefRight + 1, 0);
-                std::fill(paperNext + reliefLeft, paperNext + reliefRight + 1, 0);
+            if (w.reliefLeft <= w.reliefRight) {
+                std::fill(next + w.reliefLeft, next + w.reliefRight + 1, 0);
+                std::fill(paperNext + w.reliefLeft, paperNext + w.reliefRight + 1, 0);
             }
         }
         if (!previous) previous = current, paperPrevious = paperCurrent;
@@ -238,8 +433,8 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
         if (int32_t rc = WalkLayers(y)) return rc;
 
         if (!outputRow || x0 > x1) continue;
-        if (layerIndex == kRenderAllChecker) Checkerboard(row, y);
-        if (!relief) {
+        if (w.checker) Checkerboard(row, y);
+        if (!w.relief) {
             if (sample) {
                 sample->colour = row[x0];
                 sample->colourValue = uint8_t(shine[x0] & 0xFF);
@@ -251,128 +446,127 @@ int32_t CRenderWalk::Run(int32_t full, int32_t layerIndex, CPaintCell* sample, i
     return kResultSuccess;
 }
 
-int32_t CRenderWalk::WalkLayers(int32_t y)
+const CRenderWalk::LayerPlan* CRenderWalk::Band::HeaderSetInWalk(int32_t index) const
+{
+    if (index < 0 || index >= int32_t(setInWalk.size()) || !setInWalk[size_t(index)]) return nullptr;
+    const LayerPlan& header = w.plans[size_t(index)];
+    return header.layer && IsHeader(header.layer) ? &header : nullptr;
+}
+
+int32_t CRenderWalk::Band::WalkLayers(int32_t y)
 {
     std::fill(setInWalk.begin(), setInWalk.end(), uint8_t(0));
-    for (int32_t i = first; i <= last; ++i) {
-        CLayerBase* layer = canvas.layers.GetLayer(i);
-        if (!layer) continue;
-        if (!single) {
-            LayerGroupState state;
-            layer->GetGroupState(&state);
-            if (!state.effectiveVisible || state.effectiveOpacity == 0.0f) continue;
+    for (int32_t i = w.first; i <= w.last; ++i) {
+        const LayerPlan& plan = w.plans[size_t(i)];
+        if (!plan.layer || !plan.shown) continue;
+        if (plan.kind == kLayerKindGroupEnd) {
+            FooterStep(plan);
+        } else if (plan.kind == kLayerKindGroupOpen || plan.kind == kLayerKindGroupClosed) {
+            HeaderStep(plan, i, y);
+        } else if (plan.kind == kLayerKindPaint) {
+            if (int32_t rc = PaintLayerStep(plan, i, y)) return rc;
         }
-        SelectBlendMode(layer->GetBlendMode(), kBlendKindTransparent);
-        const int32_t kind = layer->GetKind();
-        if (kind == kLayerKindGroupEnd) {
-            FooterStep(layer);
-        } else if (kind == kLayerKindGroupOpen || kind == kLayerKindGroupClosed) {
-            HeaderStep(layer, i, y);
-        } else if (kind == kLayerKindPaint) {
-            if (int32_t rc = PaintLayerStep(static_cast<CLayer*>(layer), i, y)) return rc;
-        }
-        if (single && i == last) CloseGroups(layer, y);
+        if (w.single && i == w.last) CloseGroups(plan, y);
     }
     return kResultSuccess;
 }
 
-void CRenderWalk::FooterStep(CLayerBase* footer)
+void CRenderWalk::Band::FooterStep(const LayerPlan& footer)
 {
-    const int32_t link = footer->GetGroupStart();
-    CLayerBase* header = canvas.layers.GetLayer(link);
-    if (!header || !IsHeader(header)) return;
+    const int32_t link = footer.layer->GetGroupStart();
+    if (link < 0 || link >= int32_t(w.plans.size())) return;
+    const LayerPlan& header = w.plans[size_t(link)];
+    if (!header.layer || !IsHeader(header.layer)) return;
     setInWalk[size_t(link)] = 1;
-    if (header->GetBlendMode() == kLayerBlendPassThrough) {
-        header->SetPassFactor(passFactor);
-        passFactor = header->GetOpacity() * passFactor;
+    if (header.layer->GetBlendMode() == kLayerBlendPassThrough) {
+        passFactors[size_t(link)] = passFactor;
+        passFactor = header.layer->GetOpacity() * passFactor;
         return;
     }
-    header->SetSavedTarget(target);
+    savedTarget[size_t(link)] = target;
     // A group row narrower than the canvas cannot take the members' pixels.
-    target = header->GetWidth() >= width ? header->GetGroupRow() : nullptr;
+    target = GroupRow(header);
     if (target && outputRow && x0 <= x1) std::fill(target + x0, target + x1 + 1, 0u);
 }
 
-void CRenderWalk::HeaderStep(CLayerBase* header, int32_t index, int32_t y)
+void CRenderWalk::Band::HeaderStep(const LayerPlan& header, int32_t index, int32_t y)
 {
     // A header whose footer this walk did not meet (the single layer rendered alone) has nothing of
-    // this walk to close: what its fields hold belongs to an earlier render.
+    // this walk to close.
     if (!HeaderSetInWalk(index)) return;
-    if (header->GetBlendMode() == kLayerBlendPassThrough) {
-        passFactor = header->GetPassFactor();
+    if (header.layer->GetBlendMode() == kLayerBlendPassThrough) {
+        passFactor = passFactors[size_t(index)];
         return;
     }
-    target = header->GetSavedTarget();
-    if (!outputRow || x0 > x1 || !target || !header->GetGroupRow() || header->GetWidth() < width) return;
-    if (single && index != last) return;
-    CompositeGroupRow(header, index, y, target, single);
+    target = savedTarget[size_t(index)];
+    if (!outputRow || x0 > x1 || !target || !GroupRow(header)) return;
+    if (w.single && index != w.last) return;
+    CompositeGroupRow(header, index, y, target, w.single);
 }
 
-void CRenderWalk::CompositeGroupRow(CLayerBase* header, int32_t index, int32_t y, uint32_t* dst, bool copy)
+void CRenderWalk::Band::CompositeGroupRow(const LayerPlan& header, int32_t index, int32_t y, uint32_t* dst,
+                                          bool copy)
 {
-    const uint32_t g = uint32_t(gLayerRound(header->GetOpacity() * 256.0f * passFactor));
-    const uint32_t* groupRow = header->GetGroupRow();
-    const uint32_t seed = gDissolveSeedAt(0, y, header->GetWidth(), index);
+    const uint32_t g = uint32_t(gLayerRound(header.layer->GetOpacity() * 256.0f * passFactor));
+    const uint32_t* groupRow = GroupRow(header);
+    const uint32_t seed = gDissolveSeedAt(0, y, header.layer->GetWidth(), index);
     uint32_t p[kChunk];
     for (int32_t x = x0; x <= x1; x += kChunk) {
         const int32_t n = std::min(x1 + 1 - x, kChunk);
         for (int32_t j = 0; j < n; ++j) p[j] = gScaleAlphaBy(groupRow[x + j], g);
-        LayPixels(dst + x, p, n, copy, seed + uint32_t(x));
+        LayPixels(header.blend, dst + x, p, n, copy, seed + uint32_t(x));
     }
 }
 
-void CRenderWalk::CloseGroups(CLayerBase* layer, int32_t y)
+void CRenderWalk::Band::CloseGroups(const LayerPlan& layer, int32_t y)
 {
-    int32_t link = layer->GetGroupStart();
-    for (int32_t steps = 0; link >= 0 && steps < last; ++steps) {
-        CLayerBase* header = canvas.layers.GetLayer(link);
-        if (!header || !IsHeader(header)) return;
+    int32_t link = layer.layer->GetGroupStart();
+    for (int32_t steps = 0; link >= 0 && steps < w.last; ++steps) {
+        if (link >= int32_t(w.plans.size())) return;
+        const LayerPlan& header = w.plans[size_t(link)];
+        if (!header.layer || !IsHeader(header.layer)) return;
         // Only groups whose footers this walk passed hold rows of this render.
         if (HeaderSetInWalk(link)) {
-            if (header->GetBlendMode() == kLayerBlendPassThrough) {
-                passFactor = header->GetPassFactor();
+            if (header.layer->GetBlendMode() == kLayerBlendPassThrough) {
+                passFactor = passFactors[size_t(link)];
             } else {
-                uint32_t* saved = header->GetSavedTarget();
+                uint32_t* saved = savedTarget[size_t(link)];
                 if (saved) target = saved;
-                if (saved && outputRow && x0 <= x1 && header->GetGroupRow() && header->GetWidth() >= width)
-                    CompositeGroupRow(header, link, y, saved, true);
+                if (saved && outputRow && x0 <= x1 && GroupRow(header)) CompositeGroupRow(header, link, y, saved, true);
             }
         }
-        link = header->GetGroupStart();
+        link = header.layer->GetGroupStart();
     }
 }
 
-int32_t CRenderWalk::PaintLayerStep(CLayer* layer, int32_t index, int32_t y)
+int32_t CRenderWalk::Band::PaintLayerStep(const LayerPlan& layer, int32_t index, int32_t y)
 {
-    const float opacity = layer->GetOpacity();
-    const float strength = layer->GetPaperStrength();
-    const int32_t o = gLayerRound(opacity * 256.0f * passFactor);
-    const int32_t k = gLayerRound(strength * 255.0f);
-    const int32_t ko = gLayerRound(strength * 255.0f * opacity * passFactor);
+    const int32_t o = gLayerRound(layer.opacity * 256.0f * passFactor);
+    const int32_t k = gLayerRound(layer.strength * 255.0f);
+    const int32_t ko = gLayerRound(layer.strength * 255.0f * layer.opacity * passFactor);
     // The working layer mixes in under the stencil mask only for the current layer, and only cell for
     // cell when both maps have the same grid.
-    const bool mix = mask && index == canvas.GetCurrentLayerIndex() &&
-                     workingCells->rect.right == layer->GetCells()->rect.right &&
-                     workingCells->rect.bottom == layer->GetCells()->rect.bottom;
-    if (relief && y < canvasHeight - 1) {
+    const bool mix = w.mask && index == w.currentLayer && layer.sameGridAsWorking;
+    if (w.relief && y < w.canvasHeight - 1) {
         if (int32_t rc = ReliefStep(layer, y, k, ko, o, mix)) return rc;
     }
     if (outputRow && x0 <= x1) ColourStep(layer, index, y, k, o, mix);
     return kResultSuccess;
 }
 
-int32_t CRenderWalk::ReliefStep(CLayer* layer, int32_t y, int32_t k, int32_t ko, int32_t o, bool mix)
+int32_t CRenderWalk::Band::ReliefStep(const LayerPlan& layer, int32_t y, int32_t k, int32_t ko, int32_t o, bool mix)
 {
+    const int32_t reliefLeft = w.reliefLeft;
+    const int32_t reliefRight = w.reliefRight;
     if (reliefLeft > reliefRight) return kResultSuccess;
     int32_t* heights = reliefRows[2];
     int32_t* paper = paperRows[2];
     const int32_t row = y + 1;
     if (k != 0) {
-        CImage8* grainImage = layer->GetPaperTexture();
-        CImNav8 grain(grainImage ? static_cast<CImageBase*>(grainImage) : &canvas.blankGrain, nullptr);
-        if (!grain.pixels || grain.width <= 0 || grain.height <= 0) return kResultNoMemory;
-        const int64_t step = layer->GrainStep();
-        const int64_t d = layer->PaperFactor();
+        if (!layer.grain || layer.grainMissing) return kResultNoMemory;
+        const CImNav8& grain = *layer.grain;
+        const int64_t step = layer.grainStep;
+        const int64_t d = layer.grainDepth;
         const int64_t spanX = int64_t(grain.width) * 65536;
         const int64_t spanY = int64_t(grain.height) * 65536;
         const int64_t v = (int64_t(row) * step) % spanY;
@@ -414,12 +608,10 @@ int32_t CRenderWalk::ReliefStep(CLayer* layer, int32_t y, int32_t k, int32_t ko,
 
     const int32_t keep = 256 - ((k * o) >> 8);
     const uint8_t* m = mix ? maskNextRow : nullptr;
-    const gCRect rowRect{reliefLeft, row, reliefRight + 1, row + 1};
-    CPaintCellNav workNav(workingCells, &rowRect);
-    CPaintCellNav* work = m && workNav.width == reliefRight + 1 - reliefLeft && workNav.height == 1 ? &workNav : nullptr;
-    if (work) work->SeekRow(0);
-    else m = nullptr;
-    const int32_t op = layer->GetReliefMode();
+    // The working cells mix in only where the whole row span lies inside the working map.
+    const bool work = m && row < w.workingTiles.height && reliefRight < w.workingTiles.width;
+    if (!work) m = nullptr;
+    const int32_t op = layer.reliefMode;
     auto combine = [&]<int32_t Op>(int32_t x, int32_t n, const CPaintCell* cells, const CPaintCell* wcells) {
         if (!cells) {
             const int64_t e = (int64_t(k) * o) >> 8;
@@ -439,8 +631,8 @@ int32_t CRenderWalk::ReliefStep(CLayer* layer, int32_t y, int32_t k, int32_t ko,
             heights[x + j] = CombineHeight<Op>((int64_t(keep) * heights[x + j]) >> 8, int64_t(t) * e, e);
         }
     };
-    ForEachCellRun(layer->GetCells(), row, reliefLeft, reliefRight, [&](int32_t x, int32_t n, const CPaintCell* cells) {
-        const CPaintCell* wcells = work ? WorkingRun(work, n) : nullptr;
+    ForEachCellRun(*layer.cells, row, reliefLeft, reliefRight, [&](int32_t x, int32_t n, const CPaintCell* cells) {
+        const CPaintCell* wcells = work ? CellsAt(w.workingTiles, x, row) : nullptr;
         if (op == kChannelOpLerp) combine.template operator()<kChannelOpLerp>(x, n, cells, wcells);
         else if (op == kChannelOpAdd) combine.template operator()<kChannelOpAdd>(x, n, cells, wcells);
         else combine.template operator()<kChannelOpMax>(x, n, cells, wcells);
@@ -448,25 +640,23 @@ int32_t CRenderWalk::ReliefStep(CLayer* layer, int32_t y, int32_t k, int32_t ko,
     return kResultSuccess;
 }
 
-void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k, int32_t o, bool mix)
+void CRenderWalk::Band::ColourStep(const LayerPlan& layer, int32_t index, int32_t y, int32_t k, int32_t o, bool mix)
 {
-    const uint32_t paperPixel = layer->PaperColourAsDrawn();
-    const uint32_t paperPair = (uint32_t(gLayerRound(layer->GetPaperShine() * float(k))) << 16) |
-                               uint32_t(gLayerRound(layer->GetPaperMaterial2() * float(k)));
+    const uint32_t paperPixel = layer.paperPixel;
+    const uint32_t paperPair = (uint32_t(gLayerRound(layer.paperShine * float(k))) << 16) |
+                               uint32_t(gLayerRound(layer.paperMaterial * float(k)));
     const int32_t bareWeight = (k * o) >> 8;
-    const uint32_t seed = gDissolveSeedAt(0, y, layer->GetWidth(), index);
-    const bool writes = target && (!single || index == last);
+    const uint32_t seed = gDissolveSeedAt(0, y, layer.layer->GetWidth(), index);
+    const bool single = w.single;
+    const bool writes = target && (!single || index == w.last);
     const uint8_t* m = mix ? maskRow : nullptr;
-    const gCRect rowRect{x0, y, x1 + 1, y + 1};
-    CPaintCellNav workNav(workingCells, &rowRect);
-    CPaintCellNav* work = m && workNav.width == x1 + 1 - x0 && workNav.height == 1 ? &workNav : nullptr;
-    if (work) work->SeekRow(0);
+    const bool work = m && y < w.workingTiles.height && x1 < w.workingTiles.width;
 
     uint32_t colours[kChunk];
     uint32_t pixels[kChunk];
     uint32_t pairs[kChunk];
-    ForEachCellRun(layer->GetCells(), y, x0, x1, [&](int32_t x, int32_t n, const CPaintCell* cells) {
-        const CPaintCell* wcells = work ? WorkingRun(work, n) : nullptr;
+    ForEachCellRun(*layer.cells, y, x0, x1, [&](int32_t x, int32_t n, const CPaintCell* cells) {
+        const CPaintCell* wcells = work ? CellsAt(w.workingTiles, x, y) : nullptr;
         uint32_t* s = shine + x;
         if (!cells) {
             // Bare paper.
@@ -511,13 +701,14 @@ void CRenderWalk::ColourStep(CLayer* layer, int32_t index, int32_t y, int32_t k,
                 pixels[j] = gScaleAlphaBy(pixels[j], uint32_t(o));
             }
         }
-        if (writes) LayPixels(target + x, pixels, n, single, seed + uint32_t(x));
+        if (writes) LayPixels(layer.blend, target + x, pixels, n, single, seed + uint32_t(x));
     });
 }
 
-void CRenderWalk::Checkerboard(uint32_t* row, int32_t y) const
+void CRenderWalk::Band::Checkerboard(uint32_t* row, int32_t y) const
 {
-    const int32_t cy = canvasHeight / 2 + y;
+    const int32_t cy = w.canvasHeight / 2 + y;
+    const int32_t canvasWidth = w.canvasWidth;
     // Read once: the row's stores could otherwise alias the table.
     const uint32_t checker[2] = {gRenderCheckerColours[0], gRenderCheckerColours[1]};
     for (int32_t x = x0; x <= x1; ++x) {
@@ -539,7 +730,7 @@ void CRenderWalk::Checkerboard(uint32_t* row, int32_t y) const
     }
 }
 
-void CRenderWalk::Light(uint32_t* row)
+void CRenderWalk::Band::Light(uint32_t* row)
 {
     const int32_t* rp = reliefRows[0];
     const int32_t* rc = reliefRows[1];
@@ -547,7 +738,7 @@ void CRenderWalk::Light(uint32_t* row)
     const int32_t* qp = paperRows[0];
     const int32_t* qc = paperRows[1];
     const int32_t* qn = paperRows[2];
-    const int32_t lastColumn = canvasWidth - 1;
+    const int32_t lastColumn = w.canvasWidth - 1;
     int32_t gx[kChunk], gy[kChunk], s[kChunk];
     for (int32_t start = x0; start <= x1; start += kChunk) {
         const int32_t n = std::min(x1 + 1 - start, kChunk);

@@ -31,3 +31,10 @@ inline uint32_t gCanvasScaleAlpha(uint32_t p, uint32_t k)
 {
     return (p & 0x00FFFFFFu) | ((((p >> 8) * k) >> 24) << 24);
 }
+
+// Opaque averages of 2 x 2 blocks: out[i] takes red, green and blue of top[2i], top[2i + 1],
+// bottom[2i] and bottom[2i + 1], each sum divided by 4 (the view at zoom 0.5); alpha 0xFF.
+void gBoxAverage2x2(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int32_t n);
+
+// out[i] = gCanvasLerpDown(a[i], b[i], t) for i in 0..n - 1.
+void gLerpDownSpan(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t t, int32_t n);

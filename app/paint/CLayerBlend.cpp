@@ -16,7 +16,7 @@
 BlendFunction gBlendFunction = CompositeOverOpaque;
 BlendFunction gBaseCompositor = CompositeOverOpaque;
 ChannelOp gChannelOp = ChannelMax;
-uint32_t gDissolveSeed = 0;
+thread_local uint32_t gDissolveSeed = 0;
 
 namespace {
 

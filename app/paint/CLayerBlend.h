@@ -71,7 +71,8 @@ enum ChannelOpKind : int32_t {
 extern BlendFunction gBlendFunction;
 extern BlendFunction gBaseCompositor;
 extern ChannelOp gChannelOp;
-extern uint32_t gDissolveSeed;
+// One per thread: renders split into bands lay dissolve rows on several threads at once.
+extern thread_local uint32_t gDissolveSeed;
 // The span form of gBlendFunction, selected with it (compositing loops that walk rows use it).
 extern BlendSpanFunction gBlendSpan;
 

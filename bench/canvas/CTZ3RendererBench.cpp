@@ -1,47 +1,21 @@
 // Rendering the canvas: a full-size render of painted layers with relief, and a stroke slice.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-#include "tests/support/CanvasRender.h"
+#include "app/canvas/CRenderBandPool.h"
+#include "bench/canvas/PaintedCanvas.h"
 
 namespace {
+
+using benchcanvas::PaintedCanvas;
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
-// A canvas of paint layers, each covered with cells of varied colour, coverage and thickness over
-// a paper with a noise grain.
-struct PaintedCanvas : testsupport::RenderCanvas {
-    explicit PaintedCanvas(int32_t layerCount, float grainScale = 0.5f) : RenderCanvas(kWidth, kHeight)
-    {
-        std::mt19937 random(7);
-        for (int32_t i = 0; i < layerCount; ++i) {
-            CLayer* layer = static_cast<CLayer*>(Add(kLayerKindPaint));
-            if (i == 0) {
-                layer->SetPaperOpacity(1.0f);
-                CImage8* grain = new CImage8(128, 128);
-                CImNav8 nav(grain, nullptr);
-                for (int32_t y = 0; y < nav.height; ++y)
-                    for (int32_t x = 0; x < nav.width; ++x) nav.Row(y)[x] = uint8_t(random());
-                layer->SetPaperTexture(grain);
-                layer->SetGrainScale(grainScale);
-            }
-            CPaintCellNav nav(layer->GetCells(), nullptr);
-            for (int32_t y = 0; y < nav.height; ++y) {
-                nav.SeekRow(y);
-                for (int32_t x = 0; x < nav.width; ++x) {
-                    CPaintCell* cell = nav.NextCellForWrite(true);
-                    const uint32_t r = uint32_t(random());
-                    cell->colour = ((0x80u | (r >> 25)) << 24) | (r & 0x00FFFFFFu);
-                    cell->thickness = uint16_t(((x / 7 + y / 5 + i) & 15) * 600);
-                    cell->shine = uint8_t(r >> 9);
-                    cell->colourValue = uint8_t(r >> 17);
-                }
-            }
-        }
-    }
+// The figures of one thread: the render pool is told to use the caller alone.
+struct OneThread {
+    OneThread() { CRenderBandPool::Shared().SetThreads(1); }
 };
+const OneThread kOneThread;
 
 void BM_RenderFull(benchmark::State& state)
 {
@@ -79,5 +53,36 @@ void BM_RenderStrokeSlice(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
 BENCHMARK(BM_RenderStrokeSlice)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+// The whole canvas of a 4000 x 3000 painting of four layers, split into row bands over 1, 2 and 8
+// threads (run it without pinning to one core). Wall time is what counts.
+void BM_RenderLargeOnThreads(benchmark::State& state)
+{
+    static PaintedCanvas canvas(4, 0.5f, 4000, 3000);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    for (auto _ : state) {
+        if (canvas.Render(kRenderAllChecker) != 0) state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_RenderLargeOnThreads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A new painting's empty canvas: paper alone in every layer.
+void BM_RenderEmptyPaper(benchmark::State& state)
+{
+    testsupport::RenderCanvas canvas(kWidth, kHeight);
+    for (int32_t i = 0; i < 2; ++i) {
+        CLayer* layer = static_cast<CLayer*>(canvas.Add(kLayerKindPaint));
+        layer->SetPaperOpacity(i == 0 ? 1.0f : 0.0f);
+    }
+    for (auto _ : state) {
+        if (canvas.Render(kRenderAllChecker) != 0) state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_RenderEmptyPaper)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

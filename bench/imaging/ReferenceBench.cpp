@@ -7,33 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "bench/PixmanPicture.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-std::vector<uint32_t> Words(size_t n, uint32_t seed)
-{
-    std::vector<uint32_t> v(n);
-    for (auto& w : v) {
-        seed = seed * 1664525u + 1013904223u;
-        w = (seed & 0x00FFFFFFu) | ((1 + (seed >> 24) % 254) << 24);
-    }
-    return v;
-}
-
-struct Picture {
-    std::vector<uint32_t> bits;
-    pixman_image_t* image = nullptr;
-    Picture(int w, int h, uint32_t seed) : bits(Words(size_t(w) * size_t(h), seed))
-    {
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits.data(), w * 4);
-    }
-    ~Picture() { pixman_image_unref(image); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-};
+using benchpixman::Picture;
 
 void BM_ReferenceOver(benchmark::State& state)
 {
