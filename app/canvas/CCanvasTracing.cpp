@@ -75,8 +75,10 @@ int32_t CCanvas::LoadTracingImage(gCFPath* path)
 
 int32_t CCanvas::SetTracingImage(CImage* newImage)
 {
+    // Clearing a tracing image that is not there changes nothing on screen.
+    const bool unchanged = !tracingImage && !newImage;
     DropTracingImage(*this, newImage);
-    Refresh(1);
+    if (!unchanged) Refresh(1);
     return kResultSuccess;
 }
 

@@ -86,6 +86,21 @@ void BM_OpenPaintingFile(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * std::filesystem::file_size(p.path));
 }
 
+// The whole-canvas render an opened painting gets, alone: the part of an open that is the renderer's
+// (the rest is reading the planes and building the layers).
+void BM_RenderOpenedPainting(benchmark::State& state)
+{
+    Painting& p = ThePainting();
+    if (!p.ok) return state.SkipWithError(p.failure.c_str());
+    if (OpenPaintingFile(&p.backbone, &p.request) != 0) return state.SkipWithError("open failed");
+    CCanvas* canvas = p.backbone.GetCanvas();
+    for (auto _ : state) {
+        if (p.backbone.GetRenderer()->RenderCanvas(canvas->image, canvas, 1, kRenderAllChecker, nullptr, 0) != 0)
+            return state.SkipWithError("render failed");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+}
+
 void BM_EncodeCompositePng(benchmark::State& state)
 {
     Painting& p = ThePainting();
@@ -120,6 +135,7 @@ void BM_DecodeCompositePng(benchmark::State& state)
 
 BENCHMARK(BM_SavePaintingFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenPaintingFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderOpenedPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_EncodeCompositePng)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeCompositePng)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -10,6 +10,20 @@ CTimeStep::CTimeStep(float start, float end, float interval, float step, int32_t
     if (running_ != 0) timer_.Reset();
 }
 
+bool CTimeStep::IsMoving(uint32_t now) const
+{
+    if (running_ == 0) return false;
+    const float elapsed = float(now - timer_.GetStartMilliseconds());
+    const float distance = std::fabs(end_ - start_);
+    if (step_ == 0.0f) return distance > 0.0f;
+    // The overshoot curve runs its clock at 0.8.
+    const float scale = easeMode_ == kEaseOvershoot ? 1.25f : 1.0f;
+    const float steps = std::ceil(distance / std::fabs(step_));
+    const float runTime = steps * interval_ * scale;
+    if (!(runTime >= 0.0f)) return elapsed <= float(kEndGraceMs);
+    return elapsed <= runTime + float(kEndGraceMs);
+}
+
 float CTimeStep::GetValue()
 {
     if (value_ == end_) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/core/CTimer.h"
+#include "framework/core/gCAnimated.h"
 #include "framework/core/gCResourceObject.h"
 
 // The curve GetValue applies to the stepped fraction; any other value gives the plain steps.
@@ -16,7 +17,7 @@ enum gEaseMode : int32_t {
     kEaseGain = 4,
 };
 
-class CTimeStep : public gCResourceObject {
+class CTimeStep : public gCResourceObject, public gCAnimated {
 public:
     // interval: milliseconds per step; step: amount per step (only its size counts, the direction
     // goes toward the end). A running tween starts its clock now.
@@ -33,6 +34,9 @@ public:
     float GetShape() const { return shape_; }
 
     int32_t IsRunning() const { return running_; }
+    // Running and short of the time its steps take to reach the end (a little longer, for the owner
+    // to see the end); a tween that never moves on (step 0) keeps moving while short of its end.
+    [[nodiscard]] bool IsMoving(uint32_t now) const override;
     CTimer& GetTimer() { return timer_; }
 
     // The animations drive a tween through these. The last value reached (without easing), and the

@@ -1,5 +1,6 @@
 #include "framework/imaging/CImNav.h"
 
+#include <algorithm>
 #include <cstring>
 
 CImNavBase::CImNavBase(CImageBase* img, const gCRect* rect)
@@ -57,10 +58,12 @@ int32_t CImNavBase::Unlock()
 void CImNav::Fill(uint32_t argb)
 {
     if (!Is32()) return;
-    for (int32_t y = 0; y < height; ++y) {
-        uint32_t* row = Row(y);
-        for (int32_t x = 0; x < width; ++x) row[x] = argb;
-    }
+    // The sizes in locals: a store through the row could otherwise be the navigator's own width,
+    // which keeps the compiler from filling whole vectors.
+    const int32_t w = width;
+    const int32_t h = height;
+    if (w <= 0) return;
+    for (int32_t y = 0; y < h; ++y) std::fill_n(Row(y), w, argb);
 }
 
 void CImNav::SetAlpha(uint8_t a)

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+
+#include "framework/platform/Clipboard.h"
 
 #include "framework/platform/SdlSupport.h"
 #include "framework/platform/SessionEnd.h"
@@ -88,12 +91,21 @@ size_t LocalEventQueue::Size()
 
 namespace {
 
-// The real queue: our own messages plus SDL's events, pumped and translated on the UI thread. The UI
-// thread waits on the queue's own condition variable, which a post wakes at once; window-system events
-// are fetched when it wakes, and at the latest every few milliseconds. While the program runs, the
-// heartbeat's post every 3 ms wakes it anyway, so this adds no wake-ups and costs no round trip to the
-// display server per post.
+// The real queue: our own messages plus SDL's events, pumped and translated on the UI thread. With a
+// window system the UI thread sleeps in SDL's own wait on the display connection, so an idle program
+// costs nothing; a post from another thread while it sleeps there sends SDL a wake-up event. The wait
+// still ends now and then, for what no display event announces (a session-end signal, pen packets on
+// their own connection, another program asking for our clipboard).
 class SdlEventQueue : public LocalEventQueue {
+public:
+    void Post(Event event) override
+    {
+        LocalEventQueue::Post(std::move(event));
+        // Read after the message is queued: a UI thread that checked the queue and found it empty had
+        // set the flag before it let go of the lock.
+        if (sleeping_.load()) WakeWindowSystemWait();
+    }
+
 protected:
     void PumpSystem() override
     {
@@ -109,16 +121,39 @@ protected:
 
     void Wait(std::unique_lock<std::mutex>& lock) override
     {
-        const auto period = std::chrono::milliseconds(sdl::VideoRunning() ? kWindowSystemPollMs : kIdlePollMs);
-        posted_.wait_for(lock, period, [this] { return !events_.empty(); });
+        if (!sdl::VideoRunning()) {
+            posted_.wait_for(lock, std::chrono::milliseconds(kIdlePollMs), [this] { return !events_.empty(); });
+            return;
+        }
+        if (!events_.empty()) return;
+        sleeping_.store(true);
+        lock.unlock();
+        SDL_Event ev;
+        const int got = SDL_WaitEventTimeout(&ev, kWindowSystemWaitMs);
+        sleeping_.store(false);
+        if (got == 1) Take(ev);
+        else Clipboard::Get().Serve(); // nobody else serves it while the program sleeps
+        lock.lock();
     }
 
 private:
-    static constexpr int kWindowSystemPollMs = 4;
+    static constexpr int kWindowSystemWaitMs = 100;
     static constexpr int kIdlePollMs = 50;
+
+    void WakeWindowSystemWait()
+    {
+        static const uint32_t type = SDL_RegisterEvents(1);
+        if (type == uint32_t(-1)) return;
+        wakeType_.store(type);
+        SDL_Event ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.type = type;
+        (void)SDL_PushEvent(&ev);
+    }
 
     void Take(const SDL_Event& ev)
     {
+        if (ev.type == wakeType_.load()) return;
         raw_.clear();
         messages_.clear();
         sdl::Convert(ev, &raw_, &messages_);
@@ -126,6 +161,8 @@ private:
         for (Event& e : messages_) LocalEventQueue::Post(std::move(e));
     }
 
+    std::atomic<bool> sleeping_{false};
+    std::atomic<uint32_t> wakeType_{uint32_t(-1)};
     std::vector<RawInput> raw_;
     std::vector<Event> messages_;
 };

@@ -1,9 +1,12 @@
 #include "framework/shell/CAppBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <vector>
 
+#include "framework/core/CTimer.h"
+#include "framework/core/gCAnimated.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gFileTypes.h"
@@ -258,6 +261,21 @@ int32_t CAppBase::RunHeartbeatTick()
     // Loops that keep the UI thread busy tick here: they may wait for input just as the main loop does.
     if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnTick();
     return r == kTickSkipped ? 0 : r;
+}
+
+void CAppBase::NoteActivity() { lastActivity = gGetMilliseconds(); }
+
+uint32_t CAppBase::NextTickDue()
+{
+    const uint32_t now = gGetMilliseconds();
+    if (quit || now - lastActivity < kActivityTicksMs) return 0;
+    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active(); probe && probe->Busy()) return 0;
+    if (gCAnimated::AnyMoving(now)) return 0;
+    uint32_t due = OnNextTickDue();
+    for (CWindowBase* w : gWindowList()) {
+        if (w && w->root) due = std::min(due, w->root->NextHeartbeatDue());
+    }
+    return due;
 }
 
 int32_t CAppBase::OnHeartbeat(int32_t)

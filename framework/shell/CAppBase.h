@@ -93,6 +93,15 @@ public:
 
     // The tick for code that keeps the UI thread busy: 2 (window work skipped) comes back as 0.
     [[nodiscard]] virtual int32_t RunHeartbeatTick();
+    // Milliseconds until the heartbeat must tick again: 0 as soon as it can, kNoTickDue while nothing
+    // needs it (no message of late, no animation moving, no window or application asking).
+    [[nodiscard]] virtual uint32_t NextTickDue();
+    // What the application itself needs on top of that; kNoTickDue by default.
+    [[nodiscard]] virtual uint32_t OnNextTickDue() { return kNoTickDue; }
+    // A message other than the heartbeat came: the interface gets ticks for a while to follow it.
+    void NoteActivity();
+    static constexpr uint32_t kNoTickDue = UINT32_MAX;
+    static constexpr uint32_t kActivityTicksMs = 500;
     virtual void SetModeFlag() { heartbeatEnabled = 1; }
     virtual void ClearModeFlag() { heartbeatEnabled = 0; }
     virtual void DisableWidgetCursor() { widgetCursorEnabled = 0; }
@@ -202,6 +211,7 @@ public:
     CResourcePool pools[kPoolCount];
     CMessageHub hub;
     int32_t tickCounter = 0;
+    uint32_t lastActivity = 0; // millisecond tick of the last message other than the heartbeat
     gCTablet* tablet = nullptr;
 
 private:

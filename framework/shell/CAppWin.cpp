@@ -33,13 +33,45 @@ CAppWin::~CAppWin()
 void CAppWin::StartHeartbeat()
 {
     if (heartbeat_.joinable()) return;
+    NoteActivity();
+    ScheduleHeartbeat(0);
     heartbeat_ = std::thread([this] { HeartbeatThread(); });
 }
 
 void CAppWin::StopHeartbeat()
 {
     running.store(0);
+    // Taking the lock orders the store before a waiting thread's check of the flag.
+    { std::lock_guard lock(dueMutex_); }
+    dueChanged_.notify_all();
     if (heartbeat_.joinable()) heartbeat_.join();
+}
+
+void CAppWin::ScheduleHeartbeat(uint32_t dueInMs)
+{
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(dueInMs);
+    bool sooner = false;
+    {
+        std::lock_guard lock(dueMutex_);
+        const bool never = dueInMs == kNoTickDue;
+        sooner = !never && (dueNever_ || at < dueAt_);
+        dueNever_ = never;
+        if (!never) dueAt_ = at;
+    }
+    if (sooner) dueChanged_.notify_one();
+}
+
+void CAppWin::WaitForDueTick()
+{
+    std::unique_lock lock(dueMutex_);
+    while (running.load() == 1) {
+        if (dueNever_) {
+            dueChanged_.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= dueAt_) return;
+        dueChanged_.wait_until(lock, dueAt_);
+    }
 }
 
 void CAppWin::StopRunning()
@@ -56,6 +88,7 @@ void CAppWin::HeartbeatThread()
     platform::Clock& clock = platform::Clock::Real();
     while (running.load() == 1) {
         clock.Sleep(kHeartbeatPeriodMs);
+        WaitForDueTick();
         bool stop = false;
         while (tickPending.load() == 1) {
             if (running.load() == 0) {
@@ -157,6 +190,7 @@ int32_t CAppWin::PumpMessage()
     bool fetched = false;
     CWidgetMapProbe* probe = CWidgetMapProbe::Active();
     for (;;) {
+        if (!IsHeartbeat(m)) NoteActivity();
         if (probe) probe->OnMessage(m);
         Dispatch(m);
         if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
@@ -171,6 +205,7 @@ int32_t CAppWin::PumpMessage()
         quit = 1;
         if (!fetched) break;
     }
+    ScheduleHeartbeat(NextTickDue());
     std::this_thread::yield();
     return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // CAppWin: the run sequence, the message loop and the heartbeat thread of the application object.
 // The heartbeat thread posts the timer message (0x0113, id 3876) every 3 ms, but only after the UI
-// thread took the previous one, so heartbeats never pile up while the UI thread is busy.
+// thread took the previous one, so heartbeats never pile up while the UI thread is busy. While nothing
+// needs ticks (no message of late, no animation moving) it sleeps until the next due one.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -44,6 +48,9 @@ public:
 
     void StartHeartbeat();
     void StopHeartbeat();
+    // When the next heartbeat is due, in milliseconds from now (kNoTickDue: none). The thread sleeps
+    // until then instead of beating every period for nobody.
+    void ScheduleHeartbeat(uint32_t dueInMs);
 
     // Shared with the heartbeat thread.
     std::atomic<int32_t> running{0};
@@ -58,9 +65,15 @@ protected:
 
 private:
     void HeartbeatThread();
+    // Heartbeat thread: returns once a tick is due or running is no longer 1.
+    void WaitForDueTick();
     void StopRunning();
 
     std::thread heartbeat_;
+    std::mutex dueMutex_;
+    std::condition_variable dueChanged_;
+    std::chrono::steady_clock::time_point dueAt_{}; // a start is work: due at once
+    bool dueNever_ = false;
 };
 
 // The language index of a locale name as the environment gives it ("pt_BR.UTF-8").

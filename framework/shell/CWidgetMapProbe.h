@@ -50,6 +50,8 @@ public:
     static std::string DescribeWindows(const gCArray<CWindowBase*>& windows, bool* transitionShown);
 
     const std::string& MapPath() const { return mapPath_; }
+    // Work was seen since the last quiet point: the probe needs ticks to find the next one.
+    bool Busy() const { return busy_; }
     int64_t Inputs() const { return inputs_; }
     int64_t IdleCount() const { return idleCount_; }
     int64_t MapSerial() const { return mapSerial_; }

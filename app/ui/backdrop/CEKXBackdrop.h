@@ -80,6 +80,11 @@ public:
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
     [[nodiscard]] int32_t OnKeyDown(CWidget** handledBy, int32_t key) override;
     [[nodiscard]] int32_t OnHeartbeat() override;
+    // The footprints, armed or walking, step on the heartbeat.
+    [[nodiscard]] uint32_t NextHeartbeatDue() const override
+    {
+        return footprintState != eFootprintState::kOff ? 0 : CBackdrop::NextHeartbeatDue();
+    }
     [[nodiscard]] int32_t SetSize(int32_t width, int32_t height, int32_t flush) override;
     [[nodiscard]] int32_t DispatchLButtonDown(CWidget** handledBy, const gCPoint* point) override;
     int32_t SuppressPenGestures() override;

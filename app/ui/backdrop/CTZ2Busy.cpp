@@ -22,6 +22,16 @@ constexpr float kSpinnerRight = 10.0f; // from the root's right edge
 constexpr float kShadowRadius = 4.0f;
 constexpr int32_t kShadowOpacity = 100;
 
+// The spinner turns when progress is reported, never on the heartbeat: its track asks for no ticks.
+class CSpinnerTrack : public CTimeTrack {
+public:
+    CSpinnerTrack(float turnMilliseconds, float turnSteps)
+        : CTimeTrack(0.0f, 1.0f, turnMilliseconds, turnSteps, kTrackLoop, 1)
+    {
+    }
+    [[nodiscard]] bool IsMoving(uint32_t) const override { return false; }
+};
+
 } // namespace
 
 CTZ2Busy::CTZ2Busy()
@@ -95,7 +105,7 @@ int32_t CTZ2Busy::OnCreate()
     }
     spinner = made;
 
-    auto* track = new CTimeTrack(0.0f, 1.0f, kTurnMilliseconds, kTurnSteps, kTrackLoop, 1);
+    auto* track = new CSpinnerTrack(kTurnMilliseconds, kTurnSteps);
     track->shape = kEaseLinear; // an even turn
     (void)spinner->SetUserObject(kTrackObject, track);
 

@@ -104,7 +104,22 @@ public:
     int32_t caret = 0;
     int32_t anchor = 0;
     gCArray<int32_t> positions; // x of each character boundary, from the text child's left edge
-    CTimeTrack blinkTrack{0.0f, 100.0f, 500.0f, 2.0f, kTrackPingPong, 1};
+    // The caret's blink, which needs the heartbeat only while the field has the focus.
+    class CCaretBlink : public CTimeTrack {
+    public:
+        explicit CCaretBlink(const CTxEdWidget* field)
+            : CTimeTrack(0.0f, 100.0f, 500.0f, 2.0f, kTrackPingPong, 1), field_(field)
+        {
+        }
+        [[nodiscard]] bool IsMoving(uint32_t now) const override
+        {
+            return field_ && field_->IsMainFocus() && CTimeTrack::IsMoving(now);
+        }
+
+    private:
+        const CTxEdWidget* field_ = nullptr;
+    };
+    CCaretBlink blinkTrack{this};
     int32_t caretHidden = 0;
     int32_t focusOnly = 1;
     int32_t alignment = kEditAlignLeft;

@@ -114,6 +114,9 @@ public:
     virtual CWidget* GetCursorWidget() const { return cursorWidget; }
     virtual int32_t SuppressPenGestures() { return 0; }
     [[nodiscard]] virtual int32_t DispatchHeartbeatNow() { return DispatchHeartbeat(); }
+    // Milliseconds until this root's own heartbeat work is due (UINT32_MAX: none waits); animations
+    // made of tweens and time tracks are seen without it.
+    [[nodiscard]] virtual uint32_t NextHeartbeatDue() const { return UINT32_MAX; }
     virtual void SetRolloverEnabled(int32_t value);
     virtual int32_t IsRolloverEnabled() const { return rolloverEnabled; }
     virtual CWidget* GetRolloverWidget() const { return rolloverWidget; }

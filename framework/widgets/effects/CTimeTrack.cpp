@@ -33,6 +33,17 @@ float Shaped(int32_t shape, float t, float p)
 
 } // namespace
 
+bool CTimeTrack::IsMoving(uint32_t now) const
+{
+    if (running == 0) return false;
+    if (repeatMode != kTrackOnce) return repeatMode == kTrackLoop || repeatMode == kTrackPingPong;
+    const float elapsed = float(now - timer.GetStartMilliseconds());
+    // The overshoot curve runs its clock at 0.8.
+    const float runTime = shape == kEaseOvershoot ? duration * 1.25f : duration;
+    if (!(runTime >= 0.0f)) return elapsed <= float(kEndGraceMs);
+    return elapsed <= runTime + float(kEndGraceMs);
+}
+
 float CTimeTrack::GetValue()
 {
     // Unsigned difference: correct across a wrap of the millisecond tick.

@@ -6,6 +6,7 @@
 
 #include "framework/core/CTimeStep.h"
 #include "framework/core/CTimer.h"
+#include "framework/core/gCAnimated.h"
 #include "framework/core/gCResourceObject.h"
 
 // How a track repeats; any other value holds the track at its start value.
@@ -15,7 +16,7 @@ enum eTrackRepeat : int32_t {
     kTrackPingPong = 2,
 };
 
-class CTimeTrack : public gCResourceObject {
+class CTimeTrack : public gCResourceObject, public gCAnimated {
 public:
     // startNow non-zero stamps the timer again and sets running.
     CTimeTrack(float from, float to, float duration, float steps, int32_t repeatMode, int32_t startNow);
@@ -23,6 +24,9 @@ public:
 
     // The value at the current time; a once-track that reaches its end clears running.
     float GetValue();
+    // Running: a loop or a back-and-forth track always, a once-track while short of its end (a little
+    // longer, for the owner to see the end).
+    [[nodiscard]] bool IsMoving(uint32_t now) const override;
 
     float from = 0.0f;
     float to = 0.0f;

@@ -142,3 +142,52 @@ TEST_F(CTimeStepTest, ZeroIntervalJumpsToTheEndWithoutNaN)
 }
 
 } // namespace
+
+// The heartbeat sleeps while no tween moves: a tween counts as moving while it runs and a little
+// after its steps reach the end (its owner must still see the end); a finished or never-started one
+// does not, whatever its owner does next.
+TEST(CTimeStepMovingTest, MovesWhileItsStepsRunAndAMomentAfter)
+{
+    platform::FakeClock clock{4000000000u}; // the tick wraps during the run
+    platform::ScopedService<platform::Clock> use{clock};
+    const uint32_t grace = gCAnimated::kEndGraceMs;
+    ASSERT_FALSE(gCAnimated::AnyMoving(clock.Milliseconds()));
+    {
+        CTimeStep fade(0.0f, 1.0f, 100.0f, 0.25f, 1); // four steps of 100 ms
+        CTimeStep idle(0.0f, 1.0f, 100.0f, 0.25f, 0);
+        const uint32_t start = clock.Milliseconds();
+        EXPECT_TRUE(fade.IsMoving(start));
+        EXPECT_FALSE(idle.IsMoving(start));
+        EXPECT_TRUE(gCAnimated::AnyMoving(start));
+        EXPECT_TRUE(fade.IsMoving(start + 400 + grace));
+        EXPECT_FALSE(fade.IsMoving(start + 401 + grace));
+
+        // Finished by a read: no longer moving at once.
+        clock.Advance(500);
+        EXPECT_EQ(fade.GetValue(), 1.0f);
+        EXPECT_FALSE(fade.IsMoving(clock.Milliseconds()));
+
+        // A jump stands still: only the moment for the owner to see it.
+        fade.JumpTo(0.5f);
+        EXPECT_TRUE(fade.IsMoving(clock.Milliseconds() + grace));
+        EXPECT_FALSE(fade.IsMoving(clock.Milliseconds() + grace + 1));
+
+        // The overshoot curve's clock runs slower, so its steps take longer.
+        CTimeStep bounce(0.0f, 1.0f, 100.0f, 0.25f, 1);
+        bounce.SetEaseMode(kEaseOvershoot);
+        EXPECT_TRUE(bounce.IsMoving(clock.Milliseconds() + 500 + grace));
+
+        // Step 0 never reaches its end: it moves as long as it runs.
+        CTimeStep stuck(0.0f, 1.0f, 100.0f, 0.0f, 1);
+        EXPECT_TRUE(stuck.IsMoving(clock.Milliseconds() + 1000000));
+        EXPECT_TRUE(gCAnimated::AnyMoving(clock.Milliseconds() + 1000000));
+
+        // A copy is listed too, and leaves the list with its end.
+        {
+            CTimeStep copy(stuck);
+            EXPECT_TRUE(copy.IsMoving(clock.Milliseconds()));
+        }
+        EXPECT_TRUE(gCAnimated::AnyMoving(clock.Milliseconds() + 1000000));
+    }
+    EXPECT_FALSE(gCAnimated::AnyMoving(clock.Milliseconds()));
+}

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/core/CTimeStep.h"
+#include "framework/platform/Clock.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
@@ -119,6 +121,83 @@ TEST_F(LoopFixture, LookupAnswerGoesToTheResolver)
     EXPECT_EQ(app.RunMessageLoop(), 0);
     gSetResolverDispatch(nullptr);
     EXPECT_EQ(gResolverCalls, 1);
+}
+
+// Waits up to two seconds for the heartbeat thread to have posted count heartbeats.
+bool WaitForHeartbeats(TestApp& app, int64_t count)
+{
+    for (int i = 0; i < 2000 && app.heartbeatsPosted.load() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return app.heartbeatsPosted.load() >= count;
+}
+
+// The heartbeat sleeps while no tick is due, still beats for a tick that falls due while the loop
+// waits, and stops at once even while it sleeps.
+TEST_F(LoopFixture, HeartbeatSleepsUntilATickIsDue)
+{
+    app.running.store(1);
+    app.tickPending.store(0);
+    app.StartHeartbeat();
+    ASSERT_TRUE(WaitForHeartbeats(app, 1)); // a start is work
+    services.queue.Clear();
+
+    app.ScheduleHeartbeat(CAppBase::kNoTickDue);
+    app.tickPending.store(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(app.heartbeatsPosted.load(), 1);
+    EXPECT_EQ(services.queue.Size(), 0u);
+
+    const auto asked = std::chrono::steady_clock::now();
+    app.ScheduleHeartbeat(30);
+    ASSERT_TRUE(WaitForHeartbeats(app, 2));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(30));
+    platform::Event m;
+    ASSERT_TRUE(services.queue.Peek({}, &m, true));
+    EXPECT_EQ(m.message, uint32_t(platform::kMsgTimer));
+    EXPECT_EQ(m.wParam, platform::kHeartbeatTimerId);
+
+    app.ScheduleHeartbeat(CAppBase::kNoTickDue);
+    app.tickPending.store(0);
+    const auto stopping = std::chrono::steady_clock::now();
+    app.StopHeartbeat();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
+    EXPECT_EQ(app.heartbeatAlive.load(), 0);
+}
+
+// When the next tick is due: at once after a message and while a tween moves; none once the
+// interface had its moment after the last message and every animation came to rest.
+TEST_F(LoopFixture, NextTickDueFollowsMessagesAndAnimations)
+{
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> useClock{clock};
+    app.NoteActivity();
+    EXPECT_EQ(app.NextTickDue(), 0u);
+    clock.Advance(CAppBase::kActivityTicksMs);
+    EXPECT_EQ(app.NextTickDue(), CAppBase::kNoTickDue);
+
+    // A message handled by the loop is activity; the heartbeat's own is not.
+    Post(platform::kMsgMouseMove, 0);
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(app.NextTickDue(), 0u);
+    clock.Advance(CAppBase::kActivityTicksMs);
+    services.queue.PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(app.NextTickDue(), CAppBase::kNoTickDue);
+
+    {
+        CTimeStep fade(0.0f, 1.0f, 100.0f, 0.5f, 1);
+        EXPECT_EQ(app.NextTickDue(), 0u);
+        clock.Advance(200 + gCAnimated::kEndGraceMs + 1);
+        EXPECT_EQ(app.NextTickDue(), CAppBase::kNoTickDue);
+    }
+
+    // A window's root asks for its own work: the soonest wish counts.
+    CWinWindow* main = MakeMainWindow();
+    auto* root = static_cast<RecordingRoot*>(main->root);
+    root->heartbeatDue = 40;
+    EXPECT_EQ(app.NextTickDue(), 40u);
+    root->heartbeatDue = 0;
+    EXPECT_EQ(app.NextTickDue(), 0u);
 }
 
 TEST_F(LoopFixture, HeartbeatDoesNotPileUpWhileTheUiThreadIsBusy)

@@ -38,6 +38,9 @@ public:
         frameRect = {0, 0, w, h};
         return CBackdrop::SetSize(w, h, flush);
     }
+    // When the root's own heartbeat work falls due (none by default).
+    [[nodiscard]] uint32_t NextHeartbeatDue() const override { return heartbeatDue; }
+    uint32_t heartbeatDue = UINT32_MAX;
     // A modal pane holds the root's input while set.
     void SetModal(bool on)
     {
