@@ -597,6 +597,17 @@ int32_t CTZ3LayerInfo::MoveGroupUp()
     return kResultSuccess;
 }
 
+int32_t CTZ3LayerInfo::TakeOutOfGroup(gCCmdTarget& asker, gCCmdTarget* sender, int32_t layer)
+{
+    LayerGroupStateQuery entry{layer};
+    if (int32_t rc = asker.QueryBackbone(kMsgGetLayerGroupState, &asker, gMessageValue(&entry))) return rc;
+    if (entry.state.kind != kLayerKindPaint || entry.state.groupStart < 0) return kResultSuccess;
+    // Taken from below the start marker, the layer lands right above it.
+    int32_t pair[2] = {layer, entry.state.groupStart};
+    (void)asker.SendToBackbone(kMsgMoveLayer, sender, gMessageValue(pair));
+    return kResultSuccess;
+}
+
 int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
 {
     if (!control) return kResultSuccess;
@@ -653,6 +664,7 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
         if (int32_t rc = MoveGroupUp()) return rc;
         break;
     case kItemMergeGroup: (void)SendToBackbone(kMsgMergeGroup, StackTarget(), L); break;
+    case kItemOutOfGroup: (void)TakeOutOfGroup(*this, StackTarget(), L); break;
     case kItemTransform:
         (void)Hide(0, 0, 0);
         if (backdrop) (void)backdrop->ShowLayerTransformPanel(L);
