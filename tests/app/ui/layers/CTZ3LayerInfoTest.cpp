@@ -301,8 +301,16 @@ TEST(LayerInfoTest, ItemsAreEnabledPerModeAndLayer)
         t.model.current = c.current;
         CTZ3LayerInfo* pane = t.Show(c.layer);
         ASSERT_NE(pane, nullptr);
-        for (int64_t id : c.enabled) EXPECT_TRUE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
-        for (int64_t id : c.disabled) EXPECT_FALSE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+        // An enabled row looks like a row without a rule (paper), a disabled one dimmer.
+        auto look = [&](int64_t id) { return t.ItemWidget(pane, id)->GetChild(0)->GetOpacity(); };
+        for (int64_t id : c.enabled) {
+            EXPECT_TRUE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+            EXPECT_EQ(look(id), look(kPaper)) << c.what << " " << id;
+        }
+        for (int64_t id : c.disabled) {
+            EXPECT_FALSE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+            EXPECT_LT(look(id), look(kPaper)) << c.what << " " << id;
+        }
     }
 }
 
