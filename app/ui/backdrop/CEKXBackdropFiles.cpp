@@ -219,11 +219,20 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
                       file.GetBaseName(), gCString(), nullptr);
     info.resolution = float(resolution[0]);
     (void)SendToBackdrop(kMsgRemoveStencilsFromView, nullptr, 0);
-    if (int32_t rc = SendToBackbone(kMsgNewPainting, this, gMessageValue(&info))) return rc;
-    (void)progress.SetFraction(0.4f);
-    if (int32_t rc = SendToBackbone(kMsgImportImageIntoLayer, this, gMessageValue(&image))) return rc;
-    (void)progress.SetFraction(0.75f);
-    if (int32_t rc = SendToBackbone(kMsgRedrawAll, this, 1)) return rc;
+    // A painting that could not be made is a failure the user must see, not a quiet return.
+    int32_t rc = SendToBackbone(kMsgNewPainting, this, gMessageValue(&info));
+    if (rc == kResultSuccess) {
+        (void)progress.SetFraction(0.4f);
+        rc = SendToBackbone(kMsgImportImageIntoLayer, this, gMessageValue(&image));
+    }
+    if (rc == kResultSuccess) {
+        (void)progress.SetFraction(0.75f);
+        rc = SendToBackbone(kMsgRedrawAll, this, 1);
+    }
+    if (rc != kResultSuccess) {
+        ShowFatalMessage(rc, AppText(kTextImageNotLoaded));
+        return kResultSuccess;
+    }
     (void)progress.SetFraction(1.0f);
     return kResultSuccess;
 }
@@ -244,7 +253,10 @@ int32_t CEKXBackdrop::ExportImage()
         ShowFatalMessage(kResultReadWriteFailed, AppText(kTextExportFailed));
         return kResultSuccess;
     }
-    return SendToBackbone(kMsgExportImage, this, gMessageValue(&file));
+    // A file that was not written is reported: the user believes it is there otherwise.
+    if (const int32_t rc = SendToBackbone(kMsgExportImage, this, gMessageValue(&file)); rc != kResultSuccess)
+        ShowFatalMessage(rc, AppText(kTextExportFailed));
+    return kResultSuccess;
 }
 
 int32_t CEKXBackdrop::LoadTracingImage()

@@ -252,6 +252,9 @@ int32_t CEKXBackdrop::ShowUpdatePane()
 
 namespace {
 
+// The space between the layer information pane and the layer panel it belongs to.
+constexpr int32_t kLayerInfoGap = 4;
+
 // The layer information pane of one mode: made and built on first use, placed beside the entry at
 // (x, y) and shown for the layer. Every failure is reported.
 void ShowLayerInfoPane(CEKXBackdrop& backdrop, CTZ2Pane*& pane, int32_t mode, int32_t layer, CTZ2Pane* owner,
@@ -267,7 +270,19 @@ void ShowLayerInfoPane(CEKXBackdrop& backdrop, CTZ2Pane*& pane, int32_t mode, in
         }
         pane = made;
     }
-    if (auto* info = dynamic_cast<CTZ3LayerInfo*>(pane)) (void)info->PlacePane(x, y, false);
+    // Beside the layer panel, never under it, and with every field inside the window.
+    if (owner && owner->root && owner->root->IsShown()) {
+        gCPoint panelLeft{owner->root->frameRect.left, 0};
+        if (owner->root->parent) owner->root->parent->LocalToRootPoint(panelLeft);
+        x = std::min(x, panelLeft.x - kLayerInfoGap);
+    }
+    if (auto* info = dynamic_cast<CTZ3LayerInfo*>(pane)) {
+        (void)info->PlacePane(x, y, false);
+        CWidget* r = info->root;
+        const int32_t top = std::clamp(r->frameRect.top, 0, std::max(0, backdrop.GetHeight() - r->GetHeight()));
+        const int32_t left = std::max(r->frameRect.left, 0);
+        if (top != r->frameRect.top || left != r->frameRect.left) (void)r->SetPositionPoint({left, top}, 0);
+    }
     if (pane->Show(0, 1, int64_t(layer), owner) != 0) CEKXBackdrop::ReportError(kResultCreateFailed, kTextLayerInfoFailed);
 }
 

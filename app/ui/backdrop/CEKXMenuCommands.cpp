@@ -7,6 +7,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
+#include "app/ui/layers/CTZ3LayerInfo.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gFileSystem.h"
@@ -56,6 +57,7 @@ constexpr uint32_t kTransformLayer = Item(318);
 constexpr uint32_t kTransformAll = Item(319);
 constexpr uint32_t kCopyLayer = Item(363);
 constexpr uint32_t kPasteLayer = Item(364);
+constexpr uint32_t kTakeOutOfGroup = Item(397);
 
 constexpr uint32_t kResetTool = Item(118);
 constexpr uint32_t kViewEmpty121 = Item(121);
@@ -261,6 +263,10 @@ int32_t CEKXMenuCommands::Layer(uint32_t item)
         auto* stack = backdrop ? dynamic_cast<CTZ2LayerStack*>(backdrop->layerStack) : nullptr;
         if (stack) (void)stack->RunLayerCommand(item, CurrentLayer());
         return kResultSuccess;
+    }
+    if (item == kTakeOutOfGroup) {
+        gCCmdTarget* stack = backdrop && backdrop->layerStack ? backdrop->layerStack : static_cast<gCCmdTarget*>(bar);
+        return CTZ3LayerInfo::TakeOutOfGroup(*bar, stack, CurrentLayer());
     }
     if (item != kPaperControls) return kResultSuccess;
     const int32_t index = CurrentLayer();

@@ -117,6 +117,8 @@ int32_t CTZ2ToolPicker::OnCreate()
             delete control;
             return kResultNoMemory;
         }
+        // A slot without a tool neither lights up nor takes a press: it offers nothing.
+        if (control && ToolForSlot(i) == -1) (void)control->SetEnabled(0, 0, 0);
     }
 
     previewWidget = root->FindById(kPreviewId);

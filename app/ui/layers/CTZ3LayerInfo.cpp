@@ -81,6 +81,14 @@ gCString Text(int64_t id) { return CEKXBackdrop::AppText(id); }
 
 int64_t ControlItemId(const CTZ2Control* c) { return int64_t(uint32_t(c->GetControlId())); }
 
+// The right edge of a widget inside the pane, in the pane root's coordinates.
+int32_t RightInRoot(const CWidget* w, const CWidget* root)
+{
+    int32_t x = w->frameRect.right;
+    for (const CWidget* p = w->parent; p && p != root; p = p->parent) x += p->frameRect.left;
+    return x;
+}
+
 gCString Percent(int32_t percent)
 {
     gCString s = gCString::FromUtf8(std::to_string(percent));
@@ -170,6 +178,8 @@ int32_t CTZ3LayerInfo::AddItem(int64_t id, const gCString& text, int32_t* y, int
         return kResultCreateFailed;
     }
     (void)item->SetUserValue(0, id);
+    // Every row starts with the enabled look, so the rows without a rule match the enabled ones.
+    SetItemEnabled(item, true);
     auto* button = new CTZ2Button;
     // An item whose button cannot be attached stays, as a row that takes no clicks.
     if (button->Attach(item, this, nullptr, int32_t(uint32_t(id))) != 0 || controls.Add(button) != 0) {
@@ -213,6 +223,7 @@ int32_t CTZ3LayerInfo::OnCreate()
             }
             const CWidget* label = root->FindById(kNameLabelId);
             width = std::max(width, fieldWidget->GetWidth() + (label ? label->GetWidth() : 0) + kItemMargin);
+            width = std::max(width, RightInRoot(fieldWidget, root) + kRowGap);
         }
     }
     if (CWidget* row = root->FindById(kOpacityRowId)) {
@@ -225,6 +236,7 @@ int32_t CTZ3LayerInfo::OnCreate()
             }
             const CWidget* label = root->FindById(kOpacityLabelId);
             width = std::max(width, bar->GetWidth() + (label ? label->GetWidth() : 0) + kItemMargin);
+            width = std::max(width, RightInRoot(bar, root) + kRowGap);
         }
     }
     if (CWidget* row = root->FindById(kBlendRowId)) {
@@ -238,6 +250,8 @@ int32_t CTZ3LayerInfo::OnCreate()
             }
             const CWidget* label = root->FindById(kBlendLabelId);
             width = std::max(width, bar->GetWidth() + (label ? label->GetWidth() : 0) + kItemMargin);
+            // The fields stand whole inside the pane.
+            width = std::max(width, RightInRoot(bar, root) + kRowGap);
         }
     }
 
@@ -597,6 +611,17 @@ int32_t CTZ3LayerInfo::MoveGroupUp()
     return kResultSuccess;
 }
 
+int32_t CTZ3LayerInfo::TakeOutOfGroup(gCCmdTarget& asker, gCCmdTarget* sender, int32_t layer)
+{
+    LayerGroupStateQuery entry{layer};
+    if (int32_t rc = asker.QueryBackbone(kMsgGetLayerGroupState, &asker, gMessageValue(&entry))) return rc;
+    if (entry.state.kind != kLayerKindPaint || entry.state.groupStart < 0) return kResultSuccess;
+    // Taken from below the start marker, the layer lands right above it.
+    int32_t pair[2] = {layer, entry.state.groupStart};
+    (void)asker.SendToBackbone(kMsgMoveLayer, sender, gMessageValue(pair));
+    return kResultSuccess;
+}
+
 int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
 {
     if (!control) return kResultSuccess;
@@ -653,6 +678,7 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
         if (int32_t rc = MoveGroupUp()) return rc;
         break;
     case kItemMergeGroup: (void)SendToBackbone(kMsgMergeGroup, StackTarget(), L); break;
+    case kItemOutOfGroup: (void)TakeOutOfGroup(*this, StackTarget(), L); break;
     case kItemTransform:
         (void)Hide(0, 0, 0);
         if (backdrop) (void)backdrop->ShowLayerTransformPanel(L);

@@ -72,6 +72,10 @@ public:
     // The command column's row text: cut at the first ">" and then at the first "~" when either
     // stands after the first character.
     static gCString ItemLabel(const gCString& text);
+    // Takes the paint layer at index layer out of its group: it goes just above the group's start
+    // marker, into the group around it or to the top level. asker asks the document and sender is the
+    // command's first argument (the layer panel). 0, also for an entry in no group.
+    static int32_t TakeOutOfGroup(gCCmdTarget& asker, gCCmdTarget* sender, int32_t layer);
     // A typed opacity: its leading number in the C locale (0 without one), 0 to 100, as 0 to 1.
     static float ParseOpacity(const gCString& typed);
 

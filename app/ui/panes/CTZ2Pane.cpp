@@ -72,6 +72,10 @@ int32_t CTZ2Pane::Create(gCCmdTarget* newOwner, CWidget* parent)
         return rc;
     }
     root = loaded;
+    // A press anywhere inside a panel belongs to the panel: through its empty places it would paint
+    // on the canvas beneath.
+    root->holdsPresses = 1;
+    (void)root->EnableEvents(eLButtonEvent | eMButtonEvent | eRButtonEvent);
 
     if (tabId != -1) {
         tab = root->FindById(tabId);

@@ -395,6 +395,9 @@ public:
     int32_t captureSharesHeartbeat = 0;
     int32_t opacity = 255;
     int32_t opaqueThreshold = 0;
+    // A panel's top widget: a button press inside its frame that nothing inside takes ends here
+    // instead of reaching what lies behind, and the pointer there is over it.
+    int32_t holdsPresses = 0;
     int32_t propagateOpacity = 1;
     int32_t opaque = 0;
     int32_t directBlit = 0;

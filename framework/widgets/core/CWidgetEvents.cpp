@@ -72,24 +72,39 @@ int32_t OfferToChildren(CWidget& w, CWidget** handledBy, bool& done, Wanted want
 
 bool AnyChild(const CWidget*) { return true; }
 
+// Which pointer events a widget that holds presses keeps from what lies behind it.
+enum class ePointKind : int32_t { kOther, kPress };
+
+// A press that nothing took ends at a widget that holds presses.
+void HoldPress(CWidget& w, bool holds, CWidget** handledBy)
+{
+    if (holds && handledBy && *handledBy == nullptr) *handledBy = &w;
+}
+
 // The pointer dispatches: the point (parent coordinates) must lie in the frame; children first,
 // then the widget itself where HitTest takes the point. With focusStep (left press) a widget that
 // takes focus claims it and consumes the press.
 template <class ToChild, class Own>
 int32_t RoutePoint(CWidget& w, CWidget** handledBy, const gCPoint* point, uint32_t bit, bool focusStep,
-                   ToChild toChild, Own own)
+                   ToChild toChild, Own own, ePointKind kind = ePointKind::kOther)
 {
     if (!TakesEvent(w, bit) || !InsideFrame(w.frameRect, *point)) return 0;
     const gCPoint local = *point - w.frameRect.TopLeft();
     bool done = false;
     const int32_t result = OfferToChildren(w, handledBy, done, AnyChild, [&](CWidget* c) { return toChild(c, &local); });
     if (done) return result;
-    if (!w.HitTest(&local)) return 0;
+    // Read before the own handler runs: a handler may delete its widget.
+    const bool holds = kind == ePointKind::kPress && w.holdsPresses;
+    if (!w.HitTest(&local)) {
+        HoldPress(w, holds, handledBy);
+        return 0;
+    }
     const bool claims = focusStep && w.takesFocus;
     if (claims) w.ClaimFocus(1);
     const int32_t own_result = own(&local);
     if (own_result != 0) return own_result;
     if (claims && *handledBy == nullptr) *handledBy = &w;
+    HoldPress(w, holds, handledBy);
     return 0;
 }
 
@@ -98,14 +113,16 @@ using PointDispatch = int32_t (CWidget::*)(CWidget**, const gCPoint*);
 using PointOwn = int32_t (CWidget::*)(CWidget**, const gCPoint*);
 
 int32_t RoutePointEvent(CWidget& w, CWidget** handledBy, const gCPoint* point, uint32_t bit, eWidgetHandler index,
-                        PointDispatch dispatch, PointOwn own, bool focusStep = false)
+                        PointDispatch dispatch, PointOwn own, bool focusStep = false,
+                        ePointKind kind = ePointKind::kOther)
 {
     return RoutePoint(
         w, handledBy, point, bit, focusStep, [&](CWidget* c, const gCPoint* local) { return (c->*dispatch)(handledBy, local); },
         [&](const gCPoint* local) {
             if (auto proc = HandlerOf<CWidgetPointProc>(w, index)) return proc(w.handlers[index].user, &w, handledBy, local);
             return (w.*own)(handledBy, local);
-        });
+        },
+        kind);
 }
 
 // Keys go only to the child on the focus chain, timers to every child; then the widget itself.
@@ -316,7 +333,7 @@ int32_t CWidget::DispatchMouseMove(CWidget** handledBy, const gCPoint* point)
 int32_t CWidget::DispatchLButtonDown(CWidget** handledBy, const gCPoint* point)
 {
     return RoutePointEvent(*this, handledBy, point, eLButtonEvent, kLButtonDownHandler, &CWidget::DispatchLButtonDown,
-                           &CWidget::OnLButtonDown, true);
+                           &CWidget::OnLButtonDown, true, ePointKind::kPress);
 }
 
 int32_t CWidget::DispatchLButtonUp(CWidget** handledBy, const gCPoint* point)
@@ -328,7 +345,7 @@ int32_t CWidget::DispatchLButtonUp(CWidget** handledBy, const gCPoint* point)
 int32_t CWidget::DispatchMButtonDown(CWidget** handledBy, const gCPoint* point)
 {
     return RoutePointEvent(*this, handledBy, point, eMButtonEvent, kMButtonDownHandler, &CWidget::DispatchMButtonDown,
-                           &CWidget::OnMButtonDown);
+                           &CWidget::OnMButtonDown, false, ePointKind::kPress);
 }
 
 int32_t CWidget::DispatchMButtonUp(CWidget** handledBy, const gCPoint* point)
@@ -340,7 +357,7 @@ int32_t CWidget::DispatchMButtonUp(CWidget** handledBy, const gCPoint* point)
 int32_t CWidget::DispatchRButtonDown(CWidget** handledBy, const gCPoint* point)
 {
     return RoutePointEvent(*this, handledBy, point, eRButtonEvent, kRButtonDownHandler, &CWidget::DispatchRButtonDown,
-                           &CWidget::OnRButtonDown);
+                           &CWidget::OnRButtonDown, false, ePointKind::kPress);
 }
 
 int32_t CWidget::DispatchRButtonUp(CWidget** handledBy, const gCPoint* point)
@@ -418,7 +435,7 @@ int32_t CWidget::DispatchHover(CWidget** found, const gCPoint* point)
         const int32_t result = children[i]->DispatchHover(found, &local);
         if (*found != nullptr) return result;
     }
-    const int32_t hit = HitTest(&local);
+    const int32_t hit = HitTest(&local) || holdsPresses ? 1 : 0;
     if (hit) *found = this;
     return hit;
 }
@@ -432,7 +449,7 @@ CWidget* CWidget::FindWidgetAt(const gCPoint* local)
         const gCPoint inChild = *local - child->frameRect.TopLeft();
         if (CWidget* found = child->FindWidgetAt(&inChild)) return found;
     }
-    return HitTest(local) ? this : nullptr;
+    return HitTest(local) || holdsPresses ? this : nullptr;
 }
 
 // A plain widget with threshold 0 lets the pointer through to what lies behind it.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Export as PNG and as PSD: a painted picture saved (Ctrl+S) and exported twice (Ctrl+E) through the
-# file dialog, once over a file that is in the way. Both exports read back at the painting's size, and
+# file dialog, once over a file that is in the way, and once into a folder that does not exist, which
+# the program reports instead of passing over in silence. Both written exports read back at the painting's size, and
 # the PNG's pixels equal the PSD's merged image and the full-size composite stored in the saved file.
 # Usage: run.sh <path to tintora> <path to tz-inspect>
 set -u
@@ -31,6 +32,8 @@ e2e_answer "$png"
 e2e_key ctrl+e
 e2e_answer "$psd"
 e2e_key ctrl+e
+e2e_answer "$work/no such folder/picture.png"
+e2e_key ctrl+e
 xdotool key --clearmodifiers alt+F4
 for i in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && { echo "the program did not quit"; e2e_close; exit 1; }
@@ -41,7 +44,9 @@ app_pid=""
 
 failed=0
 calls="$(e2e_dialog_calls)"
-[ "$calls" -eq 3 ] || { echo "expected three file dialogs, saw $calls"; cat "$work/dialog.log"; failed=1; }
+[ "$calls" -eq 4 ] || { echo "expected four file dialogs, saw $calls"; cat "$work/dialog.log"; failed=1; }
+grep -q "Tintora could not use that image file." "$work/out.log" ||
+  { echo "the export into a missing folder was not reported"; cat "$work/out.log"; failed=1; }
 # The export dialog offers both formats.
 sed -n 2p "$work/dialog.log" | grep -q 'PNG Image' || { echo "the export dialog offers no PNG"; failed=1; }
 sed -n 2p "$work/dialog.log" | grep -q 'Photoshop PSD' || { echo "the export dialog offers no PSD"; failed=1; }

@@ -399,11 +399,18 @@ TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
     EXPECT_EQ(ui.senders[0], nullptr);
     EXPECT_TRUE(app.errors.empty());
 
-    // A failing step hands its code back unreported; an unreadable file is reported.
-    backbone.answers[kMsgImportImageIntoLayer] = kResultNoMemory;
-    dialogs.answers.push_back(Chosen(path));
-    EXPECT_EQ(backdrop->NewPaintingFromImage(0), kResultNoMemory);
-    EXPECT_TRUE(app.errors.empty());
+    // A failing step of making the painting is reported with its code, as is an unreadable file.
+    for (uint32_t step : {kMsgNewPainting, kMsgImportImageIntoLayer, kMsgRedrawAll}) {
+        app.errors.clear();
+        backbone.answers.clear();
+        backbone.answers[step] = kResultNoMemory;
+        backbone.document.modified = 0;
+        dialogs.answers.push_back(Chosen(path));
+        EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNoMemory, "image failed"}})) << step;
+    }
+    backbone.answers.clear();
+    app.errors.clear();
     const std::string text = folder.Put("Notes.png", tztest::Bytes{'n', 'o', 't', 'e'});
     dialogs.answers.push_back(Chosen(text));
     backbone.document.modified = 0;
@@ -432,13 +439,13 @@ TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 }
 
-TEST_F(BackdropFiles, ExportOffersJpegAndHandsBackTheWritersCode)
+TEST_F(BackdropFiles, ExportOffersJpegAndReportsAFileNotWritten)
 {
     const std::string path = (folder.Path() / "Out.jpg").string();
     dialogs.answers.push_back(Chosen(path));
     backbone.answers[kMsgExportImage] = kResultNotWritten;
-    EXPECT_EQ(backdrop->ExportImage(), kResultNotWritten);
-    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(backdrop->ExportImage(), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "export failed"}}));
     EXPECT_EQ(backbone.files, std::vector<std::string>{path});
     ASSERT_EQ(dialogs.requests.size(), 1u);
     const auto& request = dialogs.requests[0];

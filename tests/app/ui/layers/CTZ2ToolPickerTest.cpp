@@ -137,6 +137,9 @@ TEST(CTZ2ToolPicker, SlotClicksSelectToolsAndTheEchoHighlightsThem)
     st.Echo(kMsgToolSelected, kToolZoom);
     EXPECT_EQ(highlighted(), (std::vector<int32_t>{}));
     EXPECT_EQ(st.Label(), u"75%");
+    // The slots without a tool are inert: they take no press and never light up; the others do.
+    for (int32_t slot = 0; slot < 12; ++slot)
+        EXPECT_EQ(st.Widget(P::kFirstSlotId + slot)->IsActive(), P::ToolForSlot(slot) == -1 ? 0 : 1) << slot;
 }
 
 TEST(CTZ2ToolPicker, AToolWithoutPropertiesHidesTheSizeControls)

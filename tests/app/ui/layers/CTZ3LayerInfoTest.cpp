@@ -103,7 +103,7 @@ struct LayerModel {
         static const std::vector<uint32_t> kLayerCommands = {
             kMsgLayerOpacity, kMsgLayerVisibility, kMsgLayerBlendMode, kMsgLayerReliefCombine, kMsgLayerName,
             kMsgCurrentLayer, kMsgAddLayer, kMsgDeleteLayer, kMsgClearLayer, kMsgMergeLayerDown, kMsgMoveLayerUp,
-            kMsgFlattenLayers, kMsgMergeGroup};
+            kMsgFlattenLayers, kMsgMergeGroup, kMsgMoveLayer};
         if (isCommand && std::find(kLayerCommands.begin(), kLayerCommands.end(), message) == kLayerCommands.end()) return 0;
         if (isCommand) {
             Command c;
@@ -120,7 +120,7 @@ struct LayerModel {
                 c.name = std::u16string(r->name->View());
             } else if (message == kMsgCurrentLayer) {
                 c.index = *gMessagePointer<int32_t>(value);
-            } else if (message == kMsgMergeLayerDown || message == kMsgMoveLayerUp) {
+            } else if (message == kMsgMergeLayerDown || message == kMsgMoveLayerUp || message == kMsgMoveLayer) {
                 const int32_t* pair = gMessagePointer<int32_t>(value);
                 c.index = pair[0];
                 c.i = pair[1];
@@ -301,8 +301,16 @@ TEST(LayerInfoTest, ItemsAreEnabledPerModeAndLayer)
         t.model.current = c.current;
         CTZ3LayerInfo* pane = t.Show(c.layer);
         ASSERT_NE(pane, nullptr);
-        for (int64_t id : c.enabled) EXPECT_TRUE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
-        for (int64_t id : c.disabled) EXPECT_FALSE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+        // An enabled row looks like a row without a rule (paper), a disabled one dimmer.
+        auto look = [&](int64_t id) { return t.ItemWidget(pane, id)->GetChild(0)->GetOpacity(); };
+        for (int64_t id : c.enabled) {
+            EXPECT_TRUE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+            EXPECT_EQ(look(id), look(kPaper)) << c.what << " " << id;
+        }
+        for (int64_t id : c.disabled) {
+            EXPECT_FALSE(t.ItemWidget(pane, id)->IsActive()) << c.what << " " << id;
+            EXPECT_LT(look(id), look(kPaper)) << c.what << " " << id;
+        }
     }
 }
 
@@ -471,7 +479,7 @@ TEST(LayerInfoTest, ItemClicksSendTheirCommands)
         {1, kClear, {kMsgClearLayer}, false},
         {2, kDelete, {kMsgDeleteLayer}, false},
         {1, kFlatten, {kMsgFlattenLayers}, false},
-        {1, kOutOfGroup, {}, false},
+        {1, kOutOfGroup, {}, false}, // in no group
     };
     for (const Case& c : cases) {
         InfoStage t;
@@ -487,6 +495,27 @@ TEST(LayerInfoTest, ItemClicksSendTheirCommands)
         EXPECT_EQ(t.model.Sent(), c.sent) << c.item;
         EXPECT_EQ(pane->IsShown(), c.staysOpen ? 1 : 0) << c.item;
     }
+}
+
+TEST(LayerInfoTest, TakeOutOfGroupMovesTheLayerRightAboveItsGroupsStart)
+{
+    // Bottom up: a paint layer, a group's end marker, two paint layers inside, the group's start.
+    InfoStage t;
+    t.model.entries = {Entry{}, Entry{kLayerKindGroupEnd, 4}, Entry{kLayerKindPaint, 4}, Entry{kLayerKindPaint, 4},
+                       Entry{kLayerKindGroupOpen, -1}};
+    t.model.current = 2;
+    CTZ3LayerInfo* pane = t.Show(2);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(t.ItemWidget(pane, kOutOfGroup)->IsActive());
+    CTZ2Control* control = nullptr;
+    for (int32_t i = 0; i < pane->controls.Count(); ++i)
+        if (int64_t(uint32_t(pane->controls[i]->GetControlId())) == kOutOfGroup) control = pane->controls[i];
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(pane->OnControlClicked(control), 0);
+    ASSERT_EQ(t.model.Sent(), std::vector<uint32_t>{kMsgMoveLayer});
+    EXPECT_EQ(t.model.commands[0].index, 2);
+    EXPECT_EQ(t.model.commands[0].i, 4);
+    EXPECT_FALSE(pane->IsShown());
 }
 
 } // namespace

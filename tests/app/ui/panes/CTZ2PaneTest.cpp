@@ -194,6 +194,38 @@ TEST_F(PaneTest, CreateLoadsEachKindIntoTheFrontOfTheBackdrop)
     }
 }
 
+TEST_F(PaneTest, APressInsideAnyPaneEndsAtThePaneNotAtWhatLiesBehind)
+{
+    // Behind every pane a widget that would take any press, as the canvas does.
+    auto* behind = new CWidget();
+    (void)behind->EnableEvents(eLButtonEvent | eMButtonEvent | eRButtonEvent);
+    (void)behind->SetOpaqueThreshold(1);
+    (void)behind->SetTakesFocus(0);
+    ASSERT_EQ(stage.backdrop->InsertChild(behind, 0), 0);
+    ASSERT_EQ(behind->SetSize(stage.backdrop->GetWidth(), stage.backdrop->GetHeight(), 0), 0);
+    behind->SetShown(1, 0);
+    const uint32_t kinds[][2] = {{kPaneWidget, 2101}, {kPaneImWidget, 2001}, {kPaneCoWidget, 2102}, {kPaneRoRectWidget, 2103}};
+    for (const auto& kind : kinds) {
+        ProbePane p;
+        p.widgetKind = kind[0];
+        p.resourceId = int32_t(kind[1]);
+        ASSERT_EQ(p.Create(nullptr, nullptr), 0);
+        p.root->SetShown(1, 0);
+        (void)p.root->SetTakesFocus(0);
+        const gCRect frame = p.root->frameRect;
+        // A plain root would let the pointer through everywhere; the pane's frame holds it.
+        for (const gCPoint at : {gCPoint{frame.left + 1, frame.bottom - 1}, gCPoint{frame.right - 1, frame.top + 1}}) {
+            using Press = int32_t (CWidget::*)(CWidget**, const gCPoint*);
+            for (Press press : {&CWidget::DispatchLButtonDown, &CWidget::DispatchMButtonDown, &CWidget::DispatchRButtonDown}) {
+                CWidget* handledBy = nullptr;
+                EXPECT_EQ((stage.backdrop->*press)(&handledBy, &at), 0);
+                EXPECT_EQ(handledBy, p.root) << kind[1];
+            }
+        }
+        p.root->SetShown(0, 0);
+    }
+}
+
 TEST_F(PaneTest, ImmediateShowAndHideRunEveryHookInsideTheCall)
 {
     ProbePane none;

@@ -256,6 +256,60 @@ TEST_F(EventTree, PlainWidgetLetsThePointerThroughButItsChildrenTakeIt)
     }
 }
 
+TEST_F(EventTree, AWidgetThatHoldsPressesEndsEveryButtonPressInsideItsFrame)
+{
+    CWidget* behind = Add(&top, {0, 0, 100, 100});
+    CWidget* panel = Add(&top, {10, 10, 60, 60}, kAllEvents, 0);
+    CWidget* button = Add(panel, {10, 10, 30, 30});
+    panel->holdsPresses = 1;
+    for (CWidget* w : {behind, panel}) (void)w->SetTakesFocus(0);
+    using Dispatch = int32_t (CWidget::*)(CWidget**, const gCPoint*);
+    const struct {
+        PointSetter set;
+        Dispatch press;
+        PointSetter setRelease;
+        Dispatch release;
+    } buttons[] = {
+        {&CWidget::SetLButtonDownHandler, &CWidget::DispatchLButtonDown, &CWidget::SetLButtonUpHandler,
+         &CWidget::DispatchLButtonUp},
+        {&CWidget::SetMButtonDownHandler, &CWidget::DispatchMButtonDown, &CWidget::SetMButtonUpHandler,
+         &CWidget::DispatchMButtonUp},
+        {&CWidget::SetRButtonDownHandler, &CWidget::DispatchRButtonDown, &CWidget::SetRButtonUpHandler,
+         &CWidget::DispatchRButtonUp},
+    };
+    for (const auto& b : buttons) {
+        for (CWidget* w : {behind, button}) (void)(w->*b.set)(OnPoint, User());
+        probe.claims[button] = button;
+        // An empty place of the panel (its edge included), a control inside it, and beside it.
+        const struct {
+            gCPoint p;
+            CWidget* taker;
+            const CWidget* called;
+        } cases[] = {{{12, 12}, panel, nullptr}, {{60, 60}, panel, nullptr}, {{25, 25}, button, button},
+                     {{61, 30}, nullptr, behind}, {{80, 80}, nullptr, behind}};
+        for (const auto& c : cases) {
+            probe.calls.clear();
+            CWidget* handledBy = nullptr;
+            EXPECT_EQ((top.*b.press)(&handledBy, &c.p), 0);
+            EXPECT_EQ(handledBy, c.taker);
+            EXPECT_EQ(probe.calls, c.called ? std::vector<const CWidget*>{c.called} : std::vector<const CWidget*>{});
+        }
+        // A release is no press: it passes on as before.
+        (void)(behind->*b.setRelease)(OnPoint, User());
+        probe.calls.clear();
+        CWidget* handledBy = nullptr;
+        const gCPoint empty{12, 12};
+        EXPECT_EQ((top.*b.release)(&handledBy, &empty), 0);
+        EXPECT_EQ(probe.calls, std::vector<const CWidget*>{behind});
+    }
+    // The pointer over an empty place is over the panel, not over what lies behind.
+    const gCPoint empty{12, 12};
+    CWidget* found = nullptr;
+    (void)top.DispatchHover(&found, &empty);
+    EXPECT_EQ(found, panel);
+    EXPECT_EQ(top.FindWidgetAt(&empty), panel);
+}
+
 TEST_F(EventTree, OverlappingSiblingsFrontFirstThenTheNextOne)
 {
     CWidget* back = Add(&top, {0, 0, 50, 50});
