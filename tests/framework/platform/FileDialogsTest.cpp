@@ -69,8 +69,8 @@ TEST(DesktopFileDialogsArguments, ZenityShowsTheRequestedFilterFirst)
                                             "--file-filter=A/B | *.a"};
     EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open), openArgs);
     // The title is the caller's, in the user's language; without one the program's own shows.
-    open.title = "\xC3\x96ffnen";
-    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open).at(2), "--title=\xC3\x96ffnen");
+    open.title = "\xC3\x96" "ffnen";
+    EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open).at(2), "--title=\xC3\x96" "ffnen");
     open.title.clear();
     EXPECT_EQ(DesktopFileDialogs::ZenityArguments("z", open).at(2), "--filename=/home/u/a|b.png");
 }
