@@ -48,15 +48,26 @@ struct GifCloser {
     }
 };
 
+// The most pixels one compressed byte can decode to: a code takes at least one bit, and no code stands
+// for more pixels than the 4096 entries of the code table. Real files stay far below this.
+constexpr int64_t kMostPixelsPerByte = 8 * 4096;
+
 // Reads the first frame onto the logical screen. The screen is allocated only once the frame's first
 // line has decoded: a header alone never buys the screen's pixels.
-int32_t ReadFrame(GifFileType* gif, CodecImage& out, int transparent)
+int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int transparent)
 {
+    if (CheckSize(gif->SWidth, gif->SHeight)) return kCodecBadData;
     if (DGifGetImageDesc(gif) == GIF_ERROR) return kCodecBadData;
     const GifImageDesc& d = gif->Image;
     const int64_t fw = d.Width, fh = d.Height;
     if (CheckSize(fw, fh)) return kCodecBadData;
-    if (CheckSize(gif->SWidth, gif->SHeight)) return kCodecBadData;
+    // A frame or screen larger than the rest of the file can draw is a damaged header: refusing it
+    // here keeps a few bytes from buying (and clearing) hundreds of megabytes.
+    const int64_t length = stream.Length(), at = stream.Tell();
+    if (length >= 0 && at >= 0) {
+        const int64_t most = std::clamp<int64_t>(length - at, 0, kCodecMaxPixels) * kMostPixelsPerByte;
+        if (fw * fh > most || int64_t(gif->SWidth) * gif->SHeight > most) return kCodecBadData;
+    }
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     std::vector<GifPixelType> line(static_cast<size_t>(fw));
     std::vector<int64_t> order(static_cast<size_t>(fh));
@@ -120,7 +131,7 @@ int32_t DecodeGif(CodecStream& stream, CodecImage& out)
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return io.failed ? kCodecReadWriteFailed : kCodecBadData;
         if (type == TERMINATE_RECORD_TYPE) return kCodecBadData; // no image at all
         if (type == IMAGE_DESC_RECORD_TYPE) {
-            const int32_t rc = ReadFrame(gif, out, transparent);
+            const int32_t rc = ReadFrame(gif, stream, out, transparent);
             if (rc && io.failed) return kCodecReadWriteFailed;
             return rc;
         }
