@@ -215,6 +215,9 @@ public:
     // The application's layer format and the clipboard's formats.
     uint32_t GetLayerClipboardFormat() const override;
     int32_t IsClipboardFormatAvailable(uint32_t format) const override;
+    [[nodiscard]] int32_t SetClipboardBlock(uint32_t format, std::vector<uint8_t> block) override;
+    [[nodiscard]] int32_t GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out) override;
+    [[nodiscard]] int32_t GetClipboardImage(CImage* target) override;
 
     // ---- CToolCanvas -------------------------------------------------------------------------
     int32_t GetWidth() const override { return width; }

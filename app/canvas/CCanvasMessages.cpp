@@ -105,6 +105,24 @@ int32_t CCanvas::IsClipboardFormatAvailable(uint32_t format) const
     return app && app->IsClipboardFormatAvailable(format) ? 1 : 0;
 }
 
+int32_t CCanvas::SetClipboardBlock(uint32_t format, std::vector<uint8_t> block)
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->SetClipboardBlock(format, std::move(block)) : kResultCreateFailed;
+}
+
+int32_t CCanvas::GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out)
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->GetClipboardBlock(format, out) : kResultHandled;
+}
+
+int32_t CCanvas::GetClipboardImage(CImage* target)
+{
+    CAppBase* app = CAppBase::Get();
+    return app ? app->GetClipboardImage(target) : kResultHandled;
+}
+
 gCString CCanvas::GetText(int64_t textId)
 {
     // Text ids are unsigned 32-bit in the string files.

@@ -105,7 +105,7 @@ public:
     [[nodiscard]] int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers) override;
     [[nodiscard]] int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList& layers, gCProgress* progress) override;
     // Records nothing in the program calls these; they are complete for the history's sake.
-    [[nodiscard]] virtual int32_t WriteUndoType2(CLayerBase* layer, int32_t index);
+    [[nodiscard]] int32_t WriteUndoType2(CLayerBase* layer, int32_t index) override;
     [[nodiscard]] virtual int32_t WriteUndoType6(int32_t pair[2]);
     [[nodiscard]] virtual int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress);
     [[nodiscard]] virtual int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress);

@@ -169,8 +169,13 @@ public:
 
     // Clipboard and hooks.
     int32_t IsClipboardLayerAvailable() const;
-    [[nodiscard]] int32_t CopyToClipboard(int32_t index) { return (void)index, 0; }
-    [[nodiscard]] int32_t PasteFromClipboard() { return 0; }
+    // The paint layer at index onto the clipboard in the program's layer format: 0, 6 for a group
+    // marker, 24 when the format is not registered or the clipboard fails.
+    [[nodiscard]] int32_t CopyToClipboard(int32_t index);
+    // A layer from the clipboard becomes a new current layer above the current one, recorded for
+    // undo. 0 also when the clipboard holds no layer; 17 for a block that is not a layer.
+    // With no layer there, a picture on the clipboard (TIFF or bitmap) becomes the new layer's paint.
+    [[nodiscard]] int32_t PasteFromClipboard();
     [[nodiscard]] int32_t OnTransformMessage(float* record) { return (void)record, 0; }
     [[nodiscard]] int32_t ApplyTransform(float* record) { return (void)record, 0; }
     [[nodiscard]] int32_t OnToolSelected() { return 0; }
@@ -197,6 +202,15 @@ private:
     void PoolTexture(CLayer* layer);
     void SendCommitStencilWork();
     void SendRedraw(int32_t structural);
+
+    // Clipboard (CLayerManagerClipboard.cpp).
+    bool HasClipboardImage() const;
+    int32_t PasteLayerBlock(uint32_t format);
+    int32_t PasteImage();
+    // Where a pasted layer goes: above the current entry.
+    int32_t PasteIndex();
+    // The pasted layer at index is recorded, made current and shown; without its record it goes.
+    int32_t KeepPastedLayer(int32_t index);
 
     // Message handlers (CLayerManagerMessages.cpp).
     // The selection itself (0xff001004 as a command).

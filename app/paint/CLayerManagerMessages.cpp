@@ -13,10 +13,6 @@ bool IsGroupStartKind(int32_t kind)
     return kind == kLayerKindGroupOpen || kind == kLayerKindGroupClosed;
 }
 
-// Clipboard format ids of the system: TIFF and version-5 bitmaps.
-constexpr uint32_t kClipboardTiff = 6;
-constexpr uint32_t kClipboardDibV5 = 17;
-
 int64_t BlendModeText(int32_t mode)
 {
     if (mode == kLayerBlendPassThrough) return kTextBlendPassThrough;
@@ -408,15 +404,6 @@ int32_t CLayerManager::UpdateLayerThumbnail(LayerThumbnailUpdate* record)
     }
     const gCFPoint size = layer->SizeAsFloats();
     return layer->UpdateThumbnail(record, &size);
-}
-
-int32_t CLayerManager::IsClipboardLayerAvailable() const
-{
-    if (!owner) return 0;
-    const uint32_t format = owner->GetLayerClipboardFormat();
-    if (format != 0 && owner->IsClipboardFormatAvailable(format)) return 1;
-    if (owner->IsClipboardFormatAvailable(kClipboardTiff) || owner->IsClipboardFormatAvailable(kClipboardDibV5)) return 1;
-    return 0;
 }
 
 int32_t CLayerManager::MarkModifiedIfMerged(int32_t result, int32_t countBefore)

@@ -5,10 +5,12 @@
 // the clipboard test. The document canvas and the preview canvas implement it; the defaults describe
 // a canvas without history, texts, resources or clipboard.
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
 
+class CImage;
 class CImage8;
 class CLayer;
 class CLayerUndoRecorder;
@@ -80,5 +82,20 @@ public:
     {
         (void)format;
         return 0;
+    }
+    // One block of a format to and from the clipboard: 0; 2 when the clipboard holds none of that
+    // format; 24 when the clipboard fails.
+    [[nodiscard]] virtual int32_t SetClipboardBlock(uint32_t format, std::vector<uint8_t> block)
+    {
+        return (void)format, (void)block, 24;
+    }
+    [[nodiscard]] virtual int32_t GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out)
+    {
+        return (void)format, (void)out, 2;
+    }
+    // The clipboard's picture: 0, 2 when there is none, or the clipboard's or decoder's code.
+    [[nodiscard]] virtual int32_t GetClipboardImage(CImage* target)
+    {
+        return (void)target, 2;
     }
 };

@@ -18,6 +18,9 @@ public:
     // A paint layer (kind 0) or a group start marker (kinds 1, 2) was added at index; kind 3 records
     // nothing.
     [[nodiscard]] virtual int32_t RecordLayerAdded(int32_t index, int32_t kind) = 0;
+    // A whole paint layer was put in at index (a pasted layer): the record holds it, so that a redo
+    // brings back its cells.
+    [[nodiscard]] virtual int32_t WriteUndoType2(CLayerBase* layer, int32_t index) = 0;
     // The paint layer at index is about to be deleted: the record holds the whole layer.
     [[nodiscard]] virtual int32_t WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress* progress) = 0;
     // An entry or a group moved from pair[0] to pair[1].

@@ -14,6 +14,7 @@
 #include "framework/core/gCString.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CMessageHub.h"
 #include "framework/shell/CPlatformAudioManager.h"
@@ -115,6 +116,15 @@ public:
     [[nodiscard]] virtual int32_t GetClipboardText(gCString* out) = 0;
     // Whether the clipboard offers a format (a registered private one, for instance).
     virtual bool IsClipboardFormatAvailable(uint32_t format) { return false; }
+    // One block of a private format: putting it replaces what the clipboard held.
+    [[nodiscard]] virtual int32_t SetClipboardBlock(uint32_t format, std::vector<uint8_t> block)
+    {
+        return (void)format, (void)block, kResultCreateFailed;
+    }
+    [[nodiscard]] virtual int32_t GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out)
+    {
+        return (void)format, (void)out, kResultHandled;
+    }
     // The number of the program's own layer format on the clipboard; 0 while it is not registered.
     virtual uint32_t GetLayerClipboardFormat() const { return 0; }
 

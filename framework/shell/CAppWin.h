@@ -33,6 +33,8 @@ public:
     [[nodiscard]] int32_t GetClipboardImage(CImageBase* target) override;
     [[nodiscard]] int32_t GetClipboardText(gCString* out) override;
     bool IsClipboardFormatAvailable(uint32_t format) override;
+    [[nodiscard]] int32_t SetClipboardBlock(uint32_t format, std::vector<uint8_t> block) override;
+    [[nodiscard]] int32_t GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out) override;
     [[nodiscard]] int32_t GetMachineRegString(const gCString& key, const gCString& name, gCString* out) override;
     [[nodiscard]] int32_t GetMachineRegValue(const gCString& key, const gCString& name, int32_t* out) override;
     [[nodiscard]] int32_t SetMachineRegString(const gCString& key, const gCString& name, const gCString& value) override;

@@ -72,6 +72,23 @@ bool CAppWin::IsClipboardFormatAvailable(uint32_t format)
     return format != 0 && platform::Clipboard::Get().HasFormat(format);
 }
 
+int32_t CAppWin::SetClipboardBlock(uint32_t format, std::vector<uint8_t> block)
+{
+    if (format == 0) return kResultBadParameter;
+    platform::Clipboard::Blocks blocks;
+    blocks[format] = std::move(block);
+    return platform::Clipboard::Get().SetBlocks(std::move(blocks)) == platform::kClipboardOk ? kResultSuccess
+                                                                                              : kResultCreateFailed;
+}
+
+int32_t CAppWin::GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out)
+{
+    if (!out || format == 0) return kResultBadParameter;
+    const int32_t rc = platform::Clipboard::Get().GetBlock(format, out);
+    if (rc == platform::kClipboardNoData) return kResultHandled;
+    return rc == platform::kClipboardOk ? kResultSuccess : kResultCreateFailed;
+}
+
 int32_t CAppWin::GetClipboardText(gCString* out)
 {
     std::string utf8;

@@ -15,7 +15,10 @@
 #include "app/paint/CLayerStackOwner.h"
 #include "app/paint/CLayerUndoRecorder.h"
 #include "framework/core/gCCmdTarget.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/platform/Clipboard.h"
 #include "tests/support/PaintCells.h"
 
 namespace testsupport {
@@ -118,6 +121,12 @@ public:
     int32_t RecordLayerAdded(int32_t index, int32_t kind) override
     {
         log->Add("undo:added:" + std::to_string(index) + ":" + std::to_string(kind));
+        return failWith;
+    }
+    int32_t WriteUndoType2(CLayerBase* layer, int32_t index) override
+    {
+        log->Add("undo:inserted:" + std::to_string(index));
+        lastLayer = layer;
         return failWith;
     }
     int32_t WriteUndoType3(int32_t index, CLayerBase* layer, gCProgress*) override
@@ -229,6 +238,25 @@ public:
     {
         for (uint32_t f : offered)
             if (f == format) return 1;
+        return clipboard.Held().count(format) ? 1 : 0;
+    }
+    int32_t SetClipboardBlock(uint32_t format, std::vector<uint8_t> block) override
+    {
+        return clipboard.SetBlocks({{format, std::move(block)}});
+    }
+    int32_t GetClipboardBlock(uint32_t format, std::vector<uint8_t>* out) override
+    {
+        return clipboard.GetBlock(format, out);
+    }
+    // The clipboard's picture: pictureWidth pixels a row.
+    int32_t GetClipboardImage(CImage* target) override
+    {
+        if (pictureWidth <= 0 || !target) return 2;
+        const int32_t h = int32_t(picture.size()) / pictureWidth;
+        if (int32_t rc = target->SetSize(pictureWidth, h)) return rc;
+        CImNav nav(target, nullptr);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < pictureWidth; ++x) nav.Row(y)[x] = picture[size_t(y * pictureWidth + x)];
         return 0;
     }
 
@@ -247,6 +275,10 @@ public:
     int32_t loadResult = 9;
     uint32_t layerFormat = 0;
     std::vector<uint32_t> offered;
+    // The in-process clipboard the layer format travels through.
+    platform::FakeClipboard clipboard;
+    std::vector<uint32_t> picture;
+    int32_t pictureWidth = 0;
 };
 
 // A layer stack on a fake canvas with recording targets and undo installed for one test.

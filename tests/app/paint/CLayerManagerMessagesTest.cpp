@@ -367,6 +367,142 @@ TEST_F(LayerMessagesTest, ClipboardAvailability)
     EXPECT_EQ(available, 1);
 }
 
+TEST_F(LayerMessagesTest, LayerTravelsThroughTheClipboard)
+{
+    Build(rig, {P, P, S1});
+    rig.canvas.layerFormat = rig.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    CLayer* source = CLayerManager::AsPaintLayer(rig.stack.GetLayer(1));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(PutCell(source->cells, 3, 2, MakeCell(0xFF204080, 300, 20, 5)));
+    ASSERT_TRUE(PutCell(source->cells, 15, 7, MakeCell(0x80FFFFFF, 10)));
+    source->SetName(u"Sky");
+    source->SetOpacity(0.5f);
+    const testsupport::EntrySnapshot copied = testsupport::Snapshot(source);
+
+    int32_t available = 7;
+    EXPECT_EQ(Query(kMsgLayerClipboardAvailable, &available), 0);
+    EXPECT_EQ(available, 0);
+    EXPECT_EQ(Command(kMsgCopyLayer, int64_t(1)), 0);
+    EXPECT_EQ(Query(kMsgLayerClipboardAvailable, &available), 0);
+    EXPECT_EQ(available, 1);
+    // Changing the layer afterwards does not change what was copied.
+    ASSERT_TRUE(PutCell(source->cells, 3, 2, MakeCell(0xFF000000)));
+
+    rig.stack.currentIndex = 0;
+    rig.log.events.clear();
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 4);
+    EXPECT_EQ(rig.stack.currentIndex, 1);
+    CLayer* pasted = CLayerManager::AsPaintLayer(rig.stack.GetLayer(1));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, source);
+    EXPECT_EQ(pasted->GetName().ToUtf8(), "Sky");
+    EXPECT_EQ(pasted->GetOpacity(), 0.5f);
+    const testsupport::EntrySnapshot got = testsupport::Snapshot(pasted);
+    ASSERT_EQ(got.cells.size(), copied.cells.size());
+    for (size_t i = 0; i < got.cells.size(); ++i)
+        EXPECT_TRUE(testsupport::SameCell(got.cells[i], copied.cells[i])) << i;
+    // Recorded whole (a redo brings the cells back), the painting modified and redrawn.
+    EXPECT_EQ(rig.undo.lastLayer, pasted);
+    EXPECT_TRUE(rig.log.Has("undo:inserted:1"));
+    EXPECT_TRUE(rig.log.Has("backbone:FF00000D"));
+
+    // Pasting twice gives two layers.
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    EXPECT_EQ(rig.stack.GetCount(), 5);
+    EXPECT_EQ(rig.stack.currentIndex, 2);
+}
+
+TEST_F(LayerMessagesTest, PastingRefusesWhatIsNoLayer)
+{
+    Build(rig, {P, S1});
+    rig.canvas.layerFormat = rig.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    // A group marker has no cells to copy; the clipboard stays as it was.
+    EXPECT_EQ(Command(kMsgCopyLayer, int64_t(1)), kResultBadParameter);
+    EXPECT_FALSE(rig.canvas.clipboard.HasFormat(rig.canvas.layerFormat));
+    // Nothing on the clipboard: nothing happens.
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    EXPECT_EQ(rig.stack.GetCount(), 2);
+
+    EXPECT_EQ(Command(kMsgCopyLayer, int64_t(0)), 0);
+    std::vector<uint8_t> good;
+    ASSERT_EQ(rig.canvas.clipboard.GetBlock(rig.canvas.layerFormat, &good), 0);
+    std::vector<uint8_t> foreign = good;
+    foreign[0] ^= 0xFF;
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + int64_t(good.size() / 2));
+    const std::vector<std::vector<uint8_t>> bad = {{}, {1, 2, 3}, foreign, cut, {good.begin(), good.begin() + 8}};
+    for (const std::vector<uint8_t>& block : bad) {
+        ASSERT_EQ(rig.canvas.clipboard.SetBlocks({{rig.canvas.layerFormat, block}}), 0);
+        rig.log.events.clear();
+        EXPECT_NE(Command(kMsgPasteLayer, int64_t(0)), 0) << block.size();
+        EXPECT_EQ(rig.stack.GetCount(), 2);
+        EXPECT_FALSE(rig.log.Has("backbone:FF00000D"));
+    }
+    // A failing clipboard hands its code on.
+    ASSERT_EQ(rig.canvas.clipboard.SetBlocks({{rig.canvas.layerFormat, good}}), 0);
+    rig.canvas.clipboard.fail = true;
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 24);
+    EXPECT_EQ(rig.stack.GetCount(), 2);
+}
+
+TEST_F(LayerMessagesTest, APictureOnTheClipboardPastesAsANewLayer)
+{
+    Build(rig, {P, P});
+    rig.canvas.layerFormat = rig.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    rig.canvas.pictureWidth = 16;
+    rig.canvas.picture.assign(16 * 8, 0xFF336699u);
+    rig.canvas.picture[0] = 0xFFFF0000u;
+    rig.canvas.offered = {17};
+    rig.stack.currentIndex = 0;
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 3);
+    EXPECT_EQ(rig.stack.currentIndex, 1);
+    CLayer* pasted = CLayerManager::AsPaintLayer(rig.stack.GetLayer(1));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(testsupport::CellAt(pasted->cells, 0, 0).colour, 0xFFFF0000u);
+    EXPECT_EQ(testsupport::CellAt(pasted->cells, 9, 5).colour, 0xFF336699u);
+    EXPECT_EQ(rig.undo.lastLayer, pasted);
+    EXPECT_TRUE(rig.log.Has("undo:inserted:1"));
+
+    // A layer on the clipboard goes before the picture; a picture that cannot be read adds nothing.
+    rig.canvas.pictureWidth = 0;
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    EXPECT_EQ(rig.stack.GetCount(), 3);
+    EXPECT_EQ(Command(kMsgCopyLayer, int64_t(0)), 0);
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    EXPECT_EQ(rig.stack.GetCount(), 4);
+    EXPECT_EQ(testsupport::CellAt(CLayerManager::AsPaintLayer(rig.stack.GetLayer(2))->cells, 0, 0).colour,
+              testsupport::CellAt(CLayerManager::AsPaintLayer(rig.stack.GetLayer(0))->cells, 0, 0).colour);
+}
+
+TEST_F(LayerMessagesTest, PastedLayerOfAnotherSizeKeepsItsTopLeft)
+{
+    Build(rig, {P});
+    LayerStackRig other{24, 12};
+    Build(other, {P});
+    const uint32_t format = other.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    other.canvas.layerFormat = format;
+    CLayer* wide = CLayerManager::AsPaintLayer(other.stack.GetLayer(0));
+    ASSERT_TRUE(PutCell(wide->cells, 2, 1, MakeCell(0xFF112233, 40)));
+    ASSERT_TRUE(PutCell(wide->cells, 20, 10, MakeCell(0xFF445566, 40)));
+    ASSERT_EQ(other.stack.OnMessage(kMsgCopyLayer, nullptr, 0, kMessageCommand), 0);
+    std::vector<uint8_t> block;
+    ASSERT_EQ(other.canvas.clipboard.GetBlock(format, &block), 0);
+
+    // The other program's clipboard hands the block over; the rig's targets are this stack's again.
+    gSetBackdropTarget(&rig.backdrop);
+    gSetBackboneTarget(&rig.backbone);
+    rig.canvas.layerFormat = rig.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    ASSERT_EQ(rig.canvas.clipboard.SetBlocks({{rig.canvas.layerFormat, block}}), 0);
+    EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), 0);
+    ASSERT_EQ(rig.stack.GetCount(), 2);
+    CLayer* pasted = CLayerManager::AsPaintLayer(rig.stack.GetLayer(1));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetWidth(), 16);
+    EXPECT_EQ(pasted->GetHeight(), 8);
+    EXPECT_EQ(testsupport::CellAt(pasted->cells, 2, 1).colour, 0xFF112233u);
+}
+
 TEST_F(LayerMessagesTest, DryAndWet)
 {
     Build(rig, {P, E, P});

@@ -1,6 +1,8 @@
 // The application's input state, clipboard text, settings and language operations, on doubles.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/platform/Clipboard.h"
 #include "framework/platform/Settings.h"
 #include "framework/shell/CWinWindow.h"
@@ -103,6 +105,24 @@ TEST_F(ServicesFixture, ClipboardTextRoundTripAndFailures)
     clipboard.fail = true;
     EXPECT_EQ(app.SetClipboardText(text), 24);
     EXPECT_EQ(app.GetClipboardText(&out), 24);
+}
+
+TEST_F(ServicesFixture, PrivateFormatBlocksReplaceTheClipboard)
+{
+    const uint32_t format = clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    std::vector<uint8_t> out{9};
+    EXPECT_EQ(app.GetClipboardBlock(format, &out), 2);
+    ASSERT_EQ(app.SetClipboardText(gCString(u"words")), 0);
+    ASSERT_EQ(app.SetClipboardBlock(format, {1, 2, 3}), 0);
+    EXPECT_TRUE(app.IsClipboardFormatAvailable(format));
+    ASSERT_EQ(app.GetClipboardBlock(format, &out), 0);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+    gCString text;
+    EXPECT_EQ(app.GetClipboardText(&text), 2); // the block replaced the text
+    EXPECT_EQ(app.SetClipboardBlock(0, {1}), 6);
+    clipboard.fail = true;
+    EXPECT_EQ(app.SetClipboardBlock(format, {4}), 24);
+    EXPECT_EQ(app.GetClipboardBlock(format, &out), 24);
 }
 
 TEST_F(ServicesFixture, SettingsTypesHivesAndErrors)
