@@ -258,10 +258,11 @@ nav_move() {
   echo "$1: the picture moved by 40, 30 with $n pixels different"
   [ "$n" = 0 ] || { fail "$1 did not move the view with the pointer"; evidence last "$1"; }
 }
-# nav_zoom: a drag to the right zooms in: the outer bands of a column grow apart.
+# nav_zoom: a drag to the right zooms in: the outer bands of a column grow apart. The column lies
+# left of the toolbox, which hangs below the menu bar and would hide the top band once zoomed.
 nav_zoom() {
   local x runs gap_was gap_now
-  x=$((col_centre + 40))
+  x=$((col_centre - 60))
   keep last
   runs="$(paint_runs "$x")"
   gap_was=$(($(echo "$runs" | tail -1) - $(echo "$runs" | head -1)))
@@ -298,13 +299,15 @@ tools_gallery() {
   done
 }
 
-# menu_titles: sets $file_x and $tools_x, the screen x of the menu bar's "File" and "Tools" titles,
-# from the newest screen. The bar is centred in the window and as wide as its content needs; its
-# right end is the last dark pixel of its row, and the titles keep their places from its left end.
+# menu_titles: sets $file_x and $tools_x, the screen x of the menu bar's "File" and "Tools" titles.
+# The bar (widget 8000) starts right of the colour picker, from the widget map where there is one;
+# the titles keep their places from its left end.
 menu_titles() {
-  local right
-  right="$(convert "$work/screen.ppm" -crop "${WIDTH}x1+$X+$((Y + 13))" +repage -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),0: (\([0-9]*\),.*/\1 \2/p' | awk '$2 < 120 { last = $1 } END { print last + 0 }')"
-  file_x=$((X + WIDTH - 1 - right + 39))
+  local left=$((X + 161))
+  if [ -n "${e2e_map:-}" ] && [ -s "$e2e_map" ]; then
+    left="$(awk -v fallback="$left" '$1 == "widget" && $2 == 8000 && $3 == 1 { print $4; found = 1; exit }
+      END { if (!found) print fallback }' "$e2e_map")"
+  fi
+  file_x=$((left + 39))
   tools_x=$((file_x + 116))
 }

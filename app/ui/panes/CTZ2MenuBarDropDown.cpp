@@ -17,6 +17,10 @@ constexpr int32_t kDropDownGap = 5;
 constexpr int64_t kLanguageFrenchText = 3000000039;
 constexpr int64_t kLanguageGermanText = 3000000040;
 
+// The tools rows of the tools whose strokes change no cell: paint tube, glitter gun, airbrush and
+// paint roller. A painter is not offered a tool that does nothing.
+constexpr int64_t kToolsLayingNoPaint[] = {4908, 4913, 4914, 4915};
+
 } // namespace
 
 int32_t CTZ2MenuBar::BuildDropDown(CTZ2Control* title)
@@ -114,6 +118,7 @@ void CTZ2MenuBarDropDown::ViewStates(const CTZ2PaneHost* host)
         Disable(147);
         Disable(261);
     }
+    for (int64_t tool : kToolsLayingNoPaint) (void)disabledIds.Add(tool);
     Check(AskBackbone(kMsgGetToolId));
     if (AskBackbone(kMsgShowTracing)) Check(gMenuItemId(147));
     if (AskBackbone(kMsgTracingPickColour)) Check(gMenuItemId(148));

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Each tool chosen by its key, in the real program on a private X server: a stroke of a painting tool
 # changes the screen in its own band and nowhere else, and the tool picker shows the tool chosen;
-# the paint tube, glitter gun, airbrush and paint roller (which have no key: chosen from the tools
-# menu) leave the canvas as it was; the colour sampler takes the colour under it; the move, zoom and
-# rotate tools move, zoom and turn the view. With the painting reader, saves between the groups show
-# the layer's cells changed in each painting tool's band, nowhere else by the palette knife and the
-# eraser, and nowhere by the tools that lay no paint.
+# the tools menu does not offer the paint tube, glitter gun, airbrush and paint roller (their strokes
+# change no cell) and chooses a painting tool; the colour sampler takes the colour under it; the move,
+# zoom and rotate tools move, zoom and turn the view. With the painting reader, saves between the
+# groups show the layer's cells changed in each painting tool's band, nowhere else by the palette
+# knife and the eraser, and nowhere by the sampler.
 # Usage: run.sh <path to tintora> [<path to tz-inspect>]
 set -u
 program="$1"
@@ -25,41 +25,60 @@ choose_by_key() {
   picker_shows_chosen "$1" "$3" "by '$2'" "after '$2'"
 }
 
-# choose_from_menu <name> <row>: the tools submenu of the menu bar's "Tools" title lists every tool in
-# rows 22 px high, a separator before the colour sampler. A tool without a slot releases every slot
-# and hides the size label (it has no properties).
-choose_from_menu() {
-  local y
-  keep "before_$1"
+# open_tools_menu: the tools submenu of the menu bar's "Tools" title, which lists every tool in rows
+# 22 px high, a separator before the colour sampler; tools_row_y <row> is a row's screen y.
+open_tools_menu() {
   menu_titles
   mark
   xdotool mousemove --sync "$tools_x" $((Y + 13)) click 1
   settle
   mark
-  # Into the submenu along its first row, then down inside it.
+  # Into the submenu along its first row.
   xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
   sleep 0.3
   xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
   settle
-  keep "menu_$1"
-  y=$((Y + 49 + 22 * $2))
-  [ "$2" -ge 11 ] && y=$((y + 9))
+}
+tools_row_y() { if [ "$1" -ge 11 ]; then echo $((Y + 58 + 22 * $1)); else echo $((Y + 49 + 22 * $1)); fi; }
+# click_tools_row <row>: a click on the row of the open tools submenu, then the pointer goes away.
+click_tools_row() {
   mark
-  xdotool mousemove --sync $((tools_x + 137)) "$y"
+  xdotool mousemove --sync $((tools_x + 137)) "$(tools_row_y "$1")"
   sleep 0.2
   xdotool click 1
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
+}
+
+# choose_from_menu <name> <row> <slot>: a click on the tool's row chooses it; its slot in the picker
+# shows it pressed, and the slot of the tool before shows as it did before that tool was chosen.
+choose_from_menu() {
+  keep "before_$1"
+  open_tools_menu
+  keep "menu_$1"
+  click_tools_row "$2"
   keep "chosen_$1"
-  if [ -n "$previous" ]; then
-    [ "$(label_diff "before_$1" "chosen_$1")" != 0 ] || { fail "the size label still shows after choosing the $1"; evidence "before_$1" "chosen_$1"; }
-    [ "$(slot_diff "before_${previous%:*}" "chosen_$1" "${previous#*:}")" = 0 ] ||
-      { fail "the picker still shows the ${previous%:*} chosen after the $1"; evidence "before_${previous%:*}" "chosen_$1"; }
-    no_slot="chosen_$1"
-  else
-    [ "$(label_diff "$no_slot" "chosen_$1")" = 0 ] || { fail "the size label shows after choosing the $1"; evidence "$no_slot" "chosen_$1"; }
-  fi
-  previous=""
+  picker_shows_chosen "$1" "$3" "from the tools menu" "after the tools menu"
+}
+
+# menu_offers_no_inert_tool <name:row...>: the rows of the tools that lay no paint are unavailable:
+# a click on one chooses nothing (Esc then closes what is still open), so the picker, its size label
+# and the canvas stay as they were.
+menu_offers_no_inert_tool() {
+  local tool
+  keep before_inert
+  for tool in "$@"; do
+    open_tools_menu
+    keep "menu_${tool%:*}"
+    click_tools_row "${tool#*:}"
+    key Escape
+    away
+  done
+  keep after_inert
+  [ "$(slot_diff before_inert after_inert "${previous#*:}")" = 0 ] && [ "$(label_diff before_inert after_inert)" = 0 ] ||
+    { fail "a row of a tool that lays no paint chose a tool"; evidence before_inert after_inert; }
+  [ "$(change_box before_inert after_inert)" = "0 0 0 0" ] ||
+    { fail "a click on a row of a tool that lays no paint changed the canvas"; evidence before_inert after_inert; }
 }
 
 # save <file>: the first save asks for a file through Ctrl+S, later ones through the file menu's
@@ -110,13 +129,12 @@ choose_by_key knife 3 2
 stroke_in_band knife 0
 choose_by_key eraser equal 11
 stroke_in_band eraser 2
+# The tools menu: the paint tube, glitter gun, airbrush and paint roller (their strokes change no
+# cell) are not offered; a painting tool is chosen there (no stroke: another band would move the
+# outer bands that the zoom check measures).
+menu_offers_no_inert_tool tube:7 glitter:8 airbrush:9 roller:10
+choose_from_menu menu_pencil 1 1
 [ -n "$inspect" ] && save "$work/s2.tzp"
-
-# The tools that lay no paint, across the painted bands.
-for tool in tube:7 glitter:8 airbrush:9 roller:10; do
-  choose_from_menu "${tool%:*}" "${tool#*:}"
-  stroke_changes_nothing "${tool%:*}" 5
-done
 
 # The colour sampler: the paper, then the oil paint.
 choose_by_key sampler 9 8
@@ -136,8 +154,8 @@ if [ -n "$inspect" ]; then
   [ "$(cells "$work/s1.tzp" 2)" != "$(cells "$work/s2.tzp" 2)" ] || fail "the eraser changed no cells"
   whole() { "$inspect" cells "$1" 0 0 0 "$WIDTH" "$HEIGHT"; }
   [ "$(whole "$work/s2.tzp")" = "$(whole "$work/s3.tzp")" ] ||
-    fail "the tube, glitter gun, airbrush, roller or sampler changed cells"
-  echo "cells: each painting tool changed its band, the knife and eraser nothing else, the others nothing"
+    fail "the sampler changed cells"
+  echo "cells: each painting tool changed its band, the knife and eraser nothing else, the sampler nothing"
 else
   echo "no painting reader given: the cells are not compared"
 fi

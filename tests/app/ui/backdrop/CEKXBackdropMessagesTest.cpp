@@ -222,3 +222,81 @@ TEST(CEKXBackdropMessages, CancellingThePromptForgetsTheWaitingFile)
 }
 
 } // namespace
+
+// Requests that ask to save first while the prompt is up for another command: each waits for the
+// answer and then runs as when first made; a file handed in is not lost.
+TEST(CEKXBackdropMessages, RequestsWhileThePromptIsUpRunAfterItsAnswer)
+{
+    const gCFRef handedIn(gCString(u"/tmp/handed-in.tzp"));
+    using Opens = std::vector<std::pair<std::string, int32_t>>;
+    // The open flow's first step, as a file handed to the program takes it.
+    const auto handIn = [&](MessageStage& s) {
+        bool run = true;
+        EXPECT_EQ(s.backdrop.CheckSaveFirst(ePendingAction::kOpen, 0, &run, &handedIn), kResultSuccess);
+        EXPECT_FALSE(run);
+    };
+    const struct {
+        const char* what;
+        ePendingAction prompted;
+        uint32_t answer;
+        bool fileFirst; // the file is handed in before the close request, else after it
+        Opens opens;
+        int32_t quits;
+    } cases[] = {
+        {"don't save, then the file, then the close", ePendingAction::kNew, kMsgSaveAnswerDiscard, true,
+         {{"/tmp/handed-in.tzp", 0}}, 1},
+        // The program ends first: the file is not opened.
+        {"don't save, then the close", ePendingAction::kNew, kMsgSaveAnswerDiscard, false, {}, 1},
+        {"cancel, then each asks for itself", ePendingAction::kNewFromImage, kMsgSaveAnswerCancel, true,
+         {{"/tmp/handed-in.tzp", 0}}, 1},
+        // The prompt already asks about an open: the file is what it opens, without a dialog.
+        {"an open asked about takes the file", ePendingAction::kOpen, kMsgSaveAnswerDiscard, true,
+         {{"/tmp/handed-in.tzp", 1}}, 1},
+    };
+    for (const auto& c : cases) {
+        MessageStage s;
+        auto* prompt = s.AddSavePrompt();
+        s.document.modified = 1;
+        ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(c.prompted)), kResultSuccess) << c.what;
+        if (c.fileFirst) handIn(s);
+        EXPECT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kQuit)), kResultSuccess) << c.what;
+        if (!c.fileFirst) handIn(s);
+        // Nothing ran, and the prompt still asks its own question.
+        EXPECT_EQ(prompt->shows, std::vector<int64_t>{int64_t(c.prompted)}) << c.what;
+        EXPECT_EQ(s.app.quit, 0) << c.what;
+        EXPECT_TRUE(s.backdrop.opens.empty()) << c.what;
+        // Let the painting count as saved once the answer's own command ran, so that the waiting
+        // requests run rather than ask again.
+        s.document.modified = 0;
+        EXPECT_EQ(prompt->Answer(c.answer), kResultSuccess) << c.what;
+        EXPECT_EQ(s.backdrop.opens, c.opens) << c.what;
+        EXPECT_EQ(s.app.quit, c.quits) << c.what;
+        EXPECT_TRUE(s.backdrop.queuedActions.empty()) << c.what;
+    }
+}
+
+TEST(CEKXBackdropMessages, ARequestThatAsksAgainKeepsTheRestWaiting)
+{
+    MessageStage s;
+    auto* prompt = s.AddSavePrompt();
+    s.document.modified = 1;
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNew)), kResultSuccess);
+    // A new painting from an image and a second request of the same kind, then an open.
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNewFromImage)), kResultSuccess);
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNewFromImage)), kResultSuccess);
+    const gCFRef file(gCString(u"/tmp/next.tzp"));
+    bool run = true;
+    ASSERT_EQ(s.backdrop.CheckSaveFirst(ePendingAction::kOpen, 0, &run, &file), kResultSuccess);
+    // Don't save: the painting is still changed, so the image request asks for itself; the open waits on.
+    EXPECT_EQ(prompt->Answer(kMsgSaveAnswerDiscard), kResultSuccess);
+    EXPECT_EQ(prompt->shows, (std::vector<int64_t>{int64_t(ePendingAction::kNew), int64_t(ePendingAction::kNewFromImage)}));
+    EXPECT_TRUE(s.backdrop.opens.empty());
+    ASSERT_EQ(s.backdrop.queuedActions.size(), 1u);
+    // Cancel: then the open runs with its file.
+    EXPECT_EQ(prompt->Answer(kMsgSaveAnswerCancel), kResultSuccess);
+    EXPECT_EQ(s.backdrop.opens, (std::vector<std::pair<std::string, int32_t>>{{"/tmp/next.tzp", 0}}));
+    EXPECT_TRUE(s.backdrop.queuedActions.empty());
+    // A request of an unknown kind is not kept.
+    ASSERT_EQ(s.Send(kMsgSaveFirst, 9), kResultSuccess);
+    EXPECT_TRUE(s.backdrop.queuedActions.empty());
+}

@@ -15,6 +15,8 @@
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "devtools/ResCompiler.h"
 #include "framework/core/gCFile.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
 #include "tests/support/ResourceBytes.h"
@@ -390,6 +392,47 @@ TEST(LayerInfoTest, OpacityHandleDragsFromFivePixelsElseAsks)
         const float expected = std::clamp(float(handle->GetWidth() / 2 + c.dx) / float(handle->GetWidth()), 0.0f, 1.0f);
         EXPECT_FLOAT_EQ(t.model.commands[0].f, expected) << c.dx;
         EXPECT_TRUE(pane->IsShown());
+    }
+}
+
+TEST(LayerInfoTest, OpacityBarIsFilledUpToTheOpacity)
+{
+    // The bar's colour a fifth of its height down (clear of the value label), a tenth, a third and
+    // nine tenths of the way across: the fill is blue, the rest of the bar is not.
+    const auto blue = [](uint32_t argb) {
+        const int32_t r = int32_t((argb >> 16) & 0xFF);
+        const int32_t b = int32_t(argb & 0xFF);
+        return b - r > 40;
+    };
+    const struct {
+        float opacity;
+        std::vector<bool> filled; // at 10 %, 33 % and 90 % of the width
+    } cases[] = {{1.0f, {true, true, true}}, {0.25f, {true, false, false}}, {0.5f, {true, true, false}},
+                 {0.0f, {false, false, false}}};
+    for (const auto& c : cases) {
+        InfoStage t;
+        t.model.entries[1].opacity = c.opacity;
+        CTZ3LayerInfo* pane = t.Show(1);
+        ASSERT_NE(pane, nullptr);
+        CWidget* bar = pane->root->FindById(CTZ3LayerInfo::kOpacityBarId);
+        ASSERT_TRUE(bar && bar->parent);
+        CImage row(bar->parent->GetWidth(), bar->parent->GetHeight());
+        {
+            CImNav nav(&row, nullptr);
+            nav.Fill(0xFFFFFFFFu);
+        }
+        const gCRect all{0, 0, bar->parent->GetWidth(), bar->parent->GetHeight()};
+        ASSERT_EQ(bar->RenderTree(&all, &row, 255), 0);
+        const int32_t y = bar->frameRect.top + bar->GetHeight() / 5;
+        std::vector<bool> filled;
+        for (int32_t tenths : {10, 33, 90}) {
+            const int32_t x = bar->frameRect.left + bar->GetWidth() * tenths / 100;
+            const gCRect one{x, y, x + 1, y + 1};
+            CImNav nav(&row, &one);
+            ASSERT_TRUE(nav.pixels);
+            filled.push_back(blue(nav.Row(0)[0]));
+        }
+        EXPECT_EQ(filled, c.filled) << c.opacity;
     }
 }
 

@@ -44,6 +44,9 @@ IdSet operator+(IdSet a, const IdSet& b)
     return a;
 }
 
+// The tools rows that are never offered: their strokes change no cell.
+const IdSet kToolsLayingNoPaint{4908, 4913, 4914, 4915};
+
 // One layer-stack entry as the fake program answers about it.
 struct Entry {
     int32_t kind = kLayerKindPaint;
@@ -174,6 +177,23 @@ struct DropDownTest : ::testing::Test {
 
     TitleDouble* Title(int32_t id) { return titles[id - kMenuFile].get(); }
 
+    // The item ids the open popup shows unavailable and checked, in every loaded menu or only in
+    // the menu of one resource id; the resource ids of the loaded menus.
+    void OpenedStates(IdSet* disabled, IdSet* checked, std::set<int32_t>* menus, int32_t only = 0)
+    {
+        for (int32_t m = 0; m < popup.manager.GetLoadedCount(); ++m) {
+            const CTZ2PopupMenu* menu = popup.manager.GetLoadedMenu(m);
+            if (menus) menus->insert(menu->GetResourceId());
+            if (only && menu->GetResourceId() != only) continue;
+            for (int32_t i = 0; i < menu->GetItemCount(); ++i) {
+                CWidget* row = menu->GetItem(i)->GetWidget();
+                if (!menu->GetItem(i)->IsEnabled()) disabled->insert(row->GetUserValue(0));
+                if (CWidget* mark = row->FindById(kPopupCheckId); mark && mark->IsShown())
+                    checked->insert(row->GetUserValue(0));
+            }
+        }
+    }
+
     // The shipped resources (menus and popup widgets) and a popup manager in the backdrop.
     popuptest::PopupStage popup;
     tztest::PaneStage& stage = popup.stage;
@@ -266,20 +286,20 @@ TEST_F(DropDownTest, ViewMenuFollowsTheLayerStack)
     };
     RunCases(*this, kMenuView,
              {
-                 {"one layer", stack({kPaint}, 0), Items({200, 202, 203, 204, 397}), usual(0)},
-                 {"bottom of several", stack({kPaint, kPaint, kPaint}, 0), Items({200, 202, 204, 397}), usual(0)},
-                 {"top of several", stack({kPaint, kPaint, kPaint}, 2), Items({397}), usual(2)},
+                 {"one layer", stack({kPaint}, 0), kToolsLayingNoPaint + Items({200, 202, 203, 204, 397}), usual(0)},
+                 {"bottom of several", stack({kPaint, kPaint, kPaint}, 0), kToolsLayingNoPaint + Items({200, 202, 204, 397}), usual(0)},
+                 {"top of several", stack({kPaint, kPaint, kPaint}, 2), kToolsLayingNoPaint + Items({397}), usual(2)},
                  {"last paint layer", [&](DropDownTest& t) {
                       stack({kPaint, kPaint}, 1)(t);
                       t.doc.removable = 0;
                   },
-                  Items({200, 397}), usual(1)},
-                 {"in an open group above its end", stack({kPaint, kEnd, kMember, kOpenStart}, 2), Items({202}), usual(2)},
-                 {"in a closed group", stack({kPaint, kEnd, kMember, kClosedStart}, 2), Items({202, 397}), usual(2)},
-                 {"group marker current", stack({kPaint, kEnd, kMember, kOpenStart}, 3), {}, usual(3)},
-                 {"above a closed start", stack({kPaint, kEnd, kMember, kClosedStart, kPaint}, 4), Items({202, 397}),
+                  kToolsLayingNoPaint + Items({200, 397}), usual(1)},
+                 {"in an open group above its end", stack({kPaint, kEnd, kMember, kOpenStart}, 2), kToolsLayingNoPaint + Items({202}), usual(2)},
+                 {"in a closed group", stack({kPaint, kEnd, kMember, kClosedStart}, 2), kToolsLayingNoPaint + Items({202, 397}), usual(2)},
+                 {"group marker current", stack({kPaint, kEnd, kMember, kOpenStart}, 3), kToolsLayingNoPaint, usual(3)},
+                 {"above a closed start", stack({kPaint, kEnd, kMember, kClosedStart, kPaint}, 4), kToolsLayingNoPaint + Items({202, 397}),
                   usual(4)},
-                 {"above an open start", stack({kPaint, kEnd, kMember, kOpenStart, kPaint}, 4), Items({202, 397}),
+                 {"above an open start", stack({kPaint, kEnd, kMember, kOpenStart, kPaint}, 4), kToolsLayingNoPaint + Items({202, 397}),
                   usual(4)},
              });
 }
@@ -288,19 +308,19 @@ TEST_F(DropDownTest, ViewMenuFollowsToolTracingColourPickerAndStencils)
 {
     const IdSet layer{3000000212, 3000000373}; // of the current layer 2
     std::vector<StateCase> cases = {
-        {"no tracing image", [](DropDownTest& t) { t.doc.tracing = nullptr; }, Items({146, 147, 261, 397}),
+        {"no tracing image", [](DropDownTest& t) { t.doc.tracing = nullptr; }, kToolsLayingNoPaint + Items({146, 147, 261, 397}),
          IdSet{4901} + layer + Items({87})},
         {"tracing shown, its colours picked",
-         [](DropDownTest& t) { t.doc.ints[kMsgShowTracing] = t.doc.ints[kMsgTracingPickColour] = 1; }, Items({397}),
+         [](DropDownTest& t) { t.doc.ints[kMsgShowTracing] = t.doc.ints[kMsgTracingPickColour] = 1; }, kToolsLayingNoPaint + Items({397}),
          IdSet{4901} + layer + Items({87, 147, 148})},
-        {"no tool", [](DropDownTest& t) { t.doc.ints[kMsgGetToolId] = 0; }, Items({397}), layer + Items({87})},
-        {"no stencil", [](DropDownTest& t) { t.ui.ints[kMsgStencilCount] = 0; }, Items({347, 348, 352, 397}),
+        {"no tool", [](DropDownTest& t) { t.doc.ints[kMsgGetToolId] = 0; }, kToolsLayingNoPaint + Items({397}), layer + Items({87})},
+        {"no stencil", [](DropDownTest& t) { t.ui.ints[kMsgStencilCount] = 0; }, kToolsLayingNoPaint + Items({347, 348, 352, 397}),
          IdSet{4901} + layer + Items({87})},
     };
     for (int32_t mode = -1; mode <= 6; ++mode) {
         const IdSet slider = mode >= 0 && mode <= 5 ? Items({87 + mode}) : IdSet{};
         cases.push_back({mode < 0 ? "slider mode -1" : mode > 5 ? "slider mode 6" : "slider modes 0 to 5", [mode](DropDownTest& t) { t.stage.backdrop->colourPickerMode = mode; },
-                         Items({397}), IdSet{4901} + layer + slider});
+                         kToolsLayingNoPaint + Items({397}), IdSet{4901} + layer + slider});
     }
     RunCases(*this, kMenuView, cases);
 }
@@ -316,7 +336,7 @@ TEST_F(DropDownTest, UnansweredQueriesLeaveItemsUnavailable)
     } cases[] = {
         {kMenuFile, Items({320}), {}},
         {kMenuEdit, Items({106, 107, 364}), Items({111, 112, 314})},
-        {kMenuView, Items({146, 147, 261, 200, 202, 203, 204, 347, 348, 352, 397}), Items({87})},
+        {kMenuView, kToolsLayingNoPaint + Items({146, 147, 261, 200, 202, 203, 204, 347, 348, 352, 397}), Items({87})},
     };
     for (const auto& c : cases) {
         CTZ2MenuBarDropDown dropDown(&bar);
@@ -420,18 +440,21 @@ TEST_F(DropDownTest, TheOpenedMenuShowsTheStatesInEveryMenuOfItsTree)
     IdSet disabled;
     IdSet checked;
     std::set<int32_t> menus;
-    for (int32_t m = 0; m < popup.manager.GetLoadedCount(); ++m) {
-        const CTZ2PopupMenu* menu = popup.manager.GetLoadedMenu(m);
-        menus.insert(menu->GetResourceId());
-        for (int32_t i = 0; i < menu->GetItemCount(); ++i) {
-            CWidget* row = menu->GetItem(i)->GetWidget();
-            if (!menu->GetItem(i)->IsEnabled()) disabled.insert(row->GetUserValue(0));
-            if (CWidget* mark = row->FindById(kPopupCheckId); mark && mark->IsShown()) checked.insert(row->GetUserValue(0));
-        }
-    }
+    OpenedStates(&disabled, &checked, &menus);
     EXPECT_EQ(menus, (std::set<int32_t>{kMenuEdit, kMenuOptions, 54200})); // 54200: the languages
     EXPECT_EQ(disabled, Items({106}));
     EXPECT_EQ(checked, Items({111, 112, 516}));
+}
+
+TEST_F(DropDownTest, TheOpenedToolsMenuShowsTheToolsThatLayNoPaintUnavailable)
+{
+    bar.SetPopupManager(&popup.manager);
+    ASSERT_EQ(bar.BuildDropDown(Title(kMenuView)), 2);
+    IdSet disabled;
+    IdSet checked;
+    OpenedStates(&disabled, &checked, nullptr, kMenuTools);
+    EXPECT_EQ(disabled, kToolsLayingNoPaint);
+    EXPECT_EQ(checked, IdSet{4901});
 }
 
 // ---- The shipped menus ----
