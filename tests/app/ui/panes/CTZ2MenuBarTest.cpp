@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +47,15 @@ std::string BarSource(const std::vector<std::pair<std::string, std::string>>& ed
     EXPECT_NE(begin, std::string::npos);
     std::string source = "version 2\n" + text.substr(fonts, fontsEnd - fonts) + text.substr(begin, end - begin) +
                          "\ntxlt 9034 \"RecentPaintings\"\n    flags 0\n";
+    // No string table is loaded here: the titles show plain labels instead of their text ids.
+    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"item \"$3100000000\" 8040  # File", "item \"File\" 8040"},
+             {"item \"$3100000001\" 8041  # Edit", "item \"Edit\" 8041"},
+             {"item \"$3100000002\" 8042  # Tools", "item \"Tools\" 8042"},
+             {"item \"$3100000003\" 8045  # Help", "item \"Help\" 8045"}}) {
+        const size_t at = source.find(from);
+        if (at != std::string::npos) source.replace(at, from.size(), to);
+    }
     const std::string relative = "file \"";
     const std::string absolute = relative + kResources.string() + "/";
     for (size_t at = source.find(relative); at != std::string::npos; at = source.find(relative, at + absolute.size()))
