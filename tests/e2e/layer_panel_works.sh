@@ -139,12 +139,12 @@ else
   echo "the canvas did not come back: $(changed shown back) pixels differ"; failed=1
 fi
 
-# 5. The information button opens the layer information pane to the left of the entry: its right
-# edge at the button's left, its opacity row (24 px at y 40) level with the button. Its blend row's
+# 5. The information button opens the layer information pane to the left of the panel: its right
+# edge 4 px left of the panel, its opacity row (24 px at y 40) level with the button. Its blend row's
 # bar (22 px high, 1 px into the row at y 70) reaches the pane's right edge; the bar opens the
 # blend-mode menu under it (pushed up as far as the window needs), whose second row is "Darken",
 # chosen with the keys. The entry then shows its blend indicator.
-pane_right=$((entry_x + 7))
+pane_right=$((panel_left - 4))
 pane_top=$((info_y - 52))
 blend_x=$((pane_right - 25))
 blend_y=$((pane_top + 82))
