@@ -26,14 +26,24 @@ xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 4))
 
 # Save, then export twice. The program does one thing at a time: by the time it has quit, each
 # command before the quit has finished writing.
+# Input that arrives while a dialog is up is dropped, so each command waits for the dialog before it.
+dialog_then_settle() {
+  local want="$1"
+  for i in $(seq 1 300); do [ "$(e2e_dialog_calls)" -ge "$want" ] && break; sleep 0.1; done
+  sleep 1
+}
 e2e_answer "$painting"
 e2e_key ctrl+s
+dialog_then_settle 1
 e2e_answer "$png"
 e2e_key ctrl+e
+dialog_then_settle 2
 e2e_answer "$psd"
 e2e_key ctrl+e
+dialog_then_settle 3
 e2e_answer "$work/no such folder/picture.png"
 e2e_key ctrl+e
+dialog_then_settle 4
 xdotool key --clearmodifiers alt+F4
 for i in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && { echo "the program did not quit"; e2e_close; exit 1; }

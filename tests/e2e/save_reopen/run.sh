@@ -132,17 +132,15 @@ else
 fi
 
 echo "[$SECONDS s] reopened"
-# 6. The session's end writes what the program holds as the restart painting: the same layers and
-# cells as the saved file.
+# 6. The session's end leaves no restart painting for a painting reopened and not changed: the
+# file on disk already holds it.
 kill -TERM "$app_pid"
 for i in $(seq 1 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && { echo "the program did not end on SIGTERM"; exit 1; }
 wait "$app_pid"
 app_pid=""
-"$inspect" painting "$support/TZRestart.tzp" >"$work/reopened.txt" ||
-  { echo "the reopened painting was not written back"; cat "$work/out2.log"; exit 1; }
-if ! diff <(layer_lines "$work/saved.txt") <(layer_lines "$work/reopened.txt"); then
-  echo "the reopened painting's layers differ from the file's"
+if [ -e "$support/TZRestart.tzp" ]; then
+  echo "an unchanged painting was written as the restart painting"
   failed=1
 fi
 exit "$failed"
