@@ -15,7 +15,6 @@
 //   CEKXBackdropFootprints.cpp the footprint animation
 //   CEKXBackdropDocuments.cpp  title, manual, support page, help document, stencil commands
 #include <cstdint>
-#include <vector>
 
 #include "app/document/CPreferencesFile.h"
 #include "app/tools/cursor/CCursorHost.h"
@@ -267,13 +266,6 @@ public:
     CTZ2Pane* swatchFloater = nullptr;
     gCFileType paintingFileType;
     gCFRef pendingPaintingFile;
-    // A command that asked to save first while the save prompt was up for another one: it runs again
-    // once the prompt is answered, instead of being lost (a close request, a file handed in).
-    struct CQueuedAction {
-        ePendingAction action = ePendingAction::kQuit;
-        gCFRef file; // an open's file; unset for none
-    };
-    std::vector<CQueuedAction> queuedActions;
     gCArray<gCRect> autoHideRects;
     gCArray<CWidget*> strokeHidden;           // not owning
     gCArray<CWidget*> autoHideWidgets;        // not owning
@@ -340,15 +332,6 @@ private:
     // Runs the action a save prompt's answer carries: after saving (save answer), or forced without
     // saving (don't-save answer). The save's failure code stops it.
     [[nodiscard]] int32_t RunPendingAction(bool saveFirst, int64_t code);
-    // Whether the save prompt is up, waiting for an answer.
-    bool SavePromptShown() const;
-    // Keeps a save-first request made while the prompt is up (an open's file with it, null: none).
-    // An open while the prompt asks about an open only makes the file the pending one.
-    void QueueAction(int64_t code, const gCFRef* file);
-    // Runs the kept requests in order, each as when first made, until one brings the prompt up
-    // again (the rest wait for that answer) or the program is ending. The first failure not
-    // reported by its flow, or 0.
-    [[nodiscard]] int32_t RunQueuedActions();
     // Key actions.
     int32_t CopyCurrentLayer();
     int32_t TracingKey(bool shift);

@@ -28,25 +28,17 @@ int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
         (void)ToggleHiddenInterface(1);
         break;
     case kMsgSaveFirst: {
-        // The prompt shows one question at a time: a request meanwhile waits for its answer.
-        if (SavePromptShown()) {
-            QueueAction(value, nullptr);
-            return kResultSuccess;
-        }
         if (const int32_t r = QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modifiedAtSavePrompt))) return r;
         if (!savePrompt) return kResultSuccess;
         return static_cast<CTZ2Pane*>(savePrompt)->Show(1, 1, value, nullptr);
     }
     case kMsgSaveAnswerSave:
-    case kMsgSaveAnswerDiscard: {
-        const int32_t r = RunPendingAction(message == kMsgSaveAnswerSave, value);
-        const int32_t queued = RunQueuedActions();
-        return r != kResultSuccess ? r : queued;
-    }
+    case kMsgSaveAnswerDiscard:
+        return RunPendingAction(message == kMsgSaveAnswerSave, value);
     case kMsgSaveAnswerCancel:
         // A file that waited for this answer must not be opened later without a dialog.
         pendingPaintingFile.Clear();
-        return RunQueuedActions();
+        return kResultSuccess;
     case kMsgOpenManual:
         (void)OpenManual();
         return kResultSuccess;
@@ -109,13 +101,8 @@ int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
         if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
         return kResultSuccess;
     }
-    case int64_t(ePendingAction::kOpen): {
-        // The waiting file goes along, so that an open asked about again still has it.
-        if (!pendingPaintingFile.IsSet()) return OpenPainting(nullptr, force);
-        const gCFRef file = pendingPaintingFile;
-        pendingPaintingFile.Clear();
-        return OpenPainting(&file, force);
-    }
+    case int64_t(ePendingAction::kOpen):
+        return OpenPainting(nullptr, force);
     case int64_t(ePendingAction::kNew):
         return NewPainting(force);
     case int64_t(ePendingAction::kNewFromImage):
@@ -123,61 +110,6 @@ int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
     default:
         return kResultSuccess;
     }
-}
-
-bool CEKXBackdrop::SavePromptShown() const { return savePrompt && savePrompt->IsShown(); }
-
-void CEKXBackdrop::QueueAction(int64_t code, const gCFRef* file)
-{
-    if (code < int64_t(ePendingAction::kQuit) || code > int64_t(ePendingAction::kNewFromImage)) return;
-    const auto action = ePendingAction(code);
-    if (savePrompt && savePrompt->contextValue == int32_t(action)) {
-        // The answer runs this command anyway; an open takes the file then.
-        if (action == ePendingAction::kOpen && file) pendingPaintingFile = *file;
-        return;
-    }
-    for (CQueuedAction& queued : queuedActions) {
-        if (queued.action != action) continue;
-        // The later file wins, as a second open would replace the first painting.
-        if (file) queued.file = *file;
-        return;
-    }
-    CQueuedAction queued;
-    queued.action = action;
-    if (file) queued.file = *file;
-    queuedActions.push_back(queued);
-}
-
-int32_t CEKXBackdrop::RunQueuedActions()
-{
-    int32_t failure = kResultSuccess;
-    while (!queuedActions.empty() && !SavePromptShown()) {
-        CAppBase* app = CAppBase::Get();
-        if (app && app->IsQuitting()) {
-            queuedActions.clear();
-            break;
-        }
-        const CQueuedAction next = queuedActions.front();
-        queuedActions.erase(queuedActions.begin());
-        // Each asks again for itself when the painting is still changed.
-        int32_t r = kResultSuccess;
-        switch (next.action) {
-        case ePendingAction::kQuit:
-            if (app) r = app->Quit();
-            break;
-        case ePendingAction::kOpen:
-            r = OpenPainting(next.file.IsSet() ? &next.file : nullptr, 0);
-            break;
-        case ePendingAction::kNew:
-            r = NewPainting(0);
-            break;
-        case ePendingAction::kNewFromImage:
-            r = NewPaintingFromImage(0);
-            break;
-        }
-        if (failure == kResultSuccess) failure = r;
-    }
-    return failure;
 }
 
 void CEKXBackdrop::ForwardMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)

@@ -21,7 +21,6 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/platform/EventTranslation.h"
-#include "framework/widgets/core/CWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
 
 namespace tztest {
@@ -153,35 +152,17 @@ private:
     std::string name_;
 };
 
-// The save prompt, shown without its widget tree: it keeps the value it was shown with, and a
-// bare root of its own tells whether it is up. Answer() closes it with an answer as the prompt does:
-// hidden first, then the answer to the backdrop.
+// The save prompt, shown without its widget tree: it keeps the value it was shown with.
 class RecordingSavePrompt : public CSavePrompt {
 public:
-    RecordingSavePrompt()
-    {
-        bareRoot.SetShown(0, 0);
-        root = &bareRoot;
-    }
-    ~RecordingSavePrompt() override { root = nullptr; }
     int32_t Show(int32_t animate, int32_t, int64_t param, gCCmdTarget*) override
     {
         shows.push_back(param);
         (void)animate;
-        if (showResult == kResultSuccess && !bareRoot.IsShown()) {
-            contextValue = int32_t(param);
-            bareRoot.SetShown(1, 0);
-        }
         return showResult;
-    }
-    int32_t Answer(uint32_t answer)
-    {
-        bareRoot.SetShown(0, 0);
-        return SendToBackdrop(answer, this, contextValue);
     }
     std::vector<int64_t> shows;
     int32_t showResult = kResultSuccess;
-    CWidget bareRoot;
 };
 
 // The backdrop with its open flow standing in: each open is logged as (file path, force).
