@@ -33,9 +33,11 @@ open_tools_menu() {
   xdotool mousemove --sync "$tools_x" $((Y + 13)) click 1
   settle
   mark
-  # Into the submenu along its first row.
+  # Into the submenu along its first row: the row opens its submenu once the program has seen the
+  # pointer on it, which takes longer than any fixed pause on a busy machine.
   xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
-  sleep 0.3
+  settle
+  mark
   xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
   settle
 }
