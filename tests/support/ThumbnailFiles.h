@@ -75,6 +75,7 @@ inline FileBytes PaintingWith(const FileBytes& preview, const FileBytes& full = 
     return file.bytes;
 }
 
+#ifdef TINTORA_BINARY_DIR
 // A folder of its own below the build tree's test folder, emptied first.
 inline std::filesystem::path FreshFolder(const std::string& name)
 {
@@ -83,5 +84,6 @@ inline std::filesystem::path FreshFolder(const std::string& name)
     std::filesystem::create_directories(folder);
     return folder;
 }
+#endif
 
 } // namespace testsupport

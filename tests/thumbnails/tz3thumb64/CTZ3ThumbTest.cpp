@@ -174,6 +174,7 @@ TEST(CTZ3ThumbTest, RegistrationWritesTheKeyTableAndTheThumbnailerEntry)
     EXPECT_EQ(DllRegisterServer(), S_OK);
     EXPECT_EQ(DllRegisterServer(), S_OK);
     const std::string cls = "CLSID\\{A41D6C97-58E2-4C3b-9F16-0B7A25E8D3C4}";
+    EXPECT_EQ(GuidText(CLSID_TZ3ThumbProvider), "{A41D6C97-58E2-4C3B-9F16-0B7A25E8D3C4}"); // the same id
     EXPECT_EQ(ReadRegistryValue(kClassesRoot, cls, ""), "Tintora Painting Thumbnail Handler");
     EXPECT_EQ(ReadRegistryValue(kClassesRoot, cls + "\\InProcServer32", "ThreadingModel"), "Apartment");
     EXPECT_FALSE(ReadRegistryValue(kClassesRoot, cls + "\\InProcServer32", "").empty());
