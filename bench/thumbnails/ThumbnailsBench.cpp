@@ -74,4 +74,16 @@ void BM_BoxResample4000x3000To256x192(benchmark::State& state)
 }
 BENCHMARK(BM_BoxResample4000x3000To256x192)->Unit(benchmark::kMillisecond);
 
+// The decoder's 4000 x 3000 pixel buffer made and first touched, as each full-painting request makes
+// it afresh: the part of BM_FullPaintingTo512 that depends on the machine's page faults, not on the
+// thumbnail's own work.
+void BM_FullPaintingBufferFirstTouch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<uint8_t> pixels(size_t(4000) * 3000 * 4, 0);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_FullPaintingBufferFirstTouch)->Unit(benchmark::kMillisecond);
+
 } // namespace
