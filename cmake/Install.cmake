@@ -19,6 +19,19 @@ if(TARGET tintora)
     message(STATUS \"Installing: \${_bin}/tintora -> ${_program_from_bin}\")")
 endif()
 
+# The thumbnail host and its two libraries beside the program (the host loads them from its own
+# folder), with a link in bin/ for the thumbnail service's entry, which names the command alone.
+if(TARGET tintora-thumbnailer)
+  install(TARGETS tintora-thumbnailer RUNTIME DESTINATION ${TINTORA_INSTALL_PROGRAM_DIR})
+  install(TARGETS TZThumb TZ3Thumb64 LIBRARY DESTINATION ${TINTORA_INSTALL_PROGRAM_DIR})
+  file(RELATIVE_PATH _host_from_bin "/prefix/bin" "/prefix/${TINTORA_INSTALL_PROGRAM_DIR}/tintora-thumbnailer")
+  install(CODE "
+    set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(MAKE_DIRECTORY \"\${_bin}\")
+    file(CREATE_LINK \"${_host_from_bin}\" \"\${_bin}/tintora-thumbnailer\" SYMBOLIC)
+    message(STATUS \"Installing: \${_bin}/tintora-thumbnailer -> ${_host_from_bin}\")")
+endif()
+
 # Desktop integration: the menu entry, the icons in the theme's usual sizes (drawn by
 # resources/art/make_art.py with the window icon, image 130) and the painting file type, so a file
 # manager opens painting files with the program. Caches (the MIME database, the icon cache) are
@@ -29,6 +42,8 @@ set(TINTORA_ICON_SIZES 16 32 48 64 128 256)
 if(TARGET tintora)
   install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages")
+  # The thumbnail service runs the host for painting files.
+  install(FILES "${TINTORA_DESKTOP_SOURCE}/tintora.thumbnailer" DESTINATION "${CMAKE_INSTALL_DATADIR}/thumbnailers")
   foreach(_size ${TINTORA_ICON_SIZES})
     install(FILES "${PROJECT_SOURCE_DIR}/resources/art/icons/icon-${_size}.png"
       DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps" RENAME tintora.png)

@@ -155,6 +155,30 @@ void SettingsTable::Put(const std::string& key, const std::string& name, const S
     e.value = value;
 }
 
+size_t SettingsTable::Remove(const std::string& key, const std::string& name)
+{
+    return values_.erase(Fold(key, name));
+}
+
+size_t SettingsTable::RemoveKey(const std::string& key)
+{
+    // Folded entries read "key TAB name": the key itself ends at the tab, a key below it at a '\\'.
+    std::string folded = Fold(key, "");
+    folded.pop_back();
+    if (folded.empty()) return 0;
+    size_t removed = 0;
+    for (auto it = values_.lower_bound(folded); it != values_.end() && it->first.starts_with(folded);) {
+        const char next = it->first[folded.size()];
+        if (next == '\t' || next == '\\') {
+            it = values_.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
 std::string SettingsTable::Format() const
 {
     std::string out = std::string(kHeader) + "\n";
@@ -230,6 +254,27 @@ int32_t FileSettings::Write(eSettingsHive hive, const std::string& key, const st
     SettingsTable table;
     if (Load(hive, &table) != 0) return kSettingsFailed;
     table.Put(key, name, value);
+    return Store(hive, table);
+}
+
+int32_t FileSettings::RemoveValue(eSettingsHive hive, const std::string& key, const std::string& name)
+{
+    if (folder_.empty()) return kSettingsFailed;
+    SettingsTable table;
+    if (Load(hive, &table) != 0) return kSettingsFailed;
+    return table.Remove(key, name) ? Store(hive, table) : 0;
+}
+
+int32_t FileSettings::RemoveKey(eSettingsHive hive, const std::string& key)
+{
+    if (folder_.empty()) return kSettingsFailed;
+    SettingsTable table;
+    if (Load(hive, &table) != 0) return kSettingsFailed;
+    return table.RemoveKey(key) ? Store(hive, table) : 0;
+}
+
+int32_t FileSettings::Store(eSettingsHive hive, const SettingsTable& table)
+{
     const std::string text = table.Format();
     if (!Shell::Get().MakeFolderPath(folder_)) return kSettingsFailed;
     const std::string target = SaveTargetOf(PathOf(hive));

@@ -43,6 +43,10 @@ public:
     // Creates the key when needed; 0 or 11.
     [[nodiscard]] virtual int32_t Write(eSettingsHive hive, const std::string& key, const std::string& name,
                                         const SettingValue& value) = 0;
+    // Removes one value; 0 also when it was not there, 11 when the store cannot be read or written.
+    [[nodiscard]] virtual int32_t RemoveValue(eSettingsHive hive, const std::string& key, const std::string& name) = 0;
+    // Removes a key with every value of it and of the keys below it; 0 also when none was there.
+    [[nodiscard]] virtual int32_t RemoveKey(eSettingsHive hive, const std::string& key) = 0;
 
     static Settings& Real();
 };
@@ -53,6 +57,9 @@ class SettingsTable {
 public:
     const SettingValue* Find(const std::string& key, const std::string& name) const;
     void Put(const std::string& key, const std::string& name, const SettingValue& value);
+    // The number of values removed.
+    size_t Remove(const std::string& key, const std::string& name);
+    size_t RemoveKey(const std::string& key);
     size_t Count() const { return values_.size(); }
 
     // The file's text and back; Parse returns false for a text that is no settings file (the table
@@ -79,6 +86,8 @@ public:
                                SettingValue* out) override;
     [[nodiscard]] int32_t Write(eSettingsHive hive, const std::string& key, const std::string& name,
                                 const SettingValue& value) override;
+    [[nodiscard]] int32_t RemoveValue(eSettingsHive hive, const std::string& key, const std::string& name) override;
+    [[nodiscard]] int32_t RemoveKey(eSettingsHive hive, const std::string& key) override;
 
     std::string PathOf(eSettingsHive hive) const;
 
@@ -88,6 +97,8 @@ public:
 private:
     // 0 with the table (empty when there is no file), or 11 when the file cannot be read.
     int32_t Load(eSettingsHive hive, SettingsTable* table) const;
+    // Writes the whole table as the hive's file: 0 or 11.
+    int32_t Store(eSettingsHive hive, const SettingsTable& table);
 
     std::string folder_;
 };
@@ -106,6 +117,18 @@ public:
     {
         if (failWrites) return kSettingsFailed;
         hives[hive == kHiveUser].Put(key, name, value);
+        return 0;
+    }
+    int32_t RemoveValue(eSettingsHive hive, const std::string& key, const std::string& name) override
+    {
+        if (failWrites) return kSettingsFailed;
+        (void)hives[hive == kHiveUser].Remove(key, name);
+        return 0;
+    }
+    int32_t RemoveKey(eSettingsHive hive, const std::string& key) override
+    {
+        if (failWrites) return kSettingsFailed;
+        (void)hives[hive == kHiveUser].RemoveKey(key);
         return 0;
     }
 

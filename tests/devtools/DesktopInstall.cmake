@@ -21,7 +21,9 @@ set(_data "${PREFIX}/${DATADIR}")
 set(_entry "${_data}/applications/tintora.desktop")
 set(_mime "${_data}/mime/packages/tintora.xml")
 foreach(_file "${_entry}" "${_mime}" "${PREFIX}/${PROGRAM_DIR}/tintora"
-    "${PREFIX}/${PROGRAM_DIR}/Resources/system.grf" "${PREFIX}/${PROGRAM_DIR}/Resources/fonts/LICENSE")
+    "${PREFIX}/${PROGRAM_DIR}/Resources/system.grf" "${PREFIX}/${PROGRAM_DIR}/Resources/fonts/LICENSE"
+    "${PREFIX}/${PROGRAM_DIR}/tintora-thumbnailer" "${PREFIX}/${PROGRAM_DIR}/TZThumb.so"
+    "${PREFIX}/${PROGRAM_DIR}/TZ3Thumb64.so" "${_data}/thumbnailers/tintora.thumbnailer")
   if(NOT EXISTS "${_file}")
     fail("missing: ${_file}")
   endif()
@@ -30,6 +32,19 @@ endforeach()
 # The command the entry runs is the link in bin/, and it reaches the program.
 if(NOT IS_SYMLINK "${PREFIX}/bin/tintora" OR NOT EXISTS "${PREFIX}/bin/tintora")
   fail("bin/tintora is not a link to the program")
+endif()
+
+# The thumbnail service's entry runs the host through its link in bin/ for painting files.
+if(NOT IS_SYMLINK "${PREFIX}/bin/tintora-thumbnailer" OR NOT EXISTS "${PREFIX}/bin/tintora-thumbnailer")
+  fail("bin/tintora-thumbnailer is not a link to the thumbnail host")
+endif()
+if(EXISTS "${_data}/thumbnailers/tintora.thumbnailer")
+  file(STRINGS "${_data}/thumbnailers/tintora.thumbnailer" _lines)
+  foreach(_want "Exec=tintora-thumbnailer -s %s %i %o" "MimeType=application/x-tintora-painting;")
+    if(NOT _want IN_LIST _lines)
+      fail("tintora.thumbnailer lacks the line \"${_want}\"")
+    endif()
+  endforeach()
 endif()
 
 # Each icon is a PNG of its size; the 64-pixel one is the window's own icon.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/gPaintingFile.h"
 #include "app/startup/CEKXApp.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CEKXMenuCommands.h"
@@ -518,6 +519,27 @@ TEST_P(ResourceAudit, EveryTextResourceAndLabelOfTheInterfaceResolves)
     // Panes whose classes the program does not have yet, and commands that need a painting in a
     // certain state, answer with a message box: listed for the reader, not a fault of the resources.
     if (!notes_.empty()) std::cout << "Message boxes in " << GetParam().code << ":\n" << notes_;
+}
+
+// Text 3000000001 is the product line every painting file carries, and the thumbnail libraries
+// recognise a current file by it: every language keeps it exactly as the file format has it.
+TEST(ResourceAuditProductLine, EveryLanguageKeepsTheProductLineOfPaintingFiles)
+{
+    std::string product;
+    for (const char16_t* c = kFallbackProductName; *c; ++c) product += char(*c);
+    const std::string expected = std::to_string(kTextProductName) + " \"" + product + "\"";
+    std::vector<fs::path> tables = {kSources / "system.str.txt"};
+    for (const auto& language : fs::directory_iterator(kSources / "Languages"))
+        if (fs::exists(language.path() / "system.str.txt")) tables.push_back(language.path() / "system.str.txt");
+    ASSERT_GE(tables.size(), 3u);
+    for (const fs::path& table : tables) {
+        std::ifstream in(table);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(std::to_string(kTextProductName) + " ")) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << table;
+        EXPECT_EQ(lines[0], expected) << table;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResourceAudit,

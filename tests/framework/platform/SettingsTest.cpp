@@ -125,3 +125,25 @@ TEST_F(SettingsFixture, UnreadableOrOversizedFiles)
     FileSettings nowhere("");
     EXPECT_EQ(nowhere.Write(platform::kHiveUser, "K", "N", Number(1)), platform::kSettingsFailed);
 }
+
+TEST_F(SettingsFixture, KeysAndValuesAreRemovedAndAbsentOnesCountAsRemoved)
+{
+    FileSettings s(folder);
+    // Nothing stored yet: removing succeeds and makes no file.
+    EXPECT_EQ(s.RemoveKey(platform::kHiveMachine, "CLSID\\{X}"), 0);
+    EXPECT_EQ(s.RemoveValue(platform::kHiveMachine, "CLSID\\{X}", ""), 0);
+    EXPECT_FALSE(fs::exists(s.PathOf(platform::kHiveMachine)));
+    for (const char* key : {"CLSID\\{X}", "CLSID\\{X}\\InProcServer32", "clsid/{x}/Deeper/Still", "CLSID\\{X}2", "CLSID"})
+        ASSERT_EQ(s.Write(platform::kHiveMachine, key, "", Text(key)), 0);
+    ASSERT_EQ(s.Write(platform::kHiveMachine, "CLSID\\{X}\\InProcServer32", "ThreadingModel", Text("Apartment")), 0);
+
+    EXPECT_EQ(s.RemoveValue(platform::kHiveMachine, "clsid\\{x}\\inprocserver32", "threadingmodel"), 0);
+    SettingValue v;
+    EXPECT_EQ(s.Read(platform::kHiveMachine, "CLSID\\{X}\\InProcServer32", "ThreadingModel", &v), platform::kSettingsFailed);
+    EXPECT_EQ(s.Read(platform::kHiveMachine, "CLSID\\{X}\\InProcServer32", "", &v), 0);
+    // The key goes with every key below it (whatever the case and separators); its neighbours stay.
+    EXPECT_EQ(s.RemoveKey(platform::kHiveMachine, "Clsid/{X}/"), 0);
+    for (const char* gone : {"CLSID\\{X}", "CLSID\\{X}\\InProcServer32", "CLSID\\{X}\\Deeper\\Still"})
+        EXPECT_EQ(s.Read(platform::kHiveMachine, gone, "", &v), platform::kSettingsFailed) << gone;
+    for (const char* kept : {"CLSID\\{X}2", "CLSID"}) EXPECT_EQ(s.Read(platform::kHiveMachine, kept, "", &v), 0) << kept;
+}

@@ -1,0 +1,130 @@
+// The thumbnail host with the built libraries: its arguments, its exit codes and messages, the
+// thumbnails it writes and the registration it runs.
+#include "thumbnails/host/gThumbnailHost.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ThumbnailFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FileBytes;
+
+const std::string kLibraries = std::string(TINTORA_BINARY_DIR) + "/bin/";
+
+struct HostRun {
+    int32_t code = -1;
+    std::string error;
+};
+
+HostRun RunHost(const std::vector<std::string>& args)
+{
+    HostRun run;
+    run.code = gRunThumbnailHost(args, kLibraries, &run.error);
+    return run;
+}
+
+// The PNG's size, or 0 x 0.
+std::pair<int32_t, int32_t> SizeOf(const fs::path& png)
+{
+    const FileBytes bytes = testsupport::ReadFileBytes(png);
+    platform::MemoryCodecStream in(bytes.data(), int64_t(bytes.size()));
+    platform::CodecImage image;
+    if (platform::BuiltinImageCodecs().Decode(in, platform::PixelFormat::kArgb32, image) != 0) return {0, 0};
+    return {image.width, image.height};
+}
+
+TEST(gThumbnailHostTest, BadArgumentsAreRefusedWithUsage)
+{
+    const fs::path folder = testsupport::FreshFolder("host-arguments");
+    const std::string input = (folder / "in.tzp").string(), output = (folder / "out.png").string();
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {input},
+        {input, output, "third"},
+        {"-s"},
+        {"-s", "0", input, output},
+        {"-s", "4097", input, output},
+        {"-s", "12x", input, output},
+        {"--bogus", input, output},
+        {"--register", input},
+        {"--register", "--unregister"},
+    };
+    for (const auto& args : cases) {
+        const HostRun run = RunHost(args);
+        EXPECT_EQ(run.code, kHostBadArguments) << testing::PrintToString(args);
+        EXPECT_NE(run.error.find("usage: tintora-thumbnailer"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find('\n'), std::string::npos) << run.error;
+    }
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutput)
+{
+    const fs::path folder = testsupport::FreshFolder("host-refusals");
+    const std::string output = (folder / "out.png").string();
+    const std::string foreign = (folder / "notes.txt").string();
+    testsupport::WriteFileBytes(foreign, FileBytes(300, 'n'));
+    // A full painting whose header claims 20000 x 20000 pixels (400 Mpx).
+    const std::string crafted = (folder / "crafted.tzp").string();
+    testsupport::WriteFileBytes(crafted, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150),
+                                                                   testsupport::PngClaiming(20000, 20000)));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{foreign, output}, "no thumbnail"},
+        {{"--extractor", foreign, output}, "no thumbnail"},
+        {{(folder / "missing.tzp").string(), output}, "cannot be read"},
+        {{"-s", "512", crafted, output}, "no thumbnail"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = RunHost(c.args);
+        EXPECT_EQ(run.code, kHostFailed) << testing::PrintToString(c.args);
+        EXPECT_NE(run.error.find(c.message), std::string::npos) << run.error;
+        EXPECT_FALSE(fs::exists(output));
+    }
+    // The same file at 256 uses its preview.
+    EXPECT_EQ(RunHost({"-s", "256", crafted, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(200, 150));
+}
+
+TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)
+{
+    const fs::path folder = testsupport::FreshFolder("host-thumbnails");
+    const std::string input = (folder / "in.tzp").string(), output = (folder / "out.png").string();
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
+    ASSERT_EQ(RunHost({"-s", "96", input, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(96, 72));
+    ASSERT_EQ(RunHost({"--extractor", "-s", "96", input, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(96, 96));
+    ASSERT_EQ(RunHost({input, output}).code, kHostDone); // the default size
+    EXPECT_EQ(SizeOf(output), std::make_pair(128, 96));
+}
+
+TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
+{
+    const fs::path data = testsupport::FreshFolder("host-registration");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path entry = data / "thumbnailers" / "tintora.thumbnailer";
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_EQ(RunHost({"--register"}).code, kHostDone);
+    EXPECT_EQ(RunHost({"--register"}).code, kHostDone);
+    ASSERT_TRUE(fs::exists(entry));
+    const FileBytes text = testsupport::ReadFileBytes(entry);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Exec=" + kLibraries + "tintora-thumbnailer -s %s %i %o"),
+              std::string::npos);
+    // The extractor's unregistration leaves the provider's entry; the provider's removes it.
+    EXPECT_EQ(RunHost({"--unregister", "--extractor"}).code, kHostDone);
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_FALSE(fs::exists(entry));
+}
+
+} // namespace

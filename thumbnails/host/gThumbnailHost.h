@@ -1,0 +1,29 @@
+#pragma once
+// The thumbnail host: what the desktop's thumbnail service runs for a painting file. It loads the
+// provider library (or, with --extractor, the extractor), makes the object through the library's
+// class factory, asks it for the thumbnail and writes that as PNG:
+//   tintora-thumbnailer [-s size] [--extractor] input output.png
+//   tintora-thumbnailer --register [--extractor]    (and --unregister)
+// A failure writes no output, one line to the error text and ends with a non-zero code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Exit codes.
+enum eThumbnailHostExit : int32_t {
+    kHostDone = 0,
+    kHostFailed = 1,      // no thumbnail: no painting, a refused preview, an output that cannot be written
+    kHostBadArguments = 2,
+    kHostNoLibrary = 3,   // the library cannot be loaded or lacks its entry points
+};
+
+// Default and largest thumbnail sizes.
+inline constexpr int32_t kHostDefaultSize = 128;
+inline constexpr int32_t kHostMaxSize = 4096;
+// The libraries, beside the host.
+inline constexpr const char* kProviderLibrary = "TZ3Thumb64.so";
+inline constexpr const char* kExtractorLibrary = "TZThumb.so";
+
+// Runs the host with args (without the program name), loading libraries from libraryFolder (ending
+// in '/'); *error receives the message of a failure.
+int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::string& libraryFolder, std::string* error);

@@ -1,0 +1,16 @@
+// tintora-thumbnailer: the thumbnail host the desktop's thumbnail service runs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/platform/Shell.h"
+#include "thumbnails/host/gThumbnailHost.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const int32_t code = gRunThumbnailHost(args, platform::Shell::Get().ExecutableFolder(), &error);
+    if (code != kHostDone) std::fprintf(stderr, "tintora-thumbnailer: %s\n", error.c_str());
+    return code;
+}
