@@ -568,29 +568,34 @@ int32_t CRenderWalk::Band::ReliefStep(const LayerPlan& layer, int32_t y, int32_t
         int64_t u = (int64_t(reliefLeft) * step) % spanX;
         const int32_t lastColumn = grain.width - 1;
         const int64_t off = d >= 0 ? 0 : 255; // a negative depth reads the texture inverted
-        const auto lay = [&](int32_t x, int64_t g) {
-            const int64_t h = (g - off) * d;
-            paper[x] = int32_t(uint32_t(paper[x] + (((h + 1 - paper[x]) * ko) >> 8)));
-        };
+        int32_t g[kChunk];
         if ((stepX & 0xFFFF) == 0 && (u & 0xFFFF) == 0 && fy == 0) {
             // Whole texels per pixel (the default grain scale): no interpolation.
             const int32_t texels = int32_t(stepX >> 16);
             int32_t c = int32_t(u >> 16);
-            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
-                lay(x, top[c]);
-                c += texels;
-                if (c > lastColumn) c -= grain.width;
+            for (int32_t x = reliefLeft; x <= reliefRight; x += kChunk) {
+                const int32_t n = std::min(reliefRight + 1 - x, kChunk);
+                for (int32_t j = 0; j < n; ++j) {
+                    g[j] = top[c];
+                    c += texels;
+                    if (c > lastColumn) c -= grain.width;
+                }
+                gRenderLayPaper(g, paper + x, n, off, d, ko);
             }
         } else {
-            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
-                const int32_t c0 = int32_t(u >> 16);
-                const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
-                const int32_t fx = int32_t((u & 0xFFFF) >> 8);
-                const int32_t g0 = LerpDown(top[c0], top[c1], fx);
-                const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
-                lay(x, LerpDown(g0, g1, fy));
-                u += stepX;
-                if (u >= spanX) u -= spanX;
+            for (int32_t x = reliefLeft; x <= reliefRight; x += kChunk) {
+                const int32_t n = std::min(reliefRight + 1 - x, kChunk);
+                for (int32_t j = 0; j < n; ++j) {
+                    const int32_t c0 = int32_t(u >> 16);
+                    const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
+                    const int32_t fx = int32_t((u & 0xFFFF) >> 8);
+                    const int32_t g0 = LerpDown(top[c0], top[c1], fx);
+                    const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
+                    g[j] = LerpDown(g0, g1, fy);
+                    u += stepX;
+                    if (u >= spanX) u -= spanX;
+                }
+                gRenderLayPaper(g, paper + x, n, off, d, ko);
             }
         }
     }
@@ -647,8 +652,7 @@ void CRenderWalk::Band::ColourStep(const LayerPlan& layer, int32_t index, int32_
         uint32_t* s = shine + x;
         if (!cells) {
             // Bare paper.
-            if (paperPixel >> 24)
-                for (int32_t j = 0; j < n; ++j) s[j] = LerpPair(s[j], paperPair, bareWeight);
+            if (paperPixel >> 24) gRenderBareShine(s, n, paperPair, bareWeight);
             const uint32_t p = gScaleAlphaBy(paperPixel, uint32_t(o));
             if (!writes || (p >> 24) == 0) return;
             if (single) {

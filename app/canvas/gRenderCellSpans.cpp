@@ -3,6 +3,7 @@
 // wrapping heights wrap the same way.
 #include "app/canvas/gRenderCellSpans.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/paint/CLayerRowMath.h"
@@ -64,6 +65,14 @@ void ReliefCellsPlain(const CPaintCell* cells, int32_t* heights, int32_t n, int3
         const int32_t t = cells[j].thickness;
         const int64_t e = (int64_t(k + (((256 - k) * a) >> 8)) * o) >> 8;
         heights[j] = CombineHeight<Op>((int64_t(keep) * heights[j]) >> 8, int64_t(t) * e, e);
+    }
+}
+
+void LayPaperPlain(const int32_t* g, int32_t* paper, int32_t n, int64_t off, int64_t d, int32_t ko)
+{
+    for (int32_t j = 0; j < n; ++j) {
+        const int64_t h = (g[j] - off) * d;
+        paper[j] = int32_t(uint32_t(paper[j] + (((h + 1 - paper[j]) * ko) >> 8)));
     }
 }
 
@@ -156,6 +165,77 @@ TZ_TARGET_AVX2 int32_t ColourShineAvx2(const uint32_t* colours, const uint32_t* 
     return i;
 }
 
+// For depths whose heights (g - off) x d + 1 fit in 32 bits.
+TZ_TARGET_AVX2 int32_t LayPaperAvx2(const int32_t* g, int32_t* paper, int32_t n, int32_t off, int32_t d, int32_t ko)
+{
+    const __m256i offV = _mm256_set1_epi32(off);
+    const __m256i dV = _mm256_set1_epi32(d);
+    const __m256i koV = _mm256_set1_epi32(ko);
+    const __m256i one = _mm256_set1_epi32(1);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i h = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + i)), offV), dV);
+        __m256i* p = reinterpret_cast<__m256i*>(paper + i);
+        const __m256i q = _mm256_loadu_si256(p);
+        _mm256_storeu_si256(p, _mm256_add_epi32(q, MulSubShift8(_mm256_add_epi32(h, one), q, koV)));
+    }
+    return i;
+}
+
+TZ_TARGET_AVX2 int32_t BareShineAvx2(uint32_t* s, int32_t n, uint32_t paperPair, int32_t t)
+{
+    const __m256i paper = _mm256_set1_epi32(int32_t(paperPair));
+    const __m256i tv = _mm256_set1_epi32(t);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(s + i);
+        _mm256_storeu_si256(p, LerpPair8(_mm256_loadu_si256(p), paper, tv));
+    }
+    return i;
+}
+
+TZ_TARGET_AVX2 inline __m256i At(const int32_t* row, int32_t i)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+}
+
+// The gradients of columns whose neighbours both exist: j from..to - 1 of the span at start.
+TZ_TARGET_AVX2 void GradientsAvx2(const int32_t* rc, const int32_t* qc, int32_t start, int32_t from, int32_t to,
+                                  int32_t* gx)
+{
+    int32_t j = from;
+    for (; j + 8 <= to; j += 8) {
+        const int32_t x = start + j;
+        const __m256i d = _mm256_add_epi32(_mm256_sub_epi32(At(rc, x - 1), At(rc, x + 1)),
+                                           _mm256_sub_epi32(At(qc, x - 1), At(qc, x + 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gx + j), d);
+    }
+    for (; j < to; ++j) {
+        const int32_t x = start + j;
+        gx[j] = int32_t(uint32_t(rc[x - 1]) - uint32_t(rc[x + 1]) + (uint32_t(qc[x - 1]) - uint32_t(qc[x + 1])));
+    }
+}
+
+TZ_TARGET_AVX2 void VerticalsAvx2(const int32_t* const r[3], const int32_t* const q[3], const uint32_t* shine,
+                                  int32_t start, int32_t n, int32_t* gy, int32_t* s)
+{
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const int32_t x = start + j;
+        const __m256i d = _mm256_add_epi32(_mm256_sub_epi32(At(r[0], x), At(r[2], x)),
+                                           _mm256_sub_epi32(At(q[0], x), At(q[2], x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gy + j), d);
+        const __m256i sh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shine + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + j),
+                            _mm256_and_si256(_mm256_srli_epi32(sh, 16), _mm256_set1_epi32(0xFF)));
+    }
+    for (; j < n; ++j) {
+        const int32_t x = start + j;
+        gy[j] = int32_t(uint32_t(r[0][x]) - uint32_t(r[2][x]) + (uint32_t(q[0][x]) - uint32_t(q[2][x])));
+        s[j] = int32_t(shine[x] >> 16) & 0xFF;
+    }
+}
+
 template <int32_t Op>
 TZ_TARGET_AVX2 int32_t ReliefCellsAvx2(const CPaintCell* cells, int32_t* heights, int32_t n, int32_t k, int32_t o,
                                        int32_t keep)
@@ -220,6 +300,15 @@ void gRenderCellColours(const CPaintCell* cells, int32_t n, uint32_t* colours, u
     CellColoursPlain(cells + done, n - done, colours + done, pixels + done, pairs + done);
 }
 
+void gRenderBareShine(uint32_t* s, int32_t n, uint32_t paperPair, int32_t t)
+{
+    int32_t done = 0;
+#if defined(TZ_AVX2_PATHS)
+    if (UseAvx2()) done = BareShineAvx2(s, n, paperPair, t);
+#endif
+    for (int32_t j = done; j < n; ++j) s[j] = LerpPair(s[j], paperPair, t);
+}
+
 void gRenderColourShine(const uint32_t* colours, const uint32_t* pairs, uint32_t* pixels, uint32_t* s, int32_t n,
                         uint32_t paperPixel, uint32_t paperPair, int32_t bareWeight, int32_t o)
 {
@@ -237,6 +326,17 @@ void gRenderReliefCells(int32_t op, const CPaintCell* cells, int32_t* heights, i
     if (op == kChannelOpLerp) ReliefCells<kChannelOpLerp>(cells, heights, n, k, o, keep);
     else if (op == kChannelOpAdd) ReliefCells<kChannelOpAdd>(cells, heights, n, k, o, keep);
     else ReliefCells<kChannelOpMax>(cells, heights, n, k, o, keep);
+}
+
+void gRenderLayPaper(const int32_t* g, int32_t* paper, int32_t n, int64_t off, int64_t d, int32_t ko)
+{
+    int32_t done = 0;
+#if defined(TZ_AVX2_PATHS)
+    // Grain values lie in 0..255 and off is 0 or 255: |g - off| <= 255.
+    if (UseAvx2() && (off == 0 || off == 255) && d >= -(int64_t(1) << 22) && d <= (int64_t(1) << 22))
+        done = LayPaperAvx2(g, paper, n, int32_t(off), int32_t(d), ko);
+#endif
+    LayPaperPlain(g + done, paper + done, n - done, off, d, ko);
 }
 
 void gRenderLightInputs(const int32_t* const r[3], const int32_t* const q[3], const uint32_t* shine, int32_t start,
@@ -260,6 +360,14 @@ void gRenderLightInputs(const int32_t* const r[3], const int32_t* const q[3], co
     const int32_t inEnd = start + n - 1 < lastColumn ? n : lastColumn - start;
     int32_t j = 0;
     for (; j < inFirst && j < n; ++j) edge(j);
+#if defined(TZ_AVX2_PATHS)
+    if (UseAvx2()) {
+        if (j < inEnd) GradientsAvx2(rc, qc, start, j, inEnd, gx);
+        for (j = std::max(j, inEnd); j < n; ++j) edge(j);
+        VerticalsAvx2(r, q, shine, start, n, gy, s);
+        return;
+    }
+#endif
     for (; j < inEnd; ++j) {
         const int32_t x = start + j;
         gx[j] = int32_t(uint32_t(rc[x - 1]) - uint32_t(rc[x + 1]) + (uint32_t(qc[x - 1]) - uint32_t(qc[x + 1])));

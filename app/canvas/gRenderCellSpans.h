@@ -31,6 +31,9 @@ template <int32_t Op> inline int32_t gRenderCombineHeight(int64_t base, int64_t 
 // colours[j] and pixels[j] = cells[j].colour, pairs[j] = shine << 16 | colourValue.
 void gRenderCellColours(const CPaintCell* cells, int32_t n, uint32_t* colours, uint32_t* pixels, uint32_t* pairs);
 
+// The shine row s moved towards the paper's pair by t, where no paint lies.
+void gRenderBareShine(uint32_t* s, int32_t n, uint32_t paperPair, int32_t t);
+
 // After pixels (the colours) were laid on the paper: the shine row s moves towards each cell's pair
 // (a cell without paint shows the paper's pair with weight bareWeight, where the paper has alpha),
 // and the pixels' alpha is scaled by the opacity o (0..256).
@@ -42,6 +45,10 @@ void gRenderColourShine(const uint32_t* colours, const uint32_t* pairs, uint32_t
 // opacity o (0..256) give.
 void gRenderReliefCells(int32_t op, const CPaintCell* cells, int32_t* heights, int32_t n, int32_t k, int32_t o,
                         int32_t keep);
+
+// The paper's heights of grain values g (0..255) laid into paper with weight ko: each becomes
+// paper + (((g - off) x d + 1 - paper) x ko) >> 8, taken in 64 bits and kept in 32.
+void gRenderLayPaper(const int32_t* g, int32_t* paper, int32_t n, int64_t off, int64_t d, int32_t ko);
 
 // The gradients and shine of one row for the shading: columns start..start + n - 1 of the three
 // rows of paint (r) and paper (q) heights, the edge columns reading themselves for the missing

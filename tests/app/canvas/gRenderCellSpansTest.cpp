@@ -91,7 +91,17 @@ TEST(gRenderCellSpans, ColoursAndShineMatchAtBothLevels)
                                t.o);
             for (int32_t j = 0; j < n; ++j)
                 EXPECT_EQ(pixels[size_t(j)], gScaleAlphaBy(composited[size_t(j + t.offset)], uint32_t(t.o)));
+            // Where no paint lies, the shine moves towards the paper's pair alone.
+            std::vector<uint32_t> bare(shine.begin() + t.offset, shine.begin() + t.offset + n);
+            gRenderBareShine(bare.data(), n, paperPair, t.k);
+            for (int32_t j = 0; j < n; ++j) {
+                const uint32_t a = shine[size_t(j + t.offset)];
+                const int32_t hi = int32_t(a >> 16) + (((int32_t(paperPair >> 16) - int32_t(a >> 16)) * t.k) >> 8);
+                const int32_t lo = int32_t(a & 0xFFFF) + (((int32_t(paperPair & 0xFFFF) - int32_t(a & 0xFFFF)) * t.k) >> 8);
+                EXPECT_EQ(bare[size_t(j)], (uint32_t(hi) << 16) | uint32_t(lo)) << j;
+            }
             std::vector<uint32_t> out = s;
+            out.insert(out.end(), bare.begin(), bare.end());
             out.insert(out.end(), pixels.begin(), pixels.end());
             return out;
         });
@@ -147,20 +157,57 @@ TEST(gRenderCellSpans, LightInputsReadEdgesFromThemselves)
     const int32_t* q[3] = {rows[3].data(), rows[4].data(), rows[5].data()};
     // Whole row, a start at the left edge, one inside, one ending at the right edge, single columns.
     const int32_t spans[][2] = {{0, kWidth}, {0, 9}, {5, 17}, {30, 11}, {0, 1}, {40, 1}, {20, 1}};
-    for (const auto& span : spans) {
-        const int32_t start = span[0], n = span[1];
-        SCOPED_TRACE(testing::Message() << "start " << start << " n " << n);
-        std::vector<int32_t> gx(static_cast<size_t>(n)), gy(static_cast<size_t>(n)), s(static_cast<size_t>(n));
-        gRenderLightInputs(r, q, shine.data(), start, n, kWidth - 1, gx.data(), gy.data(), s.data());
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t x = start + j;
-            const int32_t xl = x > 0 ? x - 1 : x;
-            const int32_t xr = x < kWidth - 1 ? x + 1 : x;
-            const uint32_t wantX = uint32_t(r[1][xl]) - uint32_t(r[1][xr]) + (uint32_t(q[1][xl]) - uint32_t(q[1][xr]));
-            const uint32_t wantY = uint32_t(r[0][x]) - uint32_t(r[2][x]) + (uint32_t(q[0][x]) - uint32_t(q[2][x]));
-            EXPECT_EQ(uint32_t(gx[size_t(j)]), wantX) << j;
-            EXPECT_EQ(uint32_t(gy[size_t(j)]), wantY) << j;
-            EXPECT_EQ(s[size_t(j)], int32_t(shine[size_t(x)] >> 16) & 0xFF);
+    for (eSimdLevel level : {kSimdNone, kSimdAvx2}) {
+        gSetSimdLevel(level);
+        for (const auto& span : spans) {
+            const int32_t start = span[0], n = span[1];
+            SCOPED_TRACE(testing::Message() << "level " << level << " start " << start << " n " << n);
+            std::vector<int32_t> gx(static_cast<size_t>(n)), gy(static_cast<size_t>(n)), s(static_cast<size_t>(n));
+            gRenderLightInputs(r, q, shine.data(), start, n, kWidth - 1, gx.data(), gy.data(), s.data());
+            for (int32_t j = 0; j < n; ++j) {
+                const int32_t x = start + j;
+                const int32_t xl = x > 0 ? x - 1 : x;
+                const int32_t xr = x < kWidth - 1 ? x + 1 : x;
+                const uint32_t wantX = uint32_t(r[1][xl]) - uint32_t(r[1][xr]) + (uint32_t(q[1][xl]) - uint32_t(q[1][xr]));
+                const uint32_t wantY = uint32_t(r[0][x]) - uint32_t(r[2][x]) + (uint32_t(q[0][x]) - uint32_t(q[2][x]));
+                EXPECT_EQ(uint32_t(gx[size_t(j)]), wantX) << j;
+                EXPECT_EQ(uint32_t(gy[size_t(j)]), wantY) << j;
+                EXPECT_EQ(s[size_t(j)], int32_t(shine[size_t(x)] >> 16) & 0xFF);
+            }
         }
     }
+    gSetSimdLevel(kSimdAvx2);
+}
+
+TEST(gRenderCellSpans, PaperGrainMatchesAtBothLevels)
+{
+    std::mt19937 random(14);
+    struct DepthCase {
+        int64_t d;
+        int32_t ko;
+    };
+    // Depths of the grain strength's range, the limits of the fast body and one beyond it.
+    const DepthCase depths[] = {{0, 255}, {512, 128}, {-512, 77}, {1 << 22, 255}, {-(1 << 22), 1}, {int64_t(1) << 30, 200}};
+    for (const DepthCase& c : depths)
+        for (int32_t offset : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "d " << c.d << " offset " << offset);
+            std::vector<int32_t> g(static_cast<size_t>(kCount)), start(static_cast<size_t>(kCount));
+            for (int32_t& v : g) v = int32_t(random() % 3 == 0 ? (random() & 1) * 255 : random() & 0xFF);
+            for (int32_t& v : start) v = int32_t(random());
+            start[size_t(offset)] = INT32_MIN;
+            start[size_t(offset) + 1] = INT32_MAX;
+            const int64_t off = c.d >= 0 ? 0 : 255;
+            const int32_t n = kCount - offset;
+            BothLevels([&] {
+                std::vector<int32_t> paper(start.begin() + offset, start.end());
+                gRenderLayPaper(g.data() + offset, paper.data(), n, off, c.d, c.ko);
+                for (int32_t j = 0; j < n; ++j) {
+                    const int64_t h = (g[size_t(j + offset)] - off) * c.d;
+                    const int64_t p = start[size_t(j + offset)];
+                    EXPECT_EQ(paper[size_t(j)], int32_t(uint32_t(p + (((h + 1 - p) * c.ko) >> 8)))) << j;
+                }
+                return paper;
+            });
+        }
+    gSetSimdLevel(kSimdAvx2);
 }
