@@ -8,6 +8,7 @@
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/canvas/gRenderCheckerColours.h"
+#include "app/canvas/gRenderCellSpans.h"
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CGammaTable.h"
 #include "app/paint/CLayer.h"
@@ -30,16 +31,8 @@ bool IsHeader(const CLayerBase* layer)
     return kind == kLayerKindGroupOpen || kind == kLayerKindGroupClosed;
 }
 
-// a + (((b - a) x t) >> 8), flooring.
-inline int32_t LerpDown(int32_t a, int32_t b, int32_t t) { return a + (((b - a) * t) >> 8); }
-
-// Each of the two values of a packed pair 0x00SS00MM moved towards the other pair's by lerp-down.
-inline uint32_t LerpPair(uint32_t a, uint32_t b, int32_t t)
-{
-    const int32_t hi = LerpDown(int32_t(a >> 16), int32_t(b >> 16), t);
-    const int32_t lo = LerpDown(int32_t(a & 0xFFFF), int32_t(b & 0xFFFF), t);
-    return (uint32_t(hi) << 16) | uint32_t(lo);
-}
+inline int32_t LerpDown(int32_t a, int32_t b, int32_t t) { return gRenderLerpDown(a, b, t); }
+inline uint32_t LerpPair(uint32_t a, uint32_t b, int32_t t) { return gRenderLerpPair(a, b, t); }
 
 // The stencil mix of a layer cell's colour with the working cell's by mask value m (1..254).
 inline uint32_t MixColour(uint32_t k, uint32_t w, int32_t m)
@@ -59,13 +52,9 @@ inline uint32_t MixColour(uint32_t k, uint32_t w, int32_t m)
 
 inline bool Mixes(int32_t m) { return m >= 1 && m <= 254; }
 
-// Heights are kept in 32 bits; the products are taken in 64 so that thick layers added on each
-// other cannot overflow before the store.
 template <int32_t Op> inline int32_t CombineHeight(int64_t base, int64_t b, int64_t e)
 {
-    if constexpr (Op == kChannelOpLerp) return int32_t(uint32_t(base + (((b + 1 - base) * e) >> 8)));
-    else if constexpr (Op == kChannelOpAdd) return int32_t(uint32_t(base + b));
-    else return int32_t(uint32_t(base > b ? base : b));
+    return gRenderCombineHeight<Op>(base, b, e);
 }
 
 // Walks columns xStart..xEnd of one row of a cell map in runs inside one tile:
@@ -579,29 +568,34 @@ int32_t CRenderWalk::Band::ReliefStep(const LayerPlan& layer, int32_t y, int32_t
         int64_t u = (int64_t(reliefLeft) * step) % spanX;
         const int32_t lastColumn = grain.width - 1;
         const int64_t off = d >= 0 ? 0 : 255; // a negative depth reads the texture inverted
-        const auto lay = [&](int32_t x, int64_t g) {
-            const int64_t h = (g - off) * d;
-            paper[x] = int32_t(uint32_t(paper[x] + (((h + 1 - paper[x]) * ko) >> 8)));
-        };
+        int32_t g[kChunk];
         if ((stepX & 0xFFFF) == 0 && (u & 0xFFFF) == 0 && fy == 0) {
             // Whole texels per pixel (the default grain scale): no interpolation.
             const int32_t texels = int32_t(stepX >> 16);
             int32_t c = int32_t(u >> 16);
-            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
-                lay(x, top[c]);
-                c += texels;
-                if (c > lastColumn) c -= grain.width;
+            for (int32_t x = reliefLeft; x <= reliefRight; x += kChunk) {
+                const int32_t n = std::min(reliefRight + 1 - x, kChunk);
+                for (int32_t j = 0; j < n; ++j) {
+                    g[j] = top[c];
+                    c += texels;
+                    if (c > lastColumn) c -= grain.width;
+                }
+                gRenderLayPaper(g, paper + x, n, off, d, ko);
             }
         } else {
-            for (int32_t x = reliefLeft; x <= reliefRight; ++x) {
-                const int32_t c0 = int32_t(u >> 16);
-                const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
-                const int32_t fx = int32_t((u & 0xFFFF) >> 8);
-                const int32_t g0 = LerpDown(top[c0], top[c1], fx);
-                const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
-                lay(x, LerpDown(g0, g1, fy));
-                u += stepX;
-                if (u >= spanX) u -= spanX;
+            for (int32_t x = reliefLeft; x <= reliefRight; x += kChunk) {
+                const int32_t n = std::min(reliefRight + 1 - x, kChunk);
+                for (int32_t j = 0; j < n; ++j) {
+                    const int32_t c0 = int32_t(u >> 16);
+                    const int32_t c1 = c0 == lastColumn ? 0 : c0 + 1;
+                    const int32_t fx = int32_t((u & 0xFFFF) >> 8);
+                    const int32_t g0 = LerpDown(top[c0], top[c1], fx);
+                    const int32_t g1 = LerpDown(bottom[c0], bottom[c1], fx);
+                    g[j] = LerpDown(g0, g1, fy);
+                    u += stepX;
+                    if (u >= spanX) u -= spanX;
+                }
+                gRenderLayPaper(g, paper + x, n, off, d, ko);
             }
         }
     }
@@ -613,10 +607,8 @@ int32_t CRenderWalk::Band::ReliefStep(const LayerPlan& layer, int32_t y, int32_t
     if (!work) m = nullptr;
     const int32_t op = layer.reliefMode;
     auto combine = [&]<int32_t Op>(int32_t x, int32_t n, const CPaintCell* cells, const CPaintCell* wcells) {
-        if (!cells) {
-            const int64_t e = (int64_t(k) * o) >> 8;
-            for (int32_t j = 0; j < n; ++j)
-                heights[x + j] = CombineHeight<Op>((int64_t(keep) * heights[x + j]) >> 8, 0, e);
+        if (!cells || !wcells) {
+            gRenderReliefCells(Op, cells, heights + x, n, k, o, keep);
             return;
         }
         for (int32_t j = 0; j < n; ++j) {
@@ -660,8 +652,7 @@ void CRenderWalk::Band::ColourStep(const LayerPlan& layer, int32_t index, int32_
         uint32_t* s = shine + x;
         if (!cells) {
             // Bare paper.
-            if (paperPixel >> 24)
-                for (int32_t j = 0; j < n; ++j) s[j] = LerpPair(s[j], paperPair, bareWeight);
+            if (paperPixel >> 24) gRenderBareShine(s, n, paperPair, bareWeight);
             const uint32_t p = gScaleAlphaBy(paperPixel, uint32_t(o));
             if (!writes || (p >> 24) == 0) return;
             if (single) {
@@ -669,6 +660,8 @@ void CRenderWalk::Band::ColourStep(const LayerPlan& layer, int32_t index, int32_
                 return;
             }
             std::fill(pixels, pixels + n, p);
+        } else if (!wcells) {
+            gRenderCellColours(cells, n, colours, pixels, pairs);
         } else {
             for (int32_t j = 0; j < n; ++j) {
                 uint32_t c;
@@ -685,21 +678,10 @@ void CRenderWalk::Band::ColourStep(const LayerPlan& layer, int32_t index, int32_
                 pixels[j] = c;
                 pairs[j] = pair;
             }
+        }
+        if (cells) {
             CompositeOntoSpan(pixels, n, paperPixel, &gGammaTable);
-            for (int32_t j = 0; j < n; ++j) {
-                const int32_t ak = int32_t(colours[j] >> 24);
-                if (ak == 0) {
-                    // A cell without paint shows the paper exactly as a missing tile does: a tile
-                    // made for a stroke (or read from a file) must not change the paper around it.
-                    if (paperPixel >> 24) s[j] = LerpPair(s[j], paperPair, bareWeight);
-                } else {
-                    const int64_t ap = int64_t(pixels[j] >> 24);
-                    const uint32_t v = LerpPair(paperPair, pairs[j], (ak * 257 + ak / 2) >> 8);
-                    const int32_t wL = int32_t(((ap * 257 + ap / 2) * o) >> 16);
-                    s[j] = wL == 256 ? v : LerpPair(s[j], v, wL); // a full weight takes v whole
-                }
-                pixels[j] = gScaleAlphaBy(pixels[j], uint32_t(o));
-            }
+            gRenderColourShine(colours, pairs, pixels, s, n, paperPixel, paperPair, bareWeight, o);
         }
         if (writes) LayPixels(layer.blend, target + x, pixels, n, single, seed + uint32_t(x));
     });
@@ -732,25 +714,11 @@ void CRenderWalk::Band::Checkerboard(uint32_t* row, int32_t y) const
 
 void CRenderWalk::Band::Light(uint32_t* row)
 {
-    const int32_t* rp = reliefRows[0];
-    const int32_t* rc = reliefRows[1];
-    const int32_t* rn = reliefRows[2];
-    const int32_t* qp = paperRows[0];
-    const int32_t* qc = paperRows[1];
-    const int32_t* qn = paperRows[2];
     const int32_t lastColumn = w.canvasWidth - 1;
     int32_t gx[kChunk], gy[kChunk], s[kChunk];
     for (int32_t start = x0; start <= x1; start += kChunk) {
         const int32_t n = std::min(x1 + 1 - start, kChunk);
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t x = start + j;
-            const int32_t xl = x > 0 ? x - 1 : x;
-            const int32_t xr = x < lastColumn ? x + 1 : x;
-            // Differences wrap in 32 bits.
-            gx[j] = int32_t(uint32_t(rc[xl]) - uint32_t(rc[xr]) + (uint32_t(qc[xl]) - uint32_t(qc[xr])));
-            gy[j] = int32_t(uint32_t(rp[x]) - uint32_t(rn[x]) + (uint32_t(qp[x]) - uint32_t(qn[x])));
-            s[j] = int32_t(shine[x] >> 16) & 0xFF;
-        }
+        gRenderLightInputs(reliefRows, paperRows, shine, start, n, lastColumn, gx, gy, s);
         renderer.ShadeSpan(row + start, gx, gy, s, n);
     }
 }
