@@ -340,7 +340,7 @@ private:
     // Runs the action a save prompt's answer carries: after saving (save answer), or forced without
     // saving (don't-save answer). The save's failure code stops it.
     [[nodiscard]] int32_t RunPendingAction(bool saveFirst, int64_t code);
-    // Whether the save prompt is up, waiting for an answer.
+    // Whether the save prompt is up (or fading in), waiting for an answer.
     bool SavePromptShown() const;
     // Keeps a save-first request made while the prompt is up (an open's file with it, null: none).
     void KeepWaitingRequest(int64_t code, const gCFRef* file);

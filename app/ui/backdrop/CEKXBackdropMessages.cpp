@@ -125,7 +125,7 @@ int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
     }
 }
 
-bool CEKXBackdrop::SavePromptShown() const { return savePrompt && savePrompt->root && savePrompt->root->IsShown(); }
+bool CEKXBackdrop::SavePromptShown() const { return savePrompt && savePrompt->IsAsking(); }
 
 void CEKXBackdrop::KeepWaitingRequest(int64_t code, const gCFRef* file)
 {
