@@ -390,7 +390,9 @@ TEST(CEKXBackdropMessagesInAWindow, AQuitAfterTheAnswerEndsTheWindowOnceTheKeyWa
 
         ASSERT_EQ(s.backdrop->OnMessage(kMsgSaveFirst, nullptr, int64_t(c.asked), 1), kResultSuccess);
         ASSERT_TRUE(s.backdrop->savePrompt->root->IsShown());
-        if (c.closeWaits) ASSERT_EQ(s.backdrop->OnMessage(kMsgSaveFirst, nullptr, 0, 1), kResultSuccess);
+        if (c.closeWaits) {
+            ASSERT_EQ(s.backdrop->OnMessage(kMsgSaveFirst, nullptr, 0, 1), kResultSuccess);
+        }
 
         platform::Event key;
         key.message = platform::kMsgChar;
