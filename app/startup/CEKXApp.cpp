@@ -12,6 +12,7 @@
 #include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"
+#include "app/ui/panes/CPaneMessageBoxes.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gFileSystem.h"
@@ -119,6 +120,7 @@ CEKXApp::CEKXApp()
 
 CEKXApp::~CEKXApp()
 {
+    RemovePaneBoxes();
     if (backbone && gGetBackboneTarget() == backbone.get()) gSetBackboneTarget(nullptr);
     backbone.reset();
     for (int32_t i = 0; i < languageFolders.Count(); ++i) delete languageFolders[i];
@@ -298,8 +300,30 @@ int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
     return kResultSuccess;
 }
 
+void CEKXApp::InstallPaneBoxes()
+{
+    if (paneBoxes || platform::MessageBoxes::Headless()) return;
+    // A service put in place by someone else (a test's double) stays.
+    platform::MessageBoxes* current = platform::MessageBoxes::Install(nullptr);
+    if (current) {
+        (void)platform::MessageBoxes::Install(current);
+        return;
+    }
+    paneBoxes = std::make_unique<CPaneMessageBoxes>();
+    replacedBoxes = platform::MessageBoxes::Install(paneBoxes.get());
+}
+
+void CEKXApp::RemovePaneBoxes()
+{
+    if (!paneBoxes) return;
+    (void)platform::MessageBoxes::Install(replacedBoxes);
+    replacedBoxes = nullptr;
+    paneBoxes.reset();
+}
+
 int32_t CEKXApp::OnStop()
 {
+    RemovePaneBoxes();
     // Tests read what the painting holds at the end of a run from a small report.
     if (const char* report = std::getenv("TINTORA_TEST_REPORT"); report && *report && backbone) {
         CProjectInfo* record = nullptr;

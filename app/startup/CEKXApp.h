@@ -10,10 +10,12 @@
 #include "framework/core/gCArray.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCString.h"
+#include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CApp.h"
 
 class CEKXBackbone;
 class CEKXBackdrop;
+class CPaneMessageBoxes;
 class CTextList;
 class CWidget;
 struct CRestartOrigin;
@@ -116,6 +118,13 @@ protected:
     void TakeUpRestartPainting(const gCFolderRef& support, const CRestartOrigin* origin);
 
     std::unique_ptr<CEKXBackbone> backbone;
+    // The message boxes shown in the program's own prompt once the interface exists (where a display
+    // shows boxes at all), and the service they replaced.
+    std::unique_ptr<CPaneMessageBoxes> paneBoxes;
+    platform::MessageBoxes* replacedBoxes = nullptr;
+    // Puts the program's own boxes in place, and the replaced service back.
+    void InstallPaneBoxes();
+    void RemovePaneBoxes();
     // Set while an update request waits for the network; the backbone clears it.
     int32_t networkPolling = 0;
     int32_t quitRequested = 0;

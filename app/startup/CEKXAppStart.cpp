@@ -302,5 +302,7 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     WaitSince(platform::Clock::Get().Milliseconds(), SplashMilliseconds());
     if (splash) (void)splash->Close();
     SetModeFlag();
+    // From here on a box is the program's own prompt in its window.
+    InstallPaneBoxes();
     return kResultSuccess;
 }

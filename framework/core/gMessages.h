@@ -65,6 +65,11 @@ constexpr uint32_t kMsgGetColour = 0xFF000014;
 // pen-down handling (a value other than 0 when the pen sample had no pressure).
 constexpr uint32_t kMsgInkPenDown = 0xFF000017;
 
+// User-interface target, command, posted through the message loop (gPostToBackdrop) once the save
+// prompt was answered: the close requests and files handed in while it was up run now, after the
+// answer's own handling has returned. Value: 0. Answer: 0, or the first failure no flow reported.
+constexpr uint32_t kMsgRunWaitingRequests = 0xFF00001B;
+
 // User-interface target, command: offer to save before an action that would discard the document.
 // Value: the code of the pending action, run again once the save prompt is answered. Answer: 0 when
 // the prompt took over, else the code of the failing step.

@@ -42,6 +42,8 @@ enum eMessage : uint32_t {
     kMsgMouseWheel = 0x020A,    // wParam: signed delta (120 per notch); x, y: screen position
     kMsgDropFiles = 0x0233,     // files: the dropped paths
     kMsgLookupAnswer = 0x8001,  // wParam: lookup task, lParam: error in the high half
+    kMsgPostedCommand = 0x8002, // to the thread: wParam an application message for the user-interface
+                                // target, run later as a command with lParam as its value
     kMsgPenButton = 0x8064,     // pen-button notice of the ink layer
 };
 

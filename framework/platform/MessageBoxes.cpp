@@ -86,14 +86,19 @@ bool WantStderr()
 
 } // namespace
 
+bool MessageBoxes::Headless()
+{
+    static const bool useStderr = WantStderr();
+    return useStderr;
+}
+
 MessageBoxes& MessageBoxes::Real()
 {
     // Tests and headless runs (TINTORA_MESSAGE_BOXES=stderr, a headless video driver, no display) get
     // the text on stderr; otherwise the window system shows a box.
     static StderrMessageBoxes stderrBoxes;
     static SdlMessageBoxes windowBoxes;
-    static const bool useStderr = WantStderr();
-    if (useStderr) return stderrBoxes;
+    if (Headless()) return stderrBoxes;
     return windowBoxes;
 }
 

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] virtual int32_t Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style) = 0;
 
     static MessageBoxes& Real();
+    // Whether the real service writes to stderr (TINTORA_MESSAGE_BOXES=stderr, a headless video
+    // driver, no display): then there is no window to show a box in either.
+    static bool Headless();
 };
 
 // Writes every box to stderr and answers OK (or the first button of the style; the environment

@@ -3,6 +3,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/NativeWindow.h"
+#include "framework/shell/CModalPump.h"
 #include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWinWindow.h"
 
@@ -192,11 +193,15 @@ int32_t CAppWin::PumpMessage()
     for (;;) {
         if (!IsHeartbeat(m)) NoteActivity();
         if (probe) probe->OnMessage(m);
-        Dispatch(m);
-        if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
-            if (int32_t e = gResolverDispatch(m)) return e;
+        if (requestHolds_ > 0 && IsHeldRequest(m.message)) {
+            heldRequests_.push_back(std::move(m));
+        } else {
+            Dispatch(m);
+            if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
+                if (int32_t e = gResolverDispatch(m)) return e;
+            }
+            if (int32_t h = PreTranslateMessage(m)) return h;
         }
-        if (int32_t h = PreTranslateMessage(m)) return h;
         if (!queue.Peek({}, nullptr, false)) break;
         if (queue.GetNext(&m)) {
             fetched = true;
@@ -208,6 +213,20 @@ int32_t CAppWin::PumpMessage()
     ScheduleHeartbeat(NextTickDue());
     std::this_thread::yield();
     return 0;
+}
+
+bool CAppWin::IsHeldRequest(uint32_t message)
+{
+    return message == platform::kMsgClose || message == platform::kMsgEndSession ||
+           message == platform::kMsgDropFiles || message == platform::kMsgPostedCommand;
+}
+
+void CAppWin::ReleaseRequests()
+{
+    if (requestHolds_ == 0 || --requestHolds_ > 0) return;
+    // What waited goes before anything that came meanwhile.
+    gRequeueFirst(std::move(heldRequests_));
+    heldRequests_.clear();
 }
 
 bool CAppWin::HasPendingPaint()

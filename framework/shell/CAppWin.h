@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "framework/shell/CAppBase.h"
 
@@ -48,6 +49,13 @@ public:
     // Shortcuts and the other services COM once gave are always there.
     virtual int32_t IsComInitialised() { return 1; }
 
+    // A box that waits for its answer inside a caller runs the message loop until then. Meanwhile
+    // the requests that would end the program, hand it files or run posted commands wait aside:
+    // they are queued again, in their order, when the last hold ends.
+    void HoldRequests() { ++requestHolds_; }
+    void ReleaseRequests();
+    static bool IsHeldRequest(uint32_t message);
+
     void StartHeartbeat();
     void StopHeartbeat();
     // When the next heartbeat is due, in milliseconds from now (kNoTickDue: none). The thread sleeps
@@ -71,6 +79,8 @@ private:
     void WaitForDueTick();
     void StopRunning();
 
+    int32_t requestHolds_ = 0;
+    std::vector<platform::Event> heldRequests_;
     std::thread heartbeat_;
     std::mutex dueMutex_;
     std::condition_variable dueChanged_;

@@ -5,16 +5,18 @@
 #include "framework/platform/TabletSource.h"
 #include "framework/shell/CWinWindow.h"
 
-CModalPump::~CModalPump()
+void gRequeueFirst(std::vector<platform::Event> kept)
 {
     platform::EventQueue& queue = platform::EventQueue::Get();
-    // What waited goes before anything that came after the pump ended.
     std::vector<platform::Event> later;
     platform::Event m;
     while (queue.Peek({}, &m, true)) later.push_back(std::move(m));
-    for (platform::Event& e : kept_) queue.Post(std::move(e));
+    for (platform::Event& e : kept) queue.Post(std::move(e));
     for (platform::Event& e : later) queue.Post(std::move(e));
 }
+
+// What waited goes before anything that came after the pump ended.
+CModalPump::~CModalPump() { gRequeueFirst(std::move(kept_)); }
 
 bool CModalPump::IsInput(uint32_t message)
 {

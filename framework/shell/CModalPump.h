@@ -9,6 +9,9 @@
 
 #include "framework/platform/EventQueue.h"
 
+// Queues the kept messages again in their order, before whatever is queued now.
+void gRequeueFirst(std::vector<platform::Event> kept);
+
 class CModalPump {
 public:
     CModalPump() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "framework/core/gCCmdTarget.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -30,6 +31,11 @@ bool EndsApplication(const Event& m) { return m.wParam != 0 && (m.lParam & 1) !=
 int64_t gClassWindowProc(const Event& message)
 {
     if (message.window == 0) {
+        if (message.message == platform::kMsgPostedCommand) {
+            if (gCCmdTarget* target = gGetBackdropTarget())
+                (void)target->OnMessage(uint32_t(message.wParam), nullptr, message.lParam, kMessageCommand);
+            return 0;
+        }
         // The platform's end-of-session notice names no window: it is the main window's, and with no
         // main window yet the application still saves what it can and quits.
         if (message.message != platform::kMsgEndSession) return 0;
@@ -42,6 +48,11 @@ int64_t gClassWindowProc(const Event& message)
     auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow());
     if (!main) return 0;
     return main->WindowProc(message);
+}
+
+void gPostToBackdrop(uint32_t message, int64_t value)
+{
+    platform::EventQueue::Get().PostMessage(platform::kMsgPostedCommand, message, value);
 }
 
 CWinWindow::CWinWindow() = default;

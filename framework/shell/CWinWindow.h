@@ -83,3 +83,7 @@ private:
 // Hands a message to the main window's procedure; 0 while there is no main window. Messages to the
 // thread (no window) have no procedure.
 int64_t gClassWindowProc(const platform::Event& message);
+
+// Queues an application message for the user-interface target, to run as a command once the
+// message loop takes it: after whatever handler is running now has returned.
+void gPostToBackdrop(uint32_t message, int64_t value);

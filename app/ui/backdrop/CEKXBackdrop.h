@@ -15,6 +15,7 @@
 //   CEKXBackdropFootprints.cpp the footprint animation
 //   CEKXBackdropDocuments.cpp  title, manual, support page, help document, stencil commands
 #include <cstdint>
+#include <vector>
 
 #include "app/document/CPreferencesFile.h"
 #include "app/tools/cursor/CCursorHost.h"
@@ -266,6 +267,13 @@ public:
     CTZ2Pane* swatchFloater = nullptr;
     gCFileType paintingFileType;
     gCFRef pendingPaintingFile;
+    // A request that asked to save first while the save prompt was up for another one (a close
+    // request, a file handed in): it waits for that answer and then runs as when first made.
+    struct CWaitingRequest {
+        ePendingAction action = ePendingAction::kQuit;
+        gCFRef file; // an open's file; unset for none
+    };
+    std::vector<CWaitingRequest> waitingRequests;
     gCArray<gCRect> autoHideRects;
     gCArray<CWidget*> strokeHidden;           // not owning
     gCArray<CWidget*> autoHideWidgets;        // not owning
@@ -332,6 +340,17 @@ private:
     // Runs the action a save prompt's answer carries: after saving (save answer), or forced without
     // saving (don't-save answer). The save's failure code stops it.
     [[nodiscard]] int32_t RunPendingAction(bool saveFirst, int64_t code);
+    // Whether the save prompt is up (or fading in), waiting for an answer.
+    bool SavePromptShown() const;
+    // Keeps a save-first request made while the prompt is up (an open's file with it, null: none).
+    void KeepWaitingRequest(int64_t code, const gCFRef* file);
+    // After an answer: the waiting requests run from the message loop, once the prompt's own key or
+    // click handling has returned (a quit among them ends the window the prompt lives in). A cancel
+    // drops the waiting close requests: the painter chose to stay.
+    void ScheduleWaitingRequests(bool cancelled);
+    // Runs the waiting requests in order until one brings the prompt up again (the rest wait for that
+    // answer) or the program ends. The first failure no flow reported, or 0.
+    [[nodiscard]] int32_t RunWaitingRequests();
     // Key actions.
     int32_t CopyCurrentLayer();
     int32_t TracingKey(bool shift);

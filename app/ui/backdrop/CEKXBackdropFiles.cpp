@@ -84,6 +84,11 @@ int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool*
     int32_t modified = 0;
     if (int32_t rc = QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modified))) return rc;
     if (modified && !force) {
+        // The prompt is up for another command: this one waits for that answer.
+        if (SavePromptShown()) {
+            KeepWaitingRequest(int64_t(action), openFile);
+            return kResultSuccess;
+        }
         if (action == ePendingAction::kOpen) {
             if (openFile) pendingPaintingFile = *openFile;
             else pendingPaintingFile.Clear();

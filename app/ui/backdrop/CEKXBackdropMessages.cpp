@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <vector>
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CSavePrompt.h"
@@ -9,6 +10,7 @@
 #include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/shell/CWinWindow.h"
 
 int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
 {
@@ -28,17 +30,28 @@ int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
         (void)ToggleHiddenInterface(1);
         break;
     case kMsgSaveFirst: {
+        // The prompt asks one question at a time: a request meanwhile waits for its answer.
+        if (SavePromptShown()) {
+            KeepWaitingRequest(value, nullptr);
+            return kResultSuccess;
+        }
         if (const int32_t r = QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modifiedAtSavePrompt))) return r;
         if (!savePrompt) return kResultSuccess;
         return static_cast<CTZ2Pane*>(savePrompt)->Show(1, 1, value, nullptr);
     }
     case kMsgSaveAnswerSave:
-    case kMsgSaveAnswerDiscard:
+    case kMsgSaveAnswerDiscard: {
+        ScheduleWaitingRequests(false);
         return RunPendingAction(message == kMsgSaveAnswerSave, value);
+    }
     case kMsgSaveAnswerCancel:
         // A file that waited for this answer must not be opened later without a dialog.
         pendingPaintingFile.Clear();
+        ScheduleWaitingRequests(true);
         return kResultSuccess;
+    case kMsgRunWaitingRequests:
+        // Nothing of the backdrop may be used after this: a quit among the requests deletes it.
+        return RunWaitingRequests();
     case kMsgOpenManual:
         (void)OpenManual();
         return kResultSuccess;
@@ -110,6 +123,65 @@ int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
     default:
         return kResultSuccess;
     }
+}
+
+bool CEKXBackdrop::SavePromptShown() const { return savePrompt && savePrompt->IsAsking(); }
+
+void CEKXBackdrop::KeepWaitingRequest(int64_t code, const gCFRef* file)
+{
+    if (code < int64_t(ePendingAction::kQuit) || code > int64_t(ePendingAction::kNewFromImage)) return;
+    const auto action = ePendingAction(code);
+    // The answer runs the prompt's own command anyway (an open of a file is another command).
+    if (savePrompt && savePrompt->contextValue == int32_t(action) && !(action == ePendingAction::kOpen && file)) return;
+    for (CWaitingRequest& waiting : waitingRequests) {
+        if (waiting.action != action) continue;
+        // A later file wins, as a second open would replace the first painting.
+        if (file) waiting.file = *file;
+        return;
+    }
+    CWaitingRequest waiting;
+    waiting.action = action;
+    if (file) waiting.file = *file;
+    waitingRequests.push_back(waiting);
+}
+
+void CEKXBackdrop::ScheduleWaitingRequests(bool cancelled)
+{
+    if (cancelled)
+        std::erase_if(waitingRequests, [](const CWaitingRequest& w) { return w.action == ePendingAction::kQuit; });
+    if (!waitingRequests.empty()) gPostToBackdrop(kMsgRunWaitingRequests, 0);
+}
+
+int32_t CEKXBackdrop::RunWaitingRequests()
+{
+    int32_t failure = kResultSuccess;
+    while (!waitingRequests.empty() && !SavePromptShown()) {
+        const CWaitingRequest next = waitingRequests.front();
+        waitingRequests.erase(waitingRequests.begin());
+        // Each asks again for itself when the painting is still changed.
+        int32_t r = kResultSuccess;
+        switch (next.action) {
+        case ePendingAction::kQuit: {
+            CAppBase* app = CAppBase::Get();
+            if (!app) break;
+            (void)app->Quit();
+            // The window and this backdrop are gone once the program ends.
+            if (app->IsQuitting()) return failure;
+            break;
+        }
+        case ePendingAction::kOpen:
+            r = OpenPainting(next.file.IsSet() ? &next.file : nullptr, 0);
+            break;
+        case ePendingAction::kNew:
+            r = NewPainting(0);
+            break;
+        case ePendingAction::kNewFromImage:
+            r = NewPaintingFromImage(0);
+            break;
+        }
+        if (failure == kResultSuccess) failure = r;
+    }
+    return failure;
 }
 
 void CEKXBackdrop::ForwardMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)

@@ -135,6 +135,9 @@ int32_t CSavePrompt::OnCreate()
 
 int32_t CSavePrompt::OnShowing(int32_t, int32_t, int64_t param)
 {
+    // A second request while the first one fades in leaves the question as it is.
+    if (asking) return kPaneVeto;
+    asking = 1;
     contextValue = int32_t(uint32_t(uint64_t(param) & 0xFFFFFFFFu));
     buttons.ResetGlow();
     (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kPromptSound);
@@ -143,6 +146,7 @@ int32_t CSavePrompt::OnShowing(int32_t, int32_t, int64_t param)
 
 int32_t CSavePrompt::OnHiding(int64_t param)
 {
+    asking = 0;
     uint32_t answer = 0;
     switch (param) {
     case kYesId: answer = kMsgSaveAnswerSave; break;

@@ -29,7 +29,12 @@ public:
     // The root's key handler; the user value is the prompt.
     static int32_t OnKey(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key);
 
+    // Whether the prompt asks its question: from the start of its showing (its fade-in too) until
+    // it closes.
+    bool IsAsking() const { return asking || IsShown(); }
+
     int32_t contextValue = -1;
+    int32_t asking = 0;
     CPromptButtons buttons{this, 50.0f, kGlowOnRoot};
 
 private:

@@ -21,6 +21,7 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/platform/EventTranslation.h"
+#include "framework/widgets/core/CWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
 
 namespace tztest {
@@ -152,29 +153,60 @@ private:
     std::string name_;
 };
 
-// The save prompt, shown without its widget tree: it keeps the value it was shown with.
+// The save prompt, shown without its widget tree: it keeps the value it was shown with, and a
+// bare root of its own tells whether it is up. Answer() closes it as the prompt does: hidden first,
+// then the answer to the backdrop.
 class RecordingSavePrompt : public CSavePrompt {
 public:
+    RecordingSavePrompt()
+    {
+        bareRoot.SetShown(0, 0);
+        root = &bareRoot;
+    }
+    ~RecordingSavePrompt() override { root = nullptr; }
     int32_t Show(int32_t animate, int32_t, int64_t param, gCCmdTarget*) override
     {
         shows.push_back(param);
         (void)animate;
+        if (showResult == kResultSuccess && !bareRoot.IsShown()) {
+            contextValue = int32_t(param);
+            bareRoot.SetShown(1, 0);
+        }
         return showResult;
+    }
+    int32_t Answer(uint32_t answer)
+    {
+        bareRoot.SetShown(0, 0);
+        return SendToBackdrop(answer, this, contextValue);
     }
     std::vector<int64_t> shows;
     int32_t showResult = kResultSuccess;
+    CWidget bareRoot;
 };
 
-// The backdrop with its open flow standing in: each open is logged as (file path, force).
+// The backdrop with its open flow standing in: each open is logged as (file path, force). With
+// asksFirst the stand-in makes the open flow's save-first check first and logs only an open that
+// goes on, taking the waiting file as the flow does.
 class OpenLoggingBackdrop : public CEKXBackdrop {
 public:
     int32_t OpenPainting(const gCFRef* file, int32_t force) override
     {
+        gCFRef taken;
+        if (asksFirst) {
+            bool run = false;
+            if (const int32_t rc = CheckSaveFirst(ePendingAction::kOpen, force, &run, file); !run) return rc;
+            if (!file && pendingPaintingFile.IsSet()) {
+                taken = pendingPaintingFile;
+                pendingPaintingFile.Clear();
+                file = &taken;
+            }
+        }
         opens.emplace_back(file ? file->GetFullPath().ToUtf8() : std::string("-"), force);
         return openResult;
     }
     std::vector<std::pair<std::string, int32_t>> opens;
     int32_t openResult = kResultSuccess;
+    bool asksFirst = false;
 };
 
 struct BackdropStage {

@@ -7,7 +7,10 @@
 
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/platform/EventTranslation.h"
+#include "framework/shell/CWinWindow.h"
 #include "tests/app/ui/backdrop/BackdropInputKit.h"
+#include "tests/app/ui/backdrop/BackdropKit.h"
 
 namespace {
 
@@ -50,6 +53,31 @@ struct MessageStage : BackdropStage {
     int32_t Send(uint32_t message, int64_t value, int32_t isCommand = 1)
     {
         return backdrop.OnMessage(message, &app, value, isCommand);
+    }
+    // The message loop's turn: every queued message to its procedure, as the loop hands them out.
+    // How many of them were posted commands.
+    int32_t RunLoop()
+    {
+        int32_t posted = 0;
+        platform::Event e;
+        while (platform::EventQueue::Get().Peek({}, &e, true)) {
+            (void)gClassWindowProc(e);
+            posted += e.message == platform::kMsgPostedCommand ? 1 : 0;
+        }
+        return posted;
+    }
+    // A file handed to the program while the painting is changed: the open flow's first step.
+    void HandIn(const gCFRef& file)
+    {
+        bool run = true;
+        EXPECT_EQ(backdrop.CheckSaveFirst(ePendingAction::kOpen, 0, &run, &file), kResultSuccess);
+        EXPECT_FALSE(run);
+    }
+    // A painting with a file, so that the save answer writes it without a dialog.
+    void GiveThePaintingAFile()
+    {
+        EXPECT_EQ(document.record.file.SetPathString(gCString(u"/tmp/painting.tzp")), kResultSuccess);
+        document.record.modified = 1;
     }
     // Whether the painting-file flows are built: the save asks the document for its record.
     bool SaveFlowBuilt()
@@ -221,4 +249,162 @@ TEST(CEKXBackdropMessages, CancellingThePromptForgetsTheWaitingFile)
     EXPECT_TRUE(s.backdrop.opens.empty());
 }
 
+// A close request and a file handed in while the prompt asks about another command wait for its
+// answer and run from the message loop afterwards; a cancel drops the close request (the painter
+// chose to stay) while the file asks for itself.
+TEST(CEKXBackdropMessages, RequestsWhileThePromptIsUpRunAfterItsAnswer)
+{
+    const gCFRef handedIn(gCString(u"/tmp/handed-in.tzp"));
+    using Opens = std::vector<std::pair<std::string, int32_t>>;
+    const struct {
+        const char* what;
+        uint32_t answer;
+        bool fileFirst;       // the file is handed in before the close request, else after it
+        bool replaced;        // the answer's own command left an unchanged painting
+        Opens opens;
+        int32_t quits;
+        std::vector<int64_t> shows;
+    } cases[] = {
+        {"save, file, close", kMsgSaveAnswerSave, true, false, {{"/tmp/handed-in.tzp", 0}}, 1, {2}},
+        {"don't save, file, close", kMsgSaveAnswerDiscard, true, true, {{"/tmp/handed-in.tzp", 0}}, 1, {2}},
+        // The program ends first: the file is not opened.
+        {"don't save, close, file", kMsgSaveAnswerDiscard, false, true, {}, 1, {2}},
+        // Cancel means stay: no quit; the file still changes the painting, so it asks for itself.
+        {"cancel, close, file", kMsgSaveAnswerCancel, false, false, {}, 0, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageStage s;
+        s.backdrop.asksFirst = true;
+        auto* prompt = s.AddSavePrompt();
+        s.GiveThePaintingAFile();
+        s.document.modified = 1;
+        ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNew)), kResultSuccess);
+        if (c.fileFirst) s.HandIn(handedIn);
+        // A close request asks as the application's quit does.
+        EXPECT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kQuit)), kResultSuccess);
+        if (!c.fileFirst) s.HandIn(handedIn);
+        // Nothing ran, and the prompt still asks its own question.
+        EXPECT_EQ(prompt->shows, std::vector<int64_t>{2});
+        EXPECT_EQ(prompt->contextValue, 2);
+        EXPECT_EQ(s.app.quit, 0);
+        EXPECT_FALSE(s.backdrop.pendingPaintingFile.IsSet());
+
+        if (c.replaced) s.document.modified = 0;
+        EXPECT_EQ(prompt->Answer(c.answer), kResultSuccess);
+        // Not inside the answer: the prompt's handling returns first.
+        EXPECT_EQ(s.app.quit, 0);
+        EXPECT_TRUE(s.backdrop.opens.empty());
+        EXPECT_EQ(s.RunLoop(), 1);
+        EXPECT_EQ(s.backdrop.opens, c.opens);
+        EXPECT_EQ(s.app.quit, c.quits);
+        EXPECT_EQ(prompt->shows, c.shows);
+        if (c.answer == kMsgSaveAnswerCancel) {
+            // The file waits for this new question, as a file handed in while nothing was asked.
+            EXPECT_EQ(s.backdrop.pendingPaintingFile.GetFullPath().ToUtf8(), "/tmp/handed-in.tzp");
+            EXPECT_TRUE(s.backdrop.waitingRequests.empty());
+        }
+    }
+}
+
+TEST(CEKXBackdropMessages, AWaitingRequestThatAsksAgainKeepsTheRestWaiting)
+{
+    MessageStage s;
+    s.backdrop.asksFirst = true;
+    auto* prompt = s.AddSavePrompt();
+    s.document.modified = 1;
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNew)), kResultSuccess);
+    // The answer's own command runs anyway: a second new is not kept; requests of one kind are kept
+    // once, the later file winning; an unknown kind is not kept.
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kNew)), kResultSuccess);
+    s.HandIn(gCFRef(gCString(u"/tmp/first.tzp")));
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kQuit)), kResultSuccess);
+    ASSERT_EQ(s.Send(kMsgSaveFirst, int64_t(ePendingAction::kQuit)), kResultSuccess);
+    s.HandIn(gCFRef(gCString(u"/tmp/second.tzp")));
+    ASSERT_EQ(s.Send(kMsgSaveFirst, 9), kResultSuccess);
+    ASSERT_EQ(s.backdrop.waitingRequests.size(), 2u);
+    EXPECT_EQ(s.backdrop.waitingRequests[0].file.GetFullPath().ToUtf8(), "/tmp/second.tzp");
+
+    // Don't save, and the painting is still changed: the open asks about itself, the close waits on.
+    EXPECT_EQ(prompt->Answer(kMsgSaveAnswerDiscard), kResultSuccess);
+    EXPECT_EQ(s.RunLoop(), 1);
+    EXPECT_EQ(prompt->shows, (std::vector<int64_t>{2, 1}));
+    EXPECT_EQ(s.backdrop.pendingPaintingFile.GetFullPath().ToUtf8(), "/tmp/second.tzp");
+    ASSERT_EQ(s.backdrop.waitingRequests.size(), 1u);
+    EXPECT_EQ(s.app.quit, 0);
+
+    // Don't save again: the file opens without asking, then the program ends.
+    EXPECT_EQ(prompt->Answer(kMsgSaveAnswerDiscard), kResultSuccess);
+    EXPECT_EQ(s.backdrop.opens, (std::vector<std::pair<std::string, int32_t>>{{"/tmp/second.tzp", 1}}));
+    EXPECT_EQ(s.RunLoop(), 1);
+    EXPECT_EQ(s.app.quit, 1);
+    EXPECT_TRUE(s.backdrop.waitingRequests.empty());
+    // Nothing waits: the next answer posts nothing.
+    ASSERT_EQ(s.Send(kMsgSaveAnswerCancel, 2), kResultSuccess);
+    EXPECT_EQ(s.RunLoop(), 0);
+}
+
 } // namespace
+
+// The real program's shape: the backdrop is the root of a main window that a quit destroys, and the
+// save prompt is answered with a key. The quit that waited for the answer, or the answer's own quit,
+// ends the window only after the prompt's key handling has returned; under the address sanitizer a
+// use of the deleted prompt, backdrop or window fails this test.
+TEST(CEKXBackdropMessagesInAWindow, AQuitAfterTheAnswerEndsTheWindowOnceTheKeyWasHandled)
+{
+    const struct {
+        const char* what;
+        ePendingAction asked;
+        bool closeWaits;
+        int32_t key;
+    } cases[] = {
+        {"don't save for a new painting, a close waiting", ePendingAction::kNew, true, 'n'},
+        {"save for a new painting, a close waiting", ePendingAction::kNew, true, 13},
+        {"don't save for the close itself", ePendingAction::kQuit, false, 'n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backdropkit::BackdropStage s;
+        int32_t modified = 1;
+        s.backbone.onMessage = [&](uint32_t message, int64_t value, int32_t isCommand) {
+            if (message == kMsgDocumentModified) {
+                if (isCommand) modified = *gMessagePointer<int32_t>(value);
+                else *gMessagePointer<int32_t>(value) = modified;
+            }
+            if (message == kMsgSaveDocument) modified = 0;
+            if (message == kMsgGetDocumentRecord && !isCommand) {
+                static CProjectInfo record;
+                (void)record.file.SetPathString(gCString(u"/tmp/painting.tzp"));
+                record.modified = 1;
+                *gMessagePointer<CProjectInfo*>(value) = &record;
+            }
+            return kResultSuccess;
+        };
+        // The backdrop leaves the stage's window for a main window of its own, which a quit deletes.
+        s.stage.window.root = nullptr;
+        ASSERT_EQ(s.stage.app.CreateMainWindow(s.backdrop, -1, 1024, 768, gCString(u"Tintora"), true), kResultSuccess);
+        auto* window = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(s.backdrop->savePrompt, nullptr);
+        s.backdrop->paneFadesOn = 0;
+
+        ASSERT_EQ(s.backdrop->OnMessage(kMsgSaveFirst, nullptr, int64_t(c.asked), 1), kResultSuccess);
+        ASSERT_TRUE(s.backdrop->savePrompt->root->IsShown());
+        if (c.closeWaits) {
+            ASSERT_EQ(s.backdrop->OnMessage(kMsgSaveFirst, nullptr, 0, 1), kResultSuccess);
+        }
+
+        platform::Event key;
+        key.message = platform::kMsgChar;
+        key.window = window->NativeId();
+        key.wParam = uint64_t(c.key);
+        (void)window->WindowProc(key);
+        // The waiting quit runs from the loop.
+        platform::Event e;
+        while (CAppBase::GetMainWindow() && platform::EventQueue::Get().Peek({}, &e, true)) (void)gClassWindowProc(e);
+        EXPECT_EQ(CAppBase::GetMainWindow(), nullptr);
+        EXPECT_EQ(s.stage.app.quit, 1);
+        s.backdrop = nullptr;
+        platform::EventQueue::Get().Clear();
+    }
+}

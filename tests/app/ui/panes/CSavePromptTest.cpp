@@ -138,6 +138,23 @@ TEST_F(SavePromptTest, TheFirstRequestKeepsItsValueAndTheBackdropsErrorComesBack
     EXPECT_TRUE(stage.ui.log.empty());
 }
 
+TEST_F(SavePromptTest, WhileItFadesInItAsksAlreadyAndASecondRequestKeepsTheFirstValue)
+{
+    ASSERT_EQ(prompt.Show(1, 1, 2, nullptr), kResultSuccess);
+    EXPECT_EQ(stage.stage.TransitionCount(), 1);
+    EXPECT_FALSE(prompt.IsShown());
+    EXPECT_TRUE(prompt.IsAsking());
+    ASSERT_EQ(prompt.Show(1, 1, 0, nullptr), kResultSuccess);
+    EXPECT_EQ(stage.stage.TransitionCount(), 1);
+    stage.stage.Run(600);
+    EXPECT_TRUE(prompt.IsShown());
+    EXPECT_EQ(prompt.contextValue, 2);
+    EXPECT_EQ(stage.Key('n'), kResultSuccess);
+    EXPECT_FALSE(prompt.IsAsking());
+    ASSERT_NE(Answer(), nullptr);
+    EXPECT_EQ(Answer()->value, 2);
+}
+
 TEST_F(SavePromptTest, AButtonGlowsUpToFiftyOnTheRootsEffect)
 {
     ShowNow(0);
