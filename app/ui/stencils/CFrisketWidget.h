@@ -15,6 +15,8 @@
 #include "framework/core/gCRect.h"
 #include "framework/widgets/classes/CImWidget.h"
 
+class CImNav;
+class CImNav8;
 class CImage8;
 class CImageBase;
 class gCStream;
@@ -33,6 +35,7 @@ class CFrisketWidget : public CImWidget, public CFrisketUndoSide {
 public:
     using CImWidget::SetImage;
     using CImWidget::SetShown;
+    using CImWidget::GetPosition;
 
     enum eKind : int32_t { kKindNone = -1, kKindImage = 0, kKindRuler = 1, kKindShape = 2 };
     enum eMode : int32_t { kModeMaskPaint = 0, kModeBoth = 1, kModeGuide = 2 };
@@ -66,14 +69,38 @@ public:
         [[nodiscard]] virtual int32_t RebuildCanvasMask(gCRect oldArea, gCRect newArea) = 0;
     };
 
+    // Answers of the cursor query: the pointer for moving, turning, resizing, a ruler end's pointer,
+    // and 0 for the current tool's own.
+    enum eCursorAnswer : int32_t {
+        kCursorTool = 0,
+        kCursorMove = 35,
+        kCursorRotate = 40,
+        kCursorScale = 42,
+        kCursorResize = -1,
+    };
+
+    // Messages the stencil sends: its picture was rebuilt (value: the stencil), it was shown or hidden
+    // (value: the stencil), a typed rotation (value: RotationRecord*) for the manager to apply.
+    static constexpr uint32_t kMsgStencilPictureRebuilt = 0xFF001083;
+    static constexpr uint32_t kMsgStencilShownChanged = 0xFF001088;
+    static constexpr uint32_t kMsgStencilRotation = 0xFF00108C;
+    // The record of kMsgStencilRotation: set (command) or read (query) a stencil's rotation in turns.
+    struct RotationRecord {
+        CFrisketWidget* stencil = nullptr;
+        float turns = 0.0f;
+    };
+
+    // 2 pi in single precision; an angle is turns x this.
+    static constexpr float kTwoPi = 6.2831855f;
+
     // The pin point of the pivot handle: the handle pixel that marks the pivot.
     static constexpr gCPoint kPivotPin{4, 44};
     // Widget resource of the pivot handle, image resource of the ruler's end mark.
     static constexpr int32_t kPivotHandleResource = 100901;
     static constexpr int32_t kEndMarkResource = 52050;
     // Largest side of an image stencil's source, and the largest encoded image a record may carry.
-    static constexpr int32_t kMaxImageSide = 16384;
-    static constexpr uint64_t kMaxEncodedImageBytes = 256ull << 20;
+    static constexpr int32_t kMaxImageSide = 8192;
+    static constexpr uint64_t kMaxEncodedImageBytes = 64ull << 20;
 
     CFrisketWidget();
     ~CFrisketWidget() override;
@@ -118,8 +145,8 @@ public:
     CImWidget* GetPivotHandle() const { return pivotHandle; }
     // Image 0 (the 8-bit source) of an image stencil, else null.
     CImage8* GetSourceImage() const;
-    // The tint of the current mode (ARGB).
-    uint32_t GetTint() const { return tint; }
+    // The tint of the current mode (ARGB): the widget's colour.
+    uint32_t GetTint() const { return colour; }
     // Whether the stencil counts in the paint mask (modes 0 and 1) and in the stroke mask (1 and 2).
     bool MasksPaint() const { return mode == kModeMaskPaint || mode == kModeBoth; }
     bool GuidesStrokes() const { return mode == kModeBoth || mode == kModeGuide; }
@@ -147,6 +174,10 @@ public:
     // Which end zone of a ruler a widget-local point lies in.
     int32_t RulerEndAt(const gCPoint* local);
     static void ClearGlyphCache();
+    // Draws src centred on a point of dst with its x axis along direction, bilinear: a 32-bit source
+    // mixes in by its alpha, an 8-bit one as black by its values; the destination keeps its alpha.
+    [[nodiscard]] static int32_t DrawRotatedImage(CImNav* dst, CImageBase* src, const gCFPoint* centre,
+                                                  const gCFPoint* direction);
 
     // ---- Visibility, fades, pivot handle ----
     void SetShown(int32_t value, int32_t animate, int32_t flush);
@@ -178,6 +209,8 @@ public:
     void RemoveFromParent(int32_t flush) override;
 
     // ---- Widget ----
+    // A resized picture starts out clear (the widget's solid fill is not the stencil's look).
+    [[nodiscard]] int32_t RebuildImage() override;
     [[nodiscard]] int32_t OnHeartbeat() override;
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
 
@@ -208,12 +241,30 @@ public:
     int32_t serial = 0;
     gCFPoint corners[4] = {};
     int32_t shownOnRead = 1;
-    uint32_t tint = 0xFFFF0909u;
+    // The view scale image 1 was made for (0: none yet).
+    float cacheScale = 0.0f;
 
 protected:
     void SetStencilShown(int32_t value, int32_t animate) override { SetShown(value, animate, 0); }
 
 private:
+    // The answer of the cursor query for the pointer where it is now.
+    int32_t CursorAnswer();
+    // The pivot offset from where the pivot handle now lies.
+    void PinPivotToHandle();
+    // (x, y) turned by angle radians (clockwise on the y-down screen).
+    static gCFPoint RotatePoint(gCFPoint p, float angle);
+    // The canvas size (w, h) of the stencil rectangle; false for a kind without one.
+    bool CanvasSize(const CanvasView& view, float* w, float* h) const;
+    // The anti-aliased coverage of a bar with corners {TL, TR, BL, BR} (in the navigator's
+    // coordinates offset by work's top-left) turned by halfTurn (0 to 0.5) into nav by the max rule.
+    static void FillBarCoverage(CImNav8& nav, const gCRect& work, const gCFPoint bar[4], float halfTurn);
+    // The mask image chunk of a record (size bytes at the stream's position); a bad image is left out.
+    [[nodiscard]] int32_t ReadMaskImage(gCStream* stream, uint64_t size);
+    // Image 1: the source's coverage (dark is covered) reduced to the view scale when below 1.
+    [[nodiscard]] int32_t PrepareImageCache(float viewScale);
+    // Any image as 8-bit coverage.
+    [[nodiscard]] static int32_t CopyToGrey(CImageBase* source, CImage8* out);
     // Tint, opacity and level of a mode of the table; other modes change nothing.
     void ApplyModeLook(int32_t newMode);
     // The canvas as the owner sees it; false without owner or canvas.
