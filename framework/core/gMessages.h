@@ -299,7 +299,7 @@ constexpr uint32_t kMsgStencilMode = 0xFF00107B;
 // User-interface target, command: the stencil's pivot goes back to its centre (undo record first
 // when it moves). Value: the stencil widget. Answer: 0.
 constexpr uint32_t kMsgResetStencilPivot = 0xFF00108B;
-// User-interface target. Value: StencilRotationRecord* {stencil, turns}. Command: the stencil turns
+// User-interface target. Value: CFrisketWidget::RotationRecord* {stencil, turns}. Command: the stencil turns
 // to the turns wrapped into [0, 1), recorded for undo first when that changes it; query: the turns
 // receive the stencil's rotation. Answer: 0 or a result code.
 constexpr uint32_t kMsgStencilRotation = 0xFF00108C;

@@ -377,7 +377,7 @@ int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
 
 int32_t CTZ3FrisketManager::RotationCommand(int64_t value, int32_t isCommand)
 {
-    auto* record = gMessagePointer<StencilRotationRecord>(value);
+    auto* record = gMessagePointer<CFrisketWidget::RotationRecord>(value);
     CFrisketWidget* stencil = record ? Listed(record->stencil) : nullptr;
     if (!stencil) return kResultSuccess;
     if (!isCommand) {

@@ -1,6 +1,6 @@
 #pragma once
 // The records of the stencil messages (framework/core/gMessages.h): kMsgStencilAdded,
-// kMsgStencilMode and kMsgStencilRotation.
+// kMsgStencilMode (kMsgStencilRotation's is CFrisketWidget::RotationRecord).
 #include <cstdint>
 
 class CFrisketWidget;
@@ -13,9 +13,4 @@ struct StencilAddedNotice {
 struct StencilModeRecord {
     CFrisketWidget* stencil = nullptr; // null: every stencil
     int32_t mode = 0;
-};
-
-struct StencilRotationRecord {
-    CFrisketWidget* stencil = nullptr;
-    float turns = 0.0f;
 };
