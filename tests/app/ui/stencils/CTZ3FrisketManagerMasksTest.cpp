@@ -114,7 +114,7 @@ TEST(FrisketMasks, HalfTurnsApartMaskAlike)
     EXPECT_EQ(quarter, TurnedRulerMask(-0.25f));
 }
 
-TEST(FrisketMasks, TheCommitKeepsPaintOnEmptyAreasAndAtTheCanvasEdge)
+TEST(FrisketMasks, TheCommitReachesEmptyLayerAreasAndTheCanvasEdge)
 {
     // 200 x 150: the second tile column and row lie partly outside the canvas.
     Desk desk(200, 150, 1000, 800);
