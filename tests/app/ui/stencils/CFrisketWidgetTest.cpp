@@ -1,18 +1,25 @@
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/ui/stencils/CFrisketWidget.h"
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gCResIndex.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageResourceCache.h"
 #include "framework/platform/Clock.h"
+#include "framework/platform/ImageCodecs.h"
 #include "tests/app/ui/stencils/FrisketOwnerDouble.h"
 
 namespace {
@@ -562,4 +569,35 @@ TEST_F(FrisketFades, RemovingTakesTheHandleAlongAndUnlists)
     stencil = nullptr;
     EXPECT_EQ(host.GetChildCount(), 0);
     EXPECT_EQ(owner.removed, (std::vector<CFrisketWidget*>{gone}));
+}
+
+// The shipped pictures (the Resources folder the build makes): the pivot handle's point is the pixel
+// the stencil places on the pivot, and the ruler's end mark is there to be drawn.
+TEST(FrisketShippedResources, PivotHandlePointAndEndMark)
+{
+    const std::filesystem::path built = std::filesystem::path(TINTORA_BINARY_DIR) / "bin" / "Resources" / "system.grf";
+    if (!std::filesystem::exists(built)) GTEST_SKIP() << "resources not built";
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    gCFile system;
+    const gCFRef ref(gCString::FromUtf8(built.string()));
+    ASSERT_EQ(system.Open(&ref, gCFile::kAccessRead), 0);
+    gSetResourceFallback(kResourceFallbackApplication, &system, nullptr);
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    gClearImageResourceCache();
+
+    std::unique_ptr<CImWidget> handle(CImWidget::CreateByID(CFrisketWidget::kPivotHandleResource, nullptr, nullptr));
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->GetImage(), nullptr);
+    {
+        CImNav nav(handle->GetImage(), nullptr);
+        ASSERT_GT(nav.height, CFrisketWidget::kPivotPin.y);
+        EXPECT_EQ(nav.Row(CFrisketWidget::kPivotPin.y)[CFrisketWidget::kPivotPin.x] >> 24, 255u);
+    }
+    EXPECT_NE(gGetImageResource(CFrisketWidget::kEndMarkResource, nullptr, nullptr), nullptr);
+
+    handle.reset();
+    gClearImageResourceCache();
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+    gFreeFileTypeTables();
 }
