@@ -195,6 +195,7 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
     (void)stencil->SetRotation(rotation, 0, 0);
     (void)stencil->SetPosition(&position, 0);
     stencil->SetOpaqueThreshold(kStencilHitThreshold);
+    stencil->SetID(kStencilWidgetId);
     stencil->CWidget::SetShown(stencil->shownOnRead, 0);
     stencil->shownOnRead = 1;
     stencil->EnableEvents(kStencilEvents, 0);

@@ -42,6 +42,8 @@ public:
     static constexpr int32_t kHostLayerId = 7;
     // The stencil picker pane, whose side a new stencil avoids.
     static constexpr int32_t kPickerId = 52000;
+    // The widget id every listed stencil carries (the pivot handle's is 100901).
+    static constexpr int32_t kStencilWidgetId = 100900;
     // The opaque threshold of a stencil's hit test.
     static constexpr int32_t kStencilHitThreshold = 10;
 
