@@ -3,7 +3,8 @@
 # takes a PNG through the file dialog; the stencil shows over the canvas (on screen, and in the widget
 # map under the host layer, widget 7); a pencil stroke across it paints on both sides but not under
 # it, which shows once the stencils are hidden; the saved painting holds the paint. Second flow:
-# Ctrl+Z right after adding a stencil takes it away and Ctrl+Y brings it back where it was.
+# Ctrl+Z right after adding a stencil takes it away and Ctrl+Y brings it back where it was; with the
+# stencils removed, the same stroke paints more cells than the one the stencil cut.
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
@@ -45,6 +46,22 @@ add_stencil() {
   echo "stencil at $wx,$wy size ${ww}x$wh"
 }
 
+# pencil_stroke <x> <y>: the pencil, and a level stroke of $length px from the point to the right.
+pencil_stroke() {
+  local x
+  e2e_key 2
+  sleep 0.5
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.5
+  for x in $(seq "$1" 8 $(($1 + length))); do xdotool mousemove "$x" "$2"; sleep 0.03; done
+  sleep 0.3
+  xdotool mouseup 1
+  away
+  sleep 1
+}
+
 # ---- First flow: a stroke across an image stencil ----
 e2e_map_on
 e2e_open_main "$program"
@@ -62,19 +79,8 @@ echo "stencil centre: $r $g $b"
 cp "$work/screen.png" "$work/stencil-shown.png"
 
 # The pencil, and a stroke through the stencil's middle from well left of it to well right of it.
-e2e_key 2
-sleep 0.5
-from=$((wx - 80))
-to=$((wx + ww + 80))
-xdotool mousemove --sync "$from" "$sy"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.5
-for x in $(seq "$from" 8 "$to"); do xdotool mousemove "$x" "$sy"; sleep 0.03; done
-sleep 0.3
-xdotool mouseup 1
-away
-sleep 1
+length=$((ww + 160))
+pencil_stroke "$((wx - 80))" "$sy"
 # Hidden stencils show what lies under them.
 stencils_menu 0
 wait_map stencil_gone || fail "hiding the stencils left one shown"
@@ -129,5 +135,12 @@ else
 fi
 e2e_shot
 cp "$work/screen.png" "$work/stencil-back.png"
+stencils_menu 3
+wait_map stencil_gone || fail "removing all stencils left one shown"
+pencil_stroke $((cx - length / 2)) $((Y + 200))
 e2e_close
+whole_cells="$(e2e_report_value painted-cells)"
+echo "painted cells without a stencil: ${whole_cells:-none}"
+[ -n "$whole_cells" ] && [ -n "$cut_cells" ] && [ "$whole_cells" -gt "$cut_cells" ] ||
+  fail "the stroke the stencil cut painted no fewer cells (${cut_cells:-none}) than a whole one (${whole_cells:-none})"
 exit "$failed"
