@@ -8,7 +8,6 @@
 #include "app/document/CUndoStencil.h"
 #include "app/document/StreamBlockRecord.h"
 #include "app/ui/stencils/StencilRecords.h"
-#include "app/ui/stencils/gRulerGlyphCache.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
@@ -62,13 +61,16 @@ void CTZ3FrisketManager::SetHost(CHost* backdrop)
     if (hostLayer) hostLayer->EnableEvents(kHostEvents, 0);
 }
 
-void CTZ3FrisketManager::ReleaseGlyphCache()
-{
-    for (int32_t i = 0; i < gRulerGlyphCache.Count(); ++i) delete gRulerGlyphCache[i];
-    gRulerGlyphCache.Release();
-}
+void CTZ3FrisketManager::ReleaseGlyphCache() { CFrisketWidget::ClearGlyphCache(); }
 
 // ---- The list ----
+
+void CTZ3FrisketManager::Discard(CFrisketWidget* stencil)
+{
+    // In the host it goes with its handle, and its destructor unlists it; else it is only deleted.
+    if (stencil->parent) stencil->RemoveFromParent(0);
+    else delete stencil;
+}
 
 int32_t CTZ3FrisketManager::IndexOf(const CFrisketWidget* stencil) const
 {
@@ -173,9 +175,7 @@ CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind kind, int32
 
     const gCFPoint position = PlaceNewStencil(x, y);
     if (InitStencil(stencil, scale, 0.0f, position) != kResultSuccess) {
-        // Unlisted and deleted again, with its handle.
-        stencil->RemoveFromParent(0);
-        if (!stencil->parent) delete stencil;
+        Discard(stencil);
         return nullptr;
     }
     StencilAddedNotice notice;
@@ -434,8 +434,7 @@ int32_t CTZ3FrisketManager::AddFromBlock(int64_t value)
         return rc;
     }
     if ((rc = InitStencil(stencil, stencil->scale, stencil->rotation, stencil->position)) != kResultSuccess) {
-        stencil->RemoveFromParent(0);
-        if (!stencil->parent) delete stencil;
+        Discard(stencil);
         return rc;
     }
     return kResultSuccess;

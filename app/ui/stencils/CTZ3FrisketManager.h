@@ -114,6 +114,8 @@ private:
     int32_t RotationCommand(int64_t value, int32_t isCommand);
     int32_t ResetPivot(CFrisketWidget* stencil);
     int32_t AddFromBlock(int64_t value);
+    // Deletes a stencil whose making failed.
+    void Discard(CFrisketWidget* stencil);
     // The listed stencil equal to a widget pointer of a message, or null.
     CFrisketWidget* Listed(const void* stencil) const;
     // The new stencil's place in canvas pixels relative to the canvas centre.
