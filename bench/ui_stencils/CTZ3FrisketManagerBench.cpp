@@ -2,6 +2,8 @@
 // canvas of the same size at zoom 1: a 100 px edge walk along a turned ruler, the start of a stroke
 // moved off a ruler and off a window that is blocked everywhere, the stroke mask rebuilt over the whole
 // window with two stencils, and the working layer committed over 64 tiles.
+// Goals: an edge-walk event under 20 us, a snap under 50 us (15 ms with nothing free), the whole
+// stroke mask under 4 ms, a committed tile under 40 us.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "app/paint/CLayer.h"
 #include "app/paint/CPaintCellMap.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
+#include "framework/core/gMessages.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -149,7 +152,8 @@ void CommitSixtyFourTiles(benchmark::State& state)
     {
         CImNav8 mask(w.canvas.workMask, nullptr);
         for (int32_t y = 0; y < mask.height; ++y)
-            for (int32_t x = 0; x < mask.width; ++x) mask.Row(y)[x] = uint8_t((x + y) & 1 ? 255 : 128);
+            for (int32_t x = 0; x < mask.width; ++x)
+                mask.Row(y)[x] = state.range(0) ? 255 : uint8_t((x + y) & 1 ? 255 : 128);
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -166,6 +170,7 @@ void CommitSixtyFourTiles(benchmark::State& state)
     state.counters["per_tile"] =
         benchmark::Counter(double(state.iterations()) * 64.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(CommitSixtyFourTiles)->Unit(benchmark::kMillisecond);
+// 0: every other cell blended by half (the worst case), 1: every cell covered (copied).
+BENCHMARK(CommitSixtyFourTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
