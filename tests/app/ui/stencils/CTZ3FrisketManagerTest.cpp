@@ -128,6 +128,31 @@ TEST(FrisketManager, RotationWrapsIntoOneTurnAndRecordsOnlyAChange)
     EXPECT_FLOAT_EQ(query.turns, 0.0f);
 }
 
+TEST(FrisketManager, TheModeCommandRecordsFirstAndMovesTheStencilBetweenTheMasks)
+{
+    Desk desk(400, 300, 1000, 800);
+    CFrisketWidget* a = desk.Ruler(2, 200, 150);
+    CFrisketWidget* b = desk.Ruler(2, 300, 150);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(desk.Canvas().stencilsActive, 1);
+    ASSERT_EQ(desk.Canvas().workingLayerActive, 0);
+    StencilModeRecord one{a, 0};
+    ASSERT_EQ(desk.manager.OnMessage(kMsgStencilMode, nullptr, gMessageValue(&one), 1), 0);
+    EXPECT_EQ(a->mode, 0);
+    EXPECT_EQ(b->mode, 2);
+    EXPECT_EQ(desk.backbone.Count(kMsgRecordStencils), 1);
+    EXPECT_EQ(desk.Canvas().workingLayerActive, 1);
+    // Every stencil: the null stencil stands for all.
+    StencilModeRecord all{nullptr, 0};
+    ASSERT_EQ(desk.manager.OnMessage(kMsgStencilMode, nullptr, gMessageValue(&all), 1), 0);
+    EXPECT_EQ(b->mode, 0);
+    EXPECT_EQ(desk.Canvas().stencilsActive, 0);
+    StencilModeRecord query{b, 7};
+    ASSERT_EQ(desk.manager.OnMessage(kMsgStencilMode, nullptr, gMessageValue(&query), 0), 0);
+    EXPECT_EQ(query.mode, 0);
+    EXPECT_EQ(desk.backbone.Count(kMsgRecordStencils), 2);
+}
+
 TEST(FrisketManager, ACanvasResizeKeepsTheStencilsInPlace)
 {
     for (int32_t scaled = 0; scaled <= 1; ++scaled) {
