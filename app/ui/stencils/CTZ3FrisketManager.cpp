@@ -311,6 +311,8 @@ int32_t CTZ3FrisketManager::HideOrRestore(int32_t restore)
     } else if (hideDepth++ > 0) {
         return kResultSuccess;
     }
+    // Nothing to hide or show: the view is left alone (no flush).
+    if (stencils.Count() == 0) return kResultSuccess;
     for (int32_t i = 0; i < stencils.Count(); ++i) {
         CFrisketWidget* stencil = stencils[i];
         if (!stencil) continue;
