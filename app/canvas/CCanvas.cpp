@@ -172,7 +172,11 @@ int32_t CCanvas::Resize(const int32_t* size, int32_t recordUndo)
         if (int32_t rc = host->WriteUndoType8(layers.layers, request, &progress)) return rc;
     }
     (void)SendToBackbone(kMsgViewChange, this, 0);
-    (void)SendToBackdrop(kMsgCanvasResizing, this, gMessageValue(size));
+    // The layers keep their cells at the top-left: no scale, no offset.
+    CanvasResizeNotice notice;
+    notice.width = size[0];
+    notice.height = size[1];
+    (void)SendToBackdrop(kMsgCanvasResizing, this, gMessageValue(&notice));
     const int32_t old[2] = {width, height};
     if (int32_t rc = SetSize(size[0], size[1])) return rc;
     if (int32_t rc = layers.ResizeAll(size)) {

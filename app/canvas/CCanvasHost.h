@@ -31,6 +31,19 @@ struct CResizeRecord {
 };
 static_assert(sizeof(CResizeRecord) == 32, "the history stores the request as 32 bytes");
 
+// What the canvas tells the interface before it changes its size (kMsgCanvasResizing): the new size,
+// and whether the painting is scaled to it (else its cells keep their place, the old top-left cell
+// landing at the offset).
+struct CanvasResizeNotice {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t reserved0 = 0;
+    int32_t reserved1 = 0;
+    int32_t scale = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
+
 class CCanvasHost {
 public:
     virtual ~CCanvasHost() = default;

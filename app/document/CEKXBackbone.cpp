@@ -41,6 +41,17 @@ void CEKXBackbone::ShowErrorMessage(int32_t code, const gCString& detail)
     if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }
 
+void CEKXBackbone::SnapPointOutOfStencil(gCFPoint& point)
+{
+    if (strokeStencils) strokeStencils->SnapPointOutOfStencil(point);
+}
+
+int32_t CEKXBackbone::ConstrainStrokePoint(const gCFPoint& point, gCArray<gCFPoint>& points)
+{
+    if (strokeStencils) return strokeStencils->ConstrainStrokePoint(point, points);
+    return CCanvasHost::ConstrainStrokePoint(point, points);
+}
+
 int32_t CEKXBackbone::Initialise()
 {
     if (int32_t rc = printManager.Initialise()) return rc;

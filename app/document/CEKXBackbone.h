@@ -13,6 +13,7 @@
 #include "app/document/CEKXPrintManager.h"
 #include "app/document/CEKXUndoManager.h"
 #include "app/document/CSwatchInfo.h"
+#include "app/document/CStrokeStencils.h"
 #include "app/document/CTZUTransferManager.h"
 #include "app/document/CToolList.h"
 #include "app/paint/CProjectInfo.h"
@@ -80,6 +81,12 @@ public:
     [[nodiscard]] int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers);
     // The layer stack records through the undo manager.
     CLayerUndoRecorder* GetLayerUndo() override { return &undoManager; }
+
+    // The stencils strokes pass through (not owned; null: none), handed over by the main window.
+    void SetStrokeStencils(CStrokeStencils* stencils) { strokeStencils = stencils; }
+    CStrokeStencils* GetStrokeStencils() const { return strokeStencils; }
+    void SnapPointOutOfStencil(gCFPoint& point) override;
+    [[nodiscard]] int32_t ConstrainStrokePoint(const gCFPoint& point, gCArray<gCFPoint>& points) override;
 
     // The tool factory and the tool list.
     CToolBase* CreateTool(int32_t toolId);
@@ -165,4 +172,5 @@ protected:
     CToolColourSource* previousColourSource = nullptr;
     // The file the open under way has started to read into the document; empty before that.
     gCString documentReadFrom;
+    CStrokeStencils* strokeStencils = nullptr;
 };

@@ -291,6 +291,23 @@ constexpr uint32_t kMsgRunUpdateCommand = 0xFF001071;
 // User-interface target, command: the document's name, file or modified state changed; the window
 // title is refreshed. Value: 0. Answer: 0.
 constexpr uint32_t kMsgRefreshTitle = 0xFF001076;
+// User-interface target, command passed on by the document target: the stencil manager added a
+// stencil. Value: StencilAddedNotice* {index, stencil} (app/ui/stencils/StencilRecords.h). Answer: 0.
+constexpr uint32_t kMsgStencilAdded = 0xFF001078;
+// User-interface target, command: the stencil manager adds a ruler at a random place when it lists
+// no stencil. Value: 0. Answer: 0.
+constexpr uint32_t kMsgAddDefaultRuler = 0xFF001079;
+// User-interface target. Value: StencilModeRecord* {stencil or null for all, mode}. Command: the
+// stencil (or every one) takes the mode, recorded for undo first; query: the mode receives the
+// stencil's. Answer: 0 or a result code.
+constexpr uint32_t kMsgStencilMode = 0xFF00107B;
+// User-interface target, command: the stencil's pivot goes back to its centre (undo record first
+// when it moves). Value: the stencil widget. Answer: 0.
+constexpr uint32_t kMsgResetStencilPivot = 0xFF00108B;
+// User-interface target. Value: CFrisketWidget::RotationRecord* {stencil, turns}. Command: the stencil turns
+// to the turns wrapped into [0, 1), recorded for undo first when that changes it; query: the turns
+// receive the stencil's rotation. Answer: 0 or a result code.
+constexpr uint32_t kMsgStencilRotation = 0xFF00108C;
 // User-interface target, command: every stencil is taken off the canvas view (a painting is opened
 // or made). Value: 0. Answer: 0.
 constexpr uint32_t kMsgRemoveStencilsFromView = 0xFF00107D;
@@ -377,7 +394,10 @@ constexpr uint32_t kMsgUsesCustomHead = 0xFF001053;   // query: int32* receives 
 constexpr uint32_t kMsgPenPositionSource = 0xFF001054; // int32*: gPenPositionFromCursor (command sets, query reads)
 constexpr uint32_t kMsgColourValue = 0xFF001056;      // float*: the value kept with the colour (the sampler sets it)
 constexpr uint32_t kMsgViewChange = 0xFF00107A;       // value 0: an interactive view change begins, 1: ends
-constexpr uint32_t kMsgCanvasResizing = 0xFF00107E;   // user-interface target: int32[2]* the new size
+// User-interface target, command, sent by the canvas before it changes its size. Value:
+// CanvasResizeNotice* (app/canvas/CCanvasHost.h) {new width, new height, 0, 0, scale flag, offset x,
+// offset y}; the stencil manager keeps the stencils in place with it. Answer: 0.
+constexpr uint32_t kMsgCanvasResizing = 0xFF00107E;
 constexpr uint32_t kMsgPaintLayerHidden = 0xFF001099; // user-interface target: the layer to paint on is hidden
 constexpr uint32_t kMsgWheelScrolls = 0xFF00109A;     // int32*: the wheel-scroll preference
 constexpr uint32_t kMsgCanvasPlacement = 0xFF003023;  // int32[2]*: top-left of the canvas in the view
@@ -462,8 +482,9 @@ constexpr uint32_t kMsgOpenHelpDocument = 0xFF001074;
 constexpr uint32_t kMsgHideOrRestorePanes = 0xFF00103D;
 // Document target, command: the current tool's settings changed (the tool panels refresh). Answer: 0.
 constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
-// Command: the stencil manager removes every stencil (the document counts as changed when there were
-// any). Value: 0. Answer: 0.
+// Command: the stencil manager removes a stencil, or every stencil for a null value, with an undo
+// record (the document counts as changed when there was one). Value: the stencil widget or null.
+// Answer: 0.
 constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;
 
 // ---- Layer panel -------------------------------------------------------------------------------

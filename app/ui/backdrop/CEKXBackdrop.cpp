@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/document/CEKXBackbone.h"
 #include "app/ui/backdrop/CBackdropPaneTable.h"
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
@@ -73,6 +74,8 @@ CEKXBackdrop::~CEKXBackdrop()
     delete stencilMask;
     stencilMask = nullptr;
     stencilManager.ReleaseGlyphCache();
+    if (auto* backbone = dynamic_cast<CEKXBackbone*>(gGetBackboneTarget()))
+        if (backbone->GetStrokeStencils() == &stencilManager) backbone->SetStrokeStencils(nullptr);
 }
 
 CEKXBackdrop* CEKXBackdrop::Get()
@@ -88,6 +91,8 @@ int32_t CEKXBackdrop::BuildInterface()
     canvasView = FindById(kCanvasViewId);
     if (!canvasView) return kResultResourceNotFound;
     stencilManager.SetHost(this);
+    // Strokes reach the stencils through the document controller's canvas hooks.
+    if (auto* backbone = dynamic_cast<CEKXBackbone*>(gGetBackboneTarget())) backbone->SetStrokeStencils(&stencilManager);
 
     // The canvas view fills the backdrop and follows its size.
     CWidgetPlacement* place = canvasView->GetPlacement();

@@ -70,6 +70,9 @@ int32_t CEKXBackdrop::SetSize(int32_t width, int32_t height, int32_t flush)
         gCPoint offset = HalfSize(viewFrame) - centreToOffset;
         (void)SendToBackbone(kMsgCanvasPlacement, this, gMessageValue(&offset));
     }
+    // The stencils follow the canvas to its new place and into the new, empty stroke mask.
+    (void)stencilManager.OnMessage(kMsgViewChange, this, 0, kMessageCommand);
+    (void)stencilManager.OnMessage(kMsgViewChange, this, 1, kMessageCommand);
     for (int32_t i = 0; i < allPanes.Count(); ++i) {
         if (CTZ2Pane* pane = allPanes.GetAt(i)) (void)pane->OnMessage(kMsgPaneLayout, this, gMessageValue(&oldSize), 1);
     }

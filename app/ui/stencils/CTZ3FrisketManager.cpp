@@ -1,29 +1,514 @@
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 
-#include "app/ui/stencils/gRulerGlyphCache.h"
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/CCanvas.h"
+#include "app/canvas/CCanvasHost.h"
+#include "app/document/CUndoStencil.h"
+#include "app/document/StreamBlockRecord.h"
+#include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CImageBase.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/widgets/core/CWidget.h"
 
-void CTZ3FrisketManager::ReleaseGlyphCache()
+namespace {
+
+// Gesture events for the host layer alone; heartbeat and gesture events for a stencil.
+constexpr uint32_t kHostEvents = 0x200;
+constexpr uint32_t kStencilEvents = 0x204;
+// A new ruler's length in canvas pixels: the view's size share times this, within the limits.
+constexpr float kRulerLengthFactor = 1.219f;
+constexpr int32_t kMinRulerLength = 100;
+constexpr int32_t kMaxRulerLength = 1000;
+// The side an image stencil of unknown size is taken to have.
+constexpr float kDefaultStencilSide = 400.0f;
+// Where a new stencil goes: x = the random pick for "anywhere", y = -2 for "under the pointer".
+constexpr int32_t kRandomPlace = -1;
+constexpr int32_t kPointerPlace = -2;
+// A block shorter than one chunk head holds no stencil.
+constexpr uint64_t kChunkHead = 12;
+
+gCFPoint ToFloat(gCPoint p) { return {float(p.x), float(p.y)}; }
+
+} // namespace
+
+CTZ3FrisketManager::CTZ3FrisketManager()
 {
-    for (int32_t i = 0; i < gRulerGlyphCache.Count(); ++i) delete gRulerGlyphCache[i];
-    gRulerGlyphCache.Release();
+    stencils.SetGrowBy(-1);
+    (void)random.Seed();
 }
 
-CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind, int32_t, int32_t, int32_t)
+CTZ3FrisketManager::~CTZ3FrisketManager()
 {
-    // The image is ours from here on; with no stencil to hold it, it goes.
-    delete image;
+    // The stencils live on in the widget tree, which the backdrop tears down after its members: they
+    // must not reach back into this manager then.
+    for (CFrisketWidget* stencil : stencils)
+        if (stencil) stencil->manager = nullptr;
+    stencils.Release();
+}
+
+void CTZ3FrisketManager::SetHost(CHost* backdrop)
+{
+    host = backdrop;
+    hostLayer = nullptr;
+    CWidget* root = backdrop ? backdrop->GetStencilRoot() : nullptr;
+    if (!root) return;
+    hostLayer = root->FindById(kHostLayerId);
+    if (hostLayer) hostLayer->EnableEvents(kHostEvents, 0);
+}
+
+void CTZ3FrisketManager::ReleaseGlyphCache() { CFrisketWidget::ClearGlyphCache(); }
+
+// ---- The list ----
+
+void CTZ3FrisketManager::Discard(CFrisketWidget* stencil)
+{
+    // In the host it goes with its handle, and its destructor unlists it; else it is only deleted.
+    if (stencil->parent) stencil->RemoveFromParent(0);
+    else delete stencil;
+}
+
+int32_t CTZ3FrisketManager::IndexOf(const CFrisketWidget* stencil) const
+{
+    if (!stencil) return -1;
+    for (int32_t i = 0; i < stencils.Count(); ++i)
+        if (stencils[i] == stencil) return i;
+    return -1;
+}
+
+CFrisketWidget* CTZ3FrisketManager::FindBySerial(int32_t serial) const
+{
+    for (CFrisketWidget* stencil : stencils)
+        if (stencil && stencil->serial == serial) return stencil;
     return nullptr;
 }
 
-int32_t CTZ3FrisketManager::OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand)
+CFrisketWidget* CTZ3FrisketManager::Listed(const void* pointer) const
 {
-    if (message == kMsgStencilCount && !isCommand) {
-        if (auto* count = gMessagePointer<int32_t>(value)) *count = GetStencilCount();
+    // Senders pass a stencil as the widget or as the undo history's side of it.
+    if (!pointer) return nullptr;
+    for (CFrisketWidget* stencil : stencils) {
+        if (!stencil) continue;
+        if (static_cast<const void*>(stencil) == pointer ||
+            static_cast<const void*>(static_cast<CUndoStencil*>(stencil)) == pointer ||
+            static_cast<const void*>(static_cast<CWidget*>(stencil)) == pointer)
+            return stencil;
     }
-    // The pointer query keeps its -100 (no stencil under the pointer); the stencil-at queries keep
-    // their null stencil; the removal commands find nothing to remove.
-    return 0;
+    return nullptr;
+}
+
+gCFPoint CTZ3FrisketManager::PlaceNewStencil(int32_t x, int32_t y)
+{
+    CWidget* view = canvas->view;
+    gCRect viewFrame{0, 0, view->GetWidth(), view->GetHeight()};
+    view->LocalToRootRect(viewFrame);
+    const float vw = float(viewFrame.right - viewFrame.left);
+    const float vh = float(viewFrame.bottom - viewFrame.top);
+    gCFPoint at{float(x), float(y)};
+    if (x == kRandomPlace || y == kRandomPlace) {
+        const float r1 = random.NextFloat();
+        const float r2 = random.NextFloat();
+        at = {vw * (0.5f + 0.3f * r2), vh * (0.5f + 0.3f * r1)};
+        CWidget* root = host ? host->GetStencilRoot() : nullptr;
+        CWidget* picker = root ? root->FindById(kPickerId) : nullptr;
+        if (picker && picker->IsShown()) {
+            gCRect pickerFrame{0, 0, picker->GetWidth(), picker->GetHeight()};
+            picker->LocalToRootRect(pickerFrame);
+            const float r = random.NextFloat();
+            // Away from the picker's side of the view.
+            at.x = pickerFrame.Centre().x > viewFrame.Centre().x ? vw * (0.1f + 0.2f * r) : vw * (0.7f + 0.2f * r);
+        }
+        at = at + ToFloat(viewFrame.TopLeft());
+    } else if (x == kPointerPlace || y == kPointerPlace) {
+        gCPoint pointer{};
+        if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&pointer);
+        if (hostLayer) hostLayer->ScreenToLocalPoint(pointer);
+        at = ToFloat(pointer);
+    }
+    const gCFPoint onCanvas = ViewToCanvas(at);
+    return {onCanvas.x - float(canvas->width) * 0.5f, onCanvas.y - float(canvas->height) * 0.5f};
+}
+
+CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind kind, int32_t mode, int32_t x, int32_t y)
+{
+    if (!canvas || !canvas->view) {
+        delete image;
+        return nullptr;
+    }
+    auto* stencil = new CFrisketWidget;
+    if (!stencil) {
+        delete image;
+        return nullptr;
+    }
+    stencil->manager = this;
+    if (image) {
+        if (stencil->SetImage(image) != kResultSuccess) {
+            stencil->manager = nullptr;
+            delete stencil;
+            delete image;
+            return nullptr;
+        }
+    } else {
+        (void)stencil->SetKind(int32_t(kind));
+    }
+    (void)stencil->SetMode(mode, 0);
+
+    const float zoom = canvas->zoom;
+    const float base = float(canvas->view->GetHeight() + canvas->view->GetWidth()) / 6.0f / zoom;
+    float scale = 1.0f / zoom;
+    if (stencil->kind == CFrisketWidget::kKindImage) {
+        const int32_t side = image ? std::max(image->width, image->height) : 0;
+        scale = base / (side > 0 ? float(side) : kDefaultStencilSide);
+    }
+    if (stencil->kind == CFrisketWidget::kKindRuler) {
+        const double length = double(base) * double(kRulerLengthFactor);
+        const int32_t clamped = std::clamp(int32_t(std::min(length, 2.0e9)), kMinRulerLength, kMaxRulerLength);
+        (void)stencil->SetRulerLength(float(clamped), 1);
+        int32_t unit = 1;
+        if (QueryBackbone(kMsgUnit, this, gMessageValue(&unit)) == kResultSuccess)
+            stencil->SetSecondEdgeUnit(unit == 0 ? 1 : unit);
+    }
+
+    const gCFPoint position = PlaceNewStencil(x, y);
+    if (InitStencil(stencil, scale, 0.0f, position) != kResultSuccess) {
+        Discard(stencil);
+        return nullptr;
+    }
+    StencilAddedNotice notice;
+    notice.index = stencils.Count() - 1;
+    notice.stencil = stencil;
+    (void)SendToBackbone(kMsgStencilAdded, this, gMessageValue(&notice));
+    (void)SendToBackbone(kMsgMarkModified, this, 0);
+    return stencil;
+}
+
+int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, float rotation, gCFPoint position)
+{
+    if (!stencil) return kResultBadParameter;
+    (void)CommitWorkingLayer();
+    stencil->manager = this;
+    (void)stencil->SetScale(scale, 0, 0);
+    (void)stencil->SetRotation(rotation, 0, 0);
+    (void)stencil->SetPosition(&position, 0);
+    stencil->SetOpaqueThreshold(kStencilHitThreshold);
+    stencil->SetID(kStencilWidgetId);
+    stencil->CWidget::SetShown(stencil->shownOnRead, 0);
+    stencil->shownOnRead = 1;
+    stencil->EnableEvents(kStencilEvents, 0);
+
+    if (!hostLayer) return kResultCreateFailed;
+    if (int32_t rc = stencils.Add(stencil)) return rc;
+    if (int32_t rc = hostLayer->InsertChild(stencil, 0)) {
+        stencils.RemoveAt(stencils.Count() - 1);
+        return rc;
+    }
+    if (CImWidget* handle = CImWidget::CreateByID(CFrisketWidget::kPivotHandleResource, nullptr, nullptr)) {
+        handle->CWidget::SetShown(stencil->CWidget::IsShown(), 0);
+        if (hostLayer->InsertChild(handle, 0) == kResultSuccess) stencil->SetPivotHandle(handle);
+        else delete handle;
+    }
+    if (int32_t rc = stencil->UpdateGeometry(1)) return rc;
+    if (stencil->GuidesStrokes()) {
+        const gCRect frame = stencil->frameRect;
+        if (int32_t rc = RebuildViewMask(frame, frame)) return rc;
+    }
+    if (stencil->MasksPaint()) {
+        gCRect bounds{};
+        (void)stencil->GetCanvasBounds(&bounds);
+        if (int32_t rc = RebuildCanvasMask(bounds, bounds)) return rc;
+    }
+    stencil->ResetAnimation(0);
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::RemoveStencil(CFrisketWidget* stencil)
+{
+    const int32_t index = IndexOf(stencil);
+    if (index < 0) return kResultSuccess;
+    stencil->CWidget::SetShown(0, 0);
+    const int32_t rc = RefreshStencilArea(stencil);
+    // The refresh may have reordered nothing, but look again: it runs stencil code.
+    const int32_t at = IndexOf(stencil);
+    if (at >= 0) stencils.RemoveAt(at);
+    return rc;
+}
+
+int32_t CTZ3FrisketManager::OnCanvasResized(const CanvasResizeNotice* record)
+{
+    if (!record || !canvas || canvas->width <= 0 || canvas->height <= 0) return kResultSuccess;
+    const float rx = float(record->width) / float(canvas->width);
+    const float ry = float(record->height) / float(canvas->height);
+    for (CFrisketWidget* stencil : stencils) {
+        if (!stencil) continue;
+        if (record->scale) {
+            (void)stencil->SetScale(stencil->scale * rx, 0, 0);
+            const gCFPoint pivot = stencil->pivotOffset * rx;
+            (void)stencil->SetPivotOffset(&pivot, 0);
+            const gCFPoint at = stencil->position.MulComponents({rx, ry});
+            (void)stencil->SetPosition(&at, 0);
+        } else {
+            const gCFPoint shift{float(record->width - canvas->width) / 2.0f - float(record->offsetX),
+                                 float(record->height - canvas->height) / 2.0f - float(record->offsetY)};
+            const gCFPoint at = stencil->position - shift;
+            (void)stencil->SetPosition(&at, 0);
+        }
+    }
+    return kResultSuccess;
+}
+
+// ---- Canvas mapping ----
+
+bool CTZ3FrisketManager::GetCanvasView(CFrisketWidget::CanvasView* out) const
+{
+    if (!canvas || !canvas->view) return false;
+    if (out) {
+        out->width = canvas->width;
+        out->height = canvas->height;
+        out->zoom = canvas->zoom;
+        out->rotation = canvas->rotation;
+        gCRect frame{0, 0, canvas->view->GetWidth(), canvas->view->GetHeight()};
+        canvas->view->LocalToRootRect(frame);
+        out->viewFrame = frame;
+    }
+    return true;
+}
+
+gCFPoint CTZ3FrisketManager::CanvasToView(gCFPoint p) const
+{
+    if (!canvas) return p;
+    // The canvas maps into its view widget; the host's pixels are the main window's.
+    canvas->CanvasToView(p);
+    if (canvas->view) {
+        gCPoint origin{0, 0};
+        canvas->view->LocalToRootPoint(origin);
+        p = p + ToFloat(origin);
+    }
+    return p;
+}
+
+gCFPoint CTZ3FrisketManager::ViewToCanvas(gCFPoint p) const
+{
+    if (canvas) canvas->ViewToCanvas(p);
+    return p;
+}
+
+void CTZ3FrisketManager::FlushView()
+{
+    if (canvas && canvas->view) canvas->view->Flush();
+}
+
+// ---- Messages ----
+
+int32_t CTZ3FrisketManager::HideOrRestore(int32_t restore)
+{
+    if (restore) {
+        // A restore without its hide has nothing to bring back; an inner one waits for the outer.
+        if (hideDepth == 0 || --hideDepth > 0) return kResultSuccess;
+    } else if (hideDepth++ > 0) {
+        return kResultSuccess;
+    }
+    // Nothing to hide or show: the view is left alone (no flush).
+    if (stencils.Count() == 0) return kResultSuccess;
+    for (int32_t i = 0; i < stencils.Count(); ++i) {
+        CFrisketWidget* stencil = stencils[i];
+        if (!stencil) continue;
+        if (restore) {
+            stencil->UpdateImage(0);
+            if (stencil->shownOnRead) stencil->CWidget::SetShown(1, 0);
+        } else {
+            stencil->shownOnRead = stencil->CWidget::IsShown();
+            stencil->CWidget::SetShown(0, 0);
+            stencil->ShowPivotHandle(0, 0);
+        }
+        if (stencil->GuidesStrokes()) {
+            const gCRect frame = stencil->frameRect;
+            if (int32_t rc = RebuildViewMask(frame, frame)) return rc;
+        }
+    }
+    FlushView();
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::ModeCommand(int64_t value, int32_t isCommand)
+{
+    auto* record = gMessagePointer<StencilModeRecord>(value);
+    if (!record) return kResultSuccess;
+    CFrisketWidget* named = record->stencil ? Listed(record->stencil) : nullptr;
+    if (!isCommand) {
+        if (named) record->mode = named->mode;
+        FlushView();
+        return kResultSuccess;
+    }
+    // A stencil that is not listed is no stencil of ours.
+    if (record->stencil && !named) return kResultSuccess;
+    (void)SendToBackbone(kMsgRecordStencils, this, named ? gMessageValue(static_cast<CUndoStencil*>(named)) : 0);
+    for (int32_t i = 0; i < stencils.Count(); ++i) {
+        CFrisketWidget* stencil = stencils[i];
+        if (!stencil || (named && stencil != named) || stencil->mode == record->mode) continue;
+        // Both masks over the stencil's place: it may leave one and join the other.
+        (void)stencil->SetMode(record->mode, 0);
+        gCRect bounds{};
+        (void)stencil->GetCanvasBounds(&bounds);
+        if (int32_t rc = RebuildCanvasMask(bounds, bounds)) return rc;
+        const gCRect frame = stencil->frameRect;
+        if (int32_t rc = RebuildViewMask(frame, frame)) return rc;
+    }
+    FlushView();
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
+{
+    if (stencils.Count() > 0) {
+        (void)SendToBackbone(kMsgRecordStencilsRemoved, this,
+                             stencil ? gMessageValue(static_cast<CUndoStencil*>(stencil)) : 0);
+        if (!stencil) {
+            for (int32_t i = stencils.Count() - 1; i >= 0; --i)
+                if (i < stencils.Count() && stencils[i]) stencils[i]->RemoveFromParent(0);
+        } else {
+            stencil->RemoveFromParent(0);
+        }
+        (void)SendToBackbone(kMsgMarkModified, this, 0);
+    }
+    FlushView();
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::RotationCommand(int64_t value, int32_t isCommand)
+{
+    auto* record = gMessagePointer<CFrisketWidget::RotationRecord>(value);
+    CFrisketWidget* stencil = record ? Listed(record->stencil) : nullptr;
+    if (!stencil) return kResultSuccess;
+    if (!isCommand) {
+        record->turns = stencil->rotation;
+        return kResultSuccess;
+    }
+    float r = std::fmod(record->turns, 1.0f);
+    if (r < 0.0f) r += 1.0f;
+    if (r >= 1.0f) r = 0.0f; // a tiny negative turn rounds up to a whole one
+    if (r == stencil->rotation) return kResultSuccess;
+    (void)SendToBackbone(kMsgRecordStencils, this, gMessageValue(static_cast<CUndoStencil*>(stencil)));
+    const gCRect oldFrame = stencil->frameRect;
+    gCRect oldBounds{};
+    (void)stencil->GetCanvasBounds(&oldBounds);
+    (void)stencil->SetRotation(r, 1, 1);
+    gCRect newBounds{};
+    (void)stencil->GetCanvasBounds(&newBounds);
+    if (stencil->MasksPaint())
+        if (int32_t rc = RebuildCanvasMask(oldBounds, newBounds)) return rc;
+    if (stencil->GuidesStrokes())
+        if (int32_t rc = RebuildViewMask(oldFrame, stencil->frameRect)) return rc;
+    FlushView();
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::ResetPivot(CFrisketWidget* stencil)
+{
+    if (!stencil) return kResultSuccess;
+    if (stencil->pivotOffset.x != 0.0f || stencil->pivotOffset.y != 0.0f) {
+        (void)SendToBackbone(kMsgRecordStencils, this, gMessageValue(static_cast<CUndoStencil*>(stencil)));
+        const gCFPoint centre{};
+        (void)stencil->SetPivotOffset(&centre, 1);
+    }
+    stencil->StartAnimation();
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::AddFromBlock(int64_t value)
+{
+    const auto* block = gMessagePointer<const StreamBlockRecord>(value);
+    if (!block || !block->stream) return kResultBadParameter;
+    if (block->length < kChunkHead) return kResultInvalidFile;
+    auto* stencil = new CFrisketWidget;
+    if (!stencil) return kResultNoMemory;
+    int32_t rc = stencil->Read(block->stream, block->length);
+    // Only a ruler, or an image stencil that brought its image, is a stencil.
+    if (rc == kResultSuccess && stencil->kind != CFrisketWidget::kKindRuler &&
+        !(stencil->kind == CFrisketWidget::kKindImage && stencil->GetSourceImage()))
+        rc = kResultInvalidFile;
+    if (rc == kResultSuccess && (!canvas || !canvas->view)) rc = kResultCreateFailed;
+    if (rc != kResultSuccess) {
+        delete stencil;
+        return rc;
+    }
+    if ((rc = InitStencil(stencil, stencil->scale, stencil->rotation, stencil->position)) != kResultSuccess) {
+        Discard(stencil);
+        return rc;
+    }
+    return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+{
+    switch (message) {
+    case kMsgCanvasCreated:
+        canvas = dynamic_cast<CCanvas*>(gMessagePointer<CCursorCanvas>(value));
+        return kResultSuccess;
+    case kMsgQueryCursor:
+        for (int32_t i = 0; i < stencils.Count(); ++i)
+            if (stencils[i]) (void)stencils[i]->OnMessage(message, sender, value, isCommand);
+        return kResultSuccess;
+    case kMsgResolution:
+    case kMsgUnit:
+        if (isCommand)
+            for (int32_t i = 0; i < stencils.Count(); ++i)
+                if (stencils[i]) (void)stencils[i]->OnMessage(message, sender, value, isCommand);
+        return kResultSuccess;
+    case kMsgUndoBegins:
+    case kMsgCommitStencilWork:
+        return CommitWorkingLayer();
+    case kMsgAddDefaultRuler:
+        if (stencils.Count() == 0) (void)AddStencil(nullptr, eStencilKind::kRuler, 1, kRandomPlace, kRandomPlace);
+        return kResultSuccess;
+    case kMsgViewChange:
+        return HideOrRestore(value == 1 ? 1 : 0);
+    case kMsgStencilMode:
+        return ModeCommand(value, isCommand);
+    case kMsgRemoveAllStencils:
+        if (!isCommand) return kResultSuccess;
+        if (value && !Listed(gMessagePointer<void>(value))) {
+            FlushView();
+            return kResultSuccess;
+        }
+        return RemoveCommand(Listed(gMessagePointer<void>(value)));
+    case kMsgRemoveStencilsFromView:
+        if (!isCommand) return kResultSuccess;
+        for (int32_t i = stencils.Count() - 1; i >= 0; --i)
+            if (i < stencils.Count() && stencils[i]) stencils[i]->RemoveFromParent(0);
+        return kResultSuccess;
+    case kMsgCanvasResizing:
+        return OnCanvasResized(gMessagePointer<const CanvasResizeNotice>(value));
+    case kMsgStencilCount:
+        if (!isCommand)
+            if (int32_t* count = gMessagePointer<int32_t>(value)) *count = stencils.Count();
+        return kResultSuccess;
+    case kMsgStencilAtIndex:
+    case kMsgStencilWithId:
+        if (!isCommand)
+            if (auto* query = gMessagePointer<StencilQuery>(value)) {
+                CFrisketWidget* found = message == kMsgStencilAtIndex ? GetStencil(query->key) : FindBySerial(query->key);
+                query->stencil = found;
+            }
+        return kResultSuccess;
+    case kMsgStencilChanged:
+        if (!value) {
+            for (int32_t i = 0; i < stencils.Count(); ++i)
+                if (int32_t rc = RefreshStencilArea(stencils[i])) return rc;
+            return kResultSuccess;
+        }
+        if (CFrisketWidget* stencil = Listed(gMessagePointer<void>(value))) return RefreshStencilArea(stencil);
+        return kResultSuccess;
+    case kMsgStencilBlock:
+        return isCommand ? AddFromBlock(value) : kResultSuccess;
+    case kMsgResetStencilPivot:
+        return isCommand ? ResetPivot(Listed(gMessagePointer<void>(value))) : kResultSuccess;
+    case kMsgStencilRotation:
+        return RotationCommand(value, isCommand);
+    default:
+        return kResultSuccess;
+    }
 }

@@ -136,4 +136,51 @@ TEST(Backbone, SelectingAnIdWithoutToolLeavesNoToolAndReportsIt)
     EXPECT_EQ(id, 0);
 }
 
+// The canvas's stencil hooks reach the stencils the main window handed over, one call per point.
+class StencilsDouble : public CStrokeStencils {
+public:
+    void SnapPointOutOfStencil(gCFPoint& point) override
+    {
+        ++snaps;
+        point.x += 1.0f;
+    }
+    int32_t ConstrainStrokePoint(const gCFPoint& point, gCArray<gCFPoint>& points) override
+    {
+        ++constraints;
+        (void)points.Add(point);
+        return points.Add({point.x + 1.0f, point.y});
+    }
+    int32_t snaps = 0;
+    int32_t constraints = 0;
+};
+
+TEST(Backbone, StrokesReachTheStencilsTheWindowHandedOver)
+{
+    BackboneKit kit;
+    CCanvas* canvas = kit.backbone.GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    canvas->stencilsActive = 1;
+    // Without stencils a point stands for itself.
+    gCArray<gCFPoint> points;
+    ASSERT_EQ(canvas->ConstrainToStencil({3.0f, 4.0f}, points), 0);
+    ASSERT_EQ(points.Count(), 1);
+    gCFPoint start{1.0f, 2.0f};
+    canvas->MaskStroke(start);
+    EXPECT_EQ(start, (gCFPoint{1.0f, 2.0f}));
+
+    StencilsDouble stencils;
+    kit.backbone.SetStrokeStencils(&stencils);
+    canvas->MaskStroke(start);
+    EXPECT_EQ(start, (gCFPoint{2.0f, 2.0f}));
+    points.Release();
+    ASSERT_EQ(canvas->ConstrainToStencil({3.0f, 4.0f}, points), 0);
+    EXPECT_EQ(points.Count(), 2);
+    EXPECT_EQ(stencils.snaps, 1);
+    EXPECT_EQ(stencils.constraints, 1);
+    // No message travels per point.
+    EXPECT_TRUE(kit.ui.sent.empty());
+    kit.backbone.SetStrokeStencils(nullptr);
+    canvas->stencilsActive = 0;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/CCanvas.h"
 #include "app/ui/backdrop/CBackdropPaneTable.h"
 #include "app/ui/backdrop/CTZ2Busy.h"
 #include "app/ui/panes/CNumericEntry.h"
@@ -16,6 +17,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gFourCC.h"
+#include "framework/imaging/CImage8.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
@@ -339,3 +341,37 @@ TEST(CEKXBackdropBuild,
 }
 
 } // namespace
+
+TEST(CEKXBackdropBuild, TheStencilCommandsMakeStencilsInTheHostLayer) {
+  BackdropStage s;
+  ASSERT_EQ(s.Build(), kResultSuccess);
+  CEKXBackdrop *b = s.backdrop;
+  // The document's canvas, shown in the backdrop's canvas view.
+  CCanvas canvas;
+  canvas.view = b->canvasView;
+  canvas.width = 400;
+  canvas.height = 300;
+  canvas.canvasRect = {0, 0, 400, 300};
+  canvas.workMask = new CImage8(400, 300);
+  ASSERT_EQ(b->OnMessage(kMsgCanvasCreated, nullptr,
+                         gMessageValue(static_cast<CCursorCanvas *>(&canvas)), 1),
+            kResultSuccess);
+
+  CWidget *ruler = b->AddStencil(200, 150);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->parent, b->FindById(CEKXBackdrop::kStencilHostId));
+  int32_t count = 0;
+  (void)b->OnMessage(kMsgStencilCount, nullptr, gMessageValue(&count), 0);
+  EXPECT_EQ(count, 1);
+  const auto recorded = std::count_if(
+      s.backbone.log.begin(), s.backbone.log.end(),
+      [](const auto &sent) { return sent.message == kMsgRecordStencilAdded; });
+  EXPECT_EQ(recorded, 1);
+
+  // The menu's removal reaches the manager through the backdrop.
+  (void)b->OnMessage(kMsgRemoveAllStencils, nullptr, 0, 1);
+  (void)b->OnMessage(kMsgStencilCount, nullptr, gMessageValue(&count), 0);
+  EXPECT_EQ(count, 0);
+  (void)b->OnMessage(kMsgCanvasCreated, nullptr, 0, 1);
+  canvas.view = nullptr;
+}

@@ -1,0 +1,167 @@
+// The stencil record: one chunk block that the undo history stores and hands back. Blocks also arrive
+// from painting files and undo files, so every size is checked against what the block and the stream
+// hold before anything is read.
+#include <algorithm>
+
+#include "app/ui/stencils/CFrisketWidget.h"
+#include "framework/core/CMemBlockT.h"
+#include "framework/core/gCMemFile.h"
+#include "framework/core/gCStream.h"
+#include "framework/core/gChunks.h"
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/gChunkImage.h"
+#include "framework/imaging/gImageFile.h"
+
+namespace {
+
+constexpr uint32_t kBlock = 0xFF003800;
+constexpr uint32_t kScale = 0xFF003801;
+constexpr uint32_t kRotation = 0xFF003802;
+constexpr uint32_t kPivotOffset = 0xFF003803;
+constexpr uint32_t kPosition = 0xFF003804;
+constexpr uint32_t kOption1 = 0xFF003805;
+constexpr uint32_t kOption2 = 0xFF003806;
+constexpr uint32_t kOption3 = 0xFF003807;
+constexpr uint32_t kKind = 0xFF003808;
+constexpr uint32_t kMode = 0xFF003809;
+constexpr uint32_t kRulerLength = 0xFF00380A;
+constexpr uint32_t kFirstEdgeUnit = 0xFF00380B;
+constexpr uint32_t kSecondEdgeUnit = 0xFF00380C;
+constexpr uint32_t kMaskImage = 0xFF00380D;
+constexpr uint32_t kShown = 0xFF00380E;
+
+constexpr uint64_t kHeader = 12;
+
+} // namespace
+
+int32_t CFrisketWidget::Write(gCStream* stream, int32_t withImage)
+{
+    if (!stream) return kResultBadParameter;
+    if (int32_t rc = stream->WriteUInt32(kBlock)) return rc;
+    const int64_t sizeAt = stream->GetPosition();
+    if (int32_t rc = stream->WriteUInt64(0)) return rc;
+    const int64_t dataStart = stream->GetPosition();
+
+    int32_t rc = gWriteChunkFloat(stream, kScale, scale);
+    if (!rc) rc = gWriteChunkFloat(stream, kRotation, rotation);
+    if (!rc) rc = gWriteChunkFPoint(stream, kPivotOffset, pivotOffset);
+    if (!rc) rc = gWriteChunkFPoint(stream, kPosition, position);
+    if (!rc) rc = gWriteChunkInt(stream, kOption1, option1);
+    if (!rc) rc = gWriteChunkInt(stream, kOption2, option2);
+    if (!rc) rc = gWriteChunkInt(stream, kOption3, option3);
+    if (!rc) rc = gWriteChunkInt(stream, kKind, kind);
+    if (!rc) rc = gWriteChunkInt(stream, kMode, mode);
+    if (!rc) rc = gWriteChunkFloat(stream, kRulerLength, rulerLength);
+    if (!rc) rc = gWriteChunkInt(stream, kFirstEdgeUnit, firstEdgeUnit);
+    if (!rc) rc = gWriteChunkInt(stream, kSecondEdgeUnit, secondEdgeUnit);
+    if (!rc) rc = gWriteChunkInt(stream, kShown, shown ? 1 : 0);
+    CImage8* source = GetSourceImage();
+    if (!rc && kind != kKindRuler && source && source->pixels && withImage)
+        rc = gWriteChunkImage(stream, kMaskImage, source, gCString(u"PNG"));
+    if (rc) return rc;
+
+    const int64_t end = stream->GetPosition();
+    if (int32_t r = stream->Seek(sizeAt)) return r;
+    if (int32_t r = stream->WriteUInt64(uint64_t(end - dataStart))) return r;
+    return stream->Seek(end);
+}
+
+int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
+{
+    // An image that is too large or cannot be decoded is left out; the rest of the record stands.
+    if (size > kMaxEncodedImageBytes) return kResultSuccess;
+    CMemBlock block;
+    if (!block.SetSize(int32_t(size), false)) return kResultSuccess;
+    if (int32_t rc = stream->ReadBytes(block.data, uint32_t(size))) return rc;
+    gCMemFile encoded(&block);
+    int32_t w = 0, h = 0;
+    if (gReadImageSize(&encoded, &w, &h) != kResultSuccess) return kResultSuccess;
+    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return kResultSuccess;
+    auto* image = new CImage8;
+    if (!image) return kResultSuccess;
+    if (encoded.Rewind() != kResultSuccess || gLoadImageFromStream(&encoded, image, nullptr) != kResultSuccess ||
+        SetImage(image) != kResultSuccess)
+        delete image;
+    return kResultSuccess;
+}
+
+int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
+{
+    if (!stream) return kResultBadParameter;
+    shownOnRead = 1;
+    uint64_t consumed = 0;
+    while (!stream->IsAtEnd() && consumed < limit) {
+        const int64_t at = stream->GetPosition();
+        const int64_t length = stream->GetLength();
+        if (at < 0 || length < at) return kResultInvalidFile;
+        const uint64_t inStream = uint64_t(length - at);
+        const uint64_t inBlock = limit - consumed;
+        // A header cut short by the end of the block or of the stream.
+        if (inStream < kHeader || inBlock < kHeader) return kResultInvalidFile;
+        uint32_t id = 0;
+        uint64_t size = 0;
+        if (int32_t rc = stream->ReadUInt32(&id)) return rc;
+        if (int32_t rc = stream->ReadUInt64(&size)) return rc;
+        // A payload must lie inside the stream and, but for the block header (whose size need not
+        // match the limit), inside the block.
+        if (size < 1 || size > inStream - kHeader) return kResultInvalidFile;
+        if (id != kBlock && size > inBlock - kHeader) return kResultInvalidFile;
+
+        const auto need = [size](uint64_t bytes) { return size >= bytes ? kResultSuccess : kResultInvalidFile; };
+        int32_t rc = kResultSuccess;
+        switch (id) {
+        case kBlock:
+            // The chunks inside the block follow at once.
+            size = 0;
+            break;
+        case kScale:
+            if (!(rc = need(4))) rc = stream->ReadFloat(&scale);
+            break;
+        case kRotation:
+            if (!(rc = need(4))) rc = stream->ReadFloat(&rotation);
+            break;
+        case kPivotOffset:
+            if (!(rc = need(8)) && !(rc = stream->ReadFloat(&pivotOffset.x))) rc = stream->ReadFloat(&pivotOffset.y);
+            break;
+        case kPosition:
+            if (!(rc = need(8)) && !(rc = stream->ReadFloat(&position.x))) rc = stream->ReadFloat(&position.y);
+            break;
+        case kOption1:
+            if (!(rc = need(4))) rc = stream->ReadInt32(&option1);
+            break;
+        case kOption2:
+            if (!(rc = need(4))) rc = stream->ReadInt32(&option2);
+            break;
+        case kOption3:
+            if (!(rc = need(4))) rc = stream->ReadInt32(&option3);
+            break;
+        case kKind:
+            if (!(rc = need(4))) rc = stream->ReadInt32(&kind);
+            break;
+        case kMode:
+            if (!(rc = need(4)) && !(rc = stream->ReadInt32(&mode))) ApplyModeLook(mode);
+            break;
+        case kRulerLength:
+            if (!(rc = need(4))) rc = stream->ReadFloat(&rulerLength);
+            break;
+        case kFirstEdgeUnit:
+            if (!(rc = need(4)) && !(rc = stream->ReadInt32(&firstEdgeUnit))) firstEdgeUnit = std::clamp(firstEdgeUnit, 0, 4);
+            break;
+        case kSecondEdgeUnit:
+            if (!(rc = need(4)) && !(rc = stream->ReadInt32(&secondEdgeUnit)))
+                secondEdgeUnit = std::clamp(secondEdgeUnit, 0, 4);
+            break;
+        case kShown:
+            if (!(rc = need(4))) rc = stream->ReadInt32(&shownOnRead);
+            break;
+        case kMaskImage: rc = ReadMaskImage(stream, size); break;
+        default: break;
+        }
+        if (rc) return rc;
+        if (int32_t r = stream->Seek(at + int64_t(kHeader + size))) return r;
+        consumed += kHeader + size;
+    }
+    dirty = 1;
+    return kResultSuccess;
+}

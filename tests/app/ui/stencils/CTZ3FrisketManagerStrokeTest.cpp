@@ -1,0 +1,154 @@
+// A real pencil stroke on a real canvas through a guiding ruler: the stroke keeps to its side of the
+// ruler's edge, in a plain view and in a mirrored one; and the entry points of stroke masking.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/paint/CLayer.h"
+#include "app/paint/CPaintCellNav.h"
+#include "app/tools/brushes/gToolFactory.h"
+#include "tests/app/ui/stencils/FrisketManagerDesk.h"
+#include "tests/support/BrushStrokeKit.h"
+#include "tests/support/CanvasDoubles.h"
+
+namespace {
+
+using frisket::Desk;
+
+// The canvas's host forwarding the stencil hooks to the manager, as the document controller does.
+class StencilHost : public testsupport::CanvasHostDouble {
+public:
+    void SnapPointOutOfStencil(gCFPoint& point) override { stencils->SnapPointOutOfStencil(point); }
+    int32_t ConstrainStrokePoint(const gCFPoint& point, gCArray<gCFPoint>& points) override
+    {
+        return stencils->ConstrainStrokePoint(point, points);
+    }
+    CStrokeStencils* stencils = nullptr;
+};
+
+struct PaintedRows {
+    int32_t above = 0;  // rows above the ruler's band
+    int32_t inside = 0; // well inside the band
+    int32_t below = 0;
+};
+
+PaintedRows StrokeAcrossARuler(int32_t flip)
+{
+    tztest::ShellServices services;
+    testsupport::ScriptedApp app;
+    Desk desk(400, 300, 1000, 800);
+    CCanvas& canvas = desk.Canvas();
+    canvas.flipX = flip;
+    StencilHost host;
+    testsupport::ScriptedTablet tablet;
+    host.tablet = &tablet;
+    host.stencils = &desk.manager;
+    canvas.SetHost(&host);
+    // A level ruler centred on the window's left edge at row 150: its band covers rows 118 to 182 and
+    // reaches 182 pixels into the window, where the stroke crosses it; its mirror image would not.
+    CFrisketWidget* ruler = desk.Ruler(2, 0, 150);
+    EXPECT_NE(ruler, nullptr);
+    EXPECT_EQ(canvas.stencilsActive, 1);
+
+    testsupport::ScopedToolColour colour(0xFF2040C0u);
+    std::unique_ptr<CToolBase> pencil = gCreateTool(kToolPencil);
+    canvas.currentTool = pencil.get();
+    // Down and a little to the right, from above the ruler to well below it, ending short of the
+    // ruler's far end (a stroke may slide around an end).
+    for (int32_t i = 0; i <= 60; ++i)
+        tablet.samples.push_back({40.0f + float(i), 80.0f + 3.0f * float(i), 0.8f, kPenSampleTablet});
+    CWidget* handled = nullptr;
+    const gCPoint at{40, 80};
+    EXPECT_EQ(CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), desk.paintable.view, &handled, &at), 0);
+    canvas.currentTool = nullptr;
+    canvas.SetHost(nullptr);
+
+    PaintedRows rows;
+    CPaintCellNav cells(desk.paintable.PaintLayer(0)->GetCells(), nullptr);
+    for (int32_t y = 0; y < 300; ++y) {
+        bool painted = false;
+        for (int32_t x = 0; x < 400 && !painted; ++x) {
+            cells.Seek(x, y);
+            const CPaintCell* cell = cells.NextCell();
+            painted = cell && cell->Alpha() != 0;
+        }
+        if (!painted) continue;
+        if (y < 110) ++rows.above;
+        else if (y > 125 && y < 175) ++rows.inside;
+        else if (y > 190) ++rows.below;
+    }
+    return rows;
+}
+
+TEST(FrisketStroke, AStrokeKeepsToItsSideOfAGuidingRuler)
+{
+    for (int32_t flip = 0; flip <= 1; ++flip) {
+        const PaintedRows rows = StrokeAcrossARuler(flip);
+        EXPECT_GT(rows.above, 15) << flip;
+        EXPECT_EQ(rows.inside, 0) << flip;
+        EXPECT_EQ(rows.below, 0) << flip;
+    }
+}
+
+TEST(FrisketStroke, WithoutAStrokeMaskPointsPassUnchanged)
+{
+    Desk desk(400, 300, 1000, 800);
+    desk.host.mask.Free();
+    gCFPoint p{10.0f, 20.0f};
+    desk.manager.SnapPointOutOfStencil(p);
+    EXPECT_EQ(p, (gCFPoint{10.0f, 20.0f}));
+    gCArray<gCFPoint> points;
+    EXPECT_EQ(desk.manager.ConstrainStrokePoint(p, points), 0);
+    EXPECT_EQ(points.Count(), 0);
+}
+
+TEST(FrisketStroke, FreePositionsComeBackOneByOne)
+{
+    Desk desk(400, 300, 1000, 800);
+    gCFPoint start{20.0f, 20.0f};
+    desk.manager.SnapPointOutOfStencil(start);
+    for (float x : {25.0f, 31.5f, 40.0f}) {
+        gCArray<gCFPoint> points;
+        ASSERT_EQ(desk.manager.ConstrainStrokePoint({x, 20.0f}, points), 0);
+        ASSERT_EQ(points.Count(), 1);
+        EXPECT_EQ(points[0], (gCFPoint{x, 20.0f}));
+    }
+}
+
+TEST(FrisketStroke, EverythingBlockedSendsTheStartFarAwayAndStopsTheStroke)
+{
+    Desk desk(400, 300, 1000, 800);
+    {
+        CImNav8 nav(&desk.host.mask, nullptr);
+        nav.Fill(255);
+    }
+    gCFPoint start{20.0f, 20.0f};
+    desk.manager.SnapPointOutOfStencil(start);
+    EXPECT_EQ(desk.manager.GetLastPoint(), (gCFPoint{kNoFreePoint, kNoFreePoint}));
+    EXPECT_EQ(start, desk.manager.ViewToCanvas(gCFPoint{kNoFreePoint - 0.5f, kNoFreePoint - 0.5f}));
+    gCArray<gCFPoint> points;
+    ASSERT_EQ(desk.manager.ConstrainStrokePoint({30.0f, 20.0f}, points), 0);
+    EXPECT_EQ(points.Count(), 0);
+}
+
+TEST(FrisketStroke, AStencilMovedOverTheLastPointPushesItOut)
+{
+    Desk desk(400, 300, 1000, 800);
+    gCFPoint start{20.0f, 20.0f};
+    desk.manager.SnapPointOutOfStencil(start);
+    {
+        // A block over the last point, free from column 26 on.
+        CImNav8 nav(&desk.host.mask, nullptr);
+        for (int32_t y = 10; y < 30; ++y)
+            for (int32_t x = 10; x < 26; ++x) nav.Row(y)[x] = 255;
+    }
+    gCArray<gCFPoint> points;
+    ASSERT_EQ(desk.manager.ConstrainStrokePoint({100.0f, 100.0f}, points), 0);
+    ASSERT_EQ(points.Count(), 1);
+    // Window pixel 26, back in canvas pixels (half a pixel less).
+    EXPECT_GE(points[0].x, 25.5f);
+    EXPECT_LT(points[0].x, 26.5f);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Stencils through the real undo history: added and removed stencils come back by their serial with
+// their place, and a painting file holding a stencil block opens with that stencil.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/document/CEKXUndoManager.h"
+#include "app/paint/CProjectInfo.h"
+#include "tests/app/ui/stencils/FrisketManagerDesk.h"
+#include "app/document/gPaintingFile.h"
+#include "tests/support/DocumentBackbone.h"
+#include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/DocumentUndoReplay.h"
+#include "tests/support/ResourceBytes.h"
+
+namespace {
+
+using frisket::Desk;
+
+// The document target as the controller is for stencils: the three stencil records go to the history.
+class HistoryTarget : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
+    {
+        switch (message) {
+        case kMsgGetDocumentRecord:
+            *gMessagePointer<CProjectInfo*>(value) = record;
+            return 0;
+        case kMsgRecordStencils:
+        case kMsgRecordStencilsRemoved:
+            return undo->WriteUndoStencils(gMessagePointer<CUndoStencil>(value), message == kMsgRecordStencilsRemoved);
+        case kMsgRecordStencilAdded:
+            return undo->WriteUndoType17(gMessagePointer<CUndoStencil>(value));
+        default:
+            return canvas ? canvas->OnMessage(message, sender, value, isCommand) : 0;
+        }
+    }
+    CEKXUndoManager* undo = nullptr;
+    CProjectInfo* record = nullptr;
+    CCanvas* canvas = nullptr;
+};
+
+struct StencilState {
+    int32_t serial;
+    float x, y, rotation;
+    int32_t mode;
+    bool operator==(const StencilState&) const = default;
+    bool operator<(const StencilState& o) const { return serial < o.serial; }
+};
+
+struct UndoDesk {
+    UndoDesk() : host(&undo), record(400, 300, u"test", u"", nullptr)
+    {
+        target.undo = &undo;
+        target.record = &record;
+        target.canvas = &desk.Canvas();
+        gSetBackboneTarget(&target);
+        gSetBackdropTarget(&desk.manager);
+        desk.Canvas().SetHost(&host);
+        undo.SetDocument(&record);
+        EXPECT_EQ(undo.Initialise(400, 300, &desk.Canvas()), 0);
+    }
+    ~UndoDesk()
+    {
+        undo.Clear();
+        desk.Canvas().SetHost(nullptr);
+    }
+    std::vector<StencilState> State()
+    {
+        std::vector<StencilState> s;
+        for (int32_t i = 0; i < desk.manager.GetStencilCount(); ++i) {
+            CFrisketWidget* st = desk.manager.GetStencil(i);
+            s.push_back({st->serial, st->position.x, st->position.y, st->rotation, st->mode});
+        }
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    CFrisketWidget* AddRecorded(int32_t mode, int32_t x, int32_t y)
+    {
+        CFrisketWidget* st = desk.Ruler(mode, x, y);
+        EXPECT_NE(st, nullptr);
+        // As the main window does after each addition.
+        (void)gGetBackboneTarget()->OnMessage(kMsgRecordStencilAdded, nullptr,
+                                             gMessageValue(static_cast<CUndoStencil*>(st)), 1);
+        return st;
+    }
+
+    Desk desk{400, 300, 1000, 800};
+    CEKXUndoManager undo;
+    testsupport::UndoForwardingHost host;
+    CProjectInfo record;
+    HistoryTarget target;
+};
+
+TEST(FrisketUndo, AddRemoveUndoAndRedoBringTheSameStencilsBack)
+{
+    UndoDesk d;
+    CFrisketWidget* a = d.AddRecorded(1, 150, 120);
+    CFrisketWidget* b = d.AddRecorded(2, 250, 200);
+    ASSERT_NE(b, nullptr);
+    CFrisketWidget::RotationRecord turn{b, 0.125f};
+    ASSERT_EQ(d.desk.manager.OnMessage(kMsgStencilRotation, nullptr, gMessageValue(&turn), 1), 0);
+    const std::vector<StencilState> both = d.State();
+    ASSERT_EQ(both.size(), 2u);
+    const int32_t serialA = a->serial;
+
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, gMessageValue(static_cast<CUndoStencil*>(b)), 1);
+    const std::vector<StencilState> onlyA = d.State();
+    ASSERT_EQ(onlyA.size(), 1u);
+    EXPECT_EQ(onlyA[0].serial, serialA);
+
+    ASSERT_EQ(d.undo.Apply(kUndo), 0); // the removal
+    EXPECT_EQ(d.State(), both);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0); // the rotation
+    std::vector<StencilState> unturned = both;
+    for (StencilState& s : unturned)
+        if (s.serial != serialA) s.rotation = 0.0f;
+    EXPECT_EQ(d.State(), unturned);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0); // b's addition
+    EXPECT_EQ(d.State(), onlyA);
+
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    EXPECT_EQ(d.State(), unturned);
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    EXPECT_EQ(d.State(), both);
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    EXPECT_EQ(d.State(), onlyA);
+    // The stencils the history made live in the host like any other.
+    EXPECT_EQ(d.desk.manager.GetStencil(0)->parent, d.desk.hostLayer);
+}
+
+TEST(FrisketUndo, RemovingAllComesBackWhole)
+{
+    UndoDesk d;
+    (void)d.AddRecorded(1, 150, 120);
+    (void)d.AddRecorded(0, 250, 200);
+    const std::vector<StencilState> before = d.State();
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, 0, 1);
+    EXPECT_TRUE(d.State().empty());
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.State(), before);
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    EXPECT_TRUE(d.State().empty());
+}
+
+TEST(FrisketUndo, APaintingFileHoldingAStencilBlockOpensWithThatStencil)
+{
+    testsupport::PaintingCodecs codecs;
+    tztest::TempDir dir{"frisketfile"};
+    const std::filesystem::path path = dir.Path() / "painting.tzp";
+
+    // The stencil block as a stencil writes it.
+    testsupport::FileBytes block;
+    float rotation = 0.0f;
+    gCFPoint position{};
+    {
+        Desk desk(400, 300, 1000, 800);
+        CFrisketWidget* ruler = desk.Ruler(2, 250, 180);
+        ASSERT_NE(ruler, nullptr);
+        CFrisketWidget::RotationRecord turn{ruler, 0.375f};
+        ASSERT_EQ(desk.manager.OnMessage(kMsgStencilRotation, nullptr, gMessageValue(&turn), 1), 0);
+        rotation = ruler->rotation;
+        position = ruler->position;
+        gCMemFile out;
+        ASSERT_EQ(ruler->Write(&out, 1), 0);
+        block.resize(size_t(out.GetLength()));
+        ASSERT_EQ(out.Seek(0), 0);
+        ASSERT_EQ(out.ReadBytes(block.data(), uint32_t(block.size())), 0);
+    }
+
+    // A saved painting with the block among its chunks, after the layers.
+    testsupport::BackboneKit writer{true, 96, 64};
+    CProjectInfo saveRequest;
+    (void)saveRequest.file.SetPath(gCString::FromUtf8(path.string()));
+    ASSERT_EQ(SavePaintingFile(&writer.backbone, &saveRequest), 0);
+    testsupport::FileBytes bytes = testsupport::ReadFileBytes(path);
+    size_t at = 0;
+    for (const testsupport::FileChunk& c : testsupport::ChunksOf(bytes, 46))
+        if (c.id == kChunkCurrentLayer) at = c.offset;
+    ASSERT_GT(at, 0u);
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), block.begin(), block.end());
+    testsupport::WriteFileBytes(path, bytes);
+
+    // The program around the reader: the manager hears what the controller passes on.
+    testsupport::BackboneKit reader{true, 96, 64};
+    CWidget* hostLayer = new CWidget;
+    hostLayer->SetID(CTZ3FrisketManager::kHostLayerId);
+    hostLayer->SetShown(1, 0);
+    ASSERT_EQ(reader.root.InsertChild(hostLayer, 0), 0);
+    hostLayer->frameRect = {0, 0, 800, 600};
+    frisket::MaskHost maskHost(&reader.root, 800, 600);
+    CTZ3FrisketManager manager;
+    manager.SetHost(&maskHost);
+    manager.SetCanvas(reader.backbone.GetCanvas());
+    reader.ui.forwardTo = &manager;
+    CProjectInfo openRequest;
+    (void)openRequest.file.SetPath(gCString::FromUtf8(path.string()));
+    ASSERT_EQ(OpenPaintingFile(&reader.backbone, &openRequest), 0);
+    ASSERT_EQ(manager.GetStencilCount(), 1);
+    CFrisketWidget* read = manager.GetStencil(0);
+    EXPECT_EQ(read->kind, CFrisketWidget::kKindRuler);
+    EXPECT_EQ(read->mode, 2);
+    EXPECT_EQ(read->rotation, rotation);
+    EXPECT_EQ(read->position, position);
+    EXPECT_EQ(read->parent, hostLayer);
+    reader.ui.forwardTo = nullptr;
+}
+
+} // namespace
