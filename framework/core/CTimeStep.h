@@ -51,18 +51,6 @@ public:
         timer_.Reset();
         running_ = 1;
     }
-    // Runs again from `from` to `to` over duration milliseconds in steps of interval milliseconds.
-    void Start(float from, float to, float duration, float interval)
-    {
-        start_ = value_ = from;
-        end_ = to;
-        interval_ = interval;
-        step_ = duration != 0.0f ? (to - from) * interval / duration : 0.0f;
-        timer_.Reset();
-        running_ = 1;
-    }
-    // Stops where it stands; GetCurrentValue keeps the value.
-    void Stop() { running_ = 0; }
     // Stands at value at once: start, current value and target all become it.
     void JumpTo(float value)
     {

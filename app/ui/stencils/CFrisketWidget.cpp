@@ -31,6 +31,11 @@ constexpr int32_t kMoveTool = 4910;
 constexpr int32_t kRotateTool = 4911;
 constexpr int32_t kZoomTool = 4912;
 constexpr int32_t kSpaceKey = 0x20;
+// The pointers of the pointer list (widget resources) for the cursor answers.
+constexpr int32_t kPointerMove = 36;
+constexpr int32_t kPointerRotate = 37;
+constexpr int32_t kPointerScale = 38;
+constexpr int32_t kPointerStretch = 39;
 
 // A tween's value as an opacity: rounded to nearest and kept to 0..255.
 int32_t FadeOpacity(CTimeStep& tween)
@@ -39,6 +44,21 @@ int32_t FadeOpacity(CTimeStep& tween)
     const float r = std::nearbyint(v);
     if (!(r > 0.0f)) return 0;
     return r >= 255.0f ? 255 : int32_t(r);
+}
+
+// Runs a tween again from `from` to `to` over duration milliseconds in steps of interval
+// milliseconds, its clock started now.
+void RestartTween(CTimeStep& tween, float from, float to, float duration, float interval)
+{
+    const float step = duration != 0.0f ? (to - from) * interval / duration : 0.0f;
+    tween = CTimeStep(from, to, interval, step, 1);
+}
+
+// Stops a tween where it stands.
+void StopTween(CTimeStep& tween)
+{
+    const float at = tween.GetCurrentValue();
+    tween = CTimeStep(at, at, 0.0f, 0.0f, 0);
 }
 
 } // namespace
@@ -266,7 +286,7 @@ void CFrisketWidget::RemoveFromParent(int32_t flush)
 
 // ---- Visibility, fades, pivot handle ----
 
-void CFrisketWidget::StartAnimation() { handleFade.Start(800.0f, 0.0f, 3500.0f, 40.0f); }
+void CFrisketWidget::StartAnimation() { RestartTween(handleFade, 800.0f, 0.0f, 3500.0f, 40.0f); }
 
 void CFrisketWidget::SetShown(int32_t value, int32_t animate, int32_t flush)
 {
@@ -295,9 +315,9 @@ void CFrisketWidget::ResetAnimation(int32_t animate)
     if (pivotHandle) pivotHandle->BringToFront(0);
     if (animate) {
         StartAnimation();
-        fade.Start(512.0f, float(level), 1000.0f, 40.0f);
+        RestartTween(fade, 512.0f, float(level), 1000.0f, 40.0f);
     } else {
-        fade.Start(float(level), float(level), 1.0f, 0.0f);
+        RestartTween(fade, float(level), float(level), 1.0f, 0.0f);
         fade.JumpTo(float(level));
     }
 }
@@ -355,7 +375,7 @@ int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget
     handle->BringToFront(0);
     handle->SetOpacity(255, 1);
     stencil->StartAnimation();
-    stencil->handleFade.Stop();
+    StopTween(stencil->handleFade);
 
     bool moved = false;
     gCPoint last = start;
@@ -414,6 +434,17 @@ int32_t CFrisketWidget::CursorAnswer()
     if (control || tool[0] == kRotateTool) return kCursorRotate;
     if (alt || tool[0] == kZoomTool) return kCursorScale;
     return kCursorTool;
+}
+
+int32_t CFrisketWidget::PointerForCursorAnswer(int32_t answer)
+{
+    switch (answer) {
+    case kCursorMove: return kPointerMove;
+    case kCursorRotate: return kPointerRotate;
+    case kCursorScale: return kPointerScale;
+    case kCursorResize: return kPointerStretch;
+    default: return 0;
+    }
 }
 
 int32_t CFrisketWidget::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)

@@ -79,6 +79,10 @@ public:
         kCursorResize = -1,
     };
 
+    // The pointer (an id of the pointer list) that shows a cursor answer: move, turn, resize by
+    // scaling, and a ruler end's stretch; 0 for an answer that leaves the pointer to the tool.
+    static int32_t PointerForCursorAnswer(int32_t answer);
+
     // Messages the stencil sends: its picture was rebuilt (value: the stencil), it was shown or hidden
     // (value: the stencil), a typed rotation (value: RotationRecord*) for the manager to apply.
     static constexpr uint32_t kMsgStencilPictureRebuilt = 0xFF001083;

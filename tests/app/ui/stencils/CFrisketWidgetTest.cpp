@@ -462,6 +462,13 @@ TEST(FrisketWidget, CursorAnswersFollowTheTool)
         EXPECT_EQ(stencil.OnMessage(kMsgQueryCursor, &stencil, gMessageValue(&answer), 0), kResultSuccess);
         EXPECT_EQ(answer, c.answer) << c.tool;
     }
+    // The answers name the move, turn, scale and stretch pointers.
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(35), 36);
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(40), 37);
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(42), 38);
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(-1), 39);
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(0), 0);
+    EXPECT_EQ(CFrisketWidget::PointerForCursorAnswer(-100), 0);
     // Asked about another widget, the stencil leaves the answer alone.
     int32_t answer = -100;
     EXPECT_EQ(stencil.OnMessage(kMsgQueryCursor, nullptr, gMessageValue(&answer), 0), kResultSuccess);
