@@ -332,7 +332,8 @@ int32_t CHTTPSession::ReadStep()
     if (const int32_t rc = Append(recvBuffer, readBlock_.data, uint32_t(length))) return rc;
     if (inBody) return ProcessBody();
     const int32_t rc = ParseResponse();
-    if (rc == kResultSuccess) return kResultSuccess;
+    // A body that fails in the same read as its header has ended the transfer itself.
+    if (rc == kResultSuccess || inBody) return rc;
     done = 1;
     if (failReported_ || !onFailed) return rc;
     failReported_ = 1;

@@ -77,6 +77,7 @@ sockaddr_in MakeAddress(uint32_t address, uint16_t port)
 // What the event emulation remembers of a socket between fetches.
 struct SocketState {
     bool connecting = false;    // a connect is under way: its end is reported once
+    bool connected = false;     // data and the peer's close can be reported
     bool listening = false;
     bool wantWrite = false;     // a send would have blocked: report write once it can go on
     bool closeReported = false; // the peer's close was reported: nothing more is
@@ -99,6 +100,8 @@ public:
         const int flags = ::fcntl(handle, F_GETFL);
         if (flags < 0 || ::fcntl(handle, F_SETFL, flags | O_NONBLOCK) < 0) return LastError();
         Remember(handle);
+        // An accepted socket is connected from the start.
+        Update(handle, [](SocketState& s) { s.connected = true; });
         return kSockOk;
     }
 
@@ -207,12 +210,14 @@ public:
             if (p.revents & POLLIN) out->events |= kSocketEventAccept;
             return kSockOk;
         }
+        if (!state.connecting && !state.connected) return kSockOk; // a fresh socket reports nothing
         if (state.connecting) {
             if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) return kSockOk;
             int error = 0;
             socklen_t length = sizeof error;
             if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
             state.connecting = false;
+            state.connected = error == 0;
             out->events |= kSocketEventConnect;
             out->connectError = gSocketErrorFromErrno(error);
             if (error == 0) out->events |= kSocketEventWrite; // a connected socket can send

@@ -1,7 +1,11 @@
 #pragma once
 // Shared by the networking tests: polling a socket until something holds, with the resolver's
 // answers handed over as the message loop would, on a private queue.
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <functional>
 #include <thread>
 
@@ -43,5 +47,19 @@ private:
     platform::LocalEventQueue queue_;
     platform::ScopedService<platform::EventQueue> scope_;
 };
+
+// A loopback port nobody listens on (bound once, then released).
+inline uint16_t UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
 
 } // namespace nettest
