@@ -319,17 +319,21 @@ int32_t CHTTPSession::ReadStep()
     if (const int32_t rc = Receive(&length, &readBlock_)) return rc;
     if (length > kReadSize) length = 0;
     if (onRawData) (void)onRawData(this, &readBlock_, length);
-    if (length == 0) return kResultSuccess;
+    return TakeReceived(readBlock_.data, length);
+}
 
+int32_t CHTTPSession::TakeReceived(const char* data, int32_t length)
+{
+    if (length <= 0) return kResultSuccess;
     if (clientMode == 0) {
         // One request per connection: what follows it is not read as another.
         if (requestTaken_) return kResultSuccess;
-        if (const int32_t rc = Append(recvBuffer, readBlock_.data, uint32_t(length))) return rc;
+        if (const int32_t rc = Append(recvBuffer, data, uint32_t(length))) return rc;
         return ParseRequest();
     }
     // After a refused status, a failure or the end of the body, what still arrives is dropped.
     if (done) return kResultSuccess;
-    if (const int32_t rc = Append(recvBuffer, readBlock_.data, uint32_t(length))) return rc;
+    if (const int32_t rc = Append(recvBuffer, data, uint32_t(length))) return rc;
     if (inBody) return ProcessBody();
     const int32_t rc = ParseResponse();
     // A body that fails in the same read as its header has ended the transfer itself.

@@ -76,6 +76,9 @@ public:
     // targetName as given; fileName the same with * ? \ / : each replaced by '_'.
     void SetTargetName(gCString name);
 
+    // The read step's work on bytes just received (client or server mode): gathers them and takes
+    // the request, the response header or the body as far as they have come.
+    [[nodiscard]] int32_t TakeReceived(const char* data, int32_t length);
     // The header phase: status line and headers from recvBuffer.
     [[nodiscard]] int32_t ParseResponse();
     int32_t ApplyResponseHeader(const gCString& name, const gCString& value);
