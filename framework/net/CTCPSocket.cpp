@@ -14,7 +14,16 @@ platform::Sockets& Net() { return platform::Sockets::Get(); }
 
 } // namespace
 
-CTCPSocket::~CTCPSocket() { (void)Close(); }
+CTCPSocket::~CTCPSocket()
+{
+    // A socket going away closes even when its owner's onClosing would keep it open, and no lookup
+    // answer may reach it afterwards.
+    if (Close() != kResultSuccess) {
+        onClosing = nullptr;
+        (void)Close();
+    }
+    gCancelResolves(this);
+}
 
 int32_t CTCPSocket::Mapped(int32_t error)
 {
