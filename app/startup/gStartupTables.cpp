@@ -11,12 +11,14 @@
 #include "app/ui/stencils/gRulerGlyphCache.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/imaging/gCNoiseSeed.h"
+#include "framework/net/CResolver.h"
+#include "framework/shell/CAppWin.h"
 #include "framework/shell/CWindowBase.h"
 
 gCStartupTables::gCStartupTables(AppFactory makeApp, StepRecorder record) : record_(std::move(record))
 {
-    // The window list and the file-type tables start as constant data (empty); only their ends are
-    // registered. The host-name resolver has no tables of its own yet.
+    // The window list, the file-type tables and the host-name resolver start as constant data (empty);
+    // only their ends are registered.
     Record("window list");
     AtExit("free window list", [] { gWindowList().Release(); });
 
@@ -24,6 +26,14 @@ gCStartupTables::gCStartupTables(AppFactory makeApp, StepRecorder record) : reco
     AtExit("free image decoder types", [] { gReadableImageTypes.Release(); });
     AtExit("free image encoder types", [] { gWritableImageTypes.Release(); });
     AtExit("free image codec types", [] { gReadWriteImageTypes.Release(); });
+
+    // Lookup answers reach the resolver through the message loop; its end deletes every pending lookup.
+    Record("host-name resolver");
+    gSetResolverDispatch(&gResolverDispatch);
+    AtExit("free host-name resolver", [] {
+        gSetResolverDispatch(nullptr);
+        gResolver().Release();
+    });
 
     // All zero marks the table as not filled: the first noise object fills it.
     Record("noise gradients");

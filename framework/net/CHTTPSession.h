@@ -167,10 +167,22 @@ private:
     [[nodiscard]] int32_t ReadStep();
     [[nodiscard]] int32_t CloseStep();
     [[nodiscard]] int32_t OpenBodyOutput();
-    void ReportProgress(int32_t* result);
+    // Stops a transfer whose body failed: the close that follows aborts it. Returns code.
+    [[nodiscard]] int32_t FailBody(int32_t code);
+    [[nodiscard]] int32_t ReportProgress();
+    void InstallSocketCallbacks();
     void DetachCallbacks();
 
     ChunkPhase chunkPhase_ = ChunkPhase::SizeLine;
     uint64_t chunkLeft_ = 0;
-    gCString bodyPath_; // the file the body is written to, when the session opened it
+    // onFailed has run for this response (it runs once).
+    int32_t failReported_ = 0;
+    // Server mode: the request was taken (served, refused or handled by onRequest).
+    int32_t requestTaken_ = 0;
+    // Server mode: the request named a range, and its last byte.
+    int32_t hasRange_ = 0;
+    int32_t hasRangeEnd_ = 0;
+    // Server mode: body bytes still to send.
+    uint64_t bodyLeft_ = 0;
+    CMemBlockT<char> readBlock_;
 };

@@ -33,7 +33,7 @@ public:
 class CResolver : public gCBaseObject {
 public:
     CResolver() = default;
-    ~CResolver() { Release(); }
+    ~CResolver();
     CResolver(const CResolver&) = delete;
     CResolver& operator=(const CResolver&) = delete;
 

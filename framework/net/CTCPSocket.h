@@ -129,4 +129,8 @@ public:
 protected:
     // Maps a socket error number: stores it in lastError and returns GetErrFatality of it.
     [[nodiscard]] int32_t Mapped(int32_t error);
+
+private:
+    // Close is running: a callback inside onClosing that closes again finds nothing to do.
+    int32_t closing_ = 0;
 };

@@ -48,8 +48,6 @@ enum eSocketError : int32_t {
     kSockShutdown = 10058,
     kSockTimedOut = 10060,
     kSockConnectionRefused = 10061,
-    kSockHostDown = 10064,
-    kSockHostUnreachable = 10065,
     kSockNotInitialised = 10093,
     kSockHostNotFound = 11001,
     kSockTryAgain = 11002,

@@ -13,6 +13,7 @@
 #include "app/startup/gStartupTables.h"
 #include "app/ui/stencils/gRulerGlyphCache.h"
 #include "framework/imaging/gCNoiseSeed.h"
+#include "framework/net/CResolver.h"
 #include "framework/shell/CWindowBase.h"
 #include "tests/support/StartupKit.h"
 
@@ -61,7 +62,7 @@ TEST_F(StartupTablesFixture, StepsInOrderAndExitInReverse)
     DirtyTheGlobals(glyph);
     {
         gCStartupTables tables(Factory(), Recorder());
-        const std::vector<std::string> construction{"window list",      "file type tables", "noise gradients",
+        const std::vector<std::string> construction{"window list",      "file type tables", "host-name resolver", "noise gradients",
                                                     "ruler glyph cache", "checker colours", "layer size",
                                                     "application object", "gamma table"};
         EXPECT_EQ(steps, construction);
@@ -87,16 +88,22 @@ TEST_F(StartupTablesFixture, StepsInOrderAndExitInReverse)
         // Buffers the run leaves behind, which only the exit steps free.
         (void)gWindowList().Add(nullptr);
         (void)gRulerGlyphCache.Add(glyph);
+        // A lookup still waiting for its answer: the resolver's exit step deletes it.
+        auto* pending = new CResolveReq;
+        pending->task = 7;
+        ASSERT_EQ(gResolver().requests.Add(pending), 0);
         steps.clear();
     }
     const std::vector<std::string> exit{"destroy application object", "application destroyed",
                                         "free ruler glyph cache",     "noise gradients",
+                                        "free host-name resolver",
                                         "free image codec types",     "free image encoder types",
                                         "free image decoder types",   "free window list"};
     EXPECT_EQ(steps, exit);
     EXPECT_EQ(CAppBase::Get(), nullptr);
     EXPECT_EQ(gWindowList().Capacity(), 0);
     EXPECT_EQ(gRulerGlyphCache.Capacity(), 0);
+    EXPECT_EQ(gResolver().PendingCount(), 0);
 }
 
 TEST(StartupGlobals, NoiseTableIsFilledOnce)

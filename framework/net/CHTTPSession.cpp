@@ -1,0 +1,806 @@
+#include "framework/net/CHTTPSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gPlainFileName.h"
+#include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
+#include "framework/net/gHTTPHeaders.h"
+#include "framework/net/gNetSupport.h"
+
+namespace {
+
+// A chunk-size or trailer line longer than this is not HTTP.
+constexpr size_t kMaxChunkLine = 1024;
+
+std::string_view Bytes(const gCMemFile& file)
+{
+    if (!file.block || !file.block->data || file.size <= 0) return {};
+    return {reinterpret_cast<const char*>(file.block->data), size_t(file.size)};
+}
+
+// Empties a memory stream but keeps its block for the next read.
+void Empty(gCMemFile& file)
+{
+    file.size = 0;
+    file.position = 0;
+}
+
+// Drops the first n bytes of a memory stream.
+void Consume(gCMemFile& file, int64_t n)
+{
+    if (n <= 0) return;
+    if (n >= file.size) {
+        Empty(file);
+        return;
+    }
+    std::memmove(file.block->data, file.block->data + n, size_t(file.size - n));
+    file.size -= n;
+    file.position = file.size;
+}
+
+[[nodiscard]] int32_t Append(gCMemFile& file, const void* data, uint32_t n)
+{
+    if (n == 0) return kResultSuccess;
+    if (const int32_t rc = file.SeekToEnd()) return rc;
+    return file.WriteBytes(data, n);
+}
+
+// The decimal number at the start of a text (blanks skipped), saturated; 0 when there is none.
+uint64_t DecimalValue(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const uint64_t digit = uint64_t(text[i] - u'0');
+        if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Splits at the first separator: head before it, tail after it (tail empty when there is none).
+void SplitFirst(std::u16string_view text, char16_t separator, std::u16string_view* head, std::u16string_view* tail)
+{
+    const size_t at = text.find(separator);
+    if (at == std::u16string_view::npos) {
+        *head = text;
+        *tail = {};
+        return;
+    }
+    *head = text.substr(0, at);
+    *tail = text.substr(at + 1);
+}
+
+bool EqualsUpper(std::u16string_view text, std::u16string_view upper)
+{
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+gCString Decimal(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+    return gNetTextFromBytes(text);
+}
+
+[[nodiscard]] int32_t AddEntry(gCArray<gCString>* names, gCArray<gCString>* values, const char16_t* name,
+                               const gCString& value)
+{
+    if (names->Add(gCString(name)) != kResultSuccess) return kResultNoMemory;
+    if (values->Add(value) != kResultSuccess) return kResultNoMemory;
+    return kResultSuccess;
+}
+
+} // namespace
+
+CHTTPSession::CHTTPSession() { httpVersion = u"1.1"; }
+
+CHTTPSession::~CHTTPSession()
+{
+    // No callback of the owner may run on a session that is going away: detach, then close.
+    DetachCallbacks();
+    (void)Close();
+    delete output;
+    output = nullptr;
+}
+
+void CHTTPSession::DetachCallbacks()
+{
+    onAccepted = nullptr;
+    onConnected = onAcceptReady = onReadable = onWritable = onClosing = nullptr;
+    onLookupDone = onLookupFailed = onSent = onReceived = nullptr;
+    onFindResource = nullptr;
+    onRequest = nullptr;
+    onFillBody = nullptr;
+    onProgress = nullptr;
+    onOpenOutput = nullptr;
+    onFinished = nullptr;
+    onFailed = onAborted = nullptr;
+    onRequestHeaders = onReplyHeaders = onResponseHeaders = nullptr;
+    onAcceptSession = nullptr;
+    onStarted = onStateChanged = nullptr;
+    onRequestText = nullptr;
+    onRawData = nullptr;
+}
+
+void CHTTPSession::InstallSocketCallbacks()
+{
+    onConnected = &CHTTPSession::OnSocketConnected;
+    onReadable = &CHTTPSession::OnSocketReadable;
+    onClosing = &CHTTPSession::OnSocketClosing;
+    onAcceptReady = &CHTTPSession::OnSocketAcceptReady;
+    onAccepted = &CHTTPSession::OnAcceptedSession;
+    onWritable = &CHTTPSession::OnSocketWritable;
+    onConnectedUser = onReadableUser = onClosingUser = onAcceptReadyUser = onAcceptedUser = onWritableUser = this;
+}
+
+CTCPSocket* CHTTPSession::NewSocket() { return new CHTTPSession; }
+
+void CHTTPSession::ChangeState(int32_t newState)
+{
+    CTCPSocket::ChangeState(newState);
+    if (onStateChanged) {
+        if (const int32_t rc = onStateChanged(this))
+            gReportError(rc, "HTTP session failed state change callback - CHTTPSession::ChangeState");
+    }
+}
+
+void CHTTPSession::SetTargetName(gCString name)
+{
+    targetName = name;
+    fileName = name;
+    for (const char16_t c : {u'*', u'?', u'\\', u'/', u':'}) (void)fileName.ReplaceChar(c, u'_');
+}
+
+int32_t CHTTPSession::Start(int32_t mode, gCString hostPort, gCString path, gCString folderText, gCString target,
+                            int64_t resumeFrom)
+{
+    clientMode = mode;
+    sendBody = mode == 0 ? 1 : 0;
+    if (mode != 0) {
+        // Line breaks would let a text end the request line or add headers of its own.
+        if (gNetTextHasLineBreak(hostPort) || gNetTextHasLineBreak(path) || gNetTextHasLineBreak(target))
+            return kResultBadParameter;
+        gCString hostName;
+        uint16_t hostPortNumber = 0;
+        gSplitHostPort(hostPort, hostName, &hostPortNumber);
+        if (hostPortNumber == 0) hostPortNumber = 80;
+        host = hostName;
+        InstallSocketCallbacks();
+        if (const int32_t rc = Create(hostPortNumber)) return rc;
+        if (const int32_t rc = ConnectByName(hostName, hostPortNumber)) return rc;
+        if (const int32_t rc = SendRequest(path, folderText, target, resumeFrom)) return rc;
+        port = hostPortNumber;
+    }
+    if (onStarted) return onStarted(this);
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::StartWithAddress(int32_t mode, uint32_t address, uint16_t portNumber, gCString path,
+                                       gCString folderText, gCString target, int64_t resumeFrom)
+{
+    headerSeen = 0;
+    clientMode = mode;
+    sendBody = mode == 0 ? 1 : 0;
+    if (mode != 0) {
+        if (gNetTextHasLineBreak(path) || gNetTextHasLineBreak(target)) return kResultBadParameter;
+        host = gFormatDottedQuad(address);
+        InstallSocketCallbacks();
+        if (const int32_t rc = Create(portNumber)) return rc;
+        if (const int32_t rc = Connect(address, portNumber)) return rc;
+        port = portNumber;
+        if (const int32_t rc = SendRequest(path, folderText, target, resumeFrom)) return rc;
+    }
+    if (onStarted) return onStarted(this);
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::StartListening(uint32_t address, uint16_t portNumber)
+{
+    clientMode = 0;
+    InstallSocketCallbacks();
+    if (const int32_t rc = Create(portNumber)) return rc;
+    return Listen(address, portNumber);
+}
+
+int32_t CHTTPSession::SendRequest(gCString path, gCString folderText, gCString target, int64_t resumeFrom)
+{
+    SetTargetName(target);
+    folder = folderText;
+    finishReported = 0;
+    if (gNetTextHasLineBreak(path)) return kResultBadParameter;
+
+    gCString text(u"GET ");
+    if (text.Append(path) != kResultSuccess || text.Append(gCString(u" ")) != kResultSuccess) return kResultNoMemory;
+
+    gCArray<gCString> names;
+    gCArray<gCString> values;
+    if (userAgent.IsEmpty()) userAgent = u"Tarrok HTTP";
+    int32_t rc = AddEntry(&names, &values, u"HTTP/", gCString());
+    if (rc == kResultSuccess && names[0].Append(httpVersion) != kResultSuccess) rc = kResultNoMemory;
+    if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Host:", host);
+    if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"User-Agent:", userAgent);
+    if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Connection:", gCString(u"close"));
+    if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Accept-Encoding:", gCString());
+    if (rc == kResultSuccess && resumeFrom > 0) {
+        gCString range(u"bytes=");
+        if (range.Append(Decimal(uint64_t(resumeFrom))) != kResultSuccess || range.Append(gCString(u"-")) != 0)
+            rc = kResultNoMemory;
+        if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Range:", range);
+    }
+    if (rc != kResultSuccess) return rc;
+    if (onRequestHeaders)
+        if (const int32_t r = onRequestHeaders(&names, &values, onRequestHeadersUser)) return r;
+    if (const int32_t r = FormatHeaderLines(names, values, &text)) return r;
+
+    const std::string bytes = gNetBytesFromText(text);
+    if (!sendBlock.SetSize(int32_t(bytes.size()), false)) return kResultNoMemory;
+    std::memcpy(sendBlock.data, bytes.data(), bytes.size());
+    sendBody = 0;
+    clientMode = 1;
+    if (onRequestText) (void)onRequestText(this, text);
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::Poll()
+{
+    if (const int32_t rc = CTCPSocket::Poll()) return rc;
+    if (!writable || done || sendBlock.count == 0) return kResultSuccess;
+    int32_t length = sendBlock.count;
+    const int32_t rc = Send(&length, &sendBlock);
+    if (rc == kResultNetworkOperation && writable == 0) return kResultSuccess; // would block: later
+    if (rc != kResultSuccess) {
+        if (onAborted)
+            if (const int32_t r = onAborted(this, onAbortedUser)) return r;
+        done = 1;
+        return kResultSuccess;
+    }
+    // A tail the system did not take goes out at the next Poll, before anything else.
+    if (sendBlock.count > 0) return kResultSuccess;
+    if (sendBody) return SendNextPiece();
+    return kResultSuccess;
+}
+
+// ---- socket steps -----------------------------------------------------------------------------------
+
+int32_t CHTTPSession::OnSocketConnected(int32_t ok, void* user)
+{
+    (void)ok;
+    auto* session = static_cast<CHTTPSession*>(user);
+    if (session->state != Failed) return kResultSuccess;
+    session->done = 1;
+    if (session->failReported_ || !session->onFailed) return kResultSuccess;
+    session->failReported_ = 1;
+    return session->onFailed(session, session->onFailedUser);
+}
+
+int32_t CHTTPSession::OnSocketReadable(int32_t value, void* user)
+{
+    (void)value;
+    return static_cast<CHTTPSession*>(user)->ReadStep();
+}
+
+int32_t CHTTPSession::OnSocketClosing(int32_t value, void* user)
+{
+    (void)value;
+    return static_cast<CHTTPSession*>(user)->CloseStep();
+}
+
+int32_t CHTTPSession::OnSocketAcceptReady(int32_t value, void* user)
+{
+    (void)value;
+    return static_cast<CHTTPSession*>(user)->Accept();
+}
+
+int32_t CHTTPSession::OnSocketWritable(int32_t value, void* user)
+{
+    (void)value;
+    (void)user;
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::ReadStep()
+{
+    if (readBlock_.count < kReadSize + 2 && !readBlock_.SetSize(kReadSize + 2, false)) return kResultNoMemory;
+    int32_t length = kReadSize;
+    if (const int32_t rc = Receive(&length, &readBlock_)) return rc;
+    if (length > kReadSize) length = 0;
+    if (onRawData) (void)onRawData(this, &readBlock_, length);
+    if (length == 0) return kResultSuccess;
+
+    if (clientMode == 0) {
+        // One request per connection: what follows it is not read as another.
+        if (requestTaken_) return kResultSuccess;
+        if (const int32_t rc = Append(recvBuffer, readBlock_.data, uint32_t(length))) return rc;
+        return ParseRequest();
+    }
+    // After a refused status, a failure or the end of the body, what still arrives is dropped.
+    if (done) return kResultSuccess;
+    if (const int32_t rc = Append(recvBuffer, readBlock_.data, uint32_t(length))) return rc;
+    if (inBody) return ProcessBody();
+    const int32_t rc = ParseResponse();
+    if (rc == kResultSuccess) return kResultSuccess;
+    done = 1;
+    if (failReported_ || !onFailed) return rc;
+    failReported_ = 1;
+    return onFailed(this, onFailedUser);
+}
+
+int32_t CHTTPSession::CloseStep()
+{
+    done = 1;
+    if (!headerSeen) {
+        ChangeState(Failed);
+        return kResultSuccess;
+    }
+    delete output;
+    output = nullptr;
+    if (bodyFailed) {
+        ChangeState(ClosedWithError);
+        if (onAborted) return onAborted(this, onAbortedUser);
+        return kResultSuccess;
+    }
+    if (readUntilClose) {
+        (void)Finish();
+        ChangeState(Closed);
+        return kResultSuccess;
+    }
+    if (received < contentLength) {
+        ChangeState(ClosedWithError);
+        if (onAborted) return onAborted(this, onAbortedUser);
+        return kResultSuccess;
+    }
+    ChangeState(Closed);
+    if (clientMode && onFinished) (void)Finish();
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::Finish()
+{
+    delete output;
+    output = nullptr;
+    done = 1;
+    if (clientMode && onFinished && !finishReported) {
+        finishReported = 1;
+        const int32_t complete = received >= contentLength ? 1 : 0;
+        if (const int32_t rc = onFinished(this, folder, fileName, complete, uint32_t(received), onFinishedUser))
+            gReportError(rc, "Download finished callback failed.");
+    }
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::FailBody(int32_t code)
+{
+    bodyFailed = 1;
+    done = 1;
+    (void)Close();
+    return code;
+}
+
+// ---- response ---------------------------------------------------------------------------------------
+
+int32_t CHTTPSession::ParseResponse()
+{
+    const std::string_view all = Bytes(recvBuffer);
+    const int64_t end = gFindHeaderEnd(all.substr(0, size_t(kMaxHeaderBytes)));
+    if (end < 0) return all.size() >= size_t(kMaxHeaderBytes) ? int32_t(kResultBufferOverrun) : kResultSuccess;
+    if (end == 0) return kResultGenericFailure; // an empty status line
+
+    gCString statusLine;
+    gCArray<gCString> names;
+    gCArray<gCString> values;
+    if (const int32_t rc = ParseHeaderBlock(all.substr(0, size_t(end) + 4), &statusLine, &names, &values)) return rc;
+    const std::u16string_view status = statusLine.View();
+    if (status.substr(0, 4) != u"HTTP") return kResultGenericFailure;
+
+    std::u16string_view version;
+    std::u16string_view rest;
+    std::u16string_view codeText;
+    std::u16string_view reason;
+    SplitFirst(status, u' ', &version, &rest);
+    SplitFirst(rest, u' ', &codeText, &reason);
+    gCString code;
+    (void)code.SetUnits(codeText.data(), int32_t(codeText.size()));
+    const int32_t statusCode = codeText.empty() ? 404 : code.ToInt();
+    if (statusCode != 200 && statusCode != 206) {
+        ChangeState(ClosedWithError);
+        done = 1;
+        failReported_ = 1;
+        if (onFailed)
+            if (const int32_t rc = onFailed(this, onFailedUser)) return rc;
+        return kResultSuccess;
+    }
+    for (int32_t i = 0; i < names.Count(); ++i) (void)ApplyResponseHeader(names[i], values[i]);
+    if (state == ClosedWithError) return kResultSuccess;
+
+    headerSeen = 1;
+    if (onResponseHeaders && onResponseHeaders(&names, &values, onResponseHeadersUser) != kResultSuccess) {
+        done = 1;
+        return kResultSuccess;
+    }
+    // Without a length the body's end is not known outside read-until-close mode: it is not taken,
+    // and the close ends the transfer.
+    if (!readUntilClose && contentLength == 0) {
+        done = 1;
+        return kResultSuccess;
+    }
+    if (const int32_t rc = OpenBodyOutput()) return rc;
+    inBody = 1;
+    Consume(recvBuffer, end + 4);
+    return ProcessBody();
+}
+
+int32_t CHTTPSession::ApplyResponseHeader(const gCString& name, const gCString& value)
+{
+    const std::u16string_view n = name.View();
+    const std::u16string_view v = value.View();
+    if (n == u"CONTENT-TYPE") {
+        contentType = value;
+    } else if (n == u"CONTENT-LENGTH") {
+        if (contentLength == 0) contentLength = DecimalValue(v);
+    } else if (n == u"CONTENT-RANGE") {
+        std::u16string_view unit;
+        std::u16string_view rest;
+        SplitFirst(v, u' ', &unit, &rest);
+        if (!EqualsUpper(unit, u"BYTES")) SplitFirst(v, u'=', &unit, &rest);
+        std::u16string_view first;
+        std::u16string_view last;
+        std::u16string_view total;
+        if (EqualsUpper(unit, u"BYTES")) {
+            std::u16string_view range;
+            SplitFirst(rest, u'/', &range, &total);
+            SplitFirst(range, u'-', &first, &last);
+        }
+        rangeStart = DecimalValue(first);
+        rangeEnd = DecimalValue(last);
+        contentLength = DecimalValue(total);
+    } else if (n == u"TRANSFER-ENCODING") {
+        if (EqualsUpper(v, u"CHUNKED")) chunked = 1;
+    }
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::OpenBodyOutput()
+{
+    if (fileName.IsEmpty()) return kResultSuccess;
+    if (onOpenOutput) {
+        if (const int32_t rc = onOpenOutput(this, folder, &fileName, contentLength, &output, onOpenOutputUser))
+            return rc;
+        if (output) {
+            const int64_t length = output->GetLength();
+            received = length > 0 ? uint64_t(length) : 0;
+        }
+    }
+    // A body nobody took and no folder was named for stays in memory (bodyBuffer).
+    if (output || folder.IsEmpty()) return kResultSuccess;
+    gCString plain;
+    if (gPlainFileName(fileName, &plain) != kResultSuccess) return kResultReadWriteFailed;
+    gCString path = folder;
+    const std::u16string_view f = folder.View();
+    if (f.back() != u'/' && f.back() != u'\\' && path.Append(gCString(u"/")) != kResultSuccess) return kResultNoMemory;
+    if (path.Append(plain) != kResultSuccess) return kResultNoMemory;
+    auto* file = new gCFile;
+    if (!file) return kResultNoMemory;
+    gCFRef ref(path);
+    if (const int32_t rc = file->Open(&ref, gCFile::kAccessWrite)) {
+        delete file;
+        return rc;
+    }
+    output = file;
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::WriteBody(const void* data, uint32_t n)
+{
+    if (output) return output->WriteBytes(data, n);
+    if (uint64_t(bodyBuffer.size) + n > memoryBodyLimit) return kResultReadWriteFailed;
+    return bodyBuffer.WriteBytes(data, n);
+}
+
+int32_t CHTTPSession::ReportProgress()
+{
+    if (!onProgress || contentLength == 0) return kResultSuccess;
+    const unsigned __int128 share = (unsigned __int128)received * 1000u / contentLength;
+    const int32_t permille = share > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(share);
+    if (permille == lastPermille) return kResultSuccess;
+    if (const int32_t rc = onProgress(this, permille, onProgressUser)) return rc;
+    lastPermille = permille;
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::ProcessBody()
+{
+    if (recvBuffer.size <= 0) return kResultSuccess;
+    if (chunked) return ProcessChunks();
+    const uint32_t n = uint32_t(recvBuffer.size);
+    if (const int32_t rc = WriteBody(recvBuffer.block->data, n)) return FailBody(rc);
+    Empty(recvBuffer);
+    received += n;
+    if (const int32_t rc = ReportProgress()) return rc;
+    if (received >= contentLength && !readUntilClose) (void)Finish();
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::ProcessChunks()
+{
+    // Every complete piece in the buffer is taken in one pass; what is left waits at the front.
+    const std::string_view data = Bytes(recvBuffer);
+    size_t at = 0;
+    int32_t rc = kResultSuccess;
+    while (at < data.size() && rc == kResultSuccess) {
+        if (chunkPhase_ == ChunkPhase::Payload) {
+            const size_t take = size_t(std::min<uint64_t>(chunkLeft_, data.size() - at));
+            if (const int32_t w = WriteBody(data.data() + at, uint32_t(take))) return FailBody(w);
+            at += take;
+            chunkLeft_ -= take;
+            received += take;
+            if (chunkLeft_ == 0) chunkPhase_ = ChunkPhase::PayloadEnd;
+            continue;
+        }
+        if (chunkPhase_ == ChunkPhase::PayloadEnd) {
+            if (data.size() - at < 2) break;
+            at += 2; // the payload's CR LF, whatever it holds
+            received += 2;
+            chunkPhase_ = ChunkPhase::SizeLine;
+            continue;
+        }
+        if (chunkPhase_ == ChunkPhase::Over) {
+            at = data.size();
+            break;
+        }
+        const size_t lineEnd = data.find("\r\n", at);
+        if (lineEnd == std::string_view::npos) {
+            if (data.size() - at > kMaxChunkLine) return FailBody(kResultNetworkError);
+            break;
+        }
+        const std::string_view line = data.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        if (chunkPhase_ == ChunkPhase::Trailer) {
+            if (line.empty()) chunkPhase_ = ChunkPhase::Over;
+            continue;
+        }
+        size_t i = 0;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        uint64_t size = 0;
+        int32_t digits = 0;
+        for (; i < line.size(); ++i, ++digits) {
+            const char c = line[i];
+            int32_t value = -1;
+            if (c >= '0' && c <= '9') value = c - '0';
+            else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+            if (value < 0) break;
+            if (digits == 16) return FailBody(kResultNetworkError); // beyond 64 bits
+            size = size * 16 + uint64_t(value);
+        }
+        if (digits == 0) return FailBody(kResultNetworkError);
+        if (size == 0) {
+            received += 2;
+            chunkPhase_ = ChunkPhase::Trailer;
+        } else {
+            chunkLeft_ = size;
+            chunkPhase_ = ChunkPhase::Payload;
+        }
+    }
+    Consume(recvBuffer, int64_t(at));
+    return rc;
+}
+
+// ---- server mode ------------------------------------------------------------------------------------
+
+int32_t CHTTPSession::OnAcceptedSession(CTCPSocket* accepted, void* user)
+{
+    auto* listening = static_cast<CHTTPSession*>(user);
+    auto* session = dynamic_cast<CHTTPSession*>(accepted);
+    if (!session) return kResultGenericFailure;
+    if (listening->onAcceptSession)
+        if (const int32_t rc = listening->onAcceptSession(listening, session)) return rc;
+    session->onFindResource = listening->onFindResource;
+    session->onFindResourceUser = listening->onFindResourceUser;
+    session->onRequest = listening->onRequest;
+    session->onRequestUser = listening->onRequestUser;
+    session->onFillBody = listening->onFillBody;
+    session->onFillBodyUser = listening->onFillBodyUser;
+    session->onProgress = listening->onProgress;
+    session->onProgressUser = listening->onProgressUser;
+    session->onOpenOutput = listening->onOpenOutput;
+    session->onOpenOutputUser = listening->onOpenOutputUser;
+    session->onFinished = listening->onFinished;
+    session->onFinishedUser = listening->onFinishedUser;
+    session->onFailed = listening->onFailed;
+    session->onFailedUser = listening->onFailedUser;
+    session->onAborted = listening->onAborted;
+    session->onAbortedUser = listening->onAbortedUser;
+    session->onAcceptSession = listening->onAcceptSession;
+    session->onStarted = listening->onStarted;
+    session->onStateChanged = listening->onStateChanged;
+    return session->StartWithAddress(0, 0, 0, gCString(), gCString(), gCString(), 0);
+}
+
+int32_t CHTTPSession::ParseRequest()
+{
+    if (requestTaken_) return kResultSuccess;
+    const std::string_view all = Bytes(recvBuffer);
+    if (gFindHeaderEnd(all) < 0 && all.find("\n\n") == std::string_view::npos)
+        return all.size() > size_t(kMaxHeaderBytes) ? int32_t(kResultBufferOverrun) : kResultSuccess;
+    if (onRequest) {
+        gCString text = gNetTextFromBytes(all);
+        int32_t handled = 0;
+        if (const int32_t rc = onRequest(&text, this, &handled, onRequestUser)) return rc;
+        if (handled) {
+            requestTaken_ = 1;
+            return kResultSuccess;
+        }
+    }
+    gCString requestLine;
+    gCArray<gCString> names;
+    gCArray<gCString> values;
+    if (const int32_t rc = ParseHeaderBlock(all, &requestLine, &names, &values)) return rc;
+    requestTaken_ = 1;
+    const std::u16string_view line = requestLine.View();
+    if (line.substr(0, 3) != u"GET") return kResultGenericFailure;
+    const std::u16string_view rest = line.size() > 4 ? line.substr(4) : std::u16string_view();
+    const size_t lastH = rest.rfind(u'H');
+    if (lastH == 0) return kResultSuccess;
+    if (lastH == std::u16string_view::npos) {
+        fileName.Free();
+    } else if (rest.substr(0, 5) != u"HTTP/") {
+        const std::u16string_view path = lastH >= 2 ? rest.substr(1, lastH - 2) : std::u16string_view();
+        (void)fileName.SetUnits(path.data(), int32_t(path.size()));
+    }
+    targetName = fileName;
+    (void)gDecodeURLEscapes(fileName);
+    for (int32_t i = 0; i < names.Count(); ++i) (void)ApplyRequestHeader(names[i], values[i]);
+    if (onResponseHeaders) (void)onResponseHeaders(&names, &values, onResponseHeadersUser);
+    return ServeRequest();
+}
+
+int32_t CHTTPSession::ApplyRequestHeader(const gCString& name, const gCString& value)
+{
+    const std::u16string_view n = name.View();
+    if (n == u"RANGE") {
+        std::u16string_view unit;
+        std::u16string_view spec;
+        SplitFirst(value.View(), u'=', &unit, &spec);
+        if (EqualsUpper(unit, u"BYTES")) {
+            std::u16string_view first;
+            std::u16string_view last;
+            SplitFirst(spec, u'-', &first, &last);
+            rangeStart = DecimalValue(first);
+            rangeEnd = DecimalValue(last);
+            hasRange_ = 1;
+            hasRangeEnd_ = last.find_first_of(u"0123456789") != std::u16string_view::npos ? 1 : 0;
+        }
+    } else if (n == u"USER-AGENT") {
+        userAgent = value;
+    }
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::ServeRequest()
+{
+    int32_t isText = gIsTextFileName(fileName);
+    targetName = fileName;
+    if (!onFindResource) {
+        done = 1;
+        return kResultSuccess;
+    }
+    gCStream* source = nullptr;
+    int32_t refuse = 0;
+    gCString spare;
+    const int32_t found = onFindResource(fileName, onFindResourceUser, this, &source, &isText, &refuse, &spare);
+    if (found != kResultSuccess || refuse) {
+        delete source;
+        done = 1;
+        return kResultSuccess;
+    }
+    int32_t binary = isText ? 0 : 1;
+    uint64_t size = 0;
+    if (source) {
+        const int64_t length = source->GetLength();
+        size = length > 0 ? uint64_t(length) : 0;
+    } else {
+        if (!onFillBody) {
+            done = 1;
+            return kResultSuccess;
+        }
+        if (const int32_t rc = onFillBody(&bodyBuffer, &binary, onFillBodyUser)) return rc;
+        if (const int32_t rc = bodyBuffer.Rewind()) return rc;
+        size = uint64_t(bodyBuffer.size);
+    }
+    output = source;
+    bodySize = size;
+    inBody = 1;
+    contentLength = size;
+
+    gCArray<gCString> names;
+    gCArray<gCString> values;
+    gCString text;
+    uint64_t first = 0;
+    uint64_t last = size ? size - 1 : 0;
+    // A range that starts past the end cannot be served; one that ends before it starts is ignored.
+    const bool ignoredRange = hasRange_ && hasRangeEnd_ && rangeEnd < rangeStart;
+    if (hasRange_ && !ignoredRange && rangeStart >= size && rangeStart > 0) {
+        int32_t rc = AddEntry(&names, &values, u"HTTP/1.1 416 Range Not Satisfiable", gCString());
+        if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Server:", gCString(u"Tarrok HTTP"));
+        gCString range(u"bytes */");
+        if (rc == kResultSuccess && range.Append(Decimal(size)) != kResultSuccess) rc = kResultNoMemory;
+        if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Content-Range:", range);
+        if (rc == kResultSuccess) rc = AddEntry(&names, &values, u"Content-length:", gCString(u"0"));
+        if (rc != kResultSuccess) return rc;
+        bodyLeft_ = 0;
+    } else {
+        if (hasRange_ && !ignoredRange) {
+            first = rangeStart;
+            if (hasRangeEnd_ && rangeEnd < last) last = rangeEnd;
+        }
+        rangeStart = first;
+        rangeEnd = last;
+        bodyLeft_ = size ? last - first + 1 : 0;
+        if (const int32_t rc = BuildReplyHeaders(&names, &values, binary ? 0 : 1, size, first, last)) return rc;
+    }
+    if (const int32_t rc = FormatHeaderLines(names, values, &text)) return rc;
+    const std::string bytes = gNetBytesFromText(text);
+    if (!sendBlock.SetSize(int32_t(bytes.size()), false)) return kResultNoMemory;
+    std::memcpy(sendBlock.data, bytes.data(), bytes.size());
+    gCStream* stream = output ? output : &bodyBuffer;
+    if (bodyLeft_ && first > 0)
+        if (const int32_t rc = stream->Seek(int64_t(first))) return rc;
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::BuildReplyHeaders(gCArray<gCString>* names, gCArray<gCString>* values, int32_t isText,
+                                        uint64_t size, uint64_t rangeFirst, uint64_t rangeLast)
+{
+    const bool partial = size > 0 && (rangeFirst != 0 || rangeLast + 1 != size);
+    int32_t rc = AddEntry(names, values, partial ? u"HTTP/1.1 206 Partial Content" : u"HTTP/1.1 200 OK", gCString());
+    if (rc == kResultSuccess) rc = AddEntry(names, values, u"Server:", gCString(u"Tarrok HTTP"));
+    if (rc == kResultSuccess)
+        rc = AddEntry(names, values, u"Content-type:", gCString(isText ? u"text/html" : u"application/binary"));
+    if (rc == kResultSuccess)
+        rc = AddEntry(names, values, u"Content-length:", Decimal(size ? rangeLast - rangeFirst + 1 : 0));
+    if (rc == kResultSuccess && partial) {
+        gCString range(u"bytes ");
+        if (range.Append(Decimal(rangeFirst)) != kResultSuccess || range.Append(gCString(u"-")) != kResultSuccess ||
+            range.Append(Decimal(rangeLast)) != kResultSuccess || range.Append(gCString(u"/")) != kResultSuccess ||
+            range.Append(Decimal(size)) != kResultSuccess)
+            rc = kResultNoMemory;
+        if (rc == kResultSuccess) rc = AddEntry(names, values, u"Content-Range:", range);
+    }
+    if (rc != kResultSuccess) return rc;
+    if (onReplyHeaders) return onReplyHeaders(names, values, onReplyHeadersUser);
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::SendNextPiece()
+{
+    if (!inBody || sendBlock.count > 0) return kResultSuccess;
+    if (bodyLeft_ == 0) {
+        done = 1;
+        return kResultSuccess;
+    }
+    const int32_t n = int32_t(std::min<uint64_t>(bodyLeft_, uint64_t(kPieceSize)));
+    if (!sendBlock.SetSize(n, false)) return kResultNoMemory;
+    gCStream* stream = output ? output : &bodyBuffer;
+    if (const int32_t rc = stream->ReadBytes(sendBlock.data, uint32_t(n))) {
+        (void)sendBlock.SetSize(0, false);
+        return rc;
+    }
+    bodyLeft_ -= uint64_t(n);
+    const int64_t position = stream->GetPosition();
+    received = position > 0 ? uint64_t(position) : 0;
+    return ReportProgress();
+}
