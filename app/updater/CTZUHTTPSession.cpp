@@ -4,6 +4,7 @@
 #include "app/updater/gUpdaterText.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/gCFileDlg.h"
 

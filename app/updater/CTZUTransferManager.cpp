@@ -9,6 +9,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gResult.h"
 #include "framework/net/gNetSupport.h"

@@ -384,17 +384,7 @@ constexpr uint32_t kMsgColourChanged = 0xF1000002;    // value: the new current 
 constexpr uint32_t kMsgUpdateReply = 0xFF0F0000;          // the check's results arrived
 constexpr uint32_t kMsgUpdateFailed = 0xFF0F0001;         // the request failed or timed out
 constexpr uint32_t kMsgUpdateSessionFinished = 0xFF0F0014; // the session ended; the next poll deletes it
-constexpr uint32_t kMsgUpdateNews = 0xFF0F0015;           // the reply named a download file ("TZU-file")
-// Value of both: gCArray<gCString>* the results, valid during the message.
-// To the user interface from the update client's session: a status line (UpdateStatusLine*, declared
-// with the session) and the download's percentage (value 0 to 100, more when the server sends more).
-constexpr uint32_t kMsgUpdateStatusLine = 0xFF0F0004;
-constexpr uint32_t kMsgUpdateProgress = 0xFF0F0005;
-// Queries of the update client to the document target; nothing answers them in this program.
-// Value int32_t*, preset to -1: a number the version information hands back.
-constexpr uint32_t kMsgUpdateVersionAnswer = 0xFF0F000C;
-// Value CTZUHTTPSession**, preset to null: a session object for the next request (the client takes it).
-constexpr uint32_t kMsgUpdateOfferSession = 0xFF0F000E;
+constexpr uint32_t kMsgUpdateNews = 0xFF0F0015;           // the reply carried news
 
 // ---- 0xF1xxxxxx: application-wide notifications --------------------------------------------------
 
