@@ -2,9 +2,9 @@
 
 #include "app/updater/CTZUTransferManager.h"
 #include "app/updater/gUpdaterText.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
-#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/gCFileDlg.h"
 

@@ -6,10 +6,11 @@
 #include "app/updater/CTZUHTTPSession.h"
 #include "app/updater/gUpdateReply.h"
 #include "app/updater/gUpdaterText.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCFolderRef.h"
+#include "framework/core/gCMemFile.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
-#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gResult.h"
 #include "framework/net/gNetSupport.h"
@@ -219,12 +220,19 @@ int32_t CTZUTransferManager::ParseUpdateReply(gCStream* reply)
     const int64_t length = reply->GetLength();
     if (length <= 0 || length > kMaxUpdateReplyBytes) return kResultReadWriteFailed;
     gCArray<gCString> results;
-    try {
-        std::vector<uint8_t> body(size_t(length), 0);
-        if (int32_t rc = reply->ReadBytes(body.data(), uint32_t(length))) return rc;
-        if (int32_t rc = gParseUpdateReply(body, &results)) return rc;
-    } catch (const std::bad_alloc&) {
-        return kResultNoMemory;
+    // A reply in memory (the session's receive stream) is read where it lies.
+    if (auto* memory = dynamic_cast<gCMemFile*>(reply); memory && memory->block && memory->block->data &&
+                                                         memory->size == length) {
+        if (int32_t rc = gParseUpdateReply(std::span<const uint8_t>(memory->block->data, size_t(length)), &results))
+            return rc;
+    } else {
+        try {
+            std::vector<uint8_t> body(static_cast<size_t>(length));
+            if (int32_t rc = reply->ReadBytes(body.data(), uint32_t(length))) return rc;
+            if (int32_t rc = gParseUpdateReply(body, &results)) return rc;
+        } catch (const std::bad_alloc&) {
+            return kResultNoMemory;
+        }
     }
     if (int32_t rc = SendToBackbone(kMsgUpdateReply, this, gMessageValue(&results))) return rc;
     state = kAnswered;

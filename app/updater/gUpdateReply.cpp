@@ -59,50 +59,80 @@ void ReadEntries(std::string_view section, Values* values)
     }
 }
 
+// Where a news item lies in the body: its bytes without mark and end, and how they are text.
+struct NewsItem {
+    enum Kind : uint8_t { kNarrow, kLittleEndian, kBigEndian };
+    size_t begin = 0;
+    size_t end = 0;
+    Kind kind = kNarrow;
+};
+
 // The news items from offset on. position is where reading stood after the text view: just behind
 // its zero byte, or the end of the body when it has none, in which case no item is read.
-int32_t ReadNews(std::span<const uint8_t> body, size_t offset, size_t position, std::vector<std::u16string>* items)
+int32_t FindNews(std::span<const uint8_t> body, size_t offset, size_t position, std::vector<NewsItem>* items)
 {
     const size_t size = body.size();
     while (position < size) {
         // The view ends at a zero byte, so at least that byte and one more follow the offset.
         if (offset + 2 > size) return kResultReadWriteFailed;
-        std::u16string item;
+        NewsItem item;
         const char16_t first = char16_t(body[offset] | body[offset + 1] << 8);
         size_t at = offset;
         bool ended = false;
         if (first == kMarkLittleEndian || first == kMarkBigEndian) {
-            const bool swap = first == kMarkBigEndian;
-            for (at = offset + 2; at + 2 <= size;) {
-                const char16_t unit = char16_t(body[at] | body[at + 1] << 8);
-                at += 2;
-                if (unit == kItemEndUnit) {
+            item.kind = first == kMarkBigEndian ? NewsItem::kBigEndian : NewsItem::kLittleEndian;
+            item.begin = offset + 2;
+            for (at = item.begin; at + 2 <= size; at += 2) {
+                if (char16_t(body[at] | body[at + 1] << 8) == kItemEndUnit) {
+                    item.end = at;
+                    at += 2;
                     ended = true;
                     break;
                 }
-                item.push_back(swap ? char16_t(unit >> 8 | unit << 8) : unit);
             }
         } else {
-            // A zero byte adds nothing, so the closing "%%" is the last two characters kept.
-            while (at < size) {
-                const uint8_t byte = body[at++];
+            // A zero byte adds nothing, so the closing "%%" is the last two non-zero bytes.
+            item.begin = offset;
+            uint8_t last = 0;
+            for (; at < size; ++at) {
+                const uint8_t byte = body[at];
                 if (byte == 0) continue;
-                item.push_back(char16_t(byte));
-                if (item.size() >= 2 && item.ends_with(u"%%")) {
-                    item.resize(item.size() - 2);
+                if (byte == '%' && last == '%') {
+                    item.end = at;
+                    ++at;
                     ended = true;
                     break;
                 }
+                last = byte;
             }
         }
         // An item cut short by the end of the body has no byte after it to read.
         if (!ended || at >= size) return kResultReadWriteFailed;
-        items->push_back(std::move(item));
+        items->push_back(item);
         offset = at;
         position = at + 1;
         if (body[at] == ']') break;
     }
     return kResultSuccess;
+}
+
+// The item's text into scratch: 8-bit bytes one to one without zero bytes and without the first '%'
+// of the closing "%%"; UTF-16 units in the mark's order.
+void ItemText(std::span<const uint8_t> body, const NewsItem& item, std::u16string* scratch)
+{
+    scratch->clear();
+    if (item.kind == NewsItem::kNarrow) {
+        for (size_t at = item.begin; at < item.end; ++at)
+            if (body[at] != 0) scratch->push_back(char16_t(body[at]));
+        // The first '%' of the end mark is among the bytes before item.end.
+        scratch->pop_back();
+        return;
+    }
+    const bool swap = item.kind == NewsItem::kBigEndian;
+    for (size_t at = item.begin; at < item.end; at += 2) {
+        const auto unit = char16_t(body[at] | body[at + 1] << 8);
+        scratch->push_back(swap ? char16_t(unit >> 8 | unit << 8) : unit);
+    }
 }
 
 } // namespace
@@ -129,15 +159,18 @@ int32_t gParseUpdateReply(std::span<const uint8_t> body, gCArray<gCString>* resu
 
         const size_t news = view.find(kNewsStart);
         if (news == std::string_view::npos) return kResultReadWriteFailed;
-        std::vector<std::u16string> items;
-        if (int32_t rc = ReadNews(body, news + kNewsStart.size(), position, &items)) return rc;
+        std::vector<NewsItem> items;
+        if (int32_t rc = FindNews(body, news + kNewsStart.size(), position, &items)) return rc;
 
         gCArray<gCString> list;
         if (int32_t rc = list.SetCount(int32_t(items.size() + 2))) return rc;
         if (int32_t rc = ToString(values.latest + u", " + values.upToDate, &list[0])) return rc;
         if (int32_t rc = ToString(values.url, &list[1])) return rc;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (int32_t rc = ToString(items[i], &list[int32_t(i + 2)])) return rc;
+        std::u16string scratch;
+        for (size_t i = 0; i < items.size(); ++i) {
+            ItemText(body, items[i], &scratch);
+            if (int32_t rc = ToString(scratch, &list[int32_t(i + 2)])) return rc;
+        }
         *results = std::move(list);
     } catch (const std::bad_alloc&) {
         return kResultNoMemory;

@@ -8,9 +8,9 @@
 #include "app/updater/CTZUHTTPSession.h"
 #include "app/updater/CTZUTransferManager.h"
 #include "app/updater/gUpdateReply.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
-#include "app/updater/gUpdaterMessages.h"
 
 namespace {
 

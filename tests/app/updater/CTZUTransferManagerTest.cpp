@@ -9,9 +9,9 @@
 
 #include "app/updater/CTZUHTTPSession.h"
 #include "app/updater/CTZUTransferManager.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
-#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/MessageBoxes.h"
