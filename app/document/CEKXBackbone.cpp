@@ -9,8 +9,7 @@
 
 namespace {
 
-// The program's settings key, and the undo history's size limit in MiB under it.
-constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
+// The undo history's size limit in MiB under the program's settings key.
 constexpr const char16_t* kHistoryLimitSetting = u"UndoHistoryMiB";
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "app/document/CEKXUndoManager.h"
 #include "app/document/CSwatchInfo.h"
 #include "app/document/CStrokeStencils.h"
-#include "app/document/CTZUTransferManager.h"
+#include "app/updater/CTZUTransferManager.h"
 #include "app/document/CToolList.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/tools/engine/CToolColourSource.h"
@@ -108,6 +108,12 @@ public:
     int32_t GetRecentMaximum() const { return recentMaximum; }
     void SetRecentMaximum(int32_t maximum);
     void ClearRecentPaintings() { recentPaintings.clear(); }
+
+    // The program's key in the settings store.
+    static constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
+    // A user setting under it that names the update server's host[:port] in place of the string
+    // files' one.
+    static constexpr const char16_t* kUpdateServerSetting = u"UpdateServer";
 
     // Update requests; the application's idle step calls Idle while its polling flag is set.
     [[nodiscard]] int32_t BuildUpdateQuery();

@@ -2,9 +2,11 @@
 // and keeps the application's polling flag up while one runs.
 #include "app/document/CEKXBackbone.h"
 #include "app/document/gDocumentText.h"
+#include "app/updater/gUpdateQuery.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/shell/CAppBase.h"
 
 namespace {
 
@@ -19,20 +21,21 @@ int32_t CEKXBackbone::BuildUpdateQuery()
 {
     if (updateClient.GetState() == CTZUTransferManager::kChecking) return kResultSuccess;
     SetFlag(networkPolling, 1);
-    gCString version;
-    gCString language;
-    gCString build;
-    gCString platformText;
-    if (const int32_t rc = updateClient.GetVersionInfo(&version, &language, &build, &platformText)) return rc;
-    const gCString server = gDocumentText(kTextUpdateServer, kStringTableMiss, 0);
+    VersionInfo info;
+    int32_t answer = -1;
+    if (const int32_t rc = updateClient.GetVersionInfo(&info, &answer)) return rc;
+    gCString server = gDocumentText(kTextUpdateServer, kStringTableMiss, 0);
     const gCString path = gDocumentText(kTextUpdateServer, kStringTableMiss, 1);
     // Without the server's address there is nowhere to ask.
     if (gIsMissingText(server) || gIsMissingText(path)) return kResultResourceNotFound;
-    // The build type stays the one the update server has always been told; the platform says
-    // which build this is.
-    const gCString text = server + u"|" + path + u"lang=" + language + u"&version=" + version +
-                          u"&buildtype=WIN32&buildstring=" + build + u"&platform=" + platformText;
-    return updateClient.SendRequest(text);
+    // A setting may name another server (a test server, a mirror).
+    gCString configured;
+    if (CAppBase* app = CAppBase::Get();
+        app && app->GetUserRegString(gCString(kSettingsKey), gCString(kUpdateServerSetting), &configured) == kResultSuccess &&
+        !configured.IsEmpty())
+        server = configured;
+    return updateClient.SendRequest(
+        gBuildUpdateQuery(server, path, UpdateQueryValues{info.language, info.version, info.build, info.platform}));
 }
 
 int32_t CEKXBackbone::CancelUpdateCheck()
@@ -50,6 +53,6 @@ int32_t CEKXBackbone::StartUpdateDownload()
 
 int32_t CEKXBackbone::Idle()
 {
-    (void)updateClient.Poll();
+    updateClient.Poll();
     return kResultSuccess;
 }

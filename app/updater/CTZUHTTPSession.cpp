@@ -1,0 +1,141 @@
+#include "app/updater/CTZUHTTPSession.h"
+
+#include "app/updater/CTZUTransferManager.h"
+#include "app/updater/gUpdaterText.h"
+#include "app/updater/gUpdaterMessages.h"
+#include "framework/core/gCFile.h"
+#include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
+#include "framework/shell/gCFileDlg.h"
+
+namespace {
+
+CTZUHTTPSession* Self(void* user) { return static_cast<CTZUHTTPSession*>(user); }
+
+} // namespace
+
+CTZUHTTPSession::CTZUHTTPSession()
+{
+    // The update server answers as HTTP/1.0 and ends every body by closing.
+    readUntilClose = 1;
+    httpVersion = u"1.0";
+    onLookupDone = OnLookupDone;
+    onLookupDoneUser = this;
+    onLookupFailed = OnLookupFailed;
+    onLookupFailedUser = this;
+    onOpenOutput = OnOpenOutput;
+    onOpenOutputUser = this;
+    onFailed = OnRequestFailed;
+    onFailedUser = this;
+    onAborted = OnAborted;
+    onAbortedUser = this;
+    onResponseHeaders = OnResponseHeaders;
+    onResponseHeadersUser = this;
+    // No target name: a body that no handler takes stays in memory.
+}
+
+CTZUHTTPSession::~CTZUHTTPSession() = default;
+
+gCString CTZUHTTPSession::GetLookupFailedText() const { return gUpdaterText(kTextLookupFailed); }
+gCString CTZUHTTPSession::GetRequestFailedText() const { return gUpdaterText(kTextRequestFailed); }
+gCString CTZUHTTPSession::GetHeadersReceivedText() const { return gUpdaterText(kTextHeadersReceived); }
+gCString CTZUHTTPSession::GetConnectingText() const { return gUpdaterText(kTextConnecting); }
+
+int32_t CTZUHTTPSession::SendStatus(const gCString& text, uint32_t colour)
+{
+    UpdateStatusLine line{&text, colour};
+    return SendToBackdrop(kMsgUpdateStatusLine, this, gMessageValue(&line));
+}
+
+int32_t CTZUHTTPSession::ProcessBody()
+{
+    if (int32_t rc = CHTTPSession::ProcessBody()) return rc;
+    if (contentLength == 0) return kResultSuccess;
+    const auto percent = int32_t(received * 100 / contentLength);
+    if (percent - lastPercent >= 5 && percent < 100)
+        lastPercent = percent;
+    else if (percent == lastPercent)
+        return kResultSuccess;
+    if (int32_t rc = SendToBackdrop(kMsgUpdateProgress, this, int64_t(percent))) return rc;
+    // Show the progress while the UI thread is busy, once per change: a redraw per read would cost
+    // more than the transfer.
+    if (percent != flushedPercent) {
+        flushedPercent = percent;
+        gFlushMainWindow();
+    }
+    return kResultSuccess;
+}
+
+int32_t CTZUHTTPSession::GetHeader(const gCString& name, gCString* value) const
+{
+    if (headerNames.size() != headerValues.size()) return kResultOutOfRange;
+    gCString wanted = name;
+    wanted.MakeUpper();
+    for (size_t i = 0; i < headerNames.size(); ++i) {
+        gCString stored = headerNames[i];
+        stored.MakeUpper();
+        if (stored.View() == wanted.View()) {
+            if (value) *value = headerValues[i];
+            return kResultSuccess;
+        }
+    }
+    return kResultGenericFailure;
+}
+
+int32_t CTZUHTTPSession::OnLookupDone(int32_t, void* user)
+{
+    CTZUHTTPSession* self = Self(user);
+    return self ? self->SendStatus(self->GetConnectingText(), kStatusBlack) : kResultSuccess;
+}
+
+int32_t CTZUHTTPSession::OnLookupFailed(int32_t, void* user)
+{
+    CTZUHTTPSession* self = Self(user);
+    return self ? self->SendStatus(self->GetLookupFailedText(), kStatusRed) : kResultSuccess;
+}
+
+int32_t CTZUHTTPSession::OnRequestFailed(CHTTPSession*, void* user)
+{
+    CTZUHTTPSession* self = Self(user);
+    return self ? self->SendStatus(self->GetRequestFailedText(), kStatusRed) : kResultSuccess;
+}
+
+int32_t CTZUHTTPSession::OnAborted(CHTTPSession*, void*) { return kResultSuccess; }
+
+int32_t CTZUHTTPSession::OnResponseHeaders(gCArray<gCString>* names, gCArray<gCString>* values, void* user)
+{
+    CTZUHTTPSession* self = Self(user);
+    if (!self) return kResultSuccess;
+    if (int32_t rc = self->SendStatus(self->GetHeadersReceivedText(), kStatusBlack)) return rc;
+    self->headerNames.clear();
+    self->headerValues.clear();
+    if (names && values) {
+        for (int32_t i = 0; i < names->Count(); ++i) self->headerNames.push_back((*names)[i]);
+        for (int32_t i = 0; i < values->Count(); ++i) self->headerValues.push_back((*values)[i]);
+    }
+    (void)self->GetHeader(gCString(u"TZU-type"), &self->typeHeader);
+    (void)self->GetHeader(gCString(u"TZU-file"), &self->fileHeader);
+    (void)self->GetHeader(gCString(u"TZU-command"), &self->commandHeader);
+    if (self->manager) self->manager->SetDownloadFileName(self->fileHeader);
+    return kResultSuccess;
+}
+
+int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64_t, gCStream** output, void* user)
+{
+    CTZUHTTPSession* self = Self(user);
+    if (!self || !output) return kResultSuccess;
+    // Only an update goes to a file; everything else stays in memory for the update client.
+    if (gWideCompareNoCase(self->typeHeader.Text(), u"update") != 0) return kResultSuccess;
+    if (!self->downloadPath.IsSet() && self->manager && self->manager->AskSaveLocation(&self->downloadPath)) {
+        self->finished = kFinished;
+        return kResultSuccess;
+    }
+    auto* file = new gCFile(); // null when memory is short
+    if (!file) return kResultCreateFailed;
+    if (int32_t rc = gOpenFileAskSave(file, &self->downloadPath, nullptr, gCFile::kAccessWrite)) {
+        delete file;
+        return rc;
+    }
+    *output = file;
+    return kResultSuccess;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// CTZUHTTPSession: the HTTP session of one request to the update server. It speaks HTTP/1.0 and reads
+// until the server closes, reports its progress as status lines (0xFF0F0004) and percentages
+// (0xFF0F0005) to the user interface, keeps every response header for the update client, and writes
+// the body of an "update" response to the download path. Any other body stays in memory
+// (bodyBuffer), never in a file of a shared folder.
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/gCBasePath.h"
+#include "framework/core/gCString.h"
+#include "framework/net/CHTTPSession.h"
+
+class CTZUTransferManager;
+
+// Texts of the session's status lines.
+inline constexpr int64_t kTextLookupFailed = 3000000493;
+inline constexpr int64_t kTextRequestFailed = 3000000494;
+inline constexpr int64_t kTextHeadersReceived = 3000000495;
+inline constexpr int64_t kTextConnecting = 3000000496;
+
+// Colours of status lines.
+inline constexpr uint32_t kStatusBlack = 0xFF000000;
+inline constexpr uint32_t kStatusRed = 0xFFFF0000;
+
+// The payload of 0xFF0F0004, valid during the message.
+struct UpdateStatusLine {
+    const gCString* text = nullptr;
+    uint32_t colour = kStatusBlack;
+};
+
+class CTZUHTTPSession : public CHTTPSession {
+public:
+    enum Finished : int32_t { kRunning = 0, kFinished = 1 };
+
+    CTZUHTTPSession();
+    ~CTZUHTTPSession() override;
+
+    // Progress: the percentage of the announced length, sent whenever it changed.
+    [[nodiscard]] int32_t ProcessBody() override;
+
+    // Part 0 of one text of the application's string table.
+    virtual gCString GetLookupFailedText() const;
+    virtual gCString GetRequestFailedText() const;
+    virtual gCString GetHeadersReceivedText() const;
+    virtual gCString GetConnectingText() const;
+    virtual gCString GetNotFoundText() const { return gCString(u"Ja Err Not Found"); }
+
+    // A response header by name, whatever its letter case: 0 (value copied), 1 when absent.
+    [[nodiscard]] int32_t GetHeader(const gCString& name, gCString* value) const;
+    // The "TZU-file" value of the response; empty when it had none.
+    gCString GetFileHeader() const { return fileHeader; }
+
+    static int32_t OnLookupDone(int32_t value, void* user);
+    static int32_t OnLookupFailed(int32_t value, void* user);
+    static int32_t OnRequestFailed(CHTTPSession* session, void* user);
+    static int32_t OnAborted(CHTTPSession* session, void* user);
+    static int32_t OnResponseHeaders(gCArray<gCString>* names, gCArray<gCString>* values, void* user);
+    static int32_t OnOpenOutput(CHTTPSession* session, gCString folder, gCString* fileName, uint64_t contentLength,
+                                gCStream** output, void* user);
+
+    int32_t finished = kRunning;
+    CTZUTransferManager* manager = nullptr;
+    int32_t lastPercent = 0;
+    std::vector<gCString> headerNames;  // as the response parser delivers them
+    std::vector<gCString> headerValues; // same order and count
+    gCFRef downloadPath;
+    gCString typeHeader;
+    gCString fileHeader;
+    gCString commandHeader;
+
+private:
+    [[nodiscard]] int32_t SendStatus(const gCString& text, uint32_t colour);
+    // The percentage the main window last showed: it is redrawn once per change, not per read.
+    int32_t flushedPercent = -1;
+};
