@@ -292,6 +292,8 @@ public:
     int32_t holdKeyBusy = 0;
     CImage8* stencilMask = nullptr;
     eFootprintState footprintState = eFootprintState::kOff;
+    // The stencil drag pointer on show, 0 while the cursor manager picks the pointer.
+    int32_t shownStencilPointer = 0;
     CTimer footprintArmTimer;
     CTimer footprintStepTimer;
     gCFPoint footprintStart{0.0f, 0.0f};

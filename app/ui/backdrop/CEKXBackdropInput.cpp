@@ -6,6 +6,7 @@
 #include "app/paint/CCanvasGuards.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
@@ -32,6 +33,21 @@ int32_t CEKXBackdrop::OnHeartbeat()
     CWidget* under = GetActiveRolloverWidget();
     int32_t shape = kNoStencilShape;
     (void)stencilManager.OnMessage(kMsgQueryCursor, under, gMessageValue(&shape), 0);
+    // A stencil part that offers a drag shows that drag's own pointer.
+    const int32_t stencilPointer = shape == kNoStencilShape ? 0 : CFrisketWidget::PointerForCursorAnswer(shape);
+    if (stencilPointer != 0) {
+        if (stencilPointer != shownStencilPointer) {
+            cursorManager.UpdateCursor(nullptr, nullptr, 0); // the manager forgets the pointer it showed
+            (void)SelectCursorById(stencilPointer);
+            if (CAppBase* app = CAppBase::Get()) app->ShowWidgetCursor();
+            shownStencilPointer = stencilPointer;
+        } else if (CAppBase* app = CAppBase::Get()) {
+            app->UpdateWidgetCursor();
+        }
+        if (footprintState != eFootprintState::kOff) (void)StepFootprintAnimation();
+        return kResultSuccess;
+    }
+    shownStencilPointer = 0;
     // A stencil that leaves the choice to the tool gets the canvas's pointer.
     if (shape == 0) under = canvasView;
     CCursorView* view = nullptr;
