@@ -229,6 +229,7 @@ int32_t CCanvas::InitialiseFromInfo(CProjectInfo* record)
             return rc;
         }
     }
+    if (newPaintingRender == kLeaveNewPaintingUnrendered) return kResultSuccess;
     return OnMessage(kMsgRedrawAll, this, 1, kMessageCommand);
 }
 

@@ -243,6 +243,10 @@ public:
 
     // ---- Fields ------------------------------------------------------------------------------
     int32_t isPreview = 0;
+    // A new painting is rendered once made, unless a whole-canvas render follows anyway (a file read
+    // renders when its layers are in).
+    enum eNewPaintingRender : int32_t { kRenderNewPainting = 0, kLeaveNewPaintingUnrendered = 1 };
+    eNewPaintingRender newPaintingRender = kRenderNewPainting;
     CWidget* view = nullptr;
     CToolBase* currentTool = nullptr;
     CToolBase* eraserTool = nullptr;

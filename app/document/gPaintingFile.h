@@ -104,7 +104,8 @@ void gPreviewSize(int32_t width, int32_t height, int32_t* previewWidth, int32_t*
 // for a file without such a header, or with one of layerChunks before it). The position is the same
 // afterwards.
 [[nodiscard]] int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks);
-// The canvas header chunk of either product line: a new painting of the saved size.
+// The canvas header chunk of either product line: a new painting of the saved size, left unrendered
+// for the render gEndPaintingRead makes.
 [[nodiscard]] int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream);
 // Starts a read into the backbone's document: drops the tracing image and gives the document the
 // request's name, no file and no size yet.

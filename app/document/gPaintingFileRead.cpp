@@ -133,7 +133,13 @@ int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream)
     document.width = width;
     document.height = height;
     (void)backbone->SendToBackdrop(kMsgRemoveStencilsFromView, backbone, 0);
-    return Send(backbone, kMsgNewPainting, gMessageValue(&document));
+    // Every reader ends with a whole-canvas render (gEndPaintingRead): the empty painting is not
+    // rendered before its layers are read.
+    CCanvas* canvas = backbone->GetCanvas();
+    if (canvas) canvas->newPaintingRender = CCanvas::kLeaveNewPaintingUnrendered;
+    const int32_t rc = Send(backbone, kMsgNewPainting, gMessageValue(&document));
+    if (canvas) canvas->newPaintingRender = CCanvas::kRenderNewPainting;
+    return rc;
 }
 
 void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, const gCFPath& file)

@@ -134,8 +134,10 @@ void BM_DecodeCompositePng(benchmark::State& state)
 }
 
 BENCHMARK(BM_SavePaintingFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_OpenPaintingFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_RenderOpenedPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The renderer works on a pool of threads: the CPU figure counts all of them, so that it stays the
+// work done on a machine where other programs hold the cores.
+BENCHMARK(BM_OpenPaintingFile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderOpenedPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_EncodeCompositePng)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeCompositePng)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

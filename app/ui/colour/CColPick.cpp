@@ -234,20 +234,28 @@ int32_t CColPick::ApplyTracingLayout(int32_t tracingColour, int32_t flush)
     CWidget* label = root ? root->FindById(kTracingLabelId) : nullptr;
     CWidget* second = root ? root->FindById(kTracingPartId) : nullptr;
     if (!label || !second || !arc) return 0;
+    // Only a changed layout is shown at once: a new painting without a tracing image changes nothing
+    // here, and a flush would draw the whole window before it is ready.
+    bool changed = false;
+    const auto show = [&changed](CWidget* widget, int32_t value) {
+        if (!widget) return;
+        changed = changed || (widget->IsShown() != 0) != (value != 0);
+        widget->SetShown(value, 0);
+    };
     if (tracingColour) {
-        arc->SetShown(0, 0);
-        if (slider) slider->SetShown(0, 0);
-        if (collapsedSwatch) collapsedSwatch->SetShown(0, 0);
-        label->SetShown(1, 0);
-        second->SetShown(1, 0);
+        show(arc, 0);
+        show(slider, 0);
+        show(collapsedSwatch, 0);
+        show(label, 1);
+        show(second, 1);
     } else {
-        arc->SetShown(collapsed ? 0 : 1, 0);
-        if (slider) slider->SetShown(1, 0);
-        if (collapsedSwatch) collapsedSwatch->SetShown(collapsed ? 1 : 0, 0);
-        label->SetShown(0, 0);
-        second->SetShown(0, 0);
+        show(arc, collapsed ? 0 : 1);
+        show(slider, 1);
+        show(collapsedSwatch, collapsed ? 1 : 0);
+        show(label, 0);
+        show(second, 0);
     }
-    if (flush) root->Flush();
+    if (flush && changed) root->Flush();
     return 0;
 }
 

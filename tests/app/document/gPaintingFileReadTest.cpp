@@ -1,11 +1,15 @@
 // Opening painting files: a saved painting comes back with its layer stack, settings and tracing; a
 // damaged or foreign file is refused without harm to the painting that is open.
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/document/gPaintingFile.h"
+#include "app/canvas/CCanvas.h"
 #include "app/paint/CLayer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -267,6 +271,63 @@ TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)
     EXPECT_EQ(third.Command(kMsgOpenDocument, &request), kResultInvalidFile);
     EXPECT_EQ(third.backbone.GetDocument().file.GetFileName().View(), u"before.tzp");
     EXPECT_TRUE(third.app.texts.empty());
+}
+
+// Cells as the plane format keeps them: every transparent colour is the same.
+bool SameStoredCell(CPaintCell a, CPaintCell b)
+{
+    if (a.Alpha() == 0) a.colour = 0;
+    if (b.Alpha() == 0) b.colour = 0;
+    return testsupport::SameCell(a, b);
+}
+
+// An opened painting is rendered once, when its layers are in: the canvas shows what a whole render
+// of the read layers gives, nothing of the painting that was open before, and every cell comes back
+// as saved, across tile edges and on sides that are no multiple of a tile.
+TEST(PaintingFileOpen, CellsAndCanvasImageComeBackAsSaved)
+{
+    testsupport::PaintingCodecs codecs;
+    tztest::TempDir dir{"paintingopen"};
+    const std::filesystem::path path = dir.Path() / "painting.tzp";
+    for (const auto& [w, h] : {std::pair{131, 259}, std::pair{256, 129}, std::pair{50, 50}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        testsupport::BackboneKit kit{true, w, h};
+        CCanvas* canvas = kit.backbone.GetCanvas();
+        CLayerManager& layers = canvas->GetLayers();
+        ASSERT_EQ(layers.InsertLayer(1, kLayerKindPaint), kResultSuccess);
+        std::mt19937 rng(uint32_t(w * h));
+        testsupport::PaintRandom(CLayerManager::AsPaintLayer(layers.GetLayer(0))->cells, rng, true);
+        testsupport::PaintRandom(CLayerManager::AsPaintLayer(layers.GetLayer(1))->cells, rng, false);
+        ASSERT_EQ(kit.Command(kMsgRedrawAll, 1), kResultSuccess);
+        ASSERT_TRUE(canvas->image && canvas->image->pixels);
+        const size_t imageBytes = size_t(canvas->image->width) * size_t(canvas->image->height) * 4;
+        const std::vector<uint8_t> shown(canvas->image->pixels, canvas->image->pixels + imageBytes);
+        std::vector<CPaintCell> saved;
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    saved.push_back(testsupport::CellAt(CLayerManager::AsPaintLayer(layers.GetLayer(i))->cells, x, y));
+        ASSERT_EQ(Save(kit.backbone, path), kResultSuccess);
+
+        // Other paint on the canvas before the open.
+        testsupport::PaintRandom(CLayerManager::AsPaintLayer(layers.GetLayer(0))->cells, rng, true);
+        ASSERT_EQ(kit.Command(kMsgRedrawAll, 1), kResultSuccess);
+        ASSERT_EQ(Open(kit.backbone, path), kResultSuccess);
+
+        CLayerManager& opened = kit.backbone.GetCanvas()->GetLayers();
+        ASSERT_EQ(opened.GetCount(), 2);
+        size_t k = 0, differing = 0;
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x, ++k)
+                    differing += !SameStoredCell(
+                        testsupport::CellAt(CLayerManager::AsPaintLayer(opened.GetLayer(i))->cells, x, y), saved[k]);
+        EXPECT_EQ(differing, 0u);
+        const CImage* image = kit.backbone.GetCanvas()->image;
+        ASSERT_TRUE(image && image->pixels);
+        ASSERT_EQ(size_t(image->width) * size_t(image->height) * 4, imageBytes);
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), image->pixels));
+    }
 }
 
 } // namespace
