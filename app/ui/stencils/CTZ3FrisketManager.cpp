@@ -212,15 +212,7 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
         else delete handle;
     }
     if (int32_t rc = stencil->UpdateGeometry(1)) return rc;
-    if (stencil->GuidesStrokes()) {
-        const gCRect frame = stencil->frameRect;
-        if (int32_t rc = RebuildViewMask(frame, frame)) return rc;
-    }
-    if (stencil->MasksPaint()) {
-        gCRect bounds{};
-        (void)stencil->GetCanvasBounds(&bounds);
-        if (int32_t rc = RebuildCanvasMask(bounds, bounds)) return rc;
-    }
+    if (int32_t rc = RefreshStencilArea(stencil)) return rc;
     stencil->ResetAnimation(0);
     return kResultSuccess;
 }
