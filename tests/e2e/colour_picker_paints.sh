@@ -10,9 +10,7 @@ program="$1"
 e2e_start
 
 export SDL_AUDIODRIVER=dummy
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 

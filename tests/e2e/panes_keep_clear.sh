@@ -59,8 +59,7 @@ check 1024 768
 e2e_close
 
 # A second server of the larger size, the German interface.
-kill "$xpid" 2>/dev/null
-wait "$xpid" 2>/dev/null
+private_display_stop
 private_display_start "$work" 1280x800x24
 rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames"
 LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= e2e_open_main "$program"

@@ -11,9 +11,7 @@ program="$1"
 e2e_start
 
 export SDL_AUDIODRIVER=dummy
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 
 shot() { e2e_shot; }

@@ -15,3 +15,15 @@ private_display_start() {
   grep -q '^[0-9][0-9]*$' "$1/display" || { echo "the X server did not start"; cat "$1/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n 1 "$1/display")"
 }
+
+# private_display_stop: ends the server of private_display_start and waits (at most 10 s) until it is
+# gone, so that the next test never meets a server that is still closing down.
+private_display_stop() {
+  [ -n "${xpid:-}" ] || return 0
+  kill "$xpid" 2>/dev/null
+  local n
+  for n in $(seq 1 100); do kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$xpid" 2>/dev/null
+  wait "$xpid" 2>/dev/null
+  xpid=""
+}

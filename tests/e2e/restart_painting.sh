@@ -91,9 +91,7 @@ restore_and_check "painting" "$work/painting.tzp"
 cmp -s "$work/painting.tzp" "$work/before.tzp" || { echo "the painting's own file was written over"; failed=1; }
 
 # 4. An unchanged painting leaves no restart painting.
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 sleep 1
 end_session
 [ -e "$support/TZRestart.tzp" ] && { echo "an unchanged painting left a restart painting"; failed=1; }

@@ -6,7 +6,7 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit
 export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(dirname "$0")/system-leaks.supp"
 work="$(mktemp -d)"
 xpid=""
-trap 'kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'private_display_stop; rm -rf "$work"' EXIT
 . "$(dirname "$0")/private_display.sh"
 private_display_start "$work" 640x480x24
 "$@"

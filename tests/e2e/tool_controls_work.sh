@@ -9,9 +9,7 @@ program="$1"
 e2e_start
 
 export SDL_AUDIODRIVER=dummy
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 

@@ -21,9 +21,7 @@ tools_open() {
   e2e_start
   # The widget map and idle lines, where the harness has them: clicks by widget id, idle waits.
   if type e2e_map_on >/dev/null 2>&1; then e2e_map_on; fi
-  TINTORA_TEST_REPORT="$work/report.txt" "$1" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  e2e_open_main "$1"
   e2e_geometry
   area_left=$((X + 260))
   area_top=$((Y + 62))

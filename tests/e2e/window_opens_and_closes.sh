@@ -7,9 +7,7 @@ program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
 
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"

@@ -26,7 +26,7 @@ e2e_keep_artifacts() {
 e2e_cleanup() {
   local rc=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  private_display_stop
   # A start that stalled once keeps its record even when the test then passed.
   if [ "${E2E_KEEP_ALL:-0}" = 1 ] || [ -n "${e2e_stalled:-}" ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then
     e2e_keep_artifacts
@@ -127,8 +127,8 @@ e2e_find_window() {
     echo "the window did not appear"
     cat "$work/out.log"
     e2e_no_window_report
-    # With e2e_window_soft set, a program still running without a window is the caller's to handle.
-    [ -n "${e2e_window_soft:-}" ] && kill -0 "$app_pid" 2>/dev/null && return 2
+    # With e2e_window_soft set, a start that showed no window is the caller's to handle.
+    [ -n "${e2e_window_soft:-}" ] && return 2
     exit 1
   fi
   # Input goes to the main window only once the splash in front of it has gone.

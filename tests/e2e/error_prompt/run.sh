@@ -34,9 +34,7 @@ run_language() {
   local lang="$1" name="$2" text="$3"
   rm -f "$work/dialog.log"
   e2e_mark
-  LANG="$lang" LC_ALL="$lang" "$program" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  e2e_open_main env LANG="$lang" LC_ALL="$lang" "$program"
   e2e_wait_idle 60
   e2e_geometry
   e2e_require_paper "$cx" $((cy + 120))

@@ -16,9 +16,7 @@ psd="$work/picture.psd"
 # An export replaces whatever has the chosen name.
 echo "not a picture" >"$png"
 
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 e2e_stroke "$cx" "$cy"

@@ -17,9 +17,7 @@ start() {
   rm -f "$work/report.txt"
   e2e_mark
   # The system's language is English: only the stored choice makes the program German.
-  LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  e2e_open_main env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 "$program"
   e2e_wait_idle 60
 }
 # quit: Alt+F4; the program must end with exit code 0 without asking anything.

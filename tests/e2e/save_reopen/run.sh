@@ -68,9 +68,7 @@ panel_menu() {
 menu_open() { e2e_crop menu $((X + WIDTH - 120)) $((panel_top + 20)) 100 60; [ "$(e2e_changed no_menu menu)" -gt 500 ]; }
 
 # 1. Paint a stroke, add a layer from the layer panel's menu, paint a second stroke on it.
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 wait_for paper_and_panel || { echo "no paper or no layer panel"; cat "$work/out.log"; exit 1; }
 e2e_stroke "$cx" $((cy - 60))

@@ -17,9 +17,7 @@ saved="$work/stroke.tzp"
 size=128
 
 # 1. A stroke on the paper, saved with Ctrl+S through the file dialog.
-"$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-e2e_find_window '^Tintora( - .*)?$' 600
+e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 e2e_stroke "$cx" "$cy"
