@@ -1,6 +1,7 @@
 // The backbone's message handler: its own share of each program command and document query, then the
 // forwarding chain (canvas, renderer, current tool and, for commands, the user interface).
 #include <algorithm>
+#include <cstring>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -164,6 +165,9 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
         break;
     case kMsgExchangePaper:
         return ExchangeLayerPaper(sender, value, isCommand);
+    case kMsgEndLayerTransform:
+        if (command) return EndLayerTransform(value != 0 ? 1 : 0);
+        break;
     case kMsgGetToolList:
         if (command) return kResultSuccess;
         Answer<CToolList*>(value, &toolList);
@@ -301,6 +305,22 @@ int32_t CEKXBackbone::Forward(uint32_t message, gCCmdTarget* sender, int64_t val
     }
     if (isCommand == kMessageQuery) return kResultSuccess;
     return ChainResult(SendToBackdrop(message, sender, value));
+}
+
+int32_t CEKXBackbone::EndLayerTransform(int32_t apply)
+{
+    CTZ3Renderer* shown = renderer.get();
+    if (!shown) return kResultSuccess;
+    float record[6];
+    static_assert(sizeof(record) == sizeof(shown->transform));
+    std::memcpy(record, &shown->transform, sizeof(record));
+    const int32_t target = shown->transformTarget;
+    // The preview goes first, so that every redraw from here on shows the layers themselves.
+    shown->ResetTransform();
+    int32_t rc = kResultSuccess;
+    if (apply && canvas) rc = canvas->layers.ApplyTransform(record, target);
+    (void)SendToBackbone(kMsgRedrawAll, this, 1);
+    return rc;
 }
 
 void CEKXBackbone::TakeOverResolutionAndUnit(float resolution, int32_t unit)
