@@ -69,6 +69,9 @@ constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeyCtrlZ = 26;
 constexpr int32_t kKeyCtrlY = 25;
 
+// The text id a control's id holds (text ids pass 2^31 and are kept in 32 bits).
+int64_t TextIdOf(const CTZ2Control* control) { return int64_t(uint32_t(control->GetControlId())); }
+
 CTZ3LayerTransformPanel* PanelOf(int64_t user) { return gMessagePointer<CTZ3LayerTransformPanel>(user); }
 
 CEKXBackbone* DocumentController() { return dynamic_cast<CEKXBackbone*>(gGetBackboneTarget()); }
@@ -111,7 +114,9 @@ CTZ3LayerTransformPanel::CTZ3LayerTransformPanel()
     resourceId = kResourceId;
     tabId = kTabId;
     widgetKind = kPaneImWidget;
-    modal = 0;
+    // Held on the capture stack while open (through its fades as well), so that every press outside
+    // it comes to the root and from there to the canvas.
+    modal = 1;
 }
 
 CTZ3LayerTransformPanel::~CTZ3LayerTransformPanel()
@@ -134,10 +139,10 @@ CCanvas* CTZ3LayerTransformPanel::Canvas() const
 
 // ---- Creation and layout ----
 
-CTZ2Button* CTZ3LayerTransformPanel::BindButton(CWidget* widget)
+CTZ2Button* CTZ3LayerTransformPanel::BindButton(CWidget* widget, int32_t id)
 {
     auto* button = new CTZ2Button();
-    if (button->Attach(widget, this, nullptr, -1) != kResultSuccess || controls.Add(button) != kResultSuccess) {
+    if (button->Attach(widget, this, nullptr, id) != kResultSuccess || controls.Add(button) != kResultSuccess) {
         delete button;
         return nullptr;
     }
@@ -174,7 +179,8 @@ void CTZ3LayerTransformPanel::AddTextButtons(int32_t* x)
         gCString tail;
         if (label.SplitFirst(head, tail, tilde, false) == kResultSuccess && head.Length() < label.Length())
             label = head;
-        button->SetID(list->GetID(row));
+        const int32_t id = list->GetID(row);
+        button->SetID(id);
         if (auto* co = dynamic_cast<CCoWidget*>(button)) (void)co->SetBlendMode(kTextBlendMode, 1);
         if (auto* text = dynamic_cast<CTxWidget*>(button->GetChild(0))) {
             (void)text->SetText(label, 1, 1);
@@ -183,7 +189,7 @@ void CTZ3LayerTransformPanel::AddTextButtons(int32_t* x)
         }
         (void)button->SetX(*x, 0);
         *x = button->frameRect.right;
-        if (CTZ2Button* control = BindButton(button)) control->hoverOpacity = kTextButtonHover;
+        if (CTZ2Button* control = BindButton(button, id)) control->hoverOpacity = kTextButtonHover;
         AddSeparator(x);
     }
     delete list;
@@ -206,7 +212,7 @@ int32_t CTZ3LayerTransformPanel::OnCreate()
         (void)well->SetPositionPoint(at, 0);
         if (CWidget* button = root->FindById(kMoveButtonId + i)) {
             (void)button->SetPositionPoint(at, 0);
-            (void)BindButton(button);
+            (void)BindButton(button, -1);
         }
         x += well->GetWidth() + kButtonGap;
     }
@@ -215,7 +221,7 @@ int32_t CTZ3LayerTransformPanel::OnCreate()
 
     gCRect besideMore{};
     if (CWidget* more = root->FindById(kMoreButtonId)) {
-        moreButton = BindButton(more);
+        moreButton = BindButton(more, -1);
         if (!moreButton) {
             more->SetShown(0, 0);
         } else {
@@ -327,24 +333,14 @@ int32_t CTZ3LayerTransformPanel::OnShowing(int32_t, int32_t, int64_t param)
         historyIndex = -1;
         return rc;
     }
-    if (CBackdrop* backdrop = GetBackdrop()) (void)backdrop->CaptureWidget(root);
     return kResultSuccess;
 }
 
 int32_t CTZ3LayerTransformPanel::OnHidingVeto(int32_t, int32_t, int64_t param)
 {
+    // The pane base lets the capture go once the hide goes on.
     history.Release();
     historyIndex = -1;
-    if (CBackdrop* backdrop = GetBackdrop()) {
-        // The panel's capture goes, with anything captured above it.
-        bool held = false;
-        for (int32_t i = 0; i < backdrop->captureStack.Count(); ++i) held = held || backdrop->captureStack.GetAt(i) == root;
-        while (held && backdrop->captureStack.Count() > 0) {
-            CWidget* top = backdrop->captureStack.GetAt(backdrop->captureStack.Count() - 1);
-            backdrop->ReleaseCapture();
-            if (top == root) break;
-        }
-    }
     (void)SendToBackbone(kMsgEndLayerTransform, this, param == kOkItem ? 1 : 0);
     SetNavigationTarget(kNavigationTargetView);
     (void)SendToBackbone(kMsgToolSelected, this, previousTool);
@@ -373,10 +369,11 @@ int32_t CTZ3LayerTransformPanel::ShowTransform(int32_t redraw)
     gCRect whole{};
     if (canvas->image) whole = {0, 0, canvas->image->width, canvas->image->height};
     if (int32_t rc = renderer->OnTransformChanged(canvas->image, canvas, whole, targetLayer, 0)) return rc;
-    // The whole view: the layer may have moved anywhere on it.
+    // The whole of the painting's place in the view, wherever it lies and however it is zoomed: the
+    // layer may have moved anywhere on it. The canvas takes the rectangle from that place's corner.
     gCRect view{};
     (void)canvas->GetViewRect(&view);
-    canvas->InvalidateRect(view, redraw);
+    canvas->InvalidateRect(view - view.TopLeft(), redraw);
     return kResultSuccess;
 }
 
@@ -409,7 +406,7 @@ int32_t CTZ3LayerTransformPanel::ToggleFlip(int32_t horizontal, int32_t redraw)
 void CTZ3LayerTransformPanel::UpdateUndoButtons(int32_t flush)
 {
     for (CTZ2Control* control : controls) {
-        const int64_t id = control->GetControlId();
+        const int64_t id = TextIdOf(control);
         if (id != kUndoItem && id != kRedoItem) continue;
         const bool available = id == kUndoItem ? historyIndex != 0 : historyIndex < history.Count() - 1;
         CWidget* label = control->GetWidget()->GetChild(0);
@@ -459,8 +456,8 @@ int32_t CTZ3LayerTransformPanel::HandleMessage(uint32_t message, gCCmdTarget* se
 
 int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
 {
-    const int64_t id = control->GetControlId();
-    if (const int32_t tool = NavigationToolOf(int32_t(id))) return SendToBackbone(kMsgToolSelected, this, tool);
+    const int64_t id = TextIdOf(control);
+    if (const int32_t tool = NavigationToolOf(control->GetControlId())) return SendToBackbone(kMsgToolSelected, this, tool);
     switch (id) {
     case kMoreButtonId: {
         CEKXBackdrop* backdrop = CEKXBackdrop::Get();

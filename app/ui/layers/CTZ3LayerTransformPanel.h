@@ -93,7 +93,7 @@ protected:
 
 private:
     // A button bound to widget (id -1: its own) and kept; null when it cannot be bound.
-    CTZ2Button* BindButton(CWidget* widget);
+    CTZ2Button* BindButton(CWidget* widget, int32_t id);
     // A separator from its resource at x; x moves past it.
     void AddSeparator(int32_t* x);
     // One text button per entry of the text list, from x on.
