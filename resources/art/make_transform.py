@@ -15,11 +15,13 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pngart import CREAM, STEEL, Canvas, rgb  # noqa: E402
+from pngart import CREAM, INK, Canvas, rgb  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transform")
 
-EDGE = rgb(0x8A8478)
+# The panel frame is dark slate: light marks on it, with a dark groove beside them.
+RIDGE = rgb(0xC8D0D8)
+EDGE = INK
 
 
 def save(c, name):
@@ -36,7 +38,7 @@ def main():
     tab = Canvas(12, 56)
     for i in range(3):
         x = 3 + i * 3
-        tab.fill(lambda px, py, x=x: EDGE + (1.0 if px == x and 12 <= py < 44 else 0.0,))
+        tab.fill(lambda px, py, x=x: RIDGE + (0.7 if px == x and 12 <= py < 44 else 0.0,))
     save(tab, "tab.png")
     # The separator: a dark line with a light one beside it, fading out at both ends.
     separator = Canvas(8, 56)
@@ -46,7 +48,7 @@ def main():
         if x == 3:
             return EDGE + (0.9 * fade,)
         if x == 4:
-            return CREAM + (0.9 * fade,)
+            return RIDGE + (0.5 * fade,)
         return EDGE + (0.0,)
 
     separator.fill(groove)
@@ -54,7 +56,7 @@ def main():
     # The more button: three dots in a row.
     more = Canvas(28, 28)
     for i in range(3):
-        disc(more, 6.0 + i * 8.0, 14.0, 2.6, STEEL)
+        disc(more, 6.0 + i * 8.0, 14.0, 2.6, CREAM)
     save(more, "more.png")
 
 
