@@ -174,6 +174,8 @@ int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const g
             transformPreview.push_back(std::move(preview));
         }
     }
-    if (!image) return kResultSuccess;
+    // Without a layer there is nothing to show through the record; a canvas without its half-size
+    // image (made with the images of every canvas that is drawn) has no picture to update.
+    if (!image || count == 0 || !canvas->halfImage) return kResultSuccess;
     return RenderCanvas(image, canvas, 1, kRenderAllChecker, nullptr, 0);
 }

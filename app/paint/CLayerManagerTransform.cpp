@@ -4,6 +4,7 @@
 #include "app/paint/CLayerStackOwner.h"
 #include "app/paint/CLayerUndoRecorder.h"
 #include "framework/core/gCProgress.h"
+#include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 
 int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
@@ -63,6 +64,7 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
             return kResultSuccess; // an end marker holds nothing
         }
     }
+    (void)SendToBackbone(kMsgMarkModified, this, 0);
     SendRedraw(1);
     return rc;
 }

@@ -151,7 +151,7 @@ CTZ2Button* CTZ3LayerTransformPanel::BindButton(CWidget* widget, int32_t id)
 
 void CTZ3LayerTransformPanel::AddSeparator(int32_t* x)
 {
-    CWidget* separator = CWidget::CreateByID(kSeparatorId, nullptr, nullptr);
+    CWidget* separator = CImWidget::CreateByID(kSeparatorId, nullptr, nullptr);
     if (!separator) return;
     if (root->InsertChild(separator, 0) != kResultSuccess) {
         delete separator;

@@ -36,22 +36,14 @@ drag() {
   e2e_wait_idle
 }
 # click_ordered <id> <n> <x|y>: a click on the n-th shown widget with that id, counted left to right
-# (x) or top to bottom (y), as the map places them.
+# (x) or top to bottom (y), as the map places them (the map lists them in tree order).
 click_ordered() {
-  local column=4
+  local column=4 nth
   [ "$3" = y ] && column=5
-  read -r wx wy ww wh <<<"$(awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { print $4, $5, $6, $7 }' "$e2e_map" |
-    sort -n -k$((column - 3)) | sed -n "${2}p")"
-  [ -n "$wx" ] || { echo "widget $1 number $2 is not shown"; exit 1; }
-  e2e_mark
-  xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2))
-  e2e_wait_idle
-  e2e_mark
-  xdotool mousedown 1
-  e2e_wait_idle
-  e2e_mark
-  xdotool mouseup 1
-  e2e_wait_idle
+  nth="$(awk -v id="$1" -v c="$column" '$1 == "widget" && $2 == id && $3 == 1 { print $c, ++n }' "$e2e_map" |
+    sort -n -k1 | sed -n "${2}p" | cut -d' ' -f2)"
+  [ -n "$nth" ] || { echo "widget $1 number $2 is not shown"; exit 1; }
+  e2e_click_widget "$1:$nth"
 }
 key() {
   e2e_mark

@@ -14,6 +14,7 @@
 #include "framework/platform/EventTranslation.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
+#include "tests/support/WidgetTrees.h"
 
 namespace {
 
@@ -334,6 +335,33 @@ TEST_F(LayerTransformPanelTest, TheBackdropMakesThePanelOnFirstUseAndShowsIt)
     EXPECT_EQ(s.backdrop->ShowLayerTransformPanel(0), kResultSuccess);
     EXPECT_EQ(s.backdrop->layerTransformPanel, made);
     EXPECT_EQ(made->Hide(0, 0, 0), kResultSuccess);
+}
+
+} // namespace
+
+namespace {
+
+// A step through the history redraws the painting's whole place in the view, wherever it lies.
+TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
+{
+    RecordingRoot viewRoot{800, 600};
+    canvas.view = AddWidget(&viewRoot, gCRect{0, 0, 800, 600});
+    canvas.width = 200;
+    canvas.height = 100;
+    canvas.canvasRect = {150, 120, 550, 320};
+    canvas.zoom = 2.0f;
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    Drag(6.0f);
+    viewRoot.dirty.clear();
+    ASSERT_EQ(panel.StepHistory(1), kResultSuccess);
+    ASSERT_FALSE(viewRoot.dirty.empty());
+    EXPECT_EQ(viewRoot.dirty.back(), canvas.canvasRect);
+    viewRoot.dirty.clear();
+    ASSERT_EQ(panel.ToggleFlip(0, 0), kResultSuccess);
+    ASSERT_FALSE(viewRoot.dirty.empty());
+    EXPECT_EQ(viewRoot.dirty.back(), canvas.canvasRect);
+    (void)panel.Hide(0, 0, 0);
+    canvas.view = nullptr;
 }
 
 } // namespace
