@@ -121,6 +121,13 @@ CPaintCell CTZ3Renderer::Sample(CImage* image, CCanvas* canvas, float px, float 
     return result;
 }
 
+void CTZ3Renderer::GetLayerRecord(float out[6]) const
+{
+    static_assert(sizeof(float) * 6 == sizeof(transform));
+    std::memcpy(out, &transform, sizeof(transform));
+    out[0] = -transform.angle;
+}
+
 CPaintCellMap* CTZ3Renderer::CellsToRender(CLayer* layer) const
 {
     for (const TransformPreview& preview : transformPreview)
@@ -137,8 +144,7 @@ int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const g
     CLayerManager& layers = canvas->layers;
     const int32_t count = layers.GetCount();
     float record[6];
-    static_assert(sizeof(record) == sizeof(transform));
-    std::memcpy(record, &transform, sizeof(record));
+    GetLayerRecord(record);
 
     // The entries the target covers, from first down to last.
     int32_t first = -1;

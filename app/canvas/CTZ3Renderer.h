@@ -61,6 +61,10 @@ public:
     // An identity record or the view's target shows the layers as they are. 0 or a result code.
     [[nodiscard]] int32_t OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& rect, int32_t target,
                                              int32_t flag);
+    // The record CLayer::Transform takes for the transform shown. The rotate drag keeps the angle
+    // the way round the view's rotation is kept, against the turn of the cells: the record turns by
+    // its negation, so that the layer turns the way the pointer went.
+    void GetLayerRecord(float out[6]) const;
     // The cells a render shows for a paint layer: its transformed preview while one is shown, else
     // its own.
     CPaintCellMap* CellsToRender(CLayer* layer) const;

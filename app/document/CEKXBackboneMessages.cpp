@@ -1,7 +1,6 @@
 // The backbone's message handler: its own share of each program command and document query, then the
 // forwarding chain (canvas, renderer, current tool and, for commands, the user interface).
 #include <algorithm>
-#include <cstring>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -312,8 +311,7 @@ int32_t CEKXBackbone::EndLayerTransform(int32_t apply)
     CTZ3Renderer* shown = renderer.get();
     if (!shown) return kResultSuccess;
     float record[6];
-    static_assert(sizeof(record) == sizeof(shown->transform));
-    std::memcpy(record, &shown->transform, sizeof(record));
+    shown->GetLayerRecord(record);
     const int32_t target = shown->transformTarget;
     // The preview goes first, so that every redraw from here on shows the layers themselves.
     shown->ResetTransform();

@@ -133,13 +133,20 @@ TEST(LayerManagerTransform, PreviewApplyUndoAndRedoOfALayerAGroupAndEveryLayer)
         float record[6];
         MakeRecord(record);
 
-        // What a copy of each moved layer becomes.
-        std::vector<std::vector<CPaintCell>> expected(6);
-        for (int32_t i : c.moved) expected[size_t(i)] = TransformedCopy(doc.Paint(i), record);
-
-        // The preview shows exactly that, and leaves the layers alone.
+        // The renderer keeps the angle the way round the rotate drag does; the layers turn by its
+        // negation.
         CTZ3Renderer renderer;
         std::memcpy(&renderer.transform, record, sizeof(record));
+        float layerRecord[6];
+        renderer.GetLayerRecord(layerRecord);
+        EXPECT_EQ(layerRecord[0], -record[0]);
+        EXPECT_EQ(std::memcmp(layerRecord + 1, record + 1, sizeof(float) * 5), 0);
+
+        // What a copy of each moved layer becomes.
+        std::vector<std::vector<CPaintCell>> expected(6);
+        for (int32_t i : c.moved) expected[size_t(i)] = TransformedCopy(doc.Paint(i), layerRecord);
+
+        // The preview shows exactly that, and leaves the layers alone.
         const gCRect whole{0, 0, kWidth, kHeight};
         ASSERT_EQ(renderer.OnTransformChanged(nullptr, &doc.canvas, whole, c.target, 0), 0);
         EXPECT_EQ(renderer.transformTarget, c.target);
@@ -152,7 +159,7 @@ TEST(LayerManagerTransform, PreviewApplyUndoAndRedoOfALayerAGroupAndEveryLayer)
         EXPECT_EQ(doc.State().DifferenceFrom(before), "");
 
         // Applied: the moved layers hold the transformed copy's cells, the others are unchanged.
-        ASSERT_EQ(doc.Layers().ApplyTransform(record, c.target), 0);
+        ASSERT_EQ(doc.Layers().ApplyTransform(layerRecord, c.target), 0);
         const DocumentState after = doc.State();
         for (int32_t i : {0, 1, 3, 5}) {
             const auto& cells = after.entries[size_t(i)].cells;
