@@ -424,7 +424,8 @@ int32_t CCanvas::RefreshLayerArea(CLayer* layer)
 int32_t CCanvas::ApplyLayerTransform(float* record)
 {
     const int32_t remembered = layers.GetCurrentIndex();
-    if (int32_t rc = layers.ApplyTransform(record)) return rc;
+    // This road only shows the panel again; the transform is applied when the panel closes.
+    if (int32_t rc = layers.ApplyTransform(record, kTransformTargetView)) return rc;
     gCRect imageRect{};
     if (image) image->GetRect(&imageRect);
     if (CTZ3Renderer* renderer = GetRenderer()) {

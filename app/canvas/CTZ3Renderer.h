@@ -8,11 +8,13 @@
 //   CTZ3RendererWalk.cpp    the row walk of RenderCanvas (CRenderWalk)
 //   CTZ3RendererLights.cpp  the lights, the texture slot and ShadePixel
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/canvas/CRenderLight.h"
 #include "app/canvas/TransformState.h"
 #include "app/paint/CPaintCell.h"
+#include "app/paint/CPaintCellMap.h"
 #include "app/tools/cursor/CToolOutline.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCCmdTarget.h"
@@ -22,6 +24,7 @@
 
 class CCanvas;
 class CImage8;
+class CLayer;
 struct CRenderBandRows;
 struct ShadeSums;
 
@@ -52,9 +55,21 @@ public:
     void GetTransform(TransformState* out) const { out->Assign(transform); }
     void ResetTransform();
     gCFPoint* GetViewPoint(gCFPoint* out) const { return transform.GetViewPoint(out); }
-    // Called after each change of the transform record; the record is kept, never applied here.
+    // Called after each change of the transform record: the target (a paint layer index, a group
+    // start marker or -1 for every layer) is shown through the record from now on, its paint layers'
+    // cells transformed exactly as CLayer::Transform will leave them, and image is rendered again.
+    // An identity record or the view's target shows the layers as they are. 0 or a result code.
     [[nodiscard]] int32_t OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& rect, int32_t target,
                                              int32_t flag);
+    // The record CLayer::Transform takes for the transform shown. The rotate drag keeps the angle
+    // the way round the view's rotation is kept, against the turn of the cells: the record turns by
+    // its negation, so that the layer turns the way the pointer went.
+    void GetLayerRecord(float out[6]) const;
+    // The cells a render shows for a paint layer: its transformed preview while one is shown, else
+    // its own.
+    CPaintCellMap* CellsToRender(CLayer* layer) const;
+    // Drops the transformed previews (the layers show as they are).
+    void ClearTransformPreview() { transformPreview.clear(); }
 
     // Lights (CTZ3RendererLights.cpp).
     [[nodiscard]] int32_t SetupLights();
@@ -81,6 +96,13 @@ public:
     TransformState transform;
     int32_t transformTarget = kTransformTargetView;
     int32_t transformHookArg = 0;
+    // The transformed cells of each paint layer of the transform target while a transform is shown.
+    // The layer is only compared, never followed.
+    struct TransformPreview {
+        const CLayer* layer = nullptr;
+        std::unique_ptr<CPaintCellMap> cells;
+    };
+    std::vector<TransformPreview> transformPreview;
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
     std::vector<CRenderBandRows> bandRows;
 };

@@ -254,12 +254,13 @@ int32_t CRenderWalk::Plan(int32_t layerIndex, int32_t upTo)
         CLayer* paint = static_cast<CLayer*>(layer);
         p.paint = paint;
         auto tiles = std::make_unique<CRenderCellTiles>();
-        PlanCells(*tiles, paint->GetCells(), cellTop, cellBottom);
+        CPaintCellMap* paintCells = renderer.CellsToRender(paint);
+        PlanCells(*tiles, paintCells, cellTop, cellBottom);
         p.cells = tiles.get();
         cellTiles.push_back(std::move(tiles));
         CPaintCellMap* workingCells = canvas.layers.workingLayer->GetCells();
-        p.sameGridAsWorking = workingCells->rect.right == paint->GetCells()->rect.right &&
-                              workingCells->rect.bottom == paint->GetCells()->rect.bottom;
+        p.sameGridAsWorking = workingCells->rect.right == paintCells->rect.right &&
+                              workingCells->rect.bottom == paintCells->rect.bottom;
         p.opacity = paint->GetOpacity();
         p.strength = paint->GetPaperStrength();
         p.paperPixel = paint->PaperColourAsDrawn();

@@ -40,6 +40,11 @@ void CEKXBackbone::ShowErrorMessage(int32_t code, const gCString& detail)
     if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }
 
+void CEKXBackbone::ShowLayerTransformPanel(int32_t layerIndex)
+{
+    if (transformPanelRoad) transformPanelRoad(layerIndex);
+}
+
 void CEKXBackbone::SnapPointOutOfStencil(gCFPoint& point)
 {
     if (strokeStencils) strokeStencils->SnapPointOutOfStencil(point);

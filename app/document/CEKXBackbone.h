@@ -6,6 +6,7 @@
 // document queries arrive at HandleMessage, which does the backbone's share and passes the message on
 // along the canvas, the renderer, the current tool and (commands only) the user-interface target.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     // The stencils strokes pass through (not owned; null: none), handed over by the main window.
     void SetStrokeStencils(CStrokeStencils* stencils) { strokeStencils = stencils; }
     CStrokeStencils* GetStrokeStencils() const { return strokeStencils; }
+    // The main window's road to the layer transform panel (empty: none), handed over at start-up.
+    void SetLayerTransformPanelRoad(std::function<void(int32_t)> road) { transformPanelRoad = std::move(road); }
+    void ShowLayerTransformPanel(int32_t layerIndex) override;
     void SnapPointOutOfStencil(gCFPoint& point) override;
     [[nodiscard]] int32_t ConstrainStrokePoint(const gCFPoint& point, gCArray<gCFPoint>& points) override;
 
@@ -143,6 +147,8 @@ protected:
     [[nodiscard]] int32_t ResizeCanvas(const CResizeRecord* record);
     [[nodiscard]] int32_t ExchangeLayerPaper(gCCmdTarget* sender, int64_t value, int32_t isCommand);
     [[nodiscard]] int32_t SelectTool(int32_t toolId);
+    // The end of a layer transform (kMsgEndLayerTransform): applied when apply is set, else dropped.
+    [[nodiscard]] int32_t EndLayerTransform(int32_t apply);
 
     // The backbone's own helpers.
     // The application's error message box (nothing without an application).
@@ -179,4 +185,5 @@ protected:
     // The file the open under way has started to read into the document; empty before that.
     gCString documentReadFrom;
     CStrokeStencils* strokeStencils = nullptr;
+    std::function<void(int32_t)> transformPanelRoad;
 };

@@ -164,6 +164,9 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
         break;
     case kMsgExchangePaper:
         return ExchangeLayerPaper(sender, value, isCommand);
+    case kMsgEndLayerTransform:
+        if (command) return EndLayerTransform(value != 0 ? 1 : 0);
+        break;
     case kMsgGetToolList:
         if (command) return kResultSuccess;
         Answer<CToolList*>(value, &toolList);
@@ -301,6 +304,21 @@ int32_t CEKXBackbone::Forward(uint32_t message, gCCmdTarget* sender, int64_t val
     }
     if (isCommand == kMessageQuery) return kResultSuccess;
     return ChainResult(SendToBackdrop(message, sender, value));
+}
+
+int32_t CEKXBackbone::EndLayerTransform(int32_t apply)
+{
+    CTZ3Renderer* shown = renderer.get();
+    if (!shown) return kResultSuccess;
+    float record[6];
+    shown->GetLayerRecord(record);
+    const int32_t target = shown->transformTarget;
+    // The preview goes first, so that every redraw from here on shows the layers themselves.
+    shown->ResetTransform();
+    int32_t rc = kResultSuccess;
+    if (apply && canvas) rc = canvas->layers.ApplyTransform(record, target);
+    (void)SendToBackbone(kMsgRedrawAll, this, 1);
+    return rc;
 }
 
 void CEKXBackbone::TakeOverResolutionAndUnit(float resolution, int32_t unit)

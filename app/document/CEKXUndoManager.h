@@ -107,8 +107,8 @@ public:
     // Records nothing in the program calls these; they are complete for the history's sake.
     [[nodiscard]] int32_t WriteUndoType2(CLayerBase* layer, int32_t index) override;
     [[nodiscard]] virtual int32_t WriteUndoType6(int32_t pair[2]);
-    [[nodiscard]] virtual int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress);
-    [[nodiscard]] virtual int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress);
+    [[nodiscard]] int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress) override;
+    [[nodiscard]] int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress) override;
     [[nodiscard]] virtual int32_t WriteUndoType18(CUndoStencil* stencil, int32_t number);
     // A canvas resize about to happen.
     [[nodiscard]] virtual int32_t WriteUndoType8(const CLayerList& layers, const CResizeRecord& request, gCProgress* progress);

@@ -150,7 +150,15 @@ public:
     // that maps onto its centre (nearest, no blending); cells mapped off the layer are dropped and
     // cells nothing maps onto become empty. 6 for a scale that is not finite and above 0, 5 when
     // memory runs out (the cells unchanged).
+    // The two flags mirror the x and the y axis about the canvas centre before the turn.
     [[nodiscard]] virtual int32_t Transform(const float record[6], int32_t canvasWidth, int32_t canvasHeight);
+    // The same mapping from one cell map into another (made the size of from, then filled), so that
+    // a preview shows exactly what Transform will leave.
+    [[nodiscard]] static int32_t TransformCells(const CPaintCellMap& from, CPaintCellMap* to, const float record[6],
+                                                int32_t canvasWidth, int32_t canvasHeight);
+    // Whether a flag word of a transform record is set, and whether the record changes nothing.
+    static bool TransformFlip(const float record[6], int32_t word);
+    static bool IsIdentityTransform(const float record[6]);
 
     // The names the canvas uses for some of the above.
     CPaintCellMap* GetCells() { return &cells; }

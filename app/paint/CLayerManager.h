@@ -76,6 +76,9 @@ struct LayerThumbnailQuery {
     CImage* thumbnail = nullptr;
 };
 
+// The transform target that means every layer (a layer index or a group start marker otherwise).
+constexpr int32_t kTransformAllLayers = -1;
+
 // Text ids the stack shows or uses.
 constexpr int64_t kTextMergeLayers = 3000000202;  // "merge down" menu label and merge progress title
 constexpr int64_t kTextFlattenLayers = 3000000203;
@@ -177,7 +180,12 @@ public:
     // With no layer there, a picture on the clipboard (TIFF or bitmap) becomes the new layer's paint.
     [[nodiscard]] int32_t PasteFromClipboard();
     [[nodiscard]] int32_t OnTransformMessage(float* record) { return (void)record, 0; }
-    [[nodiscard]] int32_t ApplyTransform(float* record) { return (void)record, 0; }
+    // Applies a layer transform record (CLayer::Transform) to target: a paint layer (recorded as a
+    // paint step over the whole layer), a group start marker (its paint layers, recorded as a
+    // transformed group), kTransformAllLayers (every paint layer, recorded as such), or anything
+    // below (the view: nothing). An identity record changes and records nothing. 6 for a record the
+    // layers refuse; else the first failure of a layer, or of the record, which stops it.
+    [[nodiscard]] int32_t ApplyTransform(float* record, int32_t target);
     [[nodiscard]] int32_t OnToolSelected() { return 0; }
     [[nodiscard]] int32_t Nop(int32_t index, int32_t flag) { return (void)index, (void)flag, 0; }
 

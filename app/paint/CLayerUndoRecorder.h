@@ -37,6 +37,17 @@ public:
     // The held form of the properties record, for visibility toggles: the same index twice in a row
     // drops the held record (toggling back needs no undo).
     [[nodiscard]] virtual int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers) = 0;
+    // The group that starts at start, or every entry, is about to be transformed by the 24-byte
+    // record: the record holds the entries as they are and the transform, whose redo runs again.
+    [[nodiscard]] virtual int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6],
+                                                  gCProgress* progress)
+    {
+        return (void)layers, (void)start, (void)transform, (void)progress, 0;
+    }
+    [[nodiscard]] virtual int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress)
+    {
+        return (void)layers, (void)transform, (void)progress, 0;
+    }
     // A group {start a, end b} is about to be deleted: the record holds its entries.
     [[nodiscard]] virtual int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList& layers, gCProgress* progress) = 0;
 };

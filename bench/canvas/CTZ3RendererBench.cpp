@@ -1,4 +1,5 @@
-// Rendering the canvas: a full-size render of painted layers with relief, and a stroke slice.
+// Rendering the canvas: a full-size render of painted layers with relief, a stroke slice, and the
+// preview and the apply of a layer transform.
 #include <benchmark/benchmark.h>
 
 #include "app/canvas/CRenderBandPool.h"
@@ -84,5 +85,55 @@ void BM_RenderEmptyPaper(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_RenderEmptyPaper)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The layer transform of a dense 4000 x 3000 layer: one drag step of the preview (the transformed
+// cells made and the whole canvas rendered through them), the same render without a transform, and
+// applying the transform to the layer.
+constexpr int32_t kBigWidth = 4000;
+constexpr int32_t kBigHeight = 3000;
+
+// A drag step of the move tool after a turn: each step moves the layer by a pixel.
+void BM_TransformPreviewStep(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const gCRect whole{0, 0, kBigWidth, kBigHeight};
+    float x = 0.0f;
+    for (auto _ : state) {
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.OnTransformChanged(&painted.output, &painted.canvas, whole, 0, 0) != 0)
+            state.SkipWithError("preview failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformPreviewStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same full render with no transform shown: what a drag step cost before the preview existed.
+void BM_RenderWithoutTransform(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    for (auto _ : state) {
+        if (painted.Render(kRenderAllChecker) != 0) state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_RenderWithoutTransform)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The transform applied to the layer through the layer stack (without a history to record into).
+void BM_TransformApply(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    // Each pass turns the layer by half about the canvas centre: every cell stays on the layer.
+    float record[6] = {0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (auto _ : state) {
+        if (painted.canvas.layers.ApplyTransform(record, 0) != 0) state.SkipWithError("transform failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformApply)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -188,6 +188,11 @@ constexpr uint32_t kMsgLayerName = 0xFF00101B;
 // value 0). Hooks that do nothing. Answer: 0.
 constexpr uint32_t kMsgCopyLayer = 0xFF00101C;
 constexpr uint32_t kMsgPasteLayer = 0xFF00101D;
+// Document controller, command from the layer transform panel as it closes. Value 1: the renderer's
+// transform record is applied to its target layers (recorded for undo); value 0: it is dropped. In
+// both cases the record returns to identity and the view is drawn again. Answer: 0 or the code of
+// the apply.
+constexpr uint32_t kMsgEndLayerTransform = 0xFF00101F;
 // Layer stack. Value: LayerValueRecord* (int32), for a group start marker only. Command: value 1
 // opens the group in the layer list, any other value closes it. Query: value = 1 open, 2 closed.
 // Answer: 0.

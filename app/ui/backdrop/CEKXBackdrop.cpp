@@ -75,7 +75,10 @@ CEKXBackdrop::~CEKXBackdrop()
     stencilMask = nullptr;
     stencilManager.ReleaseGlyphCache();
     if (auto* backbone = dynamic_cast<CEKXBackbone*>(gGetBackboneTarget()))
-        if (backbone->GetStrokeStencils() == &stencilManager) backbone->SetStrokeStencils(nullptr);
+        if (backbone->GetStrokeStencils() == &stencilManager) {
+            backbone->SetStrokeStencils(nullptr);
+            backbone->SetLayerTransformPanelRoad(nullptr);
+        }
 }
 
 CEKXBackdrop* CEKXBackdrop::Get()
@@ -92,7 +95,11 @@ int32_t CEKXBackdrop::BuildInterface()
     if (!canvasView) return kResultResourceNotFound;
     stencilManager.SetHost(this);
     // Strokes reach the stencils through the document controller's canvas hooks.
-    if (auto* backbone = dynamic_cast<CEKXBackbone*>(gGetBackboneTarget())) backbone->SetStrokeStencils(&stencilManager);
+    if (auto* backbone = dynamic_cast<CEKXBackbone*>(gGetBackboneTarget())) {
+        backbone->SetStrokeStencils(&stencilManager);
+        // The canvas asks for the layer transform panel through the same controller.
+        backbone->SetLayerTransformPanelRoad([this](int32_t layer) { (void)ShowLayerTransformPanel(layer); });
+    }
 
     // The canvas view fills the backdrop and follows its size.
     CWidgetPlacement* place = canvasView->GetPlacement();

@@ -5,6 +5,7 @@
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/layers/CTZ3LayerInfo.h"
+#include "app/ui/layers/CTZ3LayerTransformPanel.h"
 #include "app/ui/colour/CTZ2FloatingColour.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/CTimeStep.h"
@@ -303,8 +304,17 @@ int32_t CEKXBackdrop::ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t 
 int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 {
     if (!layerTransformPanel) {
-        ReportError(kResultCreateFailed, kTextLayerTransformMissing);
-        return 0;
+        auto* made = new CTZ3LayerTransformPanel;
+        if (!made) {
+            ReportError(kResultCreateFailed, kTextLayerTransformMissing);
+            return 0;
+        }
+        if (made->Create(this, nullptr) != 0) {
+            delete made;
+            ReportError(kResultCreateFailed, kTextPaneFailed);
+            return 0;
+        }
+        layerTransformPanel = made;
     }
     if (layerTransformPanel->Show(1, 1, int64_t(layer), nullptr) != 0)
         ReportError(kResultCreateFailed, kTextPaneFailed);

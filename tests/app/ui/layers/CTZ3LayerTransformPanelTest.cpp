@@ -1,0 +1,367 @@
+#include "app/ui/layers/CTZ3LayerTransformPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/canvas/CCanvas.h"
+#include "app/canvas/CTZ3Renderer.h"
+#include "app/paint/CLayerManager.h"
+#include "app/tools/engine/CToolBase.h"
+#include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/platform/EventTranslation.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "tests/app/ui/backdrop/BackdropKit.h"
+#include "tests/support/WidgetTrees.h"
+
+namespace {
+
+using backdropkit::BackdropStage;
+
+// The panel over a renderer and a canvas of the test's own, in place of the document controller's.
+class PanelProbe : public CTZ3LayerTransformPanel {
+public:
+    CTZ3Renderer* Renderer() const override { return renderer; }
+    CCanvas* Canvas() const override { return canvas; }
+    CTZ3Renderer* renderer = nullptr;
+    CCanvas* canvas = nullptr;
+};
+
+// A backdrop target whose hide-all command fails, as one that cannot hide its panes answers.
+class RefusingBackdrop : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t, int32_t) override
+    {
+        return message == kMsgHideOrRestorePanes ? kResultCreateFailed : kResultSuccess;
+    }
+};
+
+struct LayerTransformPanelTest : ::testing::Test {
+    LayerTransformPanelTest()
+    {
+        // The text list's rows carry their ids only when the file is read through its index.
+        EXPECT_EQ(index.Build(resources), kResultSuccess);
+        gSetResourceFallback(kResourceFallbackApplication, resources, &index);
+        s.backbone.onMessage = [this](uint32_t message, int64_t value, int32_t isCommand) {
+            if (message == kMsgLayerVisibility) {
+                auto* record = gMessagePointer<LayerValueRecord>(value);
+                if (isCommand) visibilitySet.push_back(*record);
+                else record->floatValue = layerVisible;
+            }
+            if (message == kMsgToolProperty && isCommand)
+                targets.push_back(gMessagePointer<CToolPropertyValue>(value)->value);
+            if (message == kMsgEndLayerTransform) ends.push_back(value);
+            return 0;
+        };
+        EXPECT_EQ(s.Build(), kResultSuccess);
+        s.backbone.log.clear();
+        s.backbone.currentTool = kToolBrush;
+        s.backbone.toolSelected = true;
+        panel.renderer = &renderer;
+        panel.canvas = &canvas;
+        EXPECT_EQ(panel.Create(s.backdrop, nullptr), kResultSuccess);
+    }
+    ~LayerTransformPanelTest() override
+    {
+        if (panel.IsShown()) (void)panel.Hide(0, 0, 0);
+        if (s.backdrop->popupManager) s.backdrop->popupManager->DeleteAllMenus();
+        gSetResourceFallback(kResourceFallbackApplication, resources, nullptr);
+    }
+
+    CTZ2Control* Control(int64_t id) const
+    {
+        for (CTZ2Control* c : panel.controls)
+            if (int64_t(uint32_t(c->GetControlId())) == id) return c;
+        return nullptr;
+    }
+    int32_t Click(int64_t id)
+    {
+        gCPoint at{1, 1};
+        return panel.OnMessage(kMsgControlReleased, Control(id), gMessageValue(&at), 1);
+    }
+    int32_t Key(int32_t key)
+    {
+        CWidget* handled = nullptr;
+        return CTZ3LayerTransformPanel::OnKeyDown(gMessageValue(&panel), panel.root, &handled, key);
+    }
+    // A drag's result as the canvas leaves it in the renderer, then recorded as after a press.
+    void Drag(float dx)
+    {
+        renderer.transform.x += dx;
+        panel.PushHistory(0);
+    }
+    bool Captured() const
+    {
+        for (int32_t i = 0; i < s.backdrop->captureStack.Count(); ++i)
+            if (s.backdrop->captureStack.GetAt(i) == panel.root) return true;
+        return false;
+    }
+
+    static constexpr int32_t kToolBrush = 4901;
+    BackdropStage s;
+    gCStream* resources = gGetResourceFallbackFile(kResourceFallbackApplication);
+    gCResIndex index;
+    CTZ3Renderer renderer;
+    CCanvas canvas;
+    PanelProbe panel;
+    float layerVisible = 1.0f;
+    std::vector<LayerValueRecord> visibilitySet;
+    std::vector<float> targets;
+    std::vector<int64_t> ends;
+};
+
+TEST_F(LayerTransformPanelTest, BuildsItsButtonsFromTheResource)
+{
+    std::vector<int64_t> ids;
+    for (CTZ2Control* c : panel.controls) ids.push_back(int64_t(uint32_t(c->GetControlId())));
+    const std::vector<int64_t> expected{51726, 51727, 51728, 3000000009, 3000000010, 3000000106, 3000000107, 53250};
+    EXPECT_EQ(ids, expected);
+    ASSERT_NE(panel.moreButton, nullptr);
+    EXPECT_EQ(panel.moreButton->GetControlId(), 53250);
+    // The labels stop before the shortcut mark.
+    auto* undo = Control(3000000106)->GetWidget()->GetChild(0);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_GE(Control(3000000106)->GetWidget()->GetWidth(), 60);
+}
+
+TEST_F(LayerTransformPanelTest, OpeningShowsAHiddenLayerSelectsMoveAndPointsTheToolsAtIt)
+{
+    layerVisible = 0.0f;
+    ASSERT_EQ(panel.Show(0, 0, 2, nullptr), kResultSuccess);
+    EXPECT_TRUE(panel.IsShown());
+    ASSERT_EQ(visibilitySet.size(), 1u);
+    EXPECT_EQ(visibilitySet[0].index, 2);
+    EXPECT_EQ(visibilitySet[0].floatValue, 1.0f);
+    EXPECT_EQ(s.backbone.ToolsSelected(), std::vector<int64_t>{kToolMove});
+    EXPECT_EQ(targets, std::vector<float>{2.0f});
+    EXPECT_EQ(panel.previousTool, kToolBrush);
+    EXPECT_EQ(panel.history.Count(), 1);
+    EXPECT_EQ(panel.historyIndex, 0);
+    EXPECT_TRUE(Captured());
+    // The controller tells the interface which tool it selected; the move button shows pressed.
+    EXPECT_EQ(panel.OnMessage(kMsgToolSelected, &s.backbone, kToolMove, 1), kResultSuccess);
+    EXPECT_EQ(Control(51726)->GetState(), kPressHeldHighlighted);
+    EXPECT_EQ(Control(51727)->GetState(), kPressIdle);
+    // Undo right after opening does nothing and shows unavailable.
+    EXPECT_EQ(Control(3000000106)->GetWidget()->GetChild(0)->GetOpacity(), 75);
+    EXPECT_EQ(panel.StepHistory(1), kResultSuccess);
+    EXPECT_EQ(panel.historyIndex, 0);
+}
+
+TEST_F(LayerTransformPanelTest, AVisibleLayerAndEveryLayerAreLeftAsTheyAre)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    (void)panel.Hide(0, 0, 0);
+    layerVisible = 0.0f;
+    ASSERT_EQ(panel.Show(0, 0, -1, nullptr), kResultSuccess);
+    EXPECT_TRUE(visibilitySet.empty());
+}
+
+TEST_F(LayerTransformPanelTest, HistoryStepsBackAndForthAndANewChangeDropsTheRedoTail)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    Drag(10.0f);
+    Drag(5.0f);
+    ASSERT_EQ(panel.history.Count(), 3);
+    EXPECT_EQ(Control(3000000106)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+    EXPECT_EQ(Control(3000000107)->GetWidget()->GetChild(0)->GetOpacity(), 75);
+
+    EXPECT_EQ(Click(3000000106), kResultSuccess);
+    EXPECT_EQ(renderer.transform.x, 10.0f);
+    EXPECT_EQ(Key(26), kResultSuccess); // Ctrl+Z
+    EXPECT_EQ(renderer.transform.x, 0.0f);
+    EXPECT_EQ(panel.historyIndex, 0);
+    EXPECT_EQ(Control(3000000107)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+    EXPECT_EQ(Click(3000000107), kResultSuccess);
+    EXPECT_EQ(renderer.transform.x, 10.0f);
+    // A change after an undo: the redo state goes.
+    Drag(1.0f);
+    EXPECT_EQ(panel.history.Count(), 3);
+    EXPECT_EQ(panel.historyIndex, 2);
+    EXPECT_EQ(panel.history[2].x, 11.0f);
+    EXPECT_EQ(Key(25), kResultSuccess); // Ctrl+Y at the end: nothing
+    EXPECT_EQ(renderer.transform.x, 11.0f);
+}
+
+TEST_F(LayerTransformPanelTest, HTwiceFlipsBackAndLeavesThreeStates)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    EXPECT_EQ(Key('H'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.flag0, 1);
+    EXPECT_EQ(Key('h'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.flag0, 0);
+    EXPECT_EQ(panel.history.Count(), 3);
+    EXPECT_EQ(Key('v'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.flag1, 1);
+    EXPECT_EQ(panel.OnMenuItem(3000000393), kResultSuccess);
+    EXPECT_EQ(renderer.transform.flag0, 1);
+    EXPECT_EQ(panel.history.Count(), 5);
+}
+
+TEST_F(LayerTransformPanelTest, ZWithoutControlChoosesZoomAndYWithoutControlDoesNothing)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    Drag(4.0f);
+    s.backbone.log.clear();
+    EXPECT_EQ(Key('z'), kResultSuccess);
+    EXPECT_EQ(s.backbone.ToolsSelected(), std::vector<int64_t>{kToolZoom});
+    EXPECT_EQ(renderer.transform.x, 4.0f);
+    EXPECT_EQ(Key('R'), kResultSuccess);
+    EXPECT_EQ(Key('m'), kResultSuccess);
+    EXPECT_EQ(s.backbone.ToolsSelected(), (std::vector<int64_t>{kToolZoom, kToolRotate, kToolMove}));
+    s.HoldKey(platform::kVkControl);
+    EXPECT_EQ(Key('Z'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.x, 0.0f);
+    s.HoldKey(platform::kVkControl, false);
+    EXPECT_EQ(Key('y'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.x, 0.0f);
+    s.HoldKey(platform::kVkControl);
+    EXPECT_EQ(Key('Y'), kResultSuccess);
+    EXPECT_EQ(renderer.transform.x, 4.0f);
+    s.HoldKey(platform::kVkControl, false);
+}
+
+TEST_F(LayerTransformPanelTest, ClosingAppliesOnlyWithOkAndGivesTheCanvasBack)
+{
+    struct Case {
+        int32_t key;      // 0: the button
+        int64_t button;
+        int64_t signal;
+    };
+    const Case cases[] = {{13, 0, 1}, {27, 0, 0}, {0, 3000000009, 0}, {0, 3000000010, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(panel.Show(0, 0, 1, nullptr), kResultSuccess);
+        Drag(3.0f);
+        s.backbone.log.clear();
+        targets.clear();
+        ends.clear();
+        if (c.key) EXPECT_EQ(Key(c.key), kResultSuccess);
+        else EXPECT_EQ(Click(c.button), kResultSuccess);
+        EXPECT_FALSE(panel.IsShown()) << c.key << " " << c.button;
+        EXPECT_EQ(ends, std::vector<int64_t>{c.signal});
+        EXPECT_EQ(targets, std::vector<float>{-2.0f});
+        EXPECT_EQ(s.backbone.ToolsSelected(), std::vector<int64_t>{kToolBrush});
+        EXPECT_EQ(panel.history.Count(), 0);
+        EXPECT_FALSE(Captured());
+        renderer.ResetTransform();
+    }
+}
+
+TEST_F(LayerTransformPanelTest, ClosingBringsTheHiddenPanesBack)
+{
+    CTZ2Pane* toolbox = s.backdrop->toolbox;
+    ASSERT_NE(toolbox, nullptr);
+    ASSERT_TRUE(toolbox->IsShown());
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    EXPECT_FALSE(toolbox->IsShown());
+    EXPECT_GT(s.backdrop->hiddenPanes.Count(), 0);
+    EXPECT_EQ(Key(27), kResultSuccess);
+    // They come back with their fade; none is left waiting.
+    EXPECT_EQ(s.backdrop->hiddenPanes.Count(), 0);
+}
+
+TEST_F(LayerTransformPanelTest, APanelThatCannotHideThePanesLeavesToolAndTargetAsTheyWere)
+{
+    RefusingBackdrop refusing;
+    gSetBackdropTarget(&refusing);
+    EXPECT_EQ(panel.Show(0, 0, 3, nullptr), kResultCreateFailed);
+    gSetBackdropTarget(s.backdrop);
+    EXPECT_FALSE(panel.IsShown());
+    EXPECT_FALSE(Captured());
+    EXPECT_EQ(s.backbone.ToolsSelected(), (std::vector<int64_t>{kToolMove, kToolBrush}));
+    EXPECT_EQ(targets, (std::vector<float>{3.0f, -2.0f}));
+    EXPECT_EQ(panel.history.Count(), 0);
+}
+
+TEST_F(LayerTransformPanelTest, TheTabDragAndAResizeKeepThePanelInsideTheWindow)
+{
+    const int32_t w = s.backdrop->GetWidth();
+    const int32_t h = s.backdrop->GetHeight();
+    const int32_t tabWidth = panel.tab->GetWidth();
+    const int32_t height = panel.root->GetHeight();
+    struct Case {
+        gCPoint at;
+        gCPoint expected;
+    };
+    const Case cases[] = {
+        {{-40, -7}, {0, 0}},
+        {{w, h}, {w - (tabWidth + 3), h - height}},
+        {{w - tabWidth - 3, 10}, {w - tabWidth - 3, 10}},
+        {{w - tabWidth - 2, h - height + 1}, {w - tabWidth - 3, h - height}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(panel.ClampPosition(c.at, w, h), c.expected) << c.at.x << "," << c.at.y;
+        ASSERT_EQ(panel.root->SetPositionPoint(c.at, 0), kResultSuccess);
+        ASSERT_EQ(panel.OnLayout({w, h}, 0), kResultSuccess);
+        EXPECT_EQ(panel.root->GetPosition(), c.expected);
+    }
+}
+
+TEST_F(LayerTransformPanelTest, ActualSizeBracketsTheZoomAndLeavesTheTransform)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    Drag(2.0f);
+    s.backbone.log.clear();
+    EXPECT_EQ(panel.OnMenuItem(3000000392), kResultSuccess);
+    EXPECT_EQ(s.backbone.Messages(), (std::vector<uint32_t>{kMsgViewChange, kMsgZoom, kMsgViewChange}));
+    EXPECT_EQ(s.backbone.log[0].value, 0);
+    EXPECT_EQ(s.backbone.log[2].value, 1);
+    EXPECT_EQ(renderer.transform.x, 2.0f);
+    EXPECT_EQ(panel.history.Count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerTransformPanelTest, TheBackdropMakesThePanelOnFirstUseAndShowsIt)
+{
+    ASSERT_EQ(s.backdrop->layerTransformPanel, nullptr);
+    EXPECT_EQ(s.backdrop->ShowLayerTransformPanel(0), kResultSuccess);
+    CTZ2Pane* made = s.backdrop->layerTransformPanel;
+    ASSERT_NE(dynamic_cast<CTZ3LayerTransformPanel*>(made), nullptr);
+    EXPECT_EQ(made->root->parent, s.backdrop);
+    // Shown once its fade has run.
+    for (int32_t tick = 0; tick < 100 && !made->IsShown(); ++tick) {
+        s.stage.clock.Advance(20);
+        (void)s.backdrop->DispatchHeartbeat();
+    }
+    EXPECT_TRUE(made->IsShown());
+    EXPECT_EQ(made->root->GetPosition().y, s.backdrop->GetHeight() - (made->root->GetHeight() + 20));
+    EXPECT_EQ(made->Hide(0, 0, 0), kResultSuccess);
+    // Made once: the second request shows the same panel.
+    EXPECT_EQ(s.backdrop->ShowLayerTransformPanel(0), kResultSuccess);
+    EXPECT_EQ(s.backdrop->layerTransformPanel, made);
+    EXPECT_EQ(made->Hide(0, 0, 0), kResultSuccess);
+}
+
+} // namespace
+
+namespace {
+
+// A step through the history redraws the painting's whole place in the view, wherever it lies.
+TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
+{
+    RecordingRoot viewRoot{800, 600};
+    canvas.view = AddWidget(&viewRoot, gCRect{0, 0, 800, 600});
+    canvas.width = 200;
+    canvas.height = 100;
+    canvas.canvasRect = {150, 120, 550, 320};
+    canvas.zoom = 2.0f;
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    Drag(6.0f);
+    viewRoot.dirty.clear();
+    ASSERT_EQ(panel.StepHistory(1), kResultSuccess);
+    ASSERT_FALSE(viewRoot.dirty.empty());
+    EXPECT_EQ(viewRoot.dirty.back(), canvas.canvasRect);
+    viewRoot.dirty.clear();
+    ASSERT_EQ(panel.ToggleFlip(0, 0), kResultSuccess);
+    ASSERT_FALSE(viewRoot.dirty.empty());
+    EXPECT_EQ(viewRoot.dirty.back(), canvas.canvasRect);
+    (void)panel.Hide(0, 0, 0);
+    canvas.view = nullptr;
+}
+
+} // namespace
