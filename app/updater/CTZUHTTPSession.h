@@ -80,6 +80,8 @@ public:
     // update client ends such a download as a broken transfer). 0: no bound.
     uint64_t maxBodyBytes = 0;
     int32_t overLimit = 0;
+    // 1 once the body of an "update" response is being written to downloadPath.
+    int32_t savedToFile = 0;
 
 private:
     [[nodiscard]] int32_t SendStatus(const gCString& text, uint32_t colour);
