@@ -33,10 +33,6 @@ inline constexpr int64_t kTextBroken = 3000000505;
 inline constexpr int64_t kTextBrokenEnd = 3000000506;
 inline constexpr int64_t kTextDownloadStart = 3000000507;
 inline constexpr int64_t kTextTextReply = 3000000508;
-// The update page on the project's site (the failure report with a link offers it).
-inline constexpr int64_t kTextUpdatePage = 3000000024;
-// Part 0: the entry of the failure report, part 1: the update page it opens.
-inline constexpr int64_t kTextNotVerifiedReport = 3000000499;
 // The program's own lines: a download that did not pass the verification, where it was saved, and
 // the details of a download stopped by its bounds.
 inline constexpr int64_t kTextNotVerified = 3100007000;
