@@ -144,7 +144,10 @@ int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64
         return kResultSuccess;
     }
     if (!self->downloadPath.IsSet() && self->manager && self->manager->AskSaveLocation(&self->downloadPath)) {
+        // Nowhere to put it: nothing more is read.
         self->finished = kFinished;
+        self->declined = 1;
+        self->done = 1;
         return kResultSuccess;
     }
     auto* file = new gCFile(); // null when memory is short

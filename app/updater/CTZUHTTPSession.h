@@ -82,6 +82,9 @@ public:
     int32_t overLimit = 0;
     // 1 once the body of an "update" response is being written to downloadPath.
     int32_t savedToFile = 0;
+    // 1 when the user declined to choose a file for the update: the transfer stops there, and the
+    // update client tells the download pane.
+    int32_t declined = 0;
 
 private:
     [[nodiscard]] int32_t SendStatus(const gCString& text, uint32_t colour);

@@ -165,6 +165,8 @@ protected:
     [[nodiscard]] int32_t ClassifyDownload();
     // The download's bounds, after each poll of its session: too large or silent too long ends it.
     void WatchDownload();
+    // Stops a download where it is; a partly written file is removed.
+    static void StopDownload(CTZUHTTPSession& session);
     // Stops the current download and reports it broken with the detail text.
     void EndBrokenDownload(const gCString& detail);
     // The gate for one session.

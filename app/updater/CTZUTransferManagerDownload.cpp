@@ -98,7 +98,16 @@ int32_t CTZUTransferManager::StartDownload(const gCString& host, const gCString&
 
 void CTZUTransferManager::WatchDownload()
 {
-    if (state != kDownloading || !current || current->finished) return;
+    if (state != kDownloading || !current) return;
+    if (current->declined) {
+        // The user chose no file: the download pane learns that nothing was downloaded.
+        current->declined = 0;
+        StopDownload(*current);
+        (void)gSendStatusLine(*this, kMsgUpdateClosingLine, GetRefusedEndText(), kStatusRed);
+        (void)SendToBackbone(kMsgUpdateBroken, this, 0);
+        return;
+    }
+    if (current->finished) return;
     if (current->overLimit) {
         EndBrokenDownload(gUpdaterText(kTextTooLarge));
         return;
@@ -113,22 +122,26 @@ void CTZUTransferManager::WatchDownload()
     if (gNetTimedOut(downloadActivity, Now(), kSilenceMilliseconds)) EndBrokenDownload(gUpdaterText(kTextSilent));
 }
 
+void CTZUTransferManager::StopDownload(CTZUHTTPSession& session)
+{
+    // Neither the close step nor a state change may report this transfer again.
+    session.onClosing = nullptr;
+    session.onClosingUser = nullptr;
+    session.onStateChanged = nullptr;
+    session.done = 1;
+    session.finished = CTZUHTTPSession::kFinished;
+    (void)session.Close();
+    delete session.output;
+    session.output = nullptr;
+    // What was written is a piece of a file, of no use to anyone.
+    if (session.savedToFile) (void)gDeleteFile(session.downloadPath.GetFullPath());
+    session.savedToFile = 0;
+}
+
 void CTZUTransferManager::EndBrokenDownload(const gCString& detail)
 {
-    CTZUHTTPSession* session = current.get();
-    if (!session) return;
-    // Neither the close step nor a state change may report this transfer a second time.
-    session->onClosing = nullptr;
-    session->onClosingUser = nullptr;
-    session->onStateChanged = nullptr;
-    session->done = 1;
-    session->finished = CTZUHTTPSession::kFinished;
-    (void)session->Close();
-    delete session->output;
-    session->output = nullptr;
-    // What was written is a piece of a file, of no use to anyone.
-    if (session->savedToFile) (void)gDeleteFile(session->downloadPath.GetFullPath());
-    session->savedToFile = 0;
+    if (!current) return;
+    StopDownload(*current);
     (void)SendToBackbone(kMsgUpdateDownloadFailed, this, 0);
     (void)ReportBrokenDownload(detail);
 }

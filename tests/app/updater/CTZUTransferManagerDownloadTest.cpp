@@ -331,14 +331,28 @@ TEST_F(DownloadTest, TheOfferedNameIsReducedAndTheSavedFileIsNotExecutable)
     EXPECT_TRUE(shell.madeExecutable.empty());
     EXPECT_FALSE(app.IsQuitting());
 
+    // Declining the dialog that the reply's name brings stops the transfer; the pane learns that
+    // nothing came.
+    backbone.Clear();
+    interface.Clear();
+    manager->SetDownloadFileName(gCString());
+    ASSERT_EQ(Download(server), kResultSuccess);
+    ASSERT_TRUE(PollUntilEnd());
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(backbone.Notices(), std::vector<uint32_t>{kMsgUpdateBroken});
+    EXPECT_EQ(interface.lines.back(), (Line{kMsgUpdateClosingLine, u"refused end", kStatusRed}));
+    EXPECT_TRUE(manager->GetDownloadPath().IsEmpty());
+    manager->Poll();
+    EXPECT_FALSE(manager->HasSession());
+
     // A name offered before the download asks at once; declining asks nothing of the server.
     backbone.Clear();
     manager->SetDownloadFileName(gCString(u"C:\\evil\\next.run"));
     ASSERT_EQ(Download(server), kResultSuccess);
-    ASSERT_EQ(dialogs.requests.size(), 2u);
-    EXPECT_EQ(dialogs.requests[1].initialFile, (documents / "next.run").string());
+    ASSERT_EQ(dialogs.requests.size(), 3u);
+    EXPECT_EQ(dialogs.requests[2].initialFile, (documents / "next.run").string());
     EXPECT_TRUE(backbone.ids.empty());
-    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(server.RequestCount(), 2);
 }
 
 // Past the largest allowed size (here 1 MiB) a download ends as broken; what was written goes.
