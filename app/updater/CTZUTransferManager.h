@@ -167,6 +167,8 @@ protected:
     void WatchDownload();
     // Stops a download where it is; a partly written file is removed.
     static void StopDownload(CTZUHTTPSession& session);
+    // The user chose no file for the download: its closing line and the broken-transfer notice.
+    void ReportDeclined();
     // Stops the current download and reports it broken with the detail text.
     void EndBrokenDownload(const gCString& detail);
     // The gate for one session.

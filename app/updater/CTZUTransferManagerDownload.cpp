@@ -70,8 +70,10 @@ int32_t CTZUTransferManager::StartDownload(const gCString& host, const gCString&
     if (!downloadFileName.IsEmpty()) {
         const int32_t rc = AskSaveLocation(&location);
         if (rc != kResultSuccess || !location.IsSet()) {
-            // Declined: nothing is asked of the server.
+            // Declined: nothing is asked of the server, and the download pane learns that nothing
+            // came, so its button takes clicks again.
             if (current) current->finished = CTZUHTTPSession::kFinished;
+            ReportDeclined();
             return kResultSuccess;
         }
     }
@@ -103,8 +105,7 @@ void CTZUTransferManager::WatchDownload()
         // The user chose no file: the download pane learns that nothing was downloaded.
         current->declined = 0;
         StopDownload(*current);
-        (void)gSendStatusLine(*this, kMsgUpdateClosingLine, GetRefusedEndText(), kStatusRed);
-        (void)SendToBackbone(kMsgUpdateBroken, this, 0);
+        ReportDeclined();
         return;
     }
     if (current->finished) return;
@@ -136,6 +137,12 @@ void CTZUTransferManager::StopDownload(CTZUHTTPSession& session)
     // What was written is a piece of a file, of no use to anyone.
     if (session.savedToFile) (void)gDeleteFile(session.downloadPath.GetFullPath());
     session.savedToFile = 0;
+}
+
+void CTZUTransferManager::ReportDeclined()
+{
+    (void)gSendStatusLine(*this, kMsgUpdateClosingLine, GetRefusedEndText(), kStatusRed);
+    (void)SendToBackbone(kMsgUpdateBroken, this, 0);
 }
 
 void CTZUTransferManager::EndBrokenDownload(const gCString& detail)

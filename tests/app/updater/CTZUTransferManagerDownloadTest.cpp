@@ -351,7 +351,7 @@ TEST_F(DownloadTest, TheOfferedNameIsReducedAndTheSavedFileIsNotExecutable)
     ASSERT_EQ(Download(server), kResultSuccess);
     ASSERT_EQ(dialogs.requests.size(), 3u);
     EXPECT_EQ(dialogs.requests[2].initialFile, (documents / "next.run").string());
-    EXPECT_TRUE(backbone.ids.empty());
+    EXPECT_EQ(backbone.Notices(), std::vector<uint32_t>{kMsgUpdateBroken});
     EXPECT_EQ(server.RequestCount(), 2);
 }
 
