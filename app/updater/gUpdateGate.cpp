@@ -5,8 +5,8 @@
 
 #include "framework/platform/Signatures.h"
 
-// The release key of the update server. Its private half is kept by whoever signs releases, never
-// with the program's sources.
+// The update server's release key. Its private half is not kept with the program's sources (nothing
+// the tests sign passes it); whoever signs releases puts the public half of their own key here.
 const char* const kBuiltInUpdateKey = "DlbNc67ZtE2mKIwa4LDLfDhgwxEwFOdGw/bmMuG5i8A=";
 
 namespace {

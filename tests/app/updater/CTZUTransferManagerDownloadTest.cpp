@@ -449,8 +449,9 @@ TEST_F(DownloadTest, OnlyAVerifiedDownloadStartsAndOnlyItself)
         {"/bin/sh -c @@downloadpath", {}},
         {"@@downloadpath@@newline/bin/rm -rf @@supportdir", {}},
     };
-    enum Key { kNoKey, kNoSignature, kWrongSignature, kGoodSignature };
-    for (const Key key : {kNoKey, kNoSignature, kWrongSignature, kGoodSignature}) {
+    // kBuiltInKey: no key setting, so the built-in key checks a signature made with the test key.
+    enum Key { kNoKey, kBuiltInKey, kNoSignature, kWrongSignature, kGoodSignature };
+    for (const Key key : {kNoKey, kBuiltInKey, kNoSignature, kWrongSignature, kGoodSignature}) {
         for (const Command& command : commands) {
             SCOPED_TRACE(std::string(command.text) + " key case " + std::to_string(int(key)));
             backbone.Clear();
@@ -458,9 +459,12 @@ TEST_F(DownloadTest, OnlyAVerifiedDownloadStartsAndOnlyItself)
             shell.startedArgv.clear();
             shell.madeExecutable.clear();
             SetSetting(CTZUTransferManager::kPublicKeySetting, key == kNoKey ? "" : testsupport::TestUpdatePublicKey());
-            std::string signature;
+            if (key == kBuiltInKey)
+                (void)settings.hives[platform::kHiveUser].Remove(gCString(CTZUTransferManager::kSettingsKey).ToUtf8(),
+                                                                 gCString(CTZUTransferManager::kPublicKeySetting).ToUtf8());
+            std::string signature = testsupport::SignUpdate(body, command.text);
             if (key == kWrongSignature) signature = testsupport::SignUpdate(body + "tampered", command.text);
-            if (key == kGoodSignature || key == kNoKey) signature = testsupport::SignUpdate(body, command.text);
+            if (key == kNoSignature) signature.clear();
             HttpTestServer server(UpdateReply(body, command.text, signature));
             ASSERT_TRUE(server.Started());
             ChooseFile(chosen);
