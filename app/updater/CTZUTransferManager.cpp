@@ -90,27 +90,16 @@ int32_t CTZUTransferManager::SendRequest(const gCString& request)
         url = request.Mid(bar + 1, request.Length() - bar - 1);
     }
     state = kChecking;
-    downloadWaiting = false;
     if (int32_t rc = StartRequest(host, url, gCString())) return rc;
     requestStarted = Now();
     return kResultSuccess;
 }
 
-int32_t CTZUTransferManager::CheckForUpdates()
-{
-    // The download has no transport in this build: it waits, and fails as an unanswered check does.
-    state = kDownloading;
-    downloadWaiting = true;
-    requestStarted = Now();
-    return kResultSuccess;
-}
 
 void CTZUTransferManager::Poll()
 {
-    const bool waiting = state == kChecking || (state == kDownloading && downloadWaiting);
-    if (waiting && gNetTimedOut(requestStarted, Now(), kTimeoutMilliseconds)) {
+    if (state == kChecking && gNetTimedOut(requestStarted, Now(), kTimeoutMilliseconds)) {
         state = kFailed;
-        downloadWaiting = false;
         {
             gCUpdateSuspender suspended(MainRoot());
             (void)SendToBackbone(kMsgUpdateFailed, this, 0);
@@ -121,6 +110,7 @@ void CTZUTransferManager::Poll()
     if (current) {
         CTZUHTTPSession* session = current.get();
         (void)session->Poll();
+        WatchDownload();
         if (current && current->finished) DeleteSession(std::move(current));
     }
     while (!retired.empty()) {
@@ -148,13 +138,6 @@ int32_t CTZUTransferManager::MarkSessionFinished()
 {
     if (current) current->finished = CTZUHTTPSession::kFinished;
     return kResultSuccess;
-}
-
-int32_t CTZUTransferManager::RunCommand(int32_t quit)
-{
-    (void)quit;
-    // No update was downloaded, so there is no command to run.
-    return kResultFileNotFound;
 }
 
 int32_t CTZUTransferManager::GetVersionInfo(VersionInfo* info, int32_t* answer)
@@ -188,8 +171,16 @@ int32_t CTZUTransferManager::SessionFinished(CHTTPSession*, gCString, gCString, 
 int32_t CTZUTransferManager::OnSessionFailed()
 {
     if (shuttingDown) return kResultSuccess;
+    const State before = state;
     if (int32_t rc = SendToBackbone(kMsgUpdateFailed, this, int64_t(state))) return rc;
     state = kFailed;
+    // The download pane waits for the end of its download: a lost connection ends it as broken, so
+    // its button takes clicks again.
+    if (before == kDownloading && current && !current->finished) {
+        current->finished = CTZUHTTPSession::kFinished;
+        (void)SendToBackbone(kMsgUpdateDownloadFailed, this, 0);
+        return ReportBrokenDownload(current->GetRequestFailedText());
+    }
     return kResultSuccess;
 }
 
@@ -199,10 +190,11 @@ int32_t CTZUTransferManager::OnRequestComplete()
     case kChecking:
         return ParseUpdateReply(current ? &current->bodyBuffer : nullptr);
     case kFileList:
+        return ReadFileList(current ? &current->bodyBuffer : nullptr);
     case kDownloading:
+        return ClassifyDownload();
     case kUpdaterProgram:
-        // No request of this build runs in these states.
-        return kResultSuccess;
+        return SaveUpdaterProgram(current ? &current->bodyBuffer : nullptr);
     default: {
         const CAppBase* app = CAppBase::Get();
         (void)platform::MessageBoxes::Get().Show(app ? app->MainWindowHandle() : nullptr,
@@ -264,5 +256,13 @@ int32_t CTZUTransferManager::AskSaveLocation(gCFRef* path)
     return gAskSaveFile(path, nullptr);
 }
 
+gCString CTZUTransferManager::GetDownloadDoneText() const { return gUpdaterText(kTextDownloadDone); }
+gCString CTZUTransferManager::GetNoReasonText() const { return gUpdaterText(kTextNoReason); }
+gCString CTZUTransferManager::GetRefusedText() const { return gUpdaterText(kTextRefused); }
+gCString CTZUTransferManager::GetRefusedEndText() const { return gUpdaterText(kTextRefusedEnd); }
+gCString CTZUTransferManager::GetBrokenText() const { return gUpdaterText(kTextBroken); }
+gCString CTZUTransferManager::GetBrokenEndText() const { return gUpdaterText(kTextBrokenEnd); }
+gCString CTZUTransferManager::GetDownloadStartText() const { return gUpdaterText(kTextDownloadStart); }
+gCString CTZUTransferManager::GetTextReplyText() const { return gUpdaterText(kTextTextReply); }
 gCString CTZUTransferManager::GetUnexpectedReplyText() const { return gUpdaterText(kTextUnexpectedReply); }
 gCString CTZUTransferManager::GetUnexpectedReplyCaption() const { return gUpdaterText(kTextUnexpectedReplyCaption); }
