@@ -139,3 +139,5 @@ int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64
     *output = file;
     return kResultSuccess;
 }
+
+int32_t CTZUHTTPSession::RunCommand(int32_t) { return kResultBadParameter; }

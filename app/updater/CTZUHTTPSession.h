@@ -22,6 +22,8 @@ inline constexpr int64_t kTextConnecting = 3000000496;
 // Colours of status lines.
 inline constexpr uint32_t kStatusBlack = 0xFF000000;
 inline constexpr uint32_t kStatusRed = 0xFFFF0000;
+inline constexpr uint32_t kStatusGreen = 0xFF008000;    // a server message the user may act on
+inline constexpr uint32_t kStatusLightRed = 0xFFFF4040; // a quoted detail
 
 // The payload of 0xFF0F0004, valid during the message.
 struct UpdateStatusLine {
@@ -46,6 +48,12 @@ public:
     virtual gCString GetConnectingText() const;
     virtual gCString GetNotFoundText() const { return gCString(u"Ja Err Not Found"); }
 
+    // Runs the downloaded update's command ("TZU-command") once the download passed the verification
+    // gate: every line must start the downloaded file itself, which gets its execute bit only now.
+    // 0 when every line was started (then the application quits when quit is non-zero), else the
+    // code of the refusal or of the first line that failed.
+    [[nodiscard]] virtual int32_t RunCommand(int32_t quit);
+
     // A response header by name, whatever its letter case: 0 (value copied), 1 when absent.
     [[nodiscard]] int32_t GetHeader(const gCString& name, gCString* value) const;
     // The "TZU-file" value of the response; empty when it had none.
@@ -68,6 +76,10 @@ public:
     gCString typeHeader;
     gCString fileHeader;
     gCString commandHeader;
+    // The body may grow to this many bytes; past it the transfer stops and overLimit is set (the
+    // update client ends such a download as a broken transfer). 0: no bound.
+    uint64_t maxBodyBytes = 0;
+    int32_t overLimit = 0;
 
 private:
     [[nodiscard]] int32_t SendStatus(const gCString& text, uint32_t colour);

@@ -90,27 +90,32 @@ int32_t CTZUTransferManager::SendRequest(const gCString& request)
         url = request.Mid(bar + 1, request.Length() - bar - 1);
     }
     state = kChecking;
-    downloadWaiting = false;
     if (int32_t rc = StartRequest(host, url, gCString())) return rc;
     requestStarted = Now();
     return kResultSuccess;
 }
 
-int32_t CTZUTransferManager::CheckForUpdates()
-{
-    // The download has no transport in this build: it waits, and fails as an unanswered check does.
-    state = kDownloading;
-    downloadWaiting = true;
-    requestStarted = Now();
-    return kResultSuccess;
-}
+int32_t CTZUTransferManager::CheckForUpdates() { return kResultSuccess; }
+
+int32_t CTZUTransferManager::StartDownload(const gCString&, const gCString&) { return kResultSuccess; }
+int32_t CTZUTransferManager::OnDownloadComplete(gCStream*) { return kResultSuccess; }
+int32_t CTZUTransferManager::ReportServerFailure() { return kResultSuccess; }
+int32_t CTZUTransferManager::ReportBrokenDownload(const gCString&) { return kResultSuccess; }
+UpdateVerdict CTZUTransferManager::VerifyDownload() const { return UpdateVerdict::kNoFile; }
+gCString CTZUTransferManager::GetDownloadPath() const { return gCString(); }
+int64_t CTZUTransferManager::GetMaxDownloadBytes() const { return kDefaultMaxDownloadBytes; }
+gCString CTZUTransferManager::GetUpdateServer() { return gCString(); }
+int32_t CTZUTransferManager::ReadFileList(gCStream*) { return kResultSuccess; }
+int32_t CTZUTransferManager::ParseFileListLine(const gCString&, CFileData*) { return kResultSuccess; }
+bool CTZUTransferManager::IsInstalledVersion(const CFileData*) const { return false; }
+int32_t CTZUTransferManager::SaveUpdaterProgram(gCStream*) { return kResultSuccess; }
+gCFRelative CTZUTransferManager::GetFreeUpdaterPath() const { return gCFRelative(); }
+int32_t CTZUTransferManager::OnUpdaterSaved() { return kResultSuccess; }
 
 void CTZUTransferManager::Poll()
 {
-    const bool waiting = state == kChecking || (state == kDownloading && downloadWaiting);
-    if (waiting && gNetTimedOut(requestStarted, Now(), kTimeoutMilliseconds)) {
+    if (state == kChecking && gNetTimedOut(requestStarted, Now(), kTimeoutMilliseconds)) {
         state = kFailed;
-        downloadWaiting = false;
         {
             gCUpdateSuspender suspended(MainRoot());
             (void)SendToBackbone(kMsgUpdateFailed, this, 0);
@@ -264,5 +269,13 @@ int32_t CTZUTransferManager::AskSaveLocation(gCFRef* path)
     return gAskSaveFile(path, nullptr);
 }
 
+gCString CTZUTransferManager::GetDownloadDoneText() const { return gUpdaterText(kTextDownloadDone); }
+gCString CTZUTransferManager::GetNoReasonText() const { return gUpdaterText(kTextNoReason); }
+gCString CTZUTransferManager::GetRefusedText() const { return gUpdaterText(kTextRefused); }
+gCString CTZUTransferManager::GetRefusedEndText() const { return gUpdaterText(kTextRefusedEnd); }
+gCString CTZUTransferManager::GetBrokenText() const { return gUpdaterText(kTextBroken); }
+gCString CTZUTransferManager::GetBrokenEndText() const { return gUpdaterText(kTextBrokenEnd); }
+gCString CTZUTransferManager::GetDownloadStartText() const { return gUpdaterText(kTextDownloadStart); }
+gCString CTZUTransferManager::GetTextReplyText() const { return gUpdaterText(kTextTextReply); }
 gCString CTZUTransferManager::GetUnexpectedReplyText() const { return gUpdaterText(kTextUnexpectedReply); }
 gCString CTZUTransferManager::GetUnexpectedReplyCaption() const { return gUpdaterText(kTextUnexpectedReplyCaption); }

@@ -8,7 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/updater/CFileData.h"
+#include "app/updater/gUpdateGate.h"
 #include "app/updater/gVersionInfo.h"
+#include "framework/core/CMemBlockT.h"
+#include "framework/core/gCArray.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCString.h"
@@ -20,6 +24,27 @@ class gCStream;
 // Texts of the box shown for a reply that arrives when no request waits for one.
 inline constexpr int64_t kTextUnexpectedReply = 3000000509;
 inline constexpr int64_t kTextUnexpectedReplyCaption = 3000000510;
+// Texts of the download's status lines.
+inline constexpr int64_t kTextDownloadDone = 3000000501;
+inline constexpr int64_t kTextNoReason = 3000000502;
+inline constexpr int64_t kTextRefused = 3000000503;
+inline constexpr int64_t kTextRefusedEnd = 3000000504;
+inline constexpr int64_t kTextBroken = 3000000505;
+inline constexpr int64_t kTextBrokenEnd = 3000000506;
+inline constexpr int64_t kTextDownloadStart = 3000000507;
+inline constexpr int64_t kTextTextReply = 3000000508;
+// The update page on the project's site (the failure report with a link offers it).
+inline constexpr int64_t kTextUpdatePage = 3000000024;
+// Part 0: the entry of the failure report, part 1: the update page it opens.
+inline constexpr int64_t kTextNotVerifiedReport = 3000000499;
+// The program's own lines: a download that did not pass the verification, where it was saved, and
+// the details of a download stopped by its bounds.
+inline constexpr int64_t kTextNotVerified = 3100007000;
+inline constexpr int64_t kTextSavedAs = 3100007001;
+inline constexpr int64_t kTextTooLarge = 3100007002;
+inline constexpr int64_t kTextSilent = 3100007003;
+inline constexpr int64_t kTextNotStarted = 3100007004;
+
 
 class CTZUTransferManager : public gCCmdTarget {
 public:
@@ -36,6 +61,19 @@ public:
 
     // An update check that has waited longer than this fails.
     static constexpr uint32_t kTimeoutMilliseconds = 20000;
+    // A download that receives nothing for this long, or grows past the largest allowed size (the
+    // setting kMaxDownloadSetting in MiB, default 1 GiB), ends as a broken transfer.
+    static constexpr uint32_t kSilenceMilliseconds = 60000;
+    static constexpr int64_t kDefaultMaxDownloadBytes = int64_t(1) << 30;
+    // Settings of the update client, under kSettingsKey.
+    static constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
+    static constexpr const char16_t* kMaxDownloadSetting = u"UpdateMaxMiB";
+    static constexpr const char16_t* kPublicKeySetting = u"UpdateKey"; // base64 of the 32-byte key
+    static constexpr const char16_t* kUpdateServerSetting = u"UpdateServer"; // host[:port]
+    // The path of the download request on the update server.
+    static constexpr const char16_t* kDownloadPath = u"/TZU/getupdate_v5.php";
+    // The name a download's body is taken under when nobody chose a file for it: it stays in memory.
+    static constexpr const char16_t* kDownloadTargetName = u"tzu.tmp";
 
     CTZUTransferManager();
     ~CTZUTransferManager() override;
@@ -54,7 +92,40 @@ public:
     virtual void Poll();
     // Detaches the current session's close step and closes it; a cancelled check no longer runs.
     [[nodiscard]] virtual int32_t Cancel();
+    // The download (0xFF001070): the download request from the version values, then StartDownload.
+    // 0, or the code of the version information (nothing sent then).
     [[nodiscard]] virtual int32_t CheckForUpdates();
+    // Asks where the offered file goes (when one was offered), then starts the request. A request
+    // that cannot start is reported as a broken transfer.
+    [[nodiscard]] virtual int32_t StartDownload(const gCString& host, const gCString& url);
+    // The three ends of a download.
+    [[nodiscard]] virtual int32_t OnDownloadComplete(gCStream* receive);
+    [[nodiscard]] virtual int32_t ReportServerFailure();
+    [[nodiscard]] virtual int32_t ReportBrokenDownload(const gCString& detail);
+    // The verification gate: the current session's downloaded file and command against its
+    // "TZU-signature" and the update key.
+    [[nodiscard]] UpdateVerdict VerifyDownload() const;
+    // The file the current session wrote the download to; empty when none.
+    gCString GetDownloadPath() const;
+    // The largest download allowed, from the setting.
+    int64_t GetMaxDownloadBytes() const;
+    // The update server's host[:port]: the setting, else part 0 of the server text.
+    static gCString GetUpdateServer();
+
+    // File lists and the updater program. Nothing in the program requests them; the handlers of
+    // their replies are kept and tested.
+    [[nodiscard]] virtual int32_t ReadFileList(gCStream* receive);
+    [[nodiscard]] virtual int32_t ParseFileListLine(const gCString& line, CFileData* entry);
+    bool IsInstalledVersion(const CFileData* entry) const;
+    [[nodiscard]] virtual int32_t SaveUpdaterProgram(gCStream* receive);
+    gCFRelative GetFreeUpdaterPath() const;
+    [[nodiscard]] virtual int32_t OnUpdaterSaved();
+    const gCArray<CFileData>& GetFileList() const { return fileList; }
+    gCArray<CFileData>& GetInstalledList() { return installedList; }
+    const CFileData& GetUpdaterEntry() const { return updaterEntry; }
+    const gCArray<gCString>& GetNotes() const { return notes; }
+    const gCString& GetVersionText() const { return versionText; }
+    void SetCurrentEntry(CFileData* entry) { currentEntry = entry; }
     // "host[:port]|url": the update check.
     [[nodiscard]] virtual int32_t SendRequest(const gCString& request);
     [[nodiscard]] virtual int32_t StartRequest(const gCString& host, const gCString& url, const gCString& fileName);
@@ -79,6 +150,14 @@ public:
     [[nodiscard]] int32_t OnSessionFailed();
     [[nodiscard]] int32_t OnRequestComplete();
 
+    virtual gCString GetDownloadDoneText() const;
+    virtual gCString GetNoReasonText() const;
+    virtual gCString GetRefusedText() const;
+    virtual gCString GetRefusedEndText() const;
+    virtual gCString GetBrokenText() const;
+    virtual gCString GetBrokenEndText() const;
+    virtual gCString GetDownloadStartText() const;
+    virtual gCString GetTextReplyText() const;
     virtual gCString GetUnexpectedReplyText() const;
     virtual gCString GetUnexpectedReplyCaption() const;
 
@@ -94,6 +173,11 @@ protected:
     std::vector<std::unique_ptr<CTZUHTTPSession>> retired;
     gCString versionText{u"Unknown Tintora 2 Version"};
     gCString downloadFileName;
-    // The download has no transport yet: it fails once it has waited as long as a check.
-    bool downloadWaiting = false;
+    int32_t alternateNotice = 0; // never set: 0xFF0F0008 in place of 0xFF0F0007
+    CMemBlockT<unsigned char> fileListBytes;
+    gCArray<gCString> notes;
+    CFileData updaterEntry;
+    gCArray<CFileData> installedList; // nothing fills it
+    gCArray<CFileData> fileList;
+    CFileData* currentEntry = nullptr; // not owned
 };

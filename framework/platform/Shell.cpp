@@ -320,7 +320,9 @@ void LinuxShell::ReapChildren()
                     children_.end());
 }
 
-int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener)
+int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener) { return SpawnIn(argv, opener, std::string()); }
+
+int32_t LinuxShell::SpawnIn(const std::vector<std::string>& argv, bool opener, const std::string& workingFolder)
 {
     if (argv.empty()) return kOpenFileNotFound;
     std::vector<char*> args;
@@ -331,6 +333,10 @@ int32_t LinuxShell::Spawn(const std::vector<std::string>& argv, bool opener)
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return kOpenNoMemory;
     (void)posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!workingFolder.empty() && posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return kOpenNoMemory;
+    }
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -404,6 +410,26 @@ int32_t LinuxShell::StartProgram(const std::string& program, const std::string& 
     std::vector<std::string> argv{AsArgument(program)};
     for (std::string& parameter : SplitParameters(parameters)) argv.push_back(std::move(parameter));
     return Spawn(argv, false);
+}
+
+int32_t LinuxShell::StartProgramArgv(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::string& workingFolder)
+{
+    ReapChildren();
+    if (program.empty()) return kOpenFileNotFound;
+    struct stat info{};
+    if (::stat(program.c_str(), &info) != 0) return errno == ENOENT ? kOpenFileNotFound : kOpenPathNotFound;
+    if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kOpenAccessDenied;
+    std::vector<std::string> argv{AsArgument(program)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return SpawnIn(argv, false, workingFolder);
+}
+
+bool LinuxShell::MakeExecutable(const std::string& path)
+{
+    struct stat info{};
+    if (path.empty() || path[0] != '/' || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return ::chmod(path.c_str(), (info.st_mode & 07777) | S_IXUSR) == 0;
 }
 
 } // namespace platform

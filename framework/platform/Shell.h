@@ -70,6 +70,20 @@ public:
     // Starts a program file with the parameters (split into arguments at spaces outside double
     // quotes). Returns an OpenResult.
     [[nodiscard]] virtual int32_t StartProgram(const std::string& program, const std::string& parameters) = 0;
+    // Starts a program file with exactly these arguments after it (argv[1]...), in the working folder
+    // when one is given. Returns an OpenResult.
+    [[nodiscard]] virtual int32_t StartProgramArgv(const std::string& program, const std::vector<std::string>& arguments,
+                                                   const std::string& workingFolder)
+    {
+        (void)program, (void)arguments, (void)workingFolder;
+        return kOpenNoAssociation;
+    }
+    // Gives the file its owner's execute right (the others' rights stay); false when it cannot.
+    [[nodiscard]] virtual bool MakeExecutable(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
 
     static Shell& Real();
 };
@@ -90,6 +104,9 @@ public:
     [[nodiscard]] bool MakeShortcut(const std::string& target, const std::string& linkPath) override;
     [[nodiscard]] int32_t Open(const std::string& target, const std::string& parameters) override;
     [[nodiscard]] int32_t StartProgram(const std::string& program, const std::string& parameters) override;
+    [[nodiscard]] int32_t StartProgramArgv(const std::string& program, const std::vector<std::string>& arguments,
+                                           const std::string& workingFolder) override;
+    [[nodiscard]] bool MakeExecutable(const std::string& path) override;
 
     // Whether a target text is a web address (a scheme followed by ':'), and whether its scheme is
     // one the shell opens.
@@ -117,6 +134,8 @@ protected:
     virtual std::string Environment(const char* name);
 
 private:
+    // Spawn, with the child's working folder (none: ours).
+    [[nodiscard]] int32_t SpawnIn(const std::vector<std::string>& argv, bool opener, const std::string& workingFolder);
     // Collects the children that have ended, without waiting (no signal handler is involved).
     void ReapChildren();
 
@@ -157,12 +176,32 @@ public:
         started.push_back(Opened{program, parameters});
         return openResult;
     }
+    int32_t StartProgramArgv(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& workingFolder) override
+    {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        startedArgv.push_back(StartedArgv{argv, workingFolder});
+        return openResult;
+    }
+    bool MakeExecutable(const std::string& path) override
+    {
+        madeExecutable.push_back(path);
+        return makeExecutableResult;
+    }
 
     std::string executableFolder = "/opt/tintora/";
     std::string appDataFolder;
     std::string documentsFolder;
     std::vector<Opened> opened;
     std::vector<Opened> started;
+    struct StartedArgv {
+        std::vector<std::string> argv; // the program first
+        std::string workingFolder;
+    };
+    std::vector<StartedArgv> startedArgv;
+    std::vector<std::string> madeExecutable;
+    bool makeExecutableResult = true;
     int32_t openResult = kOpenDone;
 };
 
