@@ -80,6 +80,7 @@ void SetBlendAndPrepare(CWidgetEffectBase* effect)
 CTZ2Update::CTZ2Update()
 {
     resourceId = kResourceId;
+    widgetKind = kPaneRoRectWidget;
     modal = 1;
 }
 
@@ -88,6 +89,7 @@ CTZ2Update::~CTZ2Update() { delete optionCheckbox; }
 int32_t CTZ2Update::OnCreate()
 {
     (void)root->SetKeyDownHandler(&CTZ2Update::OnKeyDown, gMessageValue(this));
+    messageWidget = TextWidget(root, kMessageId);
     CWidget* close = root->FindById(kCloseButtonId);
     if (!close) return kResultResourceNotFound;
     auto* glow = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
@@ -227,7 +229,7 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
     CWidget* pageButton = root->FindById(kUpdatePageButtonId);
     if (pageButton) pageButton->SetShown(1, 0);
     auto* headline = TextWidget(root, kHeadlineId);
-    auto* message = TextWidget(root, kMessageId);
+    CTxWidget* message = messageWidget;
     if (!message) return kResultCreateFailed;
     auto* label = TextWidget(content, kStatusLabelId);
     bool markerFound = false;

@@ -13,6 +13,7 @@
 #include "framework/core/gCString.h"
 
 class CTZ2Checkbox;
+class CTxWidget;
 class CWidget;
 
 class CTZ2Update : public CTZ2Pane {
@@ -82,6 +83,8 @@ public:
     int32_t replyArrived = 0;
     gCArray<CWidget*> newsWidgets; // owned by the content area
     CTZ2Checkbox* optionCheckbox = nullptr;
+    // Widget 107012, found once: the news items made from its definition carry its id too.
+    CTxWidget* messageWidget = nullptr;
 
 private:
     // Runs heartbeats for the reply pause, so the pane's animations go on.
