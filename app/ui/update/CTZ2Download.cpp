@@ -121,7 +121,8 @@ int32_t CTZ2Download::BindButton()
     for (int32_t part = 0; part < 2; ++part) {
         auto* tween = new CTimeStep(0.0f, 0.0f, kShadeInterval, 1.0f, 0);
         if (!tween) return kResultCreateFailed;
-        if (button->SetUserObject(uint32_t(part), tween) != kResultSuccess) {
+        // Answers 1 when stored.
+        if (!button->SetUserObject(uint32_t(part), tween)) {
             delete tween;
             return kResultCreateFailed;
         }

@@ -76,6 +76,9 @@ public:
     [[nodiscard]] int32_t OnHidingVeto(int32_t animate, int32_t redraw, int64_t param) override;
 
     // ---- The button and its steps ----
+    // A click released over the button at its local x: right of the action part closes, else the
+    // current step runs while the action part takes clicks.
+    [[nodiscard]] int32_t ClickButton(int32_t x);
     void SetInteractive(int32_t on);
     int32_t ResetHighlights(int32_t flush);
     // Shows fraction (0 to 1) of the bar done and the percentage; a fraction outside 0..1 fills the
@@ -140,6 +143,4 @@ private:
     void BindLink();
     [[nodiscard]] int32_t BindProgress();
     [[nodiscard]] int32_t MakeTable();
-    // The click on the button, released over it at local x.
-    [[nodiscard]] int32_t ClickButton(int32_t x);
 };
