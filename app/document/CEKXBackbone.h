@@ -113,7 +113,7 @@ public:
     static constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
     // A user setting under it that names the update server's host[:port] in place of the string
     // files' one.
-    static constexpr const char16_t* kUpdateServerSetting = u"UpdateServer";
+    static constexpr const char16_t* kUpdateServerSetting = CTZUTransferManager::kUpdateServerSetting;
 
     // Update requests; the application's idle step calls Idle while its polling flag is set.
     [[nodiscard]] int32_t BuildUpdateQuery();

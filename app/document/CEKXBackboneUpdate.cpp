@@ -24,16 +24,10 @@ int32_t CEKXBackbone::BuildUpdateQuery()
     VersionInfo info;
     int32_t answer = -1;
     if (const int32_t rc = updateClient.GetVersionInfo(&info, &answer)) return rc;
-    gCString server = gDocumentText(kTextUpdateServer, kStringTableMiss, 0);
+    const gCString server = CTZUTransferManager::GetUpdateServer();
     const gCString path = gDocumentText(kTextUpdateServer, kStringTableMiss, 1);
     // Without the server's address there is nowhere to ask.
-    if (gIsMissingText(server) || gIsMissingText(path)) return kResultResourceNotFound;
-    // A setting may name another server (a test server, a mirror).
-    gCString configured;
-    if (CAppBase* app = CAppBase::Get();
-        app && app->GetUserRegString(gCString(kSettingsKey), gCString(kUpdateServerSetting), &configured) == kResultSuccess &&
-        !configured.IsEmpty())
-        server = configured;
+    if (server.IsEmpty() || gIsMissingText(path)) return kResultResourceNotFound;
     return updateClient.SendRequest(
         gBuildUpdateQuery(server, path, UpdateQueryValues{info.language, info.version, info.build, info.platform}));
 }

@@ -3,9 +3,14 @@
 #include "app/updater/CTZUTransferManager.h"
 #include "app/updater/gUpdaterText.h"
 #include "app/updater/gUpdaterMessages.h"
+#include "app/updater/gUpdateCommand.h"
 #include "framework/core/gCFile.h"
+#include "framework/core/gCFolderRef.h"
+#include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/Shell.h"
+#include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
 
 namespace {
@@ -43,12 +48,18 @@ gCString CTZUHTTPSession::GetConnectingText() const { return gUpdaterText(kTextC
 
 int32_t CTZUHTTPSession::SendStatus(const gCString& text, uint32_t colour)
 {
-    UpdateStatusLine line{&text, colour};
-    return SendToBackdrop(kMsgUpdateStatusLine, this, gMessageValue(&line));
+    return gSendStatusLine(*this, kMsgUpdateStatusLine, text, colour);
 }
 
 int32_t CTZUHTTPSession::ProcessBody()
 {
+    if (overLimit) return kResultSuccess;
+    if (maxBodyBytes != 0 && recvBuffer.size > 0 && received + uint64_t(recvBuffer.size) > maxBodyBytes) {
+        // Nothing past the bound is written or read; the update client ends the transfer.
+        overLimit = 1;
+        done = 1;
+        return kResultSuccess;
+    }
     if (int32_t rc = CHTTPSession::ProcessBody()) return rc;
     if (contentLength == 0) return kResultSuccess;
     const auto percent = int32_t(received * 100 / contentLength);
@@ -126,8 +137,17 @@ int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64
     if (!self || !output) return kResultSuccess;
     // Only an update goes to a file; everything else stays in memory for the update client.
     if (gWideCompareNoCase(self->typeHeader.Text(), u"update") != 0) return kResultSuccess;
+    if (self->maxBodyBytes != 0 && self->contentLength > self->maxBodyBytes) {
+        // Announced too large: nobody is asked for a place, nothing is written.
+        self->overLimit = 1;
+        self->done = 1;
+        return kResultSuccess;
+    }
     if (!self->downloadPath.IsSet() && self->manager && self->manager->AskSaveLocation(&self->downloadPath)) {
+        // Nowhere to put it: nothing more is read.
         self->finished = kFinished;
+        self->declined = 1;
+        self->done = 1;
         return kResultSuccess;
     }
     auto* file = new gCFile(); // null when memory is short
@@ -137,7 +157,38 @@ int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64
         return rc;
     }
     *output = file;
+    self->savedToFile = 1;
     return kResultSuccess;
 }
 
-int32_t CTZUHTTPSession::RunCommand(int32_t) { return kResultBadParameter; }
+int32_t CTZUHTTPSession::RunCommand(int32_t quit)
+{
+    // Only a download that passed the gate runs, and only the downloaded file itself.
+    if (!manager || !manager->MayRun(*this)) return kResultInvalidFile;
+    const gCString path = downloadPath.GetFullPath();
+    gCFolderRef folder;
+    if (int32_t rc = downloadPath.GetFolderRef(&folder)) return rc;
+    UpdateCommandFolders folders;
+    folders.downloadPath = path;
+    folders.downloadFolder = folder.GetFullPath();
+    folders.workingFolder = gCPathBases::ProgramFolder();
+    folders.supportFolder = gCPathBases::SupportFolder();
+    const std::vector<gCString> lines = gExpandUpdateCommand(commandHeader, folders);
+    std::vector<std::vector<std::string>> starts;
+    for (const gCString& line : lines) {
+        std::vector<std::string> arguments;
+        if (!gUpdateLineArguments(line, path, &arguments)) return kResultInvalidFile;
+        starts.push_back(std::move(arguments));
+    }
+    platform::Shell& shell = platform::Shell::Get();
+    const std::string program = path.ToUtf8();
+    // The user asked to install: only now may the file run.
+    if (!starts.empty() && !shell.MakeExecutable(program)) return kResultBadParameter;
+    for (const std::vector<std::string>& arguments : starts) {
+        const int32_t rc = gMapOpenResult(shell.StartProgramArgv(program, arguments, folders.downloadFolder.ToUtf8()));
+        if (rc != kResultSuccess) return rc;
+    }
+    if (quit)
+        if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
+    return kResultSuccess;
+}

@@ -80,6 +80,11 @@ public:
     // update client ends such a download as a broken transfer). 0: no bound.
     uint64_t maxBodyBytes = 0;
     int32_t overLimit = 0;
+    // 1 once the body of an "update" response is being written to downloadPath.
+    int32_t savedToFile = 0;
+    // 1 when the user declined to choose a file for the update: the transfer stops there, and the
+    // update client tells the download pane.
+    int32_t declined = 0;
 
 private:
     [[nodiscard]] int32_t SendStatus(const gCString& text, uint32_t colour);

@@ -95,22 +95,6 @@ int32_t CTZUTransferManager::SendRequest(const gCString& request)
     return kResultSuccess;
 }
 
-int32_t CTZUTransferManager::CheckForUpdates() { return kResultSuccess; }
-
-int32_t CTZUTransferManager::StartDownload(const gCString&, const gCString&) { return kResultSuccess; }
-int32_t CTZUTransferManager::OnDownloadComplete(gCStream*) { return kResultSuccess; }
-int32_t CTZUTransferManager::ReportServerFailure() { return kResultSuccess; }
-int32_t CTZUTransferManager::ReportBrokenDownload(const gCString&) { return kResultSuccess; }
-UpdateVerdict CTZUTransferManager::VerifyDownload() const { return UpdateVerdict::kNoFile; }
-gCString CTZUTransferManager::GetDownloadPath() const { return gCString(); }
-int64_t CTZUTransferManager::GetMaxDownloadBytes() const { return kDefaultMaxDownloadBytes; }
-gCString CTZUTransferManager::GetUpdateServer() { return gCString(); }
-int32_t CTZUTransferManager::ReadFileList(gCStream*) { return kResultSuccess; }
-int32_t CTZUTransferManager::ParseFileListLine(const gCString&, CFileData*) { return kResultSuccess; }
-bool CTZUTransferManager::IsInstalledVersion(const CFileData*) const { return false; }
-int32_t CTZUTransferManager::SaveUpdaterProgram(gCStream*) { return kResultSuccess; }
-gCFRelative CTZUTransferManager::GetFreeUpdaterPath() const { return gCFRelative(); }
-int32_t CTZUTransferManager::OnUpdaterSaved() { return kResultSuccess; }
 
 void CTZUTransferManager::Poll()
 {
@@ -126,6 +110,7 @@ void CTZUTransferManager::Poll()
     if (current) {
         CTZUHTTPSession* session = current.get();
         (void)session->Poll();
+        WatchDownload();
         if (current && current->finished) DeleteSession(std::move(current));
     }
     while (!retired.empty()) {
@@ -153,13 +138,6 @@ int32_t CTZUTransferManager::MarkSessionFinished()
 {
     if (current) current->finished = CTZUHTTPSession::kFinished;
     return kResultSuccess;
-}
-
-int32_t CTZUTransferManager::RunCommand(int32_t quit)
-{
-    (void)quit;
-    // No update was downloaded, so there is no command to run.
-    return kResultFileNotFound;
 }
 
 int32_t CTZUTransferManager::GetVersionInfo(VersionInfo* info, int32_t* answer)
@@ -193,8 +171,16 @@ int32_t CTZUTransferManager::SessionFinished(CHTTPSession*, gCString, gCString, 
 int32_t CTZUTransferManager::OnSessionFailed()
 {
     if (shuttingDown) return kResultSuccess;
+    const State before = state;
     if (int32_t rc = SendToBackbone(kMsgUpdateFailed, this, int64_t(state))) return rc;
     state = kFailed;
+    // The download pane waits for the end of its download: a lost connection ends it as broken, so
+    // its button takes clicks again.
+    if (before == kDownloading && current && !current->finished) {
+        current->finished = CTZUHTTPSession::kFinished;
+        (void)SendToBackbone(kMsgUpdateDownloadFailed, this, 0);
+        return ReportBrokenDownload(current->GetRequestFailedText());
+    }
     return kResultSuccess;
 }
 
@@ -204,10 +190,11 @@ int32_t CTZUTransferManager::OnRequestComplete()
     case kChecking:
         return ParseUpdateReply(current ? &current->bodyBuffer : nullptr);
     case kFileList:
+        return ReadFileList(current ? &current->bodyBuffer : nullptr);
     case kDownloading:
+        return ClassifyDownload();
     case kUpdaterProgram:
-        // No request of this build runs in these states.
-        return kResultSuccess;
+        return SaveUpdaterProgram(current ? &current->bodyBuffer : nullptr);
     default: {
         const CAppBase* app = CAppBase::Get();
         (void)platform::MessageBoxes::Get().Show(app ? app->MainWindowHandle() : nullptr,

@@ -33,10 +33,6 @@ inline constexpr int64_t kTextBroken = 3000000505;
 inline constexpr int64_t kTextBrokenEnd = 3000000506;
 inline constexpr int64_t kTextDownloadStart = 3000000507;
 inline constexpr int64_t kTextTextReply = 3000000508;
-// The update page on the project's site (the failure report with a link offers it).
-inline constexpr int64_t kTextUpdatePage = 3000000024;
-// Part 0: the entry of the failure report, part 1: the update page it opens.
-inline constexpr int64_t kTextNotVerifiedReport = 3000000499;
 // The program's own lines: a download that did not pass the verification, where it was saved, and
 // the details of a download stopped by its bounds.
 inline constexpr int64_t kTextNotVerified = 3100007000;
@@ -103,8 +99,11 @@ public:
     [[nodiscard]] virtual int32_t ReportServerFailure();
     [[nodiscard]] virtual int32_t ReportBrokenDownload(const gCString& detail);
     // The verification gate: the current session's downloaded file and command against its
-    // "TZU-signature" and the update key.
+    // "TZU-signature" and the update key (the setting kPublicKeySetting; the built-in key when it is
+    // not set, none when it is set empty).
     [[nodiscard]] UpdateVerdict VerifyDownload() const;
+    // Whether the session may run its command: it is the current one and passes the gate.
+    [[nodiscard]] bool MayRun(const CTZUHTTPSession& session) const;
     // The file the current session wrote the download to; empty when none.
     gCString GetDownloadPath() const;
     // The largest download allowed, from the setting.
@@ -162,6 +161,18 @@ public:
     virtual gCString GetUnexpectedReplyCaption() const;
 
 protected:
+    // The end of a download (state 2): refused, arrived or broken, by its length and content type.
+    [[nodiscard]] int32_t ClassifyDownload();
+    // The download's bounds, after each poll of its session: too large or silent too long ends it.
+    void WatchDownload();
+    // Stops a download where it is; a partly written file is removed.
+    static void StopDownload(CTZUHTTPSession& session);
+    // Stops the current download and reports it broken with the detail text.
+    void EndBrokenDownload(const gCString& detail);
+    // The gate for one session.
+    UpdateVerdict VerifySession(const CTZUHTTPSession& session) const;
+    // A setting of the update client; false when it is not set.
+    static bool ReadSetting(const char16_t* name, gCString* value);
     // Deletes a session outside its own callbacks, with its close step detached.
     static void DeleteSession(std::unique_ptr<CTZUHTTPSession> session);
     void FlushMainWindow();
@@ -180,4 +191,7 @@ protected:
     gCArray<CFileData> installedList; // nothing fills it
     gCArray<CFileData> fileList;
     CFileData* currentEntry = nullptr; // not owned
+    // The download's last sign of life: clock milliseconds, and the progress seen then.
+    uint32_t downloadActivity = 0;
+    uint64_t watchedProgress = 0;
 };

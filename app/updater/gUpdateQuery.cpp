@@ -27,3 +27,10 @@ gCString gBuildUpdateQuery(const gCString& server, const gCString& pathStart, co
            gEncodeQueryValue(values.version) + u"&buildtype=WIN32&buildstring=" + gEncodeQueryValue(values.build) +
            u"&platform=" + gEncodeQueryValue(values.platform);
 }
+
+gCString gBuildDownloadUrl(const gCString& server, const gCString& path, const UpdateQueryValues& values)
+{
+    return gCString(u"http://") + server + path + u"?lang=" + gEncodeQueryValue(values.language) + u"&version=" +
+           gEncodeQueryValue(values.version) + u"&buildstring=" + gEncodeQueryValue(values.build) + u"&platform=" +
+           gEncodeQueryValue(values.platform);
+}

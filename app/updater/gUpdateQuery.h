@@ -17,3 +17,7 @@ struct UpdateQueryValues {
 // server, "|", pathStart, then lang, version, buildtype (always "WIN32", what the update server has
 // always been told), buildstring and platform, each value encoded.
 gCString gBuildUpdateQuery(const gCString& server, const gCString& pathStart, const UpdateQueryValues& values);
+
+// The download request's address on the server (an absolute http address): the download path, then
+// lang, version, buildstring and platform, each value encoded.
+gCString gBuildDownloadUrl(const gCString& server, const gCString& path, const UpdateQueryValues& values);

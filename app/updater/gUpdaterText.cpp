@@ -1,5 +1,8 @@
 #include "app/updater/gUpdaterText.h"
 
+#include "app/updater/CTZUHTTPSession.h"
+#include "framework/core/gCCmdTarget.h"
+
 #include "framework/core/gCStringTable.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
@@ -16,4 +19,17 @@ void gFlushMainWindow()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
     if (CBackdrop* root = window ? window->GetRootWidget() : nullptr) root->Flush();
+}
+
+gCString gUnlinkedText(const gCString& text)
+{
+    gCString plain = text;
+    (void)plain.ReplaceChar(u'|', u'\u00A6');
+    return plain;
+}
+
+int32_t gSendStatusLine(gCCmdTarget& sender, uint32_t message, const gCString& text, uint32_t colour)
+{
+    UpdateStatusLine line{&text, colour};
+    return sender.SendToBackdrop(message, &sender, gMessageValue(&line));
 }

@@ -46,6 +46,8 @@ void ReplaceColons(gCString& text) { text.ReplaceChar(u':', u'\\'); }
 
 // ---- opening ------------------------------------------------------------------------------------------
 
+int32_t gMapOpenResult(int32_t result) { return MapOpenResult(result); }
+
 int32_t gShellExecute(gCString file, gCString params)
 {
     const std::string text = file.ToUtf8();

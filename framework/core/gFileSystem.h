@@ -23,6 +23,9 @@ class gCFile;
 [[nodiscard]] int32_t gShellOpen(gCString target);
 [[nodiscard]] int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params); // null params: ""
 [[nodiscard]] int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params);
+// A launch result of the shell (platform::Shell::OpenResult) as a result code: 0 for success and for
+// the values no code stands for.
+[[nodiscard]] int32_t gMapOpenResult(int32_t result);
 // Starts a program file with parameters (split at spaces outside double quotes), the one explicit
 // way to run one. 0, or 9 (not found), 6 (not a program file or no access), 5 (no memory), 25 (not
 // a program the system can run).

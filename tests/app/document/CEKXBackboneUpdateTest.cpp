@@ -6,6 +6,7 @@
 
 #include "app/document/CEKXBackbone.h"
 #include "app/updater/CTZUHTTPSession.h"
+#include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -203,11 +204,22 @@ TEST_F(BackboneUpdate, CancellingActsOnlyOnARunningCheck)
     EXPECT_EQ(Command(kMsgCancelUpdateCheck), kResultSuccess);
     EXPECT_EQ(polling, 1);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kDownloading);
-    // Nothing arrives for the download either: the time-out fails it.
+    // A download has no check's time-out: only a minute without a sign of life ends it, as a broken
+    // transfer.
+    ASSERT_TRUE(IdleUntil([&] { return server.RequestCount() == 1; }));
+    const std::string request = server.WaitForRequest(1);
+    EXPECT_EQ(request.substr(0, request.find("\r\n")),
+              "GET http://" + server.HostPort() +
+                  "/TZU/getupdate_v5.php?lang=English&version=2.0.0&buildstring=2.0.0%20Linux%20x86_64"
+                  "&platform=Linux HTTP/1.0");
     clock.Advance(20001);
     IdlePass();
-    EXPECT_EQ(Client().GetState(), CTZUTransferManager::kFailed);
-    EXPECT_EQ(Failures(), 1);
+    EXPECT_EQ(Client().GetState(), CTZUTransferManager::kDownloading);
+    EXPECT_EQ(kit.ui.Count(kMsgUpdateBroken), 0);
+    clock.Advance(40000);
+    IdlePass();
+    EXPECT_EQ(kit.ui.Count(kMsgUpdateBroken), 1);
+    EXPECT_EQ(Failures(), 0);
 
     // A running check is cancelled: its session is closed and a new check can start at once.
     ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
@@ -218,7 +230,7 @@ TEST_F(BackboneUpdate, CancellingActsOnlyOnARunningCheck)
     EXPECT_FALSE(Client().GetSession()->HasHandle());
     clock.Advance(30000);
     (void)kit.backbone.Idle();
-    EXPECT_EQ(Failures(), 1);
+    EXPECT_EQ(Failures(), 0);
     ASSERT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);
     EXPECT_EQ(Client().GetState(), CTZUTransferManager::kChecking);
     EXPECT_EQ(polling, 1);
@@ -256,7 +268,8 @@ TEST(BackboneUpdateTexts, AMissingTextRefusesTheRequestAndLeavesTheFlagUp)
 
 TEST_F(BackboneUpdate, NothingDownloadedMeansNoCommandToRun)
 {
-    for (int64_t quit : {0, 1}) EXPECT_EQ(Command(kMsgRunUpdateCommand, quit), kResultFileNotFound);
+    // No session: nothing to run, nothing dereferenced.
+    for (int64_t quit : {0, 1}) EXPECT_EQ(Command(kMsgRunUpdateCommand, quit), kResultResourceNotFound);
     // Without a polling flag the backbone still starts its requests.
     kit.backbone.SetNetworkPollingFlag(nullptr);
     EXPECT_EQ(Command(kMsgCheckForUpdate), kResultSuccess);

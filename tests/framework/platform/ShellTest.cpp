@@ -156,6 +156,29 @@ TEST_F(OpenerTest, OnlyStartProgramRunsAProgramWithItsParametersAsAnArgumentVect
     EXPECT_EQ(shell_.StartProgram((dir_ / "missing").string(), ""), Shell::kOpenFileNotFound);
 }
 
+// The argument vector form: the arguments as they are (no splitting, no quotes), in the working
+// folder given; a file becomes runnable only through MakeExecutable.
+TEST_F(OpenerTest, StartProgramArgvPassesEachArgumentWholeInTheWorkingFolder)
+{
+    const fs::path program = dir_ / "update tool";
+    const fs::path record = dir_ / "argv-record";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" \"$(pwd)\" > \"" + record.string() +
+                                  ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" + record.string() + "\"\n";
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::string> arguments{"-q", "two words", "\"quoted\"", ";rm$HOME", ""};
+    EXPECT_EQ(shell_.StartProgramArgv(program.string(), arguments, dir_.string()), Shell::kOpenAccessDenied);
+    EXPECT_FALSE(shell_.MakeExecutable("relative/file"));
+    EXPECT_FALSE(shell_.MakeExecutable(dir_.string()));
+    ASSERT_TRUE(shell_.MakeExecutable(program.string()));
+    EXPECT_EQ(fs::status(program).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    EXPECT_EQ(shell_.StartProgramArgv(program.string(), arguments, dir_.string()), Shell::kOpenDone);
+    ASSERT_TRUE(WaitForFile(record));
+    EXPECT_EQ(ReadArguments(record), (std::vector<std::string>{program.string(), "-q", "two words", "\"quoted\"",
+                                                               ";rm$HOME", "", fs::canonical(dir_).string()}));
+    EXPECT_EQ(shell_.StartProgramArgv((dir_ / "missing").string(), {}, ""), Shell::kOpenFileNotFound);
+}
+
 // Whether a child of this process has ended without being collected.
 bool AnyZombieChild()
 {
