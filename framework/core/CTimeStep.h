@@ -51,6 +51,8 @@ public:
         timer_.Reset();
         running_ = 1;
     }
+    // Milliseconds per step from now on (a tween that rises and falls at different speeds).
+    void SetInterval(float interval) { interval_ = interval; }
     // Stands at value at once: start, current value and target all become it.
     void JumpTo(float value)
     {

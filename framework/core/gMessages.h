@@ -293,6 +293,10 @@ constexpr uint32_t kMsgCheckForUpdate = 0xFF00106A;
 constexpr uint32_t kMsgCancelUpdateCheck = 0xFF00106E;
 constexpr uint32_t kMsgStartUpdateDownload = 0xFF001070;
 constexpr uint32_t kMsgRunUpdateCommand = 0xFF001071;
+// User-interface target, command: the save prompt's answer (save or don't save) to the pending run
+// of the update (save-first code 4) came; the backdrop sends it to itself, so to its panes, then
+// quits. Value: 0. Answer: 0.
+constexpr uint32_t kMsgRunUpdateAfterSave = 0xFF001072;
 // User-interface target, command: the document's name, file or modified state changed; the window
 // title is refreshed. Value: 0. Answer: 0.
 constexpr uint32_t kMsgRefreshTitle = 0xFF001076;

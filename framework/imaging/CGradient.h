@@ -44,6 +44,14 @@ public:
 
     // Places a point; returns its index, or -1 when it was not placed.
     int32_t SetPoint(uint32_t colour, float position);
+    // Gives point index another colour in place (the table follows on next use); false outside the list.
+    bool RecolourPoint(int32_t index, uint32_t colour)
+    {
+        if (index < 0 || index >= points.Count()) return false;
+        points[index].colour = colour;
+        dirty = 1;
+        return true;
+    }
     // Copies points, grey mode and curve (not the table); 5 leaves this gradient as it was.
     [[nodiscard]] int32_t CopyFrom(const CGradient& other);
 

@@ -69,7 +69,7 @@ CEKXBackdrop::~CEKXBackdrop()
                             floatingColour, toolPicker,    toolControls,    numericEntry,  busyPane,
                             progressPane,   aboutPane,     updatePane,      stencilPicker, layerTransformPanel,
                             layerInfo,      layerInfoList, layerStack,      toolbox,
-                            swatchFloater};
+                            swatchFloater,  downloadPane};
     for (gCCmdTarget* target : owned) delete target;
     delete stencilMask;
     stencilMask = nullptr;

@@ -44,7 +44,8 @@ class CTZ2PopupManager;
 class CTZ2Progress;
 
 // The codes that travel with the save-first request 0xff00001c and come back with its answers.
-enum class ePendingAction : int32_t { kQuit = 0, kOpen = 1, kNew = 2, kNewFromImage = 3 };
+// Run the update (4): once saved or discarded, the panes hear 0xFF001072 and the program quits.
+enum class ePendingAction : int32_t { kQuit = 0, kOpen = 1, kNew = 2, kNewFromImage = 3, kRunUpdate = 4 };
 
 // The footprint animation's states.
 enum class eFootprintState : int32_t { kOff = 0, kArmed = 1, kWalking = 2 };
@@ -121,6 +122,10 @@ public:
     [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner);
     [[nodiscard]] int32_t CreateUpdatePane();
     [[nodiscard]] int32_t ShowUpdatePane();
+    // The download pane, made from its resource on first use and shown with param (non-zero: the
+    // download step does not ask for the download). 0, or the code that kept it from showing
+    // (reported).
+    [[nodiscard]] int32_t ShowDownloadPane(int64_t param = 0);
     [[nodiscard]] int32_t ShowLayerInfo(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y);
     [[nodiscard]] int32_t ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y);
     [[nodiscard]] int32_t ShowLayerTransformPanel(int32_t layer);
@@ -256,6 +261,7 @@ public:
     CTZ2Progress* progressPane = nullptr;
     CTZ2About* aboutPane = nullptr;           // on first use
     CTZ2Pane* updatePane = nullptr;           // CTZ2Update, on first use
+    CTZ2Pane* downloadPane = nullptr;         // CTZ2Download, on first use
     CTZ2Pane* stencilPicker = nullptr;        // CTZ3FrisketPicker, on first use
     CTZ2Pane* layerTransformPanel = nullptr;  // CTZ3LayerTransformPanel, on first use
     CTZ2Pane* layerInfo = nullptr;            // CTZ3LayerInfo, default mode, on first use

@@ -14,6 +14,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gWebAddress.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
@@ -32,25 +33,6 @@ constexpr int64_t kTextManualName = 3000000405;
 constexpr int64_t kTextHelpDocument = 3000000406;
 constexpr const char16_t* kProductName = u"Tintora";
 constexpr const char16_t* kFallbackManual = u"Resources:Tintora 2 Manual.pdf";
-
-bool HasControlOrBlank(std::u16string_view text)
-{
-    for (char16_t unit : text)
-        if (unit <= 0x20 || (unit >= 0x7F && unit <= 0x9F)) return true;
-    return false;
-}
-
-// Only a web page is opened from the string files, which distributors may replace.
-bool IsWebAddress(const gCString& text)
-{
-    gCString lower = text;
-    lower.MakeLower();
-    const std::u16string_view view = lower.View();
-    size_t scheme = 0;
-    if (view.starts_with(u"https://")) scheme = 8;
-    else if (view.starts_with(u"http://")) scheme = 7;
-    return scheme != 0 && view.size() > scheme && !HasControlOrBlank(view);
-}
 
 // A path below the program folder: relative, and no component climbs out.
 bool IsPathBelowProgram(const gCString& text)
@@ -126,7 +108,7 @@ int32_t CEKXBackdrop::OpenManual()
 int32_t CEKXBackdrop::OpenSupportPage()
 {
     const gCString address = AppText(kTextSupportAddress);
-    const int32_t rc = IsWebAddress(address) ? gShellOpen(address) : kResultBadParameter;
+    const int32_t rc = gIsWebAddress(address) ? gShellOpen(address) : kResultBadParameter;
     if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextSupportPageFailed));
     return kResultSuccess;
 }

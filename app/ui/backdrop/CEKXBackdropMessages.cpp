@@ -106,11 +106,14 @@ int32_t CEKXBackdrop::RunPendingAction(bool saveFirst, int64_t code)
     }
     const int32_t force = saveFirst ? 0 : 1;
     switch (code) {
-    case int64_t(ePendingAction::kQuit): {
+    case int64_t(ePendingAction::kQuit):
+    case int64_t(ePendingAction::kRunUpdate): {
         if (!saveFirst) {
             int32_t clean = 0;
             if (const int32_t r = SendToBackbone(kMsgDocumentModified, this, gMessageValue(&clean))) return r;
         }
+        // The pane that asked runs the update; the program then ends so the update can replace it.
+        if (code == int64_t(ePendingAction::kRunUpdate)) (void)OnMessage(kMsgRunUpdateAfterSave, this, 0, 1);
         if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
         return kResultSuccess;
     }
@@ -178,6 +181,9 @@ int32_t CEKXBackdrop::RunWaitingRequests()
         case ePendingAction::kNewFromImage:
             r = NewPaintingFromImage(0);
             break;
+        case ePendingAction::kRunUpdate:
+            // Never kept: the download pane asks again when the painter clicks once more.
+            break;
         }
         if (failure == kResultSuccess) failure = r;
     }
@@ -191,7 +197,7 @@ void CEKXBackdrop::ForwardMessage(uint32_t message, gCCmdTarget* sender, int64_t
         cleanBrushPane, layerStack,    toolbox,     &stencilManager, stencilPicker,  layerTransformPanel,
         colourPicker,   popupManager,  menuBar,     traceControls,   toolPicker,     toolControls,
         newPaintingPane, layerInfo,    layerInfoList, updatePane,    &cursorManager,
-        swatchFloater,
+        swatchFloater,  downloadPane,
     };
     for (gCCmdTarget* target : targets) {
         if (target) (void)target->OnMessage(message, sender, value, isCommand);

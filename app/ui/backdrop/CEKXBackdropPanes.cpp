@@ -8,6 +8,8 @@
 #include "app/ui/layers/CTZ3LayerTransformPanel.h"
 #include "app/ui/colour/CTZ2FloatingColour.h"
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/update/CTZ2Download.h"
+#include "app/ui/update/CTZ2Update.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -27,6 +29,8 @@ constexpr int32_t kMinWindowedHeight = 480;
 
 // Texts of the failure reports of the panes made on demand.
 constexpr int64_t kTextUpdatePaneFailed = 3000000269LL;
+// The download pane shares the update window's report.
+constexpr int64_t kTextDownloadPaneFailed = kTextUpdatePaneFailed;
 constexpr int64_t kTextLayerTransformMissing = 3000000389LL;
 constexpr int64_t kTextPaneFailed = 3000000325LL;
 constexpr int64_t kTextAboutFailed = 3000000029LL;
@@ -201,7 +205,7 @@ int32_t CEKXBackdrop::ToggleFullScreen()
 }
 
 // ---- Panes made on demand ----
-// The update details, the layer information, the layer transform panel
+// The layer information, the layer transform panel
 // and the stencil picker are not part of the program yet. Those the user reaches from a menu or a
 // key report that the pane cannot be made; those only other panes open do nothing.
 
@@ -236,11 +240,34 @@ int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pan
     return 0;
 }
 
+namespace {
+
+// Makes a pane on first use: 0 with it made and built, else the code of the failure (the half-built
+// root taken out of the tree, the pane deleted).
+template <class TPane>
+int32_t MakePaneOnce(CTZ2Pane*& pane)
+{
+    if (pane) return kResultSuccess;
+    auto* made = new TPane;
+    if (!made) return kResultNoMemory;
+    if (const int32_t rc = made->Create(nullptr, nullptr)) {
+        // A half-built root would keep calling into the deleted pane from the tree.
+        if (CWidget* root = made->root; root && root->parent) (void)root->parent->DeleteChild(root, 0);
+        delete made;
+        return rc;
+    }
+    pane = made;
+    return kResultSuccess;
+}
+
+} // namespace
+
 int32_t CEKXBackdrop::CreateUpdatePane()
 {
-    if (updatePane) return 0;
+    const int32_t rc = MakePaneOnce<CTZ2Update>(updatePane);
+    if (rc == kResultSuccess) return 0;
     ShowFatalMessage(kResultCreateFailed, kTextUpdatePaneFailed);
-    return 0;
+    return rc == kResultNoMemory ? 0 : kResultCreateFailed;
 }
 
 int32_t CEKXBackdrop::ShowUpdatePane()
@@ -249,6 +276,17 @@ int32_t CEKXBackdrop::ShowUpdatePane()
     if (!updatePane) return 0;
     if (updatePane->Show(1, 1, 0, nullptr) != 0) ShowFatalMessage(kResultCreateFailed, kTextUpdatePaneFailed);
     return 0;
+}
+
+int32_t CEKXBackdrop::ShowDownloadPane(int64_t param)
+{
+    if (const int32_t rc = MakePaneOnce<CTZ2Download>(downloadPane)) {
+        ShowFatalMessage(kResultCreateFailed, kTextDownloadPaneFailed);
+        return rc;
+    }
+    const int32_t rc = downloadPane->Show(1, 1, param, nullptr);
+    if (rc != 0) ShowFatalMessage(kResultCreateFailed, kTextDownloadPaneFailed);
+    return rc;
 }
 
 namespace {

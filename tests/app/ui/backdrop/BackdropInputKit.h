@@ -240,7 +240,7 @@ struct BackdropStage {
         return {&b.cleanBrushPane, &b.layerStack,   &b.toolbox,      &b.stencilPicker, &b.layerTransformPanel,
                 &b.colourPicker,   &b.traceControls, &b.toolPicker,  &b.toolControls,  &b.newPaintingPane,
                 &b.layerInfo,      &b.layerInfoList, &b.updatePane,  &b.paperControls, &b.grainPicker,
-                &b.floatingColour};
+                &b.floatingColour, &b.downloadPane};
     }
     template <class T, class... Args>
     T* Own(Args&&... args)

@@ -2,6 +2,7 @@
 // of every other message to its panes in their fixed order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct MessageStage : BackdropStage {
     void FillPanes()
     {
         const char* names[] = {"clean", "stack",  "toolbox", "picker", "transform", "colour", "trace", "tools",
-                               "controls", "new", "info", "list", "update", "paper", "grain", "floating"};
+                               "controls", "new", "info", "list", "update", "paper", "grain", "floating", "download"};
         int32_t i = 0;
         for (CTZ2Pane** member : PaneMembers()) {
             auto* pane = Own<RecordingPane>(&heard, names[i++]);
@@ -101,7 +102,7 @@ TEST(CEKXBackdropMessages, EveryListedTargetHearsTheMessageInOrderWhateverTheOth
     s.FillPanes();
     EXPECT_EQ(s.Send(kSomeMessage, 0), kResultSuccess);
     const V order{"clean", "stack", "toolbox", "picker", "transform", "colour", "popup", "menu",
-                  "trace", "tools", "controls", "new",  "info",   "list",     "update"};
+                  "trace", "tools", "controls", "new",  "info",   "list",     "update", "download"};
     EXPECT_EQ(s.heard, order);
 
     // Missing panes are skipped.
@@ -109,6 +110,7 @@ TEST(CEKXBackdropMessages, EveryListedTargetHearsTheMessageInOrderWhateverTheOth
     s.backdrop.toolbox = nullptr;
     s.backdrop.popupManager = nullptr;
     s.backdrop.updatePane = nullptr;
+    s.backdrop.downloadPane = nullptr;
     s.backdrop.ForwardMessage(kSomeMessage, nullptr, 0, 0);
     EXPECT_EQ(s.heard, (V{"clean", "stack", "picker", "transform", "colour", "menu", "trace", "tools", "controls",
                           "new", "info", "list"}));
@@ -133,7 +135,7 @@ TEST(CEKXBackdropMessages, MessagesAnsweredAtOnceAreNotPassedOn)
         s.FillPanes();
         int32_t slot = 0;
         (void)s.Send(c.message, gMessageValue(&slot), c.isCommand);
-        EXPECT_EQ(s.heard.size(), c.passedOn ? 15u : 0u) << std::hex << c.message << " " << c.isCommand;
+        EXPECT_EQ(s.heard.size(), c.passedOn ? 16u : 0u) << std::hex << c.message << " " << c.isCommand;
     }
 }
 
@@ -208,6 +210,34 @@ TEST(CEKXBackdropMessages, TheAnswersRunTheDeferredCommandSavedForcedOrNotAtAll)
             EXPECT_EQ(s.document.modified, c.modifiedAfter);
         }
         EXPECT_TRUE(s.heard.empty()) << "the answers are not passed on";
+    }
+}
+
+// The pending run of the update: once saved or discarded the panes hear 0xFF001072 (the download
+// pane then runs the update) and the program quits; a cancel drops it.
+TEST(CEKXBackdropMessages, TheAnswerToAPendingUpdateRunTellsThePanesThenQuits)
+{
+    const struct {
+        uint32_t answer;
+        int32_t heard;
+        int32_t quits;
+        int32_t modifiedAfter;
+    } cases[] = {
+        {kMsgSaveAnswerSave, 1, 1, -1},
+        {kMsgSaveAnswerDiscard, 1, 1, 0},
+        {kMsgSaveAnswerCancel, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        MessageStage s;
+        s.FillPanes();
+        s.document.modified = 1;
+        EXPECT_EQ(s.Send(c.answer, int64_t(ePendingAction::kRunUpdate)), kResultSuccess);
+        EXPECT_EQ(s.app.quit, c.quits) << std::hex << c.answer;
+        // Every listed pane heard it once, the download pane among them.
+        EXPECT_EQ(std::count(s.heard.begin(), s.heard.end(), "download"), c.heard) << std::hex << c.answer;
+        if (c.modifiedAfter >= 0) {
+            EXPECT_EQ(s.document.modified, c.modifiedAfter);
+        }
     }
 }
 

@@ -8,10 +8,13 @@
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/update/CTZ2Download.h"
+#include "app/ui/update/CTZ2Update.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCResIndex.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
+#include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/PaneKit.h"
 
 namespace {
@@ -381,6 +384,58 @@ TEST(CEKXBackdropPanes, TheAboutPaneIsMadeOnceAndAFailedBuildIsReported)
     // The backdrop deletes the panes it holds; this one goes here so the test owns what it made.
     std::unique_ptr<CTZ2About> owned(made);
     s.backdrop->aboutPane = nullptr;
+}
+
+// The update pane (the menu's and Ctrl+U's) and the download pane: each made on first use and kept,
+// its root in the tree once; the download pane hears what the backdrop passes on. Without their
+// resources each failure is reported.
+TEST(CEKXBackdropPanes, TheUpdatePanesAreMadeOnceAndAFailedBuildIsReported)
+{
+    Stage s;
+    EXPECT_EQ(s.backdrop->ShowUpdatePane(), 0);
+    EXPECT_NE(s.backdrop->ShowDownloadPane(), 0);
+    EXPECT_EQ(s.backdrop->updatePane, nullptr);
+    EXPECT_EQ(s.backdrop->downloadPane, nullptr);
+    EXPECT_EQ(s.app.reports, (std::vector<int32_t>{24, 24}));
+    EXPECT_EQ(s.backdrop->GetChildCount(), 0);
+
+    platform::BuiltinImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    const tzres::CompileResult compiled = tzres::CompileResourceSource(
+        tztest::ShippedResourceSections({"Controls", "Update pane", "Download pane"}), "update.res.txt", ".");
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    tztest::TempDir folder("update");
+    const gCFRef ref(gCString::FromUtf8(folder.Put("update.grf", compiled.bytes)));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
+    gSetResourceFallback(kResourceFallbackApplication, &file, nullptr);
+
+    auto rootsOf = [&](CTZ2Pane* pane) {
+        int32_t roots = 0;
+        for (int32_t i = 0; i < s.backdrop->GetChildCount(); ++i) roots += s.backdrop->GetChild(i) == pane->root ? 1 : 0;
+        return roots;
+    };
+    for (int32_t round = 0; round < 2; ++round) {
+        EXPECT_EQ(s.backdrop->ShowUpdatePane(), 0);
+        ASSERT_NE(dynamic_cast<CTZ2Update*>(s.backdrop->updatePane), nullptr);
+        EXPECT_TRUE(s.backdrop->updatePane->IsShown());
+        EXPECT_EQ(rootsOf(s.backdrop->updatePane), 1);
+        (void)s.backdrop->updatePane->Hide(0, 0, 0);
+
+        EXPECT_EQ(s.backdrop->ShowDownloadPane(), 0);
+        auto* download = dynamic_cast<CTZ2Download*>(s.backdrop->downloadPane);
+        ASSERT_NE(download, nullptr);
+        EXPECT_TRUE(download->IsShown());
+        EXPECT_EQ(rootsOf(download), 1);
+        // A click on the close part goes through the backdrop, which passes it on to the pane.
+        EXPECT_EQ(download->ClickButton(CTZ2Download::kPartDivide + 20), 0);
+        EXPECT_FALSE(download->IsShown());
+    }
+    EXPECT_EQ(s.app.reports.size(), 2u);
+
+    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
+    gFreeFileTypeTables();
 }
 
 } // namespace

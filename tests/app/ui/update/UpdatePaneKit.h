@@ -1,0 +1,82 @@
+#pragma once
+// The stage of the updater's panes: the shipped resource sections and texts, a recording document
+// target, an opener that records what it is asked to open, and a clock that the press loops and the
+// reply pause move on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/gCCmdTarget.h"
+#include "framework/core/gMessages.h"
+#include "framework/platform/Shell.h"
+#include "tests/app/ui/panes/ShippedResources.h"
+
+namespace tztest {
+
+// The document target: records every message; answers the unsaved-changes query with modified.
+class UpdateBackbone : public gCCmdTarget {
+public:
+    UpdateBackbone() { gSetBackboneTarget(this); }
+    ~UpdateBackbone() override { gSetBackboneTarget(nullptr); }
+    UpdateBackbone(const UpdateBackbone&) = delete;
+    UpdateBackbone& operator=(const UpdateBackbone&) = delete;
+
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t isCommand) override
+    {
+        sent.push_back({message, value, isCommand});
+        if (message == kMsgDocumentModified && !isCommand) {
+            if (queryFails) return queryFails;
+            if (auto* out = gMessagePointer<int32_t>(value)) *out = modified;
+        }
+        return 0;
+    }
+    struct Sent {
+        uint32_t message;
+        int64_t value;
+        int32_t isCommand;
+    };
+    int32_t Count(uint32_t message) const
+    {
+        int32_t n = 0;
+        for (const Sent& s : sent) n += s.message == message ? 1 : 0;
+        return n;
+    }
+    std::vector<Sent> sent;
+    int32_t modified = 0;
+    int32_t queryFails = 0;
+};
+
+// Resources of the two panes and the controls they use, the texts of both, and the product name.
+struct UpdateStage {
+    explicit UpdateStage(std::initializer_list<std::string_view> sections,
+                         std::initializer_list<std::string_view> texts)
+        : prompts(ShippedResourceSections(sections), texts)
+    {
+        // Every nested loop moves time on, as the real heartbeat does.
+        prompts.stage.app.onTick = [this] { prompts.stage.clock.Advance(tickMilliseconds); };
+    }
+    CAppBase& App() { return prompts.stage.app; }
+    void AddText(int64_t id, const char16_t* text)
+    {
+        (void)App().stringTable.ids.Add(int32_t(uint32_t(id)));
+        (void)App().stringTable.texts.Add(gCString(text));
+        if (App().stringTable.names.Count()) (void)App().stringTable.names.Add(gCString());
+    }
+    PaneStage& Stage() { return prompts.stage; }
+    // A press on widget released over it (or elsewhere when released is false), for the handler.
+    void PressOn(CWidget* widget, bool released = true)
+    {
+        Stage().app.steps = {{0, 0, true}, {0, 0, true}};
+        Stage().app.index = 0;
+        Stage().backdrop->rolloverWidget = released ? widget : nullptr;
+    }
+
+    platform::FakeShell shell;
+    platform::ScopedService<platform::Shell> shellScope{shell};
+    PromptStage prompts;
+    UpdateBackbone backbone;
+    uint32_t tickMilliseconds = 20;
+};
+
+} // namespace tztest
