@@ -176,6 +176,8 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
 CWidget* CEKXBackdrop::AddStencil(int32_t x, int32_t y)
 {
     CWidget* stencil = stencilManager.AddStencil(nullptr, CTZ3FrisketManager::eStencilKind::kRuler, 1, x, y);
+    // One dragged out of the picker is recorded when it is dropped.
+    if (x == -2 && y == -2) return stencil;
     if (auto* undo = dynamic_cast<CUndoStencil*>(stencil))
         (void)SendToBackbone(kMsgRecordStencilAdded, this, gMessageValue(undo));
     return stencil;

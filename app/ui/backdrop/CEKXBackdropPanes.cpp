@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/layers/CTZ3LayerInfo.h"
 #include "app/ui/colour/CTZ2FloatingColour.h"
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -314,13 +316,23 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 int32_t CEKXBackdrop::ShowFrisketPicker()
 {
     if (!stencilPicker) {
-        ReportError(kResultCreateFailed, kTextPaneFailed);
-        return 0;
+        auto* made = new (std::nothrow) CTZ3FrisketPicker;
+        if (!made) {
+            ReportError(kResultCreateFailed, kTextPaneFailed);
+            return 0;
+        }
+        if (made->Create(this, nullptr) != 0) {
+            delete made;
+            ReportError(kResultCreateFailed, kTextPaneFailed);
+            return 0;
+        }
+        stencilPicker = made;
+        ListPane(made);
     }
     if (stencilPicker->IsShown())
         (void)stencilPicker->Hide(1, 1, 0);
-    else
-        (void)stencilPicker->Show(1, 1, 0, nullptr);
+    else if (stencilPicker->Show(1, 1, 0, nullptr) != 0)
+        ReportError(kResultCreateFailed, kTextPaneFailed);
     return 0;
 }
 
