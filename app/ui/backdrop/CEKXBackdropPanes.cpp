@@ -316,7 +316,7 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 int32_t CEKXBackdrop::ShowFrisketPicker()
 {
     if (!stencilPicker) {
-        auto* made = new (std::nothrow) CTZ3FrisketPicker;
+        auto* made = new CTZ3FrisketPicker;
         if (!made) {
             ReportError(kResultCreateFailed, kTextPaneFailed);
             return 0;

@@ -19,6 +19,7 @@
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCString.h"
 
+class CEKXBackdrop;
 class CFrisketWidget;
 class CImage;
 class CImWidget;
@@ -119,6 +120,8 @@ public:
     static constexpr int32_t kCellMargin = 3;       // cells: left margin and the wrap margin
     static constexpr int32_t kCellTop = 4;
     static constexpr int32_t kClickSlop = 4;        // a press that moves more starts a drag
+    // The hints' text widgets size themselves to their lines and stay centred where they are put.
+    static constexpr int32_t kHintFitsText = 1;
 
     // The record of RefreshCanvasStencils: a stencil by its index (-1: look it up) and widget.
     struct StencilRef {
@@ -152,6 +155,7 @@ public:
     int32_t RememberStencil(const gCFPath* path);
     // Appends the full path of every recent stencil, oldest first. 0.
     int32_t GetStencilNames(std::vector<gCString>* names) const;
+    int32_t GetStencilNames(gCArray<gCString>& names) const;
     // Where the tab drag puts the root: x clamped to 0 .. parentW - rootW and y to
     // 0 .. parentH - kTabKeepVisible, the upper bound first (a negative range gives 0).
     static gCPoint ClampPanePosition(gCPoint wanted, gCPoint rootSize, gCPoint parentSize);
@@ -178,6 +182,13 @@ public:
     // The stencil count on the canvas (0 when the query fails) / the stencil at an index, or null.
     int32_t StencilCount();
     CFrisketWidget* StencilAt(int32_t index);
+    // The main window's backdrop (the one the pane hangs in, else the running one), or null; a
+    // stencil's index in its stencil manager's list, -1 when it is not listed.
+    CEKXBackdrop* MainBackdrop() const;
+    int32_t IndexOfStencil(const CFrisketWidget* stencil) const;
+    // What the thumbnail cache knows of a collection file (looked at afresh when it changed), or null
+    // when the file cannot be looked at.
+    CStencilThumbCache::Entry* StencilFileEntry(const gCFRef& file);
 
     // ---- Scroll lists (CTZ3FrisketPickerScroll.cpp) ----
     int32_t UpdateScrollThumbSize(int32_t list, int32_t redraw);
@@ -225,8 +236,15 @@ public:
     // Decoded thumbnails of stencil files, kept across shows while a file stays the same.
     CStencilThumbCache thumbCache;
 
-    // The text id's part from the application's string table ("" without one).
+    // The text id's part from the application's string table ("" without one); its first parts
+    // joined by line breaks.
     static gCString Text(int64_t id, int32_t part = 0);
+    static gCString JoinedText(int64_t id, int32_t parts);
+    // The waits of the pane's press loops: the pointer's screen position, the primary button, one
+    // heartbeat tick of the application.
+    static gCPoint CursorPosition();
+    static bool PrimaryHeld();
+    static void HeartbeatTick();
 
 private:
     // Deletes the objects of an owned array and empties it.
@@ -236,6 +254,11 @@ private:
     CTZ2Button* MakeButton(CWidget* widget, float pressedOpacity);
     // Makes a row from resource 52042 in parent below the row at *nextY; null when it cannot.
     CWidget* MakeRow(CWidget* parent, int32_t* nextY);
+    // A button for a stencil cell's child (show/hide or menu) holding the stencil index; null when
+    // the child is missing or the control cannot be made.
+    CTZ2Button* MakeStencilButton(CWidget* cell, int32_t childId, int32_t index);
+    // A cell's name label, or the hint text of the cell after a collection's files.
+    void LabelCell(CWidget* cell, int32_t index);
     // The strip and thumb of a list id; false for another id.
     bool ListParts(int32_t list, CWidget** strip, CImWidget** thumb, int32_t* trackLength) const;
 };
