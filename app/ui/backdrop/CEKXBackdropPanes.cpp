@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/layers/CTZ3LayerInfo.h"
@@ -316,7 +315,7 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 int32_t CEKXBackdrop::ShowFrisketPicker()
 {
     if (!stencilPicker) {
-        auto* made = new (std::nothrow) CTZ3FrisketPicker;
+        auto* made = new CTZ3FrisketPicker;
         if (!made) {
             ReportError(kResultCreateFailed, kTextPaneFailed);
             return 0;
