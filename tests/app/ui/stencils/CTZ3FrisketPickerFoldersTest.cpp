@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/gCCmdTarget.h"
 #include "framework/core/gResult.h"
 #include "tests/app/ui/stencils/PickerDesk.h"
 
@@ -136,6 +137,37 @@ TEST_F(PickerDesk, FullShowSeedsTheRecentStencilsFromTheSavedNamesOnce)
     std::vector<gCString> saved;
     EXPECT_TRUE(backdrop->GetPickerStencilNames(&saved));
     EXPECT_EQ(saved.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+class QuietBackbone : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t, gCCmdTarget*, int64_t, int32_t) override { return 0; }
+};
+
+TEST_F(PickerDesk, RecentStencilsGoThroughThePreferencesFileAndBack)
+{
+    QuietBackbone backbone;
+    gSetBackboneTarget(&backbone);
+    shell.appDataFolder = support.Path().string() + "/appdata";
+    const std::string a = program.Put("a.png", tztest::Bytes{'x'});
+    const std::string b = program.Put("b.png", tztest::Bytes{'x'});
+    for (const std::string& path : {a, b}) {
+        const gCFRef file(gCString::FromUtf8(path));
+        EXPECT_EQ(picker->RememberStencil(&file), 0);
+    }
+    EXPECT_EQ(backdrop->SavePreferences(), 0);
+
+    // The next run reads the names and its picker, once shown, lists them in the same order.
+    CEKXBackdrop next;
+    EXPECT_EQ(next.LoadPreferences(), 0);
+    std::vector<std::string> read;
+    for (const gCString& name : next.savedStencilNames) read.push_back(name.ToUtf8());
+    EXPECT_EQ(read, (std::vector<std::string>{a, b}));
+    gSetBackboneTarget(nullptr);
 }
 
 } // namespace
