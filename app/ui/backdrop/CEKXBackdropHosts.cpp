@@ -145,9 +145,7 @@ bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>* names) const
 {
     auto* picker = dynamic_cast<CTZ3FrisketPicker*>(stencilPicker);
     if (!picker || !names) return false;
-    gCArray<gCString> listed;
-    (void)picker->GetStencilNames(listed);
-    for (int32_t i = 0; i < listed.Count(); ++i) names->push_back(listed.GetAt(i));
+    (void)picker->GetStencilNames(names);
     return true;
 }
 

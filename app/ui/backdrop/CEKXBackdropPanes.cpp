@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/layers/CTZ3LayerInfo.h"

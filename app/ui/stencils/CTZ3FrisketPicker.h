@@ -214,6 +214,28 @@ public:
     // ---- Adding a stencil (CTZ3FrisketPickerAdd.cpp) ----
     int32_t OnItemPress(CTZ2Control* control);
 
+    // ---- Folders, menus and adding: helpers ----
+    // A name typed for a new collection may nest levels with ':' but holds no '/', '\\' or control
+    // character and no "." or ".." level, so the folder stays inside the user's collection folder.
+    static bool IsAcceptableCollectionName(const gCString& name);
+    // Opens the user's collection folder in the file browser (made first when missing); every failure
+    // reports 24. 0.
+    int32_t OpenUserCollectionFolder();
+    // The picker menu at the menu button / a stencil's menu at its cell's menu button. 0.
+    int32_t OpenPickerMenu(CTZ2Control* button);
+    int32_t OpenStencilMenu(CTZ2Control* button);
+    // The name prompt of a new collection, at the pointer. 0.
+    int32_t ShowNamePrompt();
+    // The mode a stencil made from a file of the shown collection starts in: 1 in the default
+    // collection, else 0.
+    int32_t StencilModeForItems() const;
+    // Whether the pointer moved from start far enough to start a drag.
+    static bool IsDragMove(gCPoint start, gCPoint now)
+    {
+        return now.x - start.x > kClickSlop || start.x - now.x > kClickSlop || now.y - start.y > kClickSlop ||
+               start.y - now.y > kClickSlop;
+    }
+
     // ---- Fields ----
     gCArray<CTZ2Button*> buttons;          // owned: close, menu, the two grips
     gCArray<gCFolderRef*> folders;         // owned: one per folder row
