@@ -29,12 +29,18 @@ count_shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { n++ } EN
 # The n-th stencil on the canvas (in the host layer, widget 7): wx wy ww wh.
 stencil_rect() { e2e_widget_rect "$stencil_id:$1"; }
 toggle_picker() { e2e_click_widget "$stencil_button"; }
+# cell_rect <n>: wx wy ww wh of the n-th shown item cell in reading order (left to right, then down).
+cell_rect() {
+  read -r wx wy ww wh <<<"$(awk -v id="$file_cell" '$1 == "widget" && $2 == id && $3 == 1 { print $5, $4, $6, $7 }' \
+    "$e2e_map" | sort -n -k1,1 -k2,2 | sed -n "${1}p" | awk '{ print $2, $1, $3, $4 }')"
+  [ -n "$wx" ] || { echo "no item cell $1"; exit 1; }
+}
 
 # drag_cell <n> <x> <y>: presses on the n-th item cell, moves past the click distance, then on to the
 # screen point in steps and lets go there.
 drag_cell() {
   local i sx sy
-  e2e_widget_rect "$file_cell:$1"
+  cell_rect "$1"
   sx=$((wx + ww / 2))
   sy=$((wy + wh / 2))
   xdotool mousemove --sync "$sx" "$sy"
