@@ -15,6 +15,7 @@
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCSafeSaveFile.h"
+#include "framework/core/gCStringTable.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
@@ -41,8 +42,9 @@ constexpr int64_t kModeItems[3] = {CFrisketWidget::kItemModeMaskPaint, CFrisketW
 gCString AppText(int64_t id)
 {
     const CAppBase* app = CAppBase::Get();
-    // Ten-digit ids are kept as the bit pattern of their low 32 bits.
-    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
+    // Ten-digit ids are kept as the bit pattern of their low 32 bits; a missing text reads as empty.
+    gCString text = app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
+    return gIsMissingText(text) ? gCString() : text;
 }
 
 CTZ3FrisketManager::CHost* HostOf(CFrisketWidget::COwner* owner)
