@@ -204,6 +204,9 @@ public:
 
     // ---- CTZ3FrisketManager::CHost -----------------------------------------------------------------
     CImage8* GetStencilMask() override { return stencilMask; }
+    // The stencils' popup menus and their rotation prompt (CEKXBackdropDocuments.cpp).
+    CTZ3ChoiceMenus* GetStencilMenus() override;
+    CTZ2ValuePrompt* GetStencilPrompt() override;
 
     // ---- CCursorHost (CEKXBackdropHosts.cpp) -------------------------------------------------------
     // The cursor manager's view of the application and of this backdrop. It is a member of its own
