@@ -29,11 +29,19 @@ count_shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { n++ } EN
 # The n-th stencil on the canvas (in the host layer, widget 7): wx wy ww wh.
 stencil_rect() { e2e_widget_rect "$stencil_id:$1"; }
 toggle_picker() { e2e_click_widget "$stencil_button"; }
-# cell_rect <n>: wx wy ww wh of the n-th shown item cell in reading order (left to right, then down).
-cell_rect() {
-  read -r wx wy ww wh <<<"$(awk -v id="$file_cell" '$1 == "widget" && $2 == id && $3 == 1 { print $5, $4, $6, $7 }' \
-    "$e2e_map" | sort -n -k1,1 -k2,2 | sed -n "${1}p" | awk '{ print $2, $1, $3, $4 }')"
-  [ -n "$wx" ] || { echo "no item cell $1"; exit 1; }
+# placed_rect <id> <n>: wx wy ww wh of the n-th shown widget with that id in reading order (left to
+# right, then down).
+placed_rect() {
+  read -r wx wy ww wh <<<"$(awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { print $5, $4, $6, $7 }' \
+    "$e2e_map" | sort -n -k1,1 -k2,2 | sed -n "${2}p" | awk '{ print $2, $1, $3, $4 }')"
+  [ -n "$wx" ] || { echo "no widget $1 number $2"; cp "$e2e_map" "$work/missing-$1.map"; exit 1; }
+}
+cell_rect() { placed_rect "$file_cell" "$1"; }
+# other_stencil <wx wy ww wh>: the rectangle of a stencil other than the one given.
+other_stencil() {
+  read -r wx wy ww wh <<<"$(awk -v id="$stencil_id" -v not="$1" '$1 == "widget" && $2 == id && $3 == 1 &&
+    $4 " " $5 " " $6 " " $7 != not { print $4, $5, $6, $7; exit }' "$e2e_map")"
+  [ -n "$wx" ]
 }
 
 # drag_cell <n> <x> <y>: presses on the n-th item cell, moves past the click distance, then on to the
@@ -76,18 +84,13 @@ pencil_line() {
   away
   sleep 1
 }
-# painted <x> <y>: the pencil's blue within two pixels across a point; paper_at <x> <y>: white paper.
+# painted <x> <y>: some of the pencil's blue (its line is thin and grainy) in the 21 x 21 square around
+# a point.
 painted() {
-  local d
-  for d in -2 -1 0 1 2; do
-    read -r r g b <<<"$(e2e_channels $(($1 + ${3:-0} * d)) $(($2 + ${4:-1} * d)))"
-    [ "$b" -gt $((r + 30)) ] && return 0
-  done
-  return 1
-}
-paper_at() {
-  read -r r g b <<<"$(e2e_channels "$1" "$2")"
-  [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && [ "$b" -le $((r + 30)) ]
+  local n
+  n="$(convert "$work/screen.png" -crop "21x21+$(($1 - 10))+$(($2 - 10))" +repage -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | awk '$3 > $1 + 30 { n++ } END { print n + 0 }')"
+  [ "$n" -gt 0 ]
 }
 
 # ---- The picker opens from the toolbox on the default collection ----
@@ -108,6 +111,9 @@ drag_cell 1 "$((cx + 60))" "$((cy - 110))"
 wait_map shown "$stencil_id" || { echo "no ruler on the canvas after the drag"; cp "$e2e_map" "$work/no-ruler.map"; exit 1; }
 wait_map shown "$picker" || fail "the picker did not come back after the drag"
 stencil_rect 1
+# The ruler lies under the point it was dropped at.
+{ [ "$wx" -le $((cx + 60)) ] && [ $((wx + ww)) -ge $((cx + 60)) ] && [ "$wy" -le $((cy - 110)) ] &&
+  [ $((wy + wh)) -ge $((cy - 110)) ]; } || fail "the ruler is not where it was dropped"
 echo "ruler at $wx,$wy size ${ww}x$wh"
 ruler="$wx $wy $ww $wh"
 toggle_picker
@@ -117,13 +123,13 @@ if [ "$rw" -ge "$rh" ]; then
   # A level ruler: a stroke from above it down across it.
   px=$((rx + rw / 2))
   pencil_line "$px" $((ry - 70)) "$px" $((ry + rh + 70))
-  near() { painted "$px" $((ry - 30)) 1 0; }
-  beyond() { paper_at "$px" $((ry + rh + 30)) && paper_at "$px" $((ry + rh + 60)); }
+  near() { painted "$px" $((ry - 30)); }
+  beyond() { ! painted "$px" $((ry + rh + 30)) && ! painted "$px" $((ry + rh + 55)); }
 else
   py=$((ry + rh / 2))
   pencil_line $((rx - 70)) "$py" $((rx + rw + 70)) "$py"
   near() { painted $((rx - 30)) "$py"; }
-  beyond() { paper_at $((rx + rw + 30)) "$py" && paper_at $((rx + rw + 60)) "$py"; }
+  beyond() { ! painted $((rx + rw + 30)) "$py" && ! painted $((rx + rw + 55)) "$py"; }
 fi
 ruler_stops() { near && beyond; }
 if wait_for ruler_stops; then
@@ -137,9 +143,9 @@ cp "$work/screen.png" "$work/ruler-stroke.png"
 toggle_picker
 wait_map shown "$picker" || fail "the picker did not open again"
 drag_cell 4 "$((cx - 170))" "$((cy + 110))"
-wait_map test "$(count_shown "$stencil_id")" -ge 2 2>/dev/null
-[ "$(count_shown "$stencil_id")" -ge 2 ] || fail "the star was not added"
-stencil_rect 2
+two_stencils() { [ "$(count_shown "$stencil_id")" -ge 2 ]; }
+wait_map two_stencils || { echo "the star was not added"; exit 1; }
+other_stencil "$ruler" || { echo "no second stencil"; exit 1; }
 echo "star at $wx,$wy size ${ww}x$wh"
 star="$wx $wy $ww $wh"
 toggle_picker
@@ -147,7 +153,8 @@ wait_map hidden "$picker"
 read -r sx sy sw sh <<<"$star"
 scy=$((sy + sh / 2))
 pencil_line $((sx - 80)) "$scy" $((sx + sw / 2)) "$scy"
-star_masks() { painted $((sx - 40)) "$scy" && paper_at $((sx + sw / 2)) "$scy"; }
+# Inside the star, clear of the pivot handle that stands on its centre.
+star_masks() { painted $((sx - 40)) "$scy" && ! painted $((sx + sw / 2 + 20)) $((scy + 25)); }
 if wait_for star_masks; then
   echo "the stroke is painted before the star and not inside it"
 else
@@ -160,8 +167,10 @@ toggle_picker
 wait_map shown "$picker" || fail "the picker did not open a third time"
 rows_before="$(count_shown 52042)"
 e2e_click_widget 51051
-wait_map shown 6010 || { fail "the picker's menu did not open"; }
-e2e_click_widget 6010:1
+wait_map shown 6010 || { echo "the picker's menu did not open"; exit 1; }
+# The menu's first row: a new collection.
+placed_rect 6010 1
+e2e_click "$((wx + ww / 2))" "$((wy + wh / 2))"
 sleep 1
 e2e_shot
 cp "$work/screen.png" "$work/name-prompt.png"
@@ -170,8 +179,8 @@ sleep 0.3
 e2e_key Return
 made() { [ -d "$user_collections/My Shapes" ]; }
 if wait_map made; then echo "the collection folder was made in the support folder"; else fail "no folder $user_collections/My Shapes"; fi
-wait_map test "$(count_shown 52042)" -gt "$rows_before" 2>/dev/null
-[ "$(count_shown 52042)" -gt "$rows_before" ] || fail "the new collection has no row"
+more_rows() { [ "$(count_shown 52042)" -gt "$rows_before" ]; }
+wait_map more_rows || fail "the new collection has no row"
 e2e_shot
 cp "$work/screen.png" "$work/new-collection.png"
 e2e_close
