@@ -341,7 +341,7 @@ TEST(CTZ3FrisketPicker, DefaultCollectionStartsWithTheRulerAndDropsWhatIsNoUsabl
     // The last cell tells how to add more; the pane's own hint stays hidden.
     CWidget* holder = s.Cell(5)->FindById(P::kHintHolderId);
     ASSERT_EQ(holder->GetChildCount(), 1);
-    EXPECT_EQ(TextOf(holder->GetChild(0)), "Put pictures\ninto this collection's\nfolder to add more.");
+    EXPECT_EQ(TextOf(holder->GetChild(0)), "Put more\npictures in\nits folder.");
     EXPECT_FALSE(s.Find(P::kHintTextId)->IsShown());
     // The chosen row is marked and remembered.
     CWidget* row = s.picker->folderButtons.GetAt(0)->GetWidget();
