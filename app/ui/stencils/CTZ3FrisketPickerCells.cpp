@@ -431,8 +431,11 @@ int32_t CTZ3FrisketPicker::ShowFileThumbnail(CTZ2Control* control)
     if (boxW <= 0 || boxH <= 0) return kResultSuccess;
     if (!entry->thumb || entry->boxW != boxW || entry->boxH != boxH) {
         CImage8 picture;
-        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0)
+        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
+            // Damaged past its header: no thumbnail now, and no cell from the next showing on.
+            entry->usable = false;
             return kResultSuccess;
+        }
         const gCPoint size = FittedSize(picture.width, picture.height, boxW, boxH);
         auto scaled = std::make_unique<CImage8>();
         if (size.x <= 0 || size.y <= 0 || scaled->Allocate(size.x, size.y) != kResultSuccess) return kResultSuccess;

@@ -464,10 +464,19 @@ TEST(CTZ3FrisketPicker, ThumbnailsAreReadOnceUntilTheFileChanges)
         ASSERT_TRUE(CStencilThumbCache::ReadStamp(path, &stamp));
         EXPECT_EQ(s.picker->thumbCache.Find(path, stamp)->thumb.get(), thumbs[size_t(i - 1)]);
     }
+    // A picture damaged past its header shows no thumbnail and is left out from then on.
+    Bytes cut = Png(30, 30);
+    cut.resize(cut.size() - 20);
+    c.folder.Put("Basic Shapes/c small.png", cut);
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    ASSERT_EQ(s.Items()[3], "c small.png");
+    EXPECT_FALSE(s.Cell(3)->FindById(P::kFileThumbId)->IsShown());
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "a wide.png", "b tall.png", "(hint)"}));
     // A picture replaced by text is dropped at the next showing.
     c.folder.Put("Basic Shapes/a wide.png", Bytes{'n', 'o', 't', ' ', 'a', 'n', 'y', ' ', 'm', 'o', 'r', 'e'});
     ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
-    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "b tall.png", "c small.png", "(hint)"}));
+    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "b tall.png", "(hint)"}));
 }
 
 // The stencils on the canvas as the user-interface target lists them.
