@@ -5,7 +5,6 @@
 #include "app/ui/panes/CTZ2Control.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
-#include "framework/shell/CAppBase.h"
 
 namespace {
 
@@ -41,9 +40,8 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     if (!cell) return 0;
     const int64_t index = cell->GetUserValue(0);
     if (index < 0 || index >= items.Count() || !items.GetAt(int32_t(index))) return 0;
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    CAppBase* app = CAppBase::Get();
-    if (!backdrop || !app) return 0;
+    CEKXBackdrop* backdrop = MainBackdrop();
+    if (!backdrop) return 0;
 
     // A copy: the cells may be rebuilt while the press runs.
     const gCFRef item(*items.GetAt(int32_t(index)));
@@ -51,14 +49,12 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     const int32_t mode = StencilModeForItems();
 
     (void)backdrop->CaptureWidgetShared(cell);
-    gCPoint start{};
-    app->GetCursorPosition(&start);
+    const gCPoint start = CursorPosition();
     bool dragging = false;
     CWidget* stencil = nullptr;
     do {
-        (void)app->RunHeartbeatTick();
-        gCPoint now{};
-        app->GetCursorPosition(&now);
+        HeartbeatTick();
+        const gCPoint now = CursorPosition();
         if (!dragging) {
             if (!IsDragMove(start, now)) continue;
             dragging = true;
@@ -67,13 +63,12 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
             stencil = MakeStencil(*backdrop, item, builtin, mode, -2);
             if (!stencil) break;
         } else if (now.x != start.x || now.y != start.y) {
-            gCPoint local{};
-            app->GetCursorPosition(&local);
+            gCPoint local = CursorPosition();
             stencil->ScreenToLocalPoint(local);
             PressStencil(stencil, local);
             break;
         }
-    } while (app->IsPrimaryButtonHeld());
+    } while (PrimaryHeld());
 
     const gCArray<CWidget*>& captures = backdrop->captureStack;
     if (captures.Count() && captures.GetAt(captures.Count() - 1) == cell) backdrop->ReleaseCapture();

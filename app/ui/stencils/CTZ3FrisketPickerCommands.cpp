@@ -12,7 +12,6 @@
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
-#include "framework/shell/CAppBase.h"
 
 namespace {
 
@@ -29,9 +28,9 @@ gCPoint MenuAnchor(const CTZ2Control* button)
     return at;
 }
 
-int32_t OpenMenuAt(gCCmdTarget* owner, int32_t menuId, gCPoint at, const CMenuIdList* disabled, const CMenuIdList* ticked)
+int32_t OpenMenuAt(CEKXBackdrop* backdrop, gCCmdTarget* owner, int32_t menuId, gCPoint at, const CMenuIdList* disabled,
+                   const CMenuIdList* ticked)
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
     if (!backdrop || !backdrop->popupManager) return 0;
     COpenMenuRequest request;
     request.owner = owner;
@@ -107,10 +106,7 @@ int32_t CTZ3FrisketPicker::RefreshCanvasStencils(const StencilRef* record, int32
     if (currentCollection != kCanvasCollection || !root || !root->IsShown()) return 0;
     if (record) {
         int32_t index = record->index;
-        if (index == -1) {
-            const CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-            index = backdrop ? backdrop->stencilManager.IndexOf(record->stencil) : -1;
-        }
+        if (index == -1) index = IndexOfStencil(record->stencil);
         if (index != -1) {
             for (CTZ2Button* control : itemButtons) {
                 const CWidget* cell = control ? control->GetWidget() : nullptr;
@@ -159,7 +155,7 @@ int32_t CTZ3FrisketPicker::OpenPickerMenu(CTZ2Control* button)
     CMenuIdList disabled;
     if (StencilCount() < 1)
         for (int64_t item : {kHideAllItem, kShowAllItem, kRemoveAllItem}) (void)disabled.Add(item);
-    return OpenMenuAt(this, kPickerMenuId, MenuAnchor(button), &disabled, nullptr);
+    return OpenMenuAt(MainBackdrop(), this, kPickerMenuId, MenuAnchor(button), &disabled, nullptr);
 }
 
 int32_t CTZ3FrisketPicker::OpenStencilMenu(CTZ2Control* button)
@@ -174,13 +170,13 @@ int32_t CTZ3FrisketPicker::OpenStencilMenu(CTZ2Control* button)
     const int32_t mode = stencil->GetMode();
     if (mode >= 0 && mode < 3) (void)ticked.Add(kModeItems[mode]);
     // The stencil handles its own menu's items.
-    return OpenMenuAt(stencil, kStencilMenuId, MenuAnchor(button), &disabled, &ticked);
+    return OpenMenuAt(MainBackdrop(), stencil, kStencilMenuId, MenuAnchor(button), &disabled, &ticked);
 }
 
 int32_t CTZ3FrisketPicker::OnMenuItem(CTZ2PopupMenu* menu, int64_t item)
 {
     if (!menu || menu->GetResourceId() != kPickerMenuId) return 0;
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
+    CEKXBackdrop* backdrop = MainBackdrop();
     if (!backdrop) return 0;
     switch (item) {
     case kNewCollectionItem:
@@ -209,11 +205,9 @@ int32_t CTZ3FrisketPicker::OnMenuItem(CTZ2PopupMenu* menu, int64_t item)
 
 int32_t CTZ3FrisketPicker::ShowNamePrompt()
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    CAppBase* app = CAppBase::Get();
-    if (!backdrop || !backdrop->stringPrompt || !app) return 0;
-    gCPoint at{};
-    app->GetCursorPosition(&at);
+    CEKXBackdrop* backdrop = MainBackdrop();
+    if (!backdrop || !backdrop->stringPrompt) return 0;
+    gCPoint at = CursorPosition();
     backdrop->ScreenToLocalPoint(at);
     const CStringPromptSetup setup(0, at, Text(kNewFolderInitialText), 0, Text(kNewFolderCaptionText));
     (void)backdrop->stringPrompt->ShowPrompt(setup, this);

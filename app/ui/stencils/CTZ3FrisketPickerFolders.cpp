@@ -51,7 +51,7 @@ int32_t CTZ3FrisketPicker::OnShowing(int32_t, int32_t, int64_t param)
     DeleteAll(items);
 
     if (recentStencils.Count() == 0) {
-        if (const CEKXBackdrop* backdrop = CEKXBackdrop::Get()) {
+        if (const CEKXBackdrop* backdrop = MainBackdrop()) {
             const gCString marker = Text(kBuiltinItemText);
             for (const gCString& saved : backdrop->savedStencilNames) {
                 const gCFRef file(saved);

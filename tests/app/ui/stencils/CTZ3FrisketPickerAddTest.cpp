@@ -23,9 +23,9 @@ struct PickerAdd : pickertest::PickerDesk {
         backdrop->ListPane(pane);
         cell = new CWidget;
         cell->SetID(CTZ3FrisketPicker::kFileCellId);
-        cell->frameRect = {10, 10, 60, 60};
         cell->SetShown(1, 0);
-        EXPECT_EQ(backdrop->InsertChild(cell, 0), 0);
+        EXPECT_EQ(picker->root->InsertChild(cell, 0), 0);
+        cell->frameRect = {10, 10, 60, 60};
         EXPECT_EQ(control.Attach(cell, picker, nullptr, -1), 0);
     }
     ~PickerAdd() override { delete pane; }

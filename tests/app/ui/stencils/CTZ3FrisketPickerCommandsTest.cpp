@@ -56,10 +56,9 @@ struct PickerCommands : pickertest::PickerDesk {
     {
         gSetBackdropTarget(&manager);
         gSetBackboneTarget(&backbone);
-        picker->root = new CWidget;
-        picker->root->frameRect = {300, 100, 600, 500};
-        picker->root->SetShown(1, 0);
-        EXPECT_EQ(backdrop->InsertChild(picker->root, 0), 0);
+        // The item grid: rebuilding it for the canvas asks the stencil manager for the count.
+        picker->itemStrip = new CWidget;
+        EXPECT_EQ(picker->root->InsertChild(picker->itemStrip, 0), 0);
     }
     ~PickerCommands() override
     {
@@ -71,10 +70,10 @@ struct PickerCommands : pickertest::PickerDesk {
     {
         auto* w = new CWidget;
         w->SetID(id);
-        w->frameRect = {x, y, x + 20, y + 10};
         w->SetShown(1, 0);
         w->SetUserValue(0, user);
         EXPECT_EQ(picker->root->InsertChild(w, 0), 0);
+        w->frameRect = {x, y, x + 20, y + 10};
         buttons.push_back(std::make_unique<CTZ2Button>());
         EXPECT_EQ(buttons.back()->Attach(w, picker, nullptr, -1), 0);
         return *buttons.back();

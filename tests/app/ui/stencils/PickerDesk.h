@@ -79,9 +79,9 @@ private:
         calls.push_back(call);
         if (makeNone) return nullptr;
         auto* stencil = new CWidget;
-        stencil->frameRect = {100, 100, 140, 120};
         stencil->SetShown(1, 0);
         (void)InsertChild(stencil, 0);
+        stencil->frameRect = {100, 100, 140, 120};
         stencil->SetLButtonDownHandler(&PickerBackdrop::OnStencilPress, reinterpret_cast<int64_t>(this));
         return stencil;
     }
@@ -133,8 +133,14 @@ struct PickerDesk : ::testing::Test {
         EXPECT_EQ(backdrop->SetSize(800, 600, 0), 0);
         backdrop->paneFadesOn = 0;
         backdrop->popupManager = popups;
+        backdrop->SetShown(1, 0);
         picker = new CTZ3FrisketPicker;
         backdrop->stencilPicker = picker;
+        // The pane's root, as its making puts it into the backdrop.
+        picker->root = new CWidget;
+        picker->root->SetShown(1, 0);
+        EXPECT_EQ(backdrop->InsertChild(picker->root, 0), 0);
+        picker->root->frameRect = {300, 100, 600, 500};
         SetText(CTZ3FrisketPicker::kCollectionsFolderText, kCollectionsName);
         SetText(CTZ3FrisketPicker::kDefaultCollectionText, kDefaultName);
         SetText(CTZ3FrisketPicker::kBuiltinItemText, gCString(kRulerMarker) + gCString(u"|Ruler"));
