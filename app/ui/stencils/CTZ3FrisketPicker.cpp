@@ -230,6 +230,7 @@ int32_t CTZ3FrisketPicker::LayoutPane(int32_t redraw)
 {
     CImage* frame = gGetImageResource(kFrameImageId, nullptr, nullptr);
     if (!frame) return kResultCreateFailed;
+    if (!root) return kResultSuccess;
     if (auto* panel = dynamic_cast<CImWidget*>(root); panel && panel->GetImage()) {
         (void)panel->DecompressImage();
         if (gDrawNineSlice(panel->GetImage(), frame, true) == kResultSuccess) (void)panel->RefreshEffects(0);

@@ -205,7 +205,7 @@ int32_t CTZ3FrisketPicker::SelectCollection(int32_t index, int32_t redraw)
     (void)UpdateScrollThumbSize(kItemTrackId, 0);
     (void)UpdateScrollThumbPosition(kItemTrackId, 0);
     suspender.Release();
-    if (redraw) root->Flush();
+    if (redraw && root) root->Flush();
     return kResultSuccess;
 }
 
@@ -267,7 +267,7 @@ int32_t CTZ3FrisketPicker::LabelFolderRows(int32_t redraw)
         }
         (void)label->SetY(LabelYForSize(size), 0);
     }
-    if (redraw) root->Flush();
+    if (redraw && root) root->Flush();
     return kResultSuccess;
 }
 
@@ -323,15 +323,16 @@ int32_t CTZ3FrisketPicker::BuildItemCells(int32_t index, int32_t redraw)
 {
     DeleteAll(itemButtons);
     DeleteAll(stencilButtons);
-    if (!itemStrip) return kResultSuccess;
-    (void)itemStrip->DeleteAllChildren(0);
-    (void)itemStrip->SetHeight(0, 0);
-    (void)itemStrip->SetY(0, 0);
+    if (itemStrip) {
+        (void)itemStrip->DeleteAllChildren(0);
+        (void)itemStrip->SetHeight(0, 0);
+        (void)itemStrip->SetY(0, 0);
+    }
 
     const bool onCanvas = index == kCanvasCollection;
     const int32_t count = onCanvas ? StencilCount() : items.Count();
     gCPoint next{kCellMargin, kCellTop};
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; itemStrip && i < count; ++i) {
         CWidget* cell = CWidget::CreateByID(onCanvas ? kStencilCellId : kFileCellId, nullptr, nullptr);
         if (!cell) continue;
         if (itemStrip->InsertChild(cell, 0) != kResultSuccess) {
@@ -360,8 +361,8 @@ int32_t CTZ3FrisketPicker::BuildItemCells(int32_t index, int32_t redraw)
         (void)itemStrip->SetHeight(cell->frameRect.bottom, 0);
         LabelCell(cell, i);
     }
-    if (CWidget* hint = root->FindById(kHintTextId)) hint->SetShown(count == 0 ? 1 : 0, 0);
-    if (redraw) root->Flush();
+    if (CWidget* hint = root ? root->FindById(kHintTextId) : nullptr) hint->SetShown(count == 0 ? 1 : 0, 0);
+    if (redraw && root) root->Flush();
     return kResultSuccess;
 }
 
@@ -430,8 +431,11 @@ int32_t CTZ3FrisketPicker::ShowFileThumbnail(CTZ2Control* control)
     if (boxW <= 0 || boxH <= 0) return kResultSuccess;
     if (!entry->thumb || entry->boxW != boxW || entry->boxH != boxH) {
         CImage8 picture;
-        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0)
+        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
+            // Damaged past its header: no thumbnail now, and no cell from the next showing on.
+            entry->usable = false;
             return kResultSuccess;
+        }
         const gCPoint size = FittedSize(picture.width, picture.height, boxW, boxH);
         auto scaled = std::make_unique<CImage8>();
         if (size.x <= 0 || size.y <= 0 || scaled->Allocate(size.x, size.y) != kResultSuccess) return kResultSuccess;
@@ -490,7 +494,7 @@ int32_t CTZ3FrisketPicker::UpdateShowHideLabel(CFrisketWidget* stencil, int32_t 
     CWidget* button = control ? control->GetWidget() : nullptr;
     auto* label = button ? dynamic_cast<CTxWidget*>(button->FindById(kShowHideLabelId)) : nullptr;
     if (label) (void)label->SetText(Text(stencil->IsShown() ? kShownLabelText : kHiddenLabelText), 1, 1);
-    if (redraw) root->Flush();
+    if (redraw && root) root->Flush();
     return kResultSuccess;
 }
 

@@ -144,6 +144,6 @@ int32_t CTZ3FrisketPicker::ClampScrollStrips(int32_t redraw)
     ClampStrip(folderStrip);
     ClampStrip(itemStrip);
     if (int32_t rc = LayoutPane(0)) return rc;
-    if (redraw) root->Flush();
+    if (redraw && root) root->Flush();
     return kResultSuccess;
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/CUndoStencil.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
@@ -341,7 +343,7 @@ TEST(CTZ3FrisketPicker, DefaultCollectionStartsWithTheRulerAndDropsWhatIsNoUsabl
     // The last cell tells how to add more; the pane's own hint stays hidden.
     CWidget* holder = s.Cell(5)->FindById(P::kHintHolderId);
     ASSERT_EQ(holder->GetChildCount(), 1);
-    EXPECT_EQ(TextOf(holder->GetChild(0)), "Put pictures\ninto this collection's\nfolder to add more.");
+    EXPECT_EQ(TextOf(holder->GetChild(0)), "Put more\npictures in\nits folder.");
     EXPECT_FALSE(s.Find(P::kHintTextId)->IsShown());
     // The chosen row is marked and remembered.
     CWidget* row = s.picker->folderButtons.GetAt(0)->GetWidget();
@@ -462,10 +464,77 @@ TEST(CTZ3FrisketPicker, ThumbnailsAreReadOnceUntilTheFileChanges)
         ASSERT_TRUE(CStencilThumbCache::ReadStamp(path, &stamp));
         EXPECT_EQ(s.picker->thumbCache.Find(path, stamp)->thumb.get(), thumbs[size_t(i - 1)]);
     }
+    // A picture damaged past its header shows no thumbnail and is left out from then on.
+    Bytes cut = Png(30, 30);
+    cut.resize(cut.size() - 20);
+    c.folder.Put("Basic Shapes/c small.png", cut);
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    ASSERT_EQ(s.Items()[3], "c small.png");
+    EXPECT_FALSE(s.Cell(3)->FindById(P::kFileThumbId)->IsShown());
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "a wide.png", "b tall.png", "(hint)"}));
     // A picture replaced by text is dropped at the next showing.
     c.folder.Put("Basic Shapes/a wide.png", Bytes{'n', 'o', 't', ' ', 'a', 'n', 'y', ' ', 'm', 'o', 'r', 'e'});
     ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
-    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "b tall.png", "c small.png", "(hint)"}));
+    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "b tall.png", "(hint)"}));
+}
+
+// The stencils on the canvas as the user-interface target lists them.
+class CanvasStencils : public gCCmdTarget {
+public:
+    int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t value, int32_t) override
+    {
+        if (message == kMsgStencilCount) *gMessagePointer<int32_t>(value) = int32_t(stencils.size());
+        if (message == kMsgStencilAtIndex) {
+            auto* q = gMessagePointer<StencilQuery>(value);
+            q->stencil = q->key >= 0 && size_t(q->key) < stencils.size() ? stencils[size_t(q->key)].get() : nullptr;
+        }
+        return 0;
+    }
+    std::vector<std::unique_ptr<CFrisketWidget>> stencils;
+};
+
+TEST(CTZ3FrisketPicker, CanvasCellsCarryTheirButtonsAndLabelTheStencilsShownState)
+{
+    PickerStage s;
+    ASSERT_EQ(s.created, 0);
+    CanvasStencils canvas;
+    for (int32_t i = 0; i < 2; ++i) {
+        canvas.stencils.push_back(std::make_unique<CFrisketWidget>());
+        canvas.stencils.back()->CImWidget::SetShown(i == 0 ? 1 : 0, 0);
+    }
+    gSetBackdropTarget(&canvas);
+    ASSERT_EQ(s.Show(), 0);
+    ASSERT_EQ(s.picker->SelectCollection(P::kCanvasCollection, 0), 0);
+    ASSERT_EQ(s.picker->itemButtons.Count(), 2);
+    EXPECT_EQ(s.picker->stencilButtons.Count(), 4);
+    EXPECT_FALSE(s.Find(P::kHintTextId)->IsShown());
+    const char* labels[2] = {"Hide", "Show"};
+    for (int32_t i = 0; i < 2; ++i) {
+        CWidget* cell = s.Cell(i);
+        EXPECT_EQ(cell->GetID(), P::kStencilCellId);
+        EXPECT_EQ(cell->GetUserValue(0), i);
+        auto* showHide = gMessagePointer<CTZ2Control>(cell->GetUserValue(6));
+        auto* menu = gMessagePointer<CTZ2Control>(cell->GetUserValue(7));
+        ASSERT_TRUE(showHide && menu);
+        EXPECT_EQ(showHide->GetControlId(), P::kShowHideButtonId);
+        EXPECT_EQ(menu->GetControlId(), P::kStencilMenuButtonId);
+        EXPECT_EQ(showHide->GetWidget()->GetUserValue(0), i);
+        EXPECT_EQ(TextOf(cell->FindById(P::kShowHideLabelId)), labels[i]);
+        EXPECT_TRUE(cell->FindById(P::kStencilThumbId)->IsShown());
+    }
+    // The first stencil is hidden: its label follows.
+    canvas.stencils[0]->CImWidget::SetShown(0, 0);
+    EXPECT_EQ(s.picker->UpdateShowHideLabel(canvas.stencils[0].get(), 0, nullptr, 0), 0);
+    EXPECT_EQ(TextOf(s.Cell(0)->FindById(P::kShowHideLabelId)), "Show");
+    // Toggling records the stencil for undo first; an index outside the list does nothing.
+    s.b.backbone.log.clear();
+    EXPECT_EQ(s.picker->ToggleStencilShown(1), 0);
+    EXPECT_EQ(s.picker->ToggleStencilShown(2), 0);
+    ASSERT_EQ(s.b.backbone.log.size(), 1u);
+    EXPECT_EQ(s.b.backbone.log[0].message, kMsgRecordStencils);
+    EXPECT_EQ(s.b.backbone.log[0].value, gMessageValue(static_cast<CUndoStencil*>(canvas.stencils[1].get())));
+    gSetBackdropTarget(s.b.backdrop);
 }
 
 // ---- Scroll lists -------------------------------------------------------------------------------
