@@ -141,8 +141,9 @@ public:
     int32_t OpenManual();
     int32_t OpenSupportPage();
     int32_t OpenHelpDocument();
-    CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y);
-    CWidget* AddStencil(int32_t x, int32_t y);
+    // Virtual so that the stencil picker's tests can stand in for the stencil manager's work.
+    virtual CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y);
+    virtual CWidget* AddStencil(int32_t x, int32_t y);
     int32_t ApplyToAllStencils(int32_t shown);
     int32_t EmptyCommand321() { return 0; }
     int32_t EmptyCommand121(int64_t, int32_t) { return 0; }
@@ -208,6 +209,9 @@ public:
 
     // ---- CTZ3FrisketManager::CHost -----------------------------------------------------------------
     CImage8* GetStencilMask() override { return stencilMask; }
+    // The stencils' popup menus and their rotation prompt (CEKXBackdropDocuments.cpp).
+    CTZ3ChoiceMenus* GetStencilMenus() override;
+    CTZ2ValuePrompt* GetStencilPrompt() override;
 
     // ---- CCursorHost (CEKXBackdropHosts.cpp) -------------------------------------------------------
     // The cursor manager's view of the application and of this backdrop. It is a member of its own

@@ -6,6 +6,8 @@
 #include "app/document/CUndoStencil.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/panes/CStringPrompt.h"
+#include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
@@ -155,9 +157,15 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
     return stencil;
 }
 
+CTZ3ChoiceMenus* CEKXBackdrop::GetStencilMenus() { return popupManager; }
+
+CTZ2ValuePrompt* CEKXBackdrop::GetStencilPrompt() { return stringPrompt; }
+
 CWidget* CEKXBackdrop::AddStencil(int32_t x, int32_t y)
 {
     CWidget* stencil = stencilManager.AddStencil(nullptr, CTZ3FrisketManager::eStencilKind::kRuler, 1, x, y);
+    // One dragged out of the picker is recorded when it is dropped.
+    if (x == -2 && y == -2) return stencil;
     if (auto* undo = dynamic_cast<CUndoStencil*>(stencil))
         (void)SendToBackbone(kMsgRecordStencilAdded, this, gMessageValue(undo));
     return stencil;

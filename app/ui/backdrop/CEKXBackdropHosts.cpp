@@ -3,6 +3,7 @@
 
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -139,8 +140,14 @@ void CEKXBackdrop::SetLayerStackHeight(int32_t height)
     if (auto* panel = dynamic_cast<CTZ2LayerStack*>(layerStack)) (void)panel->RestorePanelBottom(height);
 }
 
-// The stencil picker lists its names itself; until its class is in the program there is none.
-bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>*) const { return false; }
+// Once the stencil picker exists its recent stencils are the names to save.
+bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>* names) const
+{
+    auto* picker = dynamic_cast<CTZ3FrisketPicker*>(stencilPicker);
+    if (!picker || !names) return false;
+    (void)picker->GetStencilNames(names);
+    return true;
+}
 
 void CEKXBackdrop::ShowReadError(int32_t code)
 {

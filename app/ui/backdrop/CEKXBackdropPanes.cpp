@@ -10,6 +10,7 @@
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/update/CTZ2Download.h"
 #include "app/ui/update/CTZ2Update.h"
+#include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -362,13 +363,23 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
 int32_t CEKXBackdrop::ShowFrisketPicker()
 {
     if (!stencilPicker) {
-        ReportError(kResultCreateFailed, kTextPaneFailed);
-        return 0;
+        auto* made = new CTZ3FrisketPicker;
+        if (!made) {
+            ReportError(kResultCreateFailed, kTextPaneFailed);
+            return 0;
+        }
+        if (made->Create(this, nullptr) != 0) {
+            delete made;
+            ReportError(kResultCreateFailed, kTextPaneFailed);
+            return 0;
+        }
+        stencilPicker = made;
+        ListPane(made);
     }
     if (stencilPicker->IsShown())
         (void)stencilPicker->Hide(1, 1, 0);
-    else
-        (void)stencilPicker->Show(1, 1, 0, nullptr);
+    else if (stencilPicker->Show(1, 1, 0, nullptr) != 0)
+        ReportError(kResultCreateFailed, kTextPaneFailed);
     return 0;
 }
 

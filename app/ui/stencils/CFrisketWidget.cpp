@@ -457,6 +457,8 @@ int32_t CFrisketWidget::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t
         if (answer != kCursorTool) StartAnimation();
         return kResultSuccess;
     }
+    case kMsgPopupItemChosen:
+        return OnPopupChosen(sender, value);
     case kMsgPromptTextEntered: {
         const gCString* text = gMessagePointer<const gCString>(value);
         const int32_t n = std::clamp(text ? text->ToIntSaturated() : 0, 0, 360);

@@ -19,6 +19,7 @@ class CImNav;
 class CImNav8;
 class CImage8;
 class CImageBase;
+class gCFolderRef;
 class gCStream;
 
 // The undo history's view of a stencil. Its SetShown has the widget's signature, so it is answered here
@@ -217,6 +218,47 @@ public:
     [[nodiscard]] int32_t RebuildImage() override;
     [[nodiscard]] int32_t OnHeartbeat() override;
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
+
+    // ---- Popup menu and lifted look (CFrisketWidgetMenu.cpp, CFrisketWidgetDrag.cpp) ----
+    // The stencil's popup menu (a text list) and its items, which are text ids.
+    static constexpr int32_t kMenuId = 51200;
+    enum eMenuItem : int64_t {
+        kItemDelete = 3000000336,
+        kItemModeBoth = 3000000337,
+        kItemModeMaskPaint = 3000000338,
+        kItemModeGuide = 3000000339,
+        kItemOption1 = 3000000340,
+        kItemOption2 = 3000000341,
+        kItemOption3 = 3000000342,
+        kItemSaveImage = 3000000343,
+        kItemHidden = 3000000350,
+        kItemResetPivot = 3000000442,
+        kItemRotation = 3000000443,
+    };
+    // The reports of a failed image save and of a failed removal.
+    static constexpr int64_t kTextImageNotSaved = 3100006002;
+    static constexpr int64_t kTextStencilNotRemoved = 3100006003;
+    // Shows a failure with a text; success and a cancel (2) show nothing.
+    static void ReportFailure(int32_t code, int64_t textId);
+    // A chosen item of a menu with the given resource id; 0 or the command's code. A delete is left
+    // to the manager, which runs it once the popup's message has returned.
+    [[nodiscard]] int32_t OnPopupCommand(int32_t menuId, int64_t item);
+    // The popup's answer (kMsgPopupItemChosen from the menu): runs the command and reports its
+    // failure (a cancel is none); 2, or 0 without a menu or manager.
+    [[nodiscard]] int32_t OnPopupChosen(gCCmdTarget* menu, int64_t item);
+    // Opens the popup menu at a point in root coordinates, its rows disabled and checked for this
+    // stencil; 0 or the popup's code (0 without a popup manager).
+    [[nodiscard]] int32_t OpenPopupMenu(gCPoint at);
+    // Writes image 0 as an image file chosen in the save dialog: 0 (also without image 0), 2
+    // cancelled, or the failing step's code.
+    [[nodiscard]] int32_t SaveSourceImage();
+    // Asks for a rotation in whole degrees; the answer comes back as kMsgPromptTextEntered.
+    [[nodiscard]] int32_t OpenRotationPrompt();
+    // The folder stencil images are saved in (made with its parents when missing): 0 or a code.
+    [[nodiscard]] static int32_t GetStencilFolder(gCFolderRef* out);
+    // Raises the stencil off the canvas while it is dragged (the shadow's lifted look) and lays it
+    // down again.
+    void SetLifted(int32_t lifted);
 
     // Fields (defaults are those of a new stencil).
     COwner* manager = nullptr; // not owned

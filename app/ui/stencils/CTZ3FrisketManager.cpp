@@ -1,6 +1,7 @@
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/canvas/CCanvas.h"
@@ -199,6 +200,9 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
     stencil->CWidget::SetShown(stencil->shownOnRead, 0);
     stencil->shownOnRead = 1;
     stencil->EnableEvents(kStencilEvents, 0);
+    stencil->SetLButtonDownHandler(&CTZ3FrisketManager::OnWidgetDrag, gMessageValue(this));
+    stencil->SetRButtonDownHandler(&CTZ3FrisketManager::OnWidgetRightButton, gMessageValue(this));
+    stencil->SetGestureHandler(&CTZ3FrisketManager::OnStencilGesture, gMessageValue(this));
 
     if (!hostLayer) return kResultCreateFailed;
     if (int32_t rc = stencils.Add(stencil)) return rc;
@@ -356,8 +360,10 @@ int32_t CTZ3FrisketManager::ModeCommand(int64_t value, int32_t isCommand)
 int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
 {
     if (stencils.Count() > 0) {
-        (void)SendToBackbone(kMsgRecordStencilsRemoved, this,
-                             stencil ? gMessageValue(static_cast<CUndoStencil*>(stencil)) : 0);
+        // Without its undo record a removal could not be taken back: the stencils stay.
+        if (int32_t rc = SendToBackbone(kMsgRecordStencilsRemoved, this,
+                                        stencil ? gMessageValue(static_cast<CUndoStencil*>(stencil)) : 0))
+            return rc;
         if (!stencil) {
             for (int32_t i = stencils.Count() - 1; i >= 0; --i)
                 if (i < stencils.Count() && stencils[i]) stencils[i]->RemoveFromParent(0);
@@ -368,6 +374,16 @@ int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
     }
     FlushView();
     return kResultSuccess;
+}
+
+int32_t CTZ3FrisketManager::RemoveBySerial(int64_t serial)
+{
+    if (serial < INT32_MIN || serial > INT32_MAX) return kResultSuccess;
+    CFrisketWidget* stencil = FindBySerial(int32_t(serial));
+    if (!stencil) return kResultSuccess;
+    const int32_t rc = RemoveCommand(stencil);
+    CFrisketWidget::ReportFailure(rc, CFrisketWidget::kTextStencilNotRemoved);
+    return rc;
 }
 
 int32_t CTZ3FrisketManager::RotationCommand(int64_t value, int32_t isCommand)
@@ -467,6 +483,8 @@ int32_t CTZ3FrisketManager::OnMessage(uint32_t message, gCCmdTarget* sender, int
             return kResultSuccess;
         }
         return RemoveCommand(Listed(gMessagePointer<void>(value)));
+    case kMsgRemoveStencilLater:
+        return isCommand ? RemoveBySerial(value) : kResultSuccess;
     case kMsgRemoveStencilsFromView:
         if (!isCommand) return kResultSuccess;
         for (int32_t i = stencils.Count() - 1; i >= 0; --i)

@@ -21,6 +21,9 @@
 #include "framework/core/gCRect.h"
 
 class CCanvas;
+class CTZ2ValuePrompt;
+class CTZ3ChoiceMenus;
+struct gCGestureRecord;
 class CImage8;
 class CWidget;
 struct CanvasResizeNotice;
@@ -34,6 +37,9 @@ public:
         virtual ~CHost() = default;
         virtual CImage8* GetStencilMask() = 0;
         virtual CWidget* GetStencilRoot() { return dynamic_cast<CWidget*>(this); }
+        // The popup menus and the text prompt the stencils' menu commands open; null: none.
+        virtual CTZ3ChoiceMenus* GetStencilMenus() { return nullptr; }
+        virtual CTZ2ValuePrompt* GetStencilPrompt() { return nullptr; }
     };
 
     enum class eStencilKind : int32_t { kImage = 0, kRuler = 1 };
@@ -97,6 +103,19 @@ public:
     float RulerEdgeDistance(const CFrisketWidget* stencil, gCFPoint viewPoint, int32_t checkLength) const;
     gCFPoint GetLastPoint() const { return lastPoint; }
 
+    // ---- Pointer handlers of every stencil (CFrisketWidgetDrag.cpp; user value: the manager) ----
+    // Left button: moves, turns or scales the stencil, or drags a ruler's end, when a navigation tool,
+    // a modifier or a ruler end asks for it; else the press falls through to the canvas.
+    static int32_t OnWidgetDrag(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local);
+    // Right button: past 4 pixels a move, turn, scale or (Alt+Shift) removal; a click opens the menu.
+    static int32_t OnWidgetRightButton(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local);
+    // Touch: pinch scales, twist turns, pan moves.
+    static int32_t OnStencilGesture(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local,
+                                    const gCGestureRecord* gesture, int64_t phase);
+    // Removes a stencil with its undo record once the message being handled has returned (a stencil
+    // may ask for its own removal from inside its handlers): posts kMsgRemoveStencilLater.
+    void RemoveStencilLater(const CFrisketWidget* stencil);
+
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
 
     // Raised by the stencil picker while it drags a new stencil onto the canvas.
@@ -114,6 +133,9 @@ private:
     int32_t RotationCommand(int64_t value, int32_t isCommand);
     int32_t ResetPivot(CFrisketWidget* stencil);
     int32_t AddFromBlock(int64_t value);
+    // The posted removal: 0xFF00107C through the document target for the stencil with that serial,
+    // its failure reported.
+    int32_t RemoveBySerial(int64_t serial);
     // Deletes a stencil whose making failed.
     void Discard(CFrisketWidget* stencil);
     // The listed stencil equal to a widget pointer of a message, or null.

@@ -1,6 +1,6 @@
 #pragma once
 // The records of the stencil messages (framework/core/gMessages.h): kMsgStencilAdded,
-// kMsgStencilMode (kMsgStencilRotation's is CFrisketWidget::RotationRecord).
+// kMsgStencilMode, kMsgStencilOption1..3 (kMsgStencilRotation's is CFrisketWidget::RotationRecord).
 #include <cstdint>
 
 class CFrisketWidget;
@@ -13,4 +13,9 @@ struct StencilAddedNotice {
 struct StencilModeRecord {
     CFrisketWidget* stencil = nullptr; // null: every stencil
     int32_t mode = 0;
+};
+
+struct StencilOptionRecord {
+    CFrisketWidget* stencil = nullptr;
+    int32_t value = 0;
 };

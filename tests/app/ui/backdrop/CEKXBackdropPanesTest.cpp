@@ -15,6 +15,10 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "tests/app/ui/panes/ShippedResources.h"
+#include "app/ui/paper/gUserSupportFolder.h"
+#include "framework/core/gCFolderRef.h"
+#include "app/ui/stencils/CTZ3FrisketPicker.h"
+#include "tests/app/ui/backdrop/BackdropKit.h"
 #include "tests/support/PaneKit.h"
 
 namespace {
@@ -436,6 +440,44 @@ TEST(CEKXBackdropPanes, TheUpdatePanesAreMadeOnceAndAFailedBuildIsReported)
 
     gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
     gFreeFileTypeTables();
+std::string gPickerSupport;
+
+// The stencil picker from the shipped resources: made by its first request and listed once, then
+// toggled; its folders live in a program folder and a support folder of the test's own.
+TEST(CEKXBackdropPicker, ThePickerIsMadeOnceListedAndToggled)
+{
+    backdropkit::BackdropStage s;
+    const tztest::TempDir program{"picker_program"};
+    const tztest::TempDir support{"picker_support"};
+    gCPathBases::SetProgramFolder(gCString::FromUtf8(program.Path().string() + "/"));
+    gPickerSupport = support.Path().string() + "/";
+    gSetUserSupportFolderSource([](gCFolderRef* out) { return out->SetFolder(gCString::FromUtf8(gPickerSupport)); });
+    s.backdrop->paneFadesOn = 0;
+    const int32_t panes = s.backdrop->allPanes.Count();
+    const int32_t widgets = s.backdrop->autoHideWidgets.Count();
+
+    EXPECT_EQ(s.backdrop->ShowFrisketPicker(), 0);
+    auto* picker = dynamic_cast<CTZ3FrisketPicker*>(s.backdrop->stencilPicker);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->IsShown());
+    EXPECT_EQ(s.backdrop->allPanes.Count(), panes + 1);
+    EXPECT_EQ(s.backdrop->allPanes.GetAt(panes), picker);
+    EXPECT_EQ(s.backdrop->autoHideWidgets.GetAt(widgets), picker->root);
+    // Showing it scanned the folders.
+    EXPECT_GE(picker->folders.Count(), 1);
+    EXPECT_EQ(picker->folders.Count(), picker->extraFolders.Count());
+
+    EXPECT_EQ(s.backdrop->ShowFrisketPicker(), 0);
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(picker->folders.Count(), 0);
+    EXPECT_EQ(s.backdrop->ShowFrisketPicker(), 0);
+    EXPECT_TRUE(picker->IsShown());
+    EXPECT_EQ(s.backdrop->stencilPicker, picker);
+    EXPECT_EQ(s.backdrop->allPanes.Count(), panes + 1);
+    EXPECT_EQ(s.backdrop->autoHideWidgets.Count(), widgets + 1);
+
+    gSetUserSupportFolderSource(nullptr);
+    gCPathBases::Reset();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "tests/support/DocumentPaintingFile.h"
 #include "tests/support/DocumentUndoReplay.h"
 #include "tests/support/ResourceBytes.h"
+#include "framework/platform/EventQueue.h"
+#include "framework/shell/CWinWindow.h"
 
 namespace {
 
@@ -128,6 +130,37 @@ TEST(FrisketUndo, AddRemoveUndoAndRedoBringTheSameStencilsBack)
     EXPECT_EQ(d.State(), onlyA);
     // The stencils the history made live in the host like any other.
     EXPECT_EQ(d.desk.manager.GetStencil(0)->parent, d.desk.hostLayer);
+}
+
+TEST(FrisketUndo, DeletingFromTheStencilMenuIsUndoneAndRedone)
+{
+    platform::LocalEventQueue queue;
+    platform::ScopedService<platform::EventQueue> queueScope{queue};
+    UndoDesk d;
+    (void)d.AddRecorded(1, 150, 120);
+    CFrisketWidget* b = d.AddRecorded(2, 250, 200);
+    ASSERT_NE(b, nullptr);
+    CFrisketWidget::RotationRecord turn{b, 0.125f};
+    ASSERT_EQ(d.desk.manager.OnMessage(kMsgStencilRotation, nullptr, gMessageValue(&turn), 1), 0);
+    const std::vector<StencilState> both = d.State();
+    const int32_t serialB = b->serial;
+
+    ASSERT_EQ(b->OnPopupCommand(CFrisketWidget::kMenuId, CFrisketWidget::kItemDelete), 0);
+    // The stencil outlives the menu's message; the message loop removes it afterwards.
+    EXPECT_EQ(d.State(), both);
+    platform::Event posted;
+    ASSERT_TRUE(queue.Peek({}, &posted, true));
+    (void)gClassWindowProc(posted);
+    const std::vector<StencilState> withoutB = d.State();
+    ASSERT_EQ(withoutB.size(), 1u);
+    EXPECT_NE(withoutB[0].serial, serialB);
+
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.State(), both);
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    EXPECT_EQ(d.State(), withoutB);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.State(), both);
 }
 
 TEST(FrisketUndo, RemovingAllComesBackWhole)
