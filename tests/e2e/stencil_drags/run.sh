@@ -116,13 +116,23 @@ e2e_shot
 cp "$work/screen.png" "$work/undone.png"
 
 # ---- A plain left press on it is the canvas's: the pencil paints from there ----
-length=$((w2 + 120))
-pencil_stroke $((x2 + w2 / 2)) $((y2 + h2 / 2))
-sy=$((y2 + h2 / 2))
+# The stroke runs from the stencil's lower part (well below the pivot handle on its centre) leftwards,
+# away from the panels on the right.
+sy=$((y2 + h2 - 30))
+e2e_key 2
+sleep 0.5
+xdotool mousemove --sync $((x2 + w2 / 2)) "$sy"
+sleep 0.2
+xdotool mousedown 1
+sleep 0.5
+for x in $(seq $((x2 + w2 / 2)) -8 $((x2 - 120))); do xdotool mousemove "$x" "$sy"; sleep 0.03; done
+sleep 0.3
+xdotool mouseup 1
+away
 blue_beside() {
   local dy
   for dy in -2 -1 0 1 2; do
-    read -r r g b <<<"$(e2e_channels $((x2 + w2 + 40)) $((sy + dy)))"
+    read -r r g b <<<"$(e2e_channels $((x2 - 40)) $((sy + dy)))"
     [ "$b" -gt $((r + 30)) ] && return 0
   done
   return 1
