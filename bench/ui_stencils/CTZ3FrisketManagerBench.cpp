@@ -1,9 +1,10 @@
 // The stencil manager's work per pen event and per stencil change, on a 1920 x 1080 window showing a
 // canvas of the same size at zoom 1: a 100 px edge walk along a turned ruler, the start of a stroke
 // moved off a ruler and off a window that is blocked everywhere, the stroke mask rebuilt over the whole
-// window with two stencils, and the working layer committed over 64 tiles.
+// window with two stencils, the working layer committed over 64 tiles, and one step of a stencil drag
+// (a move, and a turn, each with the window's dirty areas drawn).
 // Goals: an edge-walk event under 20 us, a snap under 50 us (15 ms with nothing free), the whole
-// stroke mask under 4 ms, a committed tile under 40 us.
+// stroke mask under 4 ms, a committed tile under 40 us, a drag step well inside a 16 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -172,5 +173,34 @@ void CommitSixtyFourTiles(benchmark::State& state)
 }
 // 0: every other cell blended by half (the worst case), 1: every cell covered (copied).
 BENCHMARK(CommitSixtyFourTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One round of a drag's loop on a 600 x 450 image stencil in a mode that masks both: the stencil moves
+// 3 px (0) or turns by a degree (1, its picture drawn again), and the window draws what changed.
+void DragStep(benchmark::State& state)
+{
+    Window w;
+    auto* stencil = dynamic_cast<CFrisketWidget*>(w.manager.AddStencil(
+        new CImage8(600, 450), CTZ3FrisketManager::eStencilKind::kImage, 1, kWidth / 2, kHeight / 2));
+    if (!stencil) {
+        state.SkipWithError("no stencil");
+        return;
+    }
+    (void)stencil->SetScale(1.0f, 0, 1);
+    (void)stencil->SetSuspended(1, 0);
+    w.root.RenderDirtyRects();
+    const gCFPoint start = stencil->position;
+    int64_t step = 0;
+    for (auto _ : state) {
+        ++step;
+        if (state.range(0) == 0) {
+            const gCFPoint to = start + gCFPoint{float(step & 1) * 3.0f, 0.0f};
+            benchmark::DoNotOptimize(stencil->SetPosition(&to, 1));
+        } else {
+            benchmark::DoNotOptimize(stencil->SetRotation(float(step % 360) / 360.0f, 1, 1));
+        }
+        w.root.RenderDirtyRects();
+    }
+}
+BENCHMARK(DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -495,15 +495,6 @@ constexpr uint32_t kMsgToolSettingsChanged = 0xFF001038;
 // record (the document counts as changed when there was one). Value: the stencil widget or null.
 // Answer: 0.
 constexpr uint32_t kMsgRemoveAllStencils = 0xFF00107C;
-// User-interface target, command posted by a stencil that asks for its own removal (its menu's delete,
-// an Alt+Shift right drag): the stencil manager removes the stencil with that serial as 0xFF00107C
-// does, after the handler that asked has returned. Value: the serial. Answer: 0 or a result code.
-constexpr uint32_t kMsgRemoveStencilLater = 0xFF0010A8;
-// Document target, command from a stencil's menu: one of its three options toggled. Value:
-// StencilOptionRecord* {stencil, new state}. Answer: 0.
-constexpr uint32_t kMsgStencilOption1 = 0xFF001080;
-constexpr uint32_t kMsgStencilOption2 = 0xFF001081;
-constexpr uint32_t kMsgStencilOption3 = 0xFF001082;
 
 // ---- Layer panel -------------------------------------------------------------------------------
 // User-interface target, command from the layer panel: the panel was shown (value 1) or is hiding

@@ -243,8 +243,8 @@ public:
     // A chosen item of a menu with the given resource id; 0 or the command's code. A delete is left
     // to the manager, which runs it once the popup's message has returned.
     [[nodiscard]] int32_t OnPopupCommand(int32_t menuId, int64_t item);
-    // The popup's answer (kMsgPopupItemChosen from the menu): runs the command and reports its
-    // failure (a cancel is none); 2, or 0 without a menu or manager.
+    // The popup's answer (kMsgPopupItemChosen from the menu): runs the command and reports a failed
+    // save (a cancel is none); 0.
     [[nodiscard]] int32_t OnPopupChosen(gCCmdTarget* menu, int64_t item);
     // Opens the popup menu at a point in root coordinates, its rows disabled and checked for this
     // stencil; 0 or the popup's code (0 without a popup manager).

@@ -6,6 +6,7 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
+#include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"

@@ -72,7 +72,8 @@ int32_t CFrisketWidget::OnPopupChosen(gCCmdTarget* menu, int64_t item)
         if (auto* popup = dynamic_cast<CTZ2PopupMenu*>(menu)) menuId = popup->GetResourceId();
     const int32_t rc = OnPopupCommand(menuId, item);
     if (item == kItemSaveImage) ReportFailure(rc, kTextImageNotSaved);
-    return kResultHandled;
+    // Reported here: the popup manager would show any other answer as an error of its own.
+    return kResultSuccess;
 }
 
 namespace {

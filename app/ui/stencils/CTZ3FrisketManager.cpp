@@ -200,6 +200,8 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
     stencil->CWidget::SetShown(stencil->shownOnRead, 0);
     stencil->shownOnRead = 1;
     stencil->EnableEvents(kStencilEvents, 0);
+    // A press the stencil does not take (a brush on it) goes on to the canvas: it claims no focus.
+    stencil->takesFocus = 0;
     stencil->SetLButtonDownHandler(&CTZ3FrisketManager::OnWidgetDrag, gMessageValue(this));
     stencil->SetRButtonDownHandler(&CTZ3FrisketManager::OnWidgetRightButton, gMessageValue(this));
     stencil->SetGestureHandler(&CTZ3FrisketManager::OnStencilGesture, gMessageValue(this));
@@ -360,10 +362,8 @@ int32_t CTZ3FrisketManager::ModeCommand(int64_t value, int32_t isCommand)
 int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
 {
     if (stencils.Count() > 0) {
-        // Without its undo record a removal could not be taken back: the stencils stay.
-        if (int32_t rc = SendToBackbone(kMsgRecordStencilsRemoved, this,
-                                        stencil ? gMessageValue(static_cast<CUndoStencil*>(stencil)) : 0))
-            return rc;
+        (void)SendToBackbone(kMsgRecordStencilsRemoved, this,
+                             stencil ? gMessageValue(static_cast<CUndoStencil*>(stencil)) : 0);
         if (!stencil) {
             for (int32_t i = stencils.Count() - 1; i >= 0; --i)
                 if (i < stencils.Count() && stencils[i]) stencils[i]->RemoveFromParent(0);
@@ -373,6 +373,8 @@ int32_t CTZ3FrisketManager::RemoveCommand(CFrisketWidget* stencil)
         (void)SendToBackbone(kMsgMarkModified, this, 0);
     }
     FlushView();
+    // A stencil outside the widget tree cannot be deleted from it: it is still listed.
+    if (stencil && IndexOf(stencil) >= 0) return kResultInvalidObject;
     return kResultSuccess;
 }
 

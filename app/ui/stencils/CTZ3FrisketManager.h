@@ -9,6 +9,7 @@
 //   CTZ3FrisketManager.cpp         list, creation, canvas mapping, messages
 //   CTZ3FrisketManagerMasks.cpp    the two masks and the working-layer commit
 //   CTZ3FrisketManagerStroke.cpp   stroke points kept off the stencils
+//   CFrisketWidgetDrag.cpp         the pointer and touch handlers every stencil gets
 #include <cstdint>
 
 #include "app/document/CStrokeStencils.h"

@@ -121,7 +121,7 @@ TEST(FrisketMenu, ImageStencilIsSavedAsPngInTheStencilFolder)
     ASSERT_NE(s.image, nullptr);
     const std::filesystem::path out = s.folder.Path() / "saved.png";
     s.Answer(out.string());
-    EXPECT_EQ(s.ChooseSave(), kResultHandled);
+    EXPECT_EQ(s.ChooseSave(), 0);
     ASSERT_EQ(s.dialogs.requests.size(), 1u);
     // The dialog opened in the support folder, which the save made.
     const std::filesystem::path support = s.folder.Path() / "Quillmoor Labs" / "Tintora 2";
@@ -154,35 +154,37 @@ TEST(FrisketMenu, AFailedSaveIsReportedAndACancelIsNot)
 {
     SaveDesk s;
     ASSERT_NE(s.image, nullptr);
-    EXPECT_EQ(s.ChooseSave(), kResultHandled); // no answer scripted: cancelled
+    EXPECT_EQ(s.ChooseSave(), 0); // no answer scripted: cancelled
     EXPECT_TRUE(s.boxes.shown.empty());
     s.Answer((s.folder.Path() / "no such folder" / "saved.png").string());
-    EXPECT_EQ(s.ChooseSave(), kResultHandled);
+    EXPECT_EQ(s.ChooseSave(), 0);
     EXPECT_EQ(s.boxes.shown.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(s.folder.Path() / "no such folder"));
 }
 
-TEST(FrisketMenu, AFailedRemovalIsReportedAndKeepsTheStencil)
+TEST(FrisketMenu, AFailedRemovalIsReportedAndASuccessfulOneIsNot)
 {
     platform::RecordingMessageBoxes boxes;
     platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
     PointerDesk d;
+    CFrisketWidget* kept = d.desk.Ruler(1, 300, 300);
     CFrisketWidget* st = d.desk.Ruler(1, 500, 400);
+    ASSERT_NE(kept, nullptr);
     ASSERT_NE(st, nullptr);
-    d.backbone.refused = kMsgRecordStencilsRemoved;
-    d.backbone.refusal = kResultReadWriteFailed;
     gCCmdTarget menu;
-    EXPECT_EQ(st->OnMessage(kMsgPopupItemChosen, &menu, CFrisketWidget::kItemDelete, kMessageCommand), kResultHandled);
-    EXPECT_EQ(d.desk.manager.GetStencilCount(), 1); // not inside the popup's message
+    EXPECT_EQ(st->OnMessage(kMsgPopupItemChosen, &menu, CFrisketWidget::kItemDelete, kMessageCommand), 0);
+    EXPECT_EQ(d.desk.manager.GetStencilCount(), 2); // not inside the popup's message
     ASSERT_EQ(d.RunPosted(), 1);
-    EXPECT_EQ(d.desk.manager.IndexOf(st), 0);
+    EXPECT_EQ(d.desk.manager.IndexOf(st), -1);
+    EXPECT_TRUE(boxes.shown.empty());
+    // A stencil taken out of the widget tree cannot be deleted: the user hears of it.
+    ASSERT_EQ(d.desk.hostLayer->DetachChild(kept, 0), 0);
+    EXPECT_EQ(kept->OnMessage(kMsgPopupItemChosen, &menu, CFrisketWidget::kItemDelete, kMessageCommand), 0);
+    ASSERT_EQ(d.RunPosted(), 1);
+    EXPECT_EQ(d.desk.manager.IndexOf(kept), 0);
     EXPECT_EQ(boxes.shown.size(), 1u);
-    // Once the record can be written the same choice removes it, silently.
-    d.backbone.refused = 0;
-    EXPECT_EQ(st->OnMessage(kMsgPopupItemChosen, &menu, CFrisketWidget::kItemDelete, kMessageCommand), kResultHandled);
-    ASSERT_EQ(d.RunPosted(), 1);
+    delete kept;
     EXPECT_EQ(d.desk.manager.GetStencilCount(), 0);
-    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST(FrisketMenu, HiddenItemRecordsAndTogglesTheStencil)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Handling a stencil with the pointer in the running program. An image stencil added from the view
+# menu is dragged with the right button (it moves by the drag past its first 4 pixels), turned by a right drag with Control
+# held (its frame turns from landscape to portrait), deleted from its right-click menu (gone from the
+# widget map) and brought back by Ctrl+Z where it was; a plain left press on it with the pencil is not
+# the stencil's: the stroke that starts on it paints beside it and the stencil stays put.
+# Usage: run.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/../xvfb_session.sh"
+e2e_start
+. "$(dirname "$0")/../stencils/stencil_steps.sh"
+
+# right_drag <x0> <y0> <dx> <dy> [modifier]: the right button held from a point along a path in ten
+# steps, with a key held through it.
+right_drag() {
+  local i
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.2
+  [ -n "${5:-}" ] && xdotool keydown "$5"
+  xdotool mousedown 3
+  sleep 0.4
+  for i in $(seq 1 10); do xdotool mousemove $(($1 + $3 * i / 10)) $(($2 + $4 * i / 10)); sleep 0.08; done
+  sleep 0.4
+  xdotool mouseup 3
+  [ -n "${5:-}" ] && xdotool keyup "$5"
+  sleep 0.5
+}
+# right_turn <x0> <y0> <radius>: with Control held, the right button from the point a radius right of
+# the stencil's centre a quarter round it, clockwise.
+right_turn() {
+  local i a x y
+  xdotool mousemove --sync $(($1 + $3)) "$2"
+  sleep 0.2
+  xdotool windowfocus --sync "$window"
+  xdotool keydown Control_L
+  xdotool mousedown 3
+  sleep 0.4
+  for i in $(seq 1 12); do
+    read -r x y <<<"$(awk -v i="$i" -v r="$3" -v x0="$1" -v y0="$2" \
+      'BEGIN { a = i / 12 * 3.14159265 / 2; printf "%d %d", x0 + r * cos(a), y0 + r * sin(a) }')"
+    xdotool mousemove "$x" "$y"
+    sleep 0.08
+  done
+  sleep 0.4
+  xdotool mouseup 3
+  xdotool keyup Control_L
+  sleep 0.5
+}
+# menu_row_last: $mx $my, the centre of the lowest row of the open popup menu (rows are widget 6010).
+menu_row_last() {
+  local line
+  line="$(awk '$1 == "widget" && $2 == 6010 && $3 == 1 && (low == "" || $5 > y) { low = $0; y = $5 } END { print low }' "$e2e_map")"
+  [ -n "$line" ] || return 1
+  read -r _ _ _ mx my mw mh <<<"$line"
+  mx=$((mx + mw / 2))
+  my=$((my + mh / 2))
+}
+# moved_to <x> <y> <w> <h>: the stencil shows with that frame, within 3 pixels.
+near() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
+moved_to() { stencil_shown && near "$wx" "$1" && near "$wy" "$2" && near "$ww" "$3" && near "$wh" "$4"; }
+
+e2e_map_on
+e2e_open_main "$program"
+e2e_geometry
+. "$(dirname "$0")/../layers/layer_steps.sh"
+wait_for paper_at_centre || { echo "no white paper"; cat "$work/out.log"; exit 1; }
+add_stencil
+read -r x0 y0 w0 h0 <<<"$wx $wy $ww $wh"
+e2e_shot
+cp "$work/screen.png" "$work/added.png"
+
+# ---- A right drag moves it by the drag from where it passed 4 pixels (the first step, 8,4) ----
+right_drag $((x0 + w0 / 2)) $((y0 + h0 / 2)) 80 40
+if wait_map moved_to $((x0 + 72)) $((y0 + 36)) "$w0" "$h0"; then
+  echo "right drag: the stencil moved to $wx,$wy"
+else
+  fail "the right drag did not move the stencil by 72,36 (map: $(grep "widget $stencil_id " "$e2e_map"))"
+fi
+e2e_shot
+cp "$work/screen.png" "$work/dragged.png"
+read -r x1 y1 w1 h1 <<<"$wx $wy $ww $wh"
+
+# ---- A right drag with Control held turns it a quarter ----
+right_turn $((x1 + w1 / 2)) $((y1 + h1 / 2)) 100
+turned() { stencil_shown && [ "$wh" -gt "$ww" ]; }
+if wait_map turned; then
+  echo "Ctrl+right drag: the stencil turned, now ${ww}x$wh"
+else
+  fail "the Ctrl+right drag did not turn the stencil (map: $(grep "widget $stencil_id " "$e2e_map"))"
+fi
+e2e_shot
+cp "$work/screen.png" "$work/turned.png"
+read -r x2 y2 w2 h2 <<<"$wx $wy $ww $wh"
+
+# ---- Its right-click menu deletes it; Ctrl+Z brings it back ----
+xdotool mousemove --sync $((x2 + w2 / 2)) $((y2 + h2 / 2))
+sleep 0.2
+xdotool click 3
+wait_map menu_row_last || { echo "no popup menu opened"; cp "$e2e_map" "$work/no-menu.map"; exit 1; }
+e2e_shot
+cp "$work/screen.png" "$work/menu.png"
+echo "the menu's last row at $mx,$my"
+e2e_click "$mx" "$my"
+away
+wait_map stencil_gone && echo "the menu's delete took the stencil away" || fail "the menu's delete left the stencil"
+e2e_shot
+cp "$work/screen.png" "$work/deleted.png"
+e2e_key ctrl+z
+if wait_map moved_to "$x2" "$y2" "$w2" "$h2"; then
+  echo "Ctrl+Z: the stencil is back at $wx,$wy ${ww}x$wh"
+else
+  fail "Ctrl+Z did not bring the stencil back at $x2,$y2 ${w2}x$h2 (map: $(grep "widget $stencil_id " "$e2e_map"))"
+fi
+e2e_shot
+cp "$work/screen.png" "$work/undone.png"
+
+# ---- A plain left press on it is the canvas's: the pencil paints from there ----
+# The stroke runs from the stencil's lower part (well below the pivot handle on its centre) leftwards,
+# away from the panels on the right.
+sy=$((y2 + h2 - 30))
+e2e_key 2
+sleep 0.5
+xdotool mousemove --sync $((x2 + w2 / 2)) "$sy"
+sleep 0.2
+xdotool mousedown 1
+sleep 0.5
+for x in $(seq $((x2 + w2 / 2)) -8 $((x2 - 120))); do xdotool mousemove "$x" "$sy"; sleep 0.03; done
+sleep 0.3
+xdotool mouseup 1
+away
+blue_beside() {
+  local dy
+  for dy in -2 -1 0 1 2; do
+    read -r r g b <<<"$(e2e_channels $((x2 - 40)) $((sy + dy)))"
+    [ "$b" -gt $((r + 30)) ] && return 0
+  done
+  return 1
+}
+wait_for blue_beside && echo "the stroke begun on the stencil paints beside it" ||
+  fail "a left press on the stencil did not paint"
+wait_map moved_to "$x2" "$y2" "$w2" "$h2" || fail "the left press moved the stencil"
+cp "$work/screen.png" "$work/painted.png"
+e2e_close
+exit "$failed"

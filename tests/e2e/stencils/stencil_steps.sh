@@ -1,0 +1,53 @@
+# Steps shared by the stencil flows, sourced after xvfb_session.sh once $work is known: the view
+# menu's Stencils rows, adding an image stencil through the file dialog, and finding stencils in the
+# widget map (a stencil is widget 100900 after the host layer, widget 7).
+stencil_id=100900
+failed=0
+fail() { echo "$*"; failed=1; }
+# A fully covering stencil image: black is covered.
+convert -size 120x90 xc:black "$work/stencil.png" || { echo "no stencil image"; exit 1; }
+
+# stencils_menu <row>: the menu bar's third title, its Stencils row (the sixth) and a row of the
+# Stencils menu: hide all, show all, add from image, remove all.
+stencils_menu() {
+  local i
+  open_menu $((X + 315)) $((Y + 13)) $((X + 291)) $((Y + 30)) 150 80 || { echo "the menu bar did not open"; exit 1; }
+  for i in 1 2 3 4 5 6; do menu_key Down; done
+  menu_key Right
+  for i in $(seq 0 "$1"); do menu_key Down; done
+  menu_key Return
+  away
+}
+# stencil_shown: the map shows a stencil after the host layer; sets wx wy ww wh.
+stencil_shown() {
+  awk -v id="$stencil_id" '$1 == "widget" && $2 == 7 { host = 1 } host && $1 == "widget" && $2 == id && $3 == 1 { found = 1 }
+    END { exit !found }' "$e2e_map" 2>/dev/null || return 1
+  e2e_widget_rect "$stencil_id"
+}
+stencil_gone() { ! awk -v id="$stencil_id" '$1 == "widget" && $2 == id && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map"; }
+wait_map() { local i; for i in $(seq 1 150); do "$@" && return 0; sleep 0.2; done; return 1; }
+add_stencil() {
+  local calls
+  calls="$(e2e_dialog_calls)"
+  e2e_answer "$work/stencil.png"
+  stencils_menu 2
+  wait_map stencil_shown || { echo "no stencil shows after the dialog"; cat "$work/out.log"; cp "$e2e_map" "$work/no-stencil.map"; exit 1; }
+  [ "$(e2e_dialog_calls)" -gt "$calls" ] || fail "the file dialog was not asked"
+  echo "stencil at $wx,$wy size ${ww}x$wh"
+}
+
+# pencil_stroke <x> <y>: the pencil, and a level stroke of $length px from the point to the right.
+pencil_stroke() {
+  local x
+  e2e_key 2
+  sleep 0.5
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.5
+  for x in $(seq "$1" 8 $(($1 + length))); do xdotool mousemove "$x" "$2"; sleep 0.03; done
+  sleep 0.3
+  xdotool mouseup 1
+  away
+  sleep 1
+}
