@@ -7,6 +7,7 @@
 #include "app/canvas/CCanvasHost.h"
 #include "app/document/CUndoStencil.h"
 #include "app/document/StreamBlockRecord.h"
+#include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -198,6 +199,7 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
     stencil->SetID(kStencilWidgetId);
     stencil->CWidget::SetShown(stencil->shownOnRead, 0);
     stencil->shownOnRead = 1;
+    if (int32_t rc = CWidgetEffectFrisketShadow::AttachTo(stencil)) return rc;
     stencil->EnableEvents(kStencilEvents, 0);
 
     if (!hostLayer) return kResultCreateFailed;
