@@ -1,6 +1,9 @@
 #include "framework/imaging/gBlurPlane8.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "framework/imaging/CRLE.h"
 
@@ -56,9 +59,47 @@ void BlurLanes(uint8_t* base, int32_t n, int64_t step, int32_t lanes, int32_t to
         first[l] = base[l];
         last[l] = base[int64_t(n - 1) * step + l];
     }
+    // A top weight of 0 leaves every sample as it is.
     const uint32_t side = uint32_t(w) / 4u;
-    RunPass(base, n, step, lanes, s, first, last, WeightedPass{side, 65536u - 2u * side});
+    if (side != 0) RunPass(base, n, step, lanes, s, first, last, WeightedPass{side, 65536u - 2u * side});
     for (int32_t t = s / 2; t >= 1; t /= 2) RunPass(base, n, step, lanes, t, first, last, BinomialPass{});
+}
+
+// One pass over a row held in a buffer: each output sample from the input's neighbours at step t,
+// the row's first and last values standing in beyond its ends (the same values as the in-place walk).
+template <class Pass>
+void RowPass(const uint8_t* in, uint8_t* out, int32_t n, int32_t t, uint8_t first, uint8_t last, const Pass& pass)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t p = i >= t ? in[i - t] : first;
+        const uint32_t x = in[i];
+        const uint32_t q = i + t < n ? in[i + t] : last;
+        out[i] = uint8_t(pass(p, x, q));
+    }
+}
+
+void BlurRow(uint8_t* row, int32_t n, int32_t topStep, int32_t topWeight, std::vector<uint8_t>& buffer)
+{
+    if (n <= 0) return;
+    int32_t s = topStep, w = topWeight;
+    while (s > n) {
+        s /= 2;
+        w = 65536;
+    }
+    buffer.resize(size_t(n));
+    uint8_t* in = row;
+    uint8_t* out = buffer.data();
+    const uint8_t first = row[0], last = row[n - 1];
+    const uint32_t side = uint32_t(w) / 4u;
+    if (side != 0) {
+        RowPass(in, out, n, s, first, last, WeightedPass{side, 65536u - 2u * side});
+        std::swap(in, out);
+    }
+    for (int32_t t = s / 2; t >= 1; t /= 2) {
+        RowPass(in, out, n, t, first, last, BinomialPass{});
+        std::swap(in, out);
+    }
+    if (in != row) std::memcpy(row, in, size_t(n));
 }
 
 } // namespace
@@ -76,7 +117,8 @@ int32_t gBlurPlane8(CRLE8* plane, float radius)
     const int32_t w = plane->width, h = plane->height;
     if (w <= 0 || h <= 0 || !plane->data || int64_t(w) * h > plane->count) return 1;
     uint8_t* data = plane->data;
-    for (int32_t y = 0; y < h; ++y) BlurLanes(data + int64_t(y) * w, w, 1, 1, topStep, topWeight);
+    std::vector<uint8_t> buffer;
+    for (int32_t y = 0; y < h; ++y) BlurRow(data + int64_t(y) * w, w, topStep, topWeight, buffer);
     for (int32_t x = 0; x < w; x += kLanes)
         BlurLanes(data + x, h, w, w - x < kLanes ? w - x : kLanes, topStep, topWeight);
     return 1;

@@ -197,8 +197,14 @@ int32_t CFrisketWidget::DrawRotatedImage(CImNav* dst, CImageBase* src, const gCF
             return x >= 0 && y >= 0 && x < w && y < h ? from.Row(y)[x] : 0;
         };
         WalkRotated(dst, r, walk, w, h, [&](uint32_t* p, int32_t ix, int32_t iy, uint32_t fx, uint32_t fy) {
-            const int32_t t00 = texel(ix, iy), t10 = texel(ix + 1, iy);
-            const int32_t t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
+            int32_t t00, t10, t01, t11;
+            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                const uint8_t* top = from.Row(iy) + ix;
+                const uint8_t* bottom = from.Row(iy + 1) + ix;
+                t00 = top[0], t10 = top[1], t01 = bottom[0], t11 = bottom[1];
+            } else {
+                t00 = texel(ix, iy), t10 = texel(ix + 1, iy), t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
+            }
             const int32_t top = t00 + (((t10 - t00) * int32_t(fx)) >> 8);
             const int32_t bottom = t01 + (((t11 - t01) * int32_t(fx)) >> 8);
             const int32_t k = top + (int32_t(fy) * (bottom - top)) / 256;
@@ -213,8 +219,14 @@ int32_t CFrisketWidget::DrawRotatedImage(CImNav* dst, CImageBase* src, const gCF
         return x >= 0 && y >= 0 && x < w && y < h ? from.Row(y)[x] : 0u;
     };
     WalkRotated(dst, r, walk, w, h, [&](uint32_t* p, int32_t ix, int32_t iy, uint32_t fx, uint32_t fy) {
-        uint32_t t00 = texel(ix, iy), t10 = texel(ix + 1, iy);
-        uint32_t t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
+        uint32_t t00, t10, t01, t11;
+        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+            const uint32_t* top = from.Row(iy) + ix;
+            const uint32_t* bottom = from.Row(iy + 1) + ix;
+            t00 = top[0], t10 = top[1], t01 = bottom[0], t11 = bottom[1];
+        } else {
+            t00 = texel(ix, iy), t10 = texel(ix + 1, iy), t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
+        }
         if (!((t00 | t10 | t01 | t11) >> 24)) return;
         if (!(t00 >> 24) || !(t10 >> 24) || !(t01 >> 24) || !(t11 >> 24)) BorrowColours(t00, t10, t01, t11);
         const uint32_t sample = Bilinear(t00, t10, t01, t11, fx, fy);

@@ -122,10 +122,10 @@ void DrawAlignedRow(const Bar& bar, uint32_t* row, int32_t y, int32_t w, uint32_
     }
 }
 
-// The rim distance of (x, y) from a side: perpendicular, positive inward, less the rim, plus 1.25.
-float RimDistance(const RimSide& side, float x, float y)
+// The rim distance of column x from a side whose line crosses the row at `at`: perpendicular,
+// positive inward, less the rim, plus 1.25.
+float RimDistance(const RimSide& side, float at, float x)
 {
-    const float at = gLineXAtY(side.p0, side.p1, y);
     const float inward = side.onLeft ? x - (at + side.width) : (at - side.width) - x;
     return inward * side.factor + kRimInset;
 }
@@ -162,13 +162,15 @@ void DrawTurnedRow(const Bar& bar, uint32_t* row, int32_t y, int32_t w, uint32_t
                                   {bar.tl, bar.bl, bar.bThick, bar.cosB, below},
                                   {bar.bl, bar.br, bar.bLen, bar.sinB, true},
                                   {bar.tr, bar.br, bar.bThick, bar.cosB, !below}};
+        float at[4];
+        for (int32_t k = 0; k < 4; ++k) at[k] = gLineXAtY(sides[k].p0, sides[k].p1, fy);
         for (int32_t x = x0; x < x1; ++x) {
             const float fx = float(x);
             const int32_t alpha = (Clamp255((right - fx) * kR) * Clamp255((fx - left) * kL)) / 255;
             float d[4];
             bool near[4];
             for (int32_t k = 0; k < 4; ++k) {
-                d[k] = RimDistance(sides[k], fx, fy);
+                d[k] = RimDistance(sides[k], at[k], fx);
                 near[k] = d[k] < kRimWidth;
             }
             uint32_t colour = rowColour;

@@ -55,32 +55,64 @@ void ReadPlaneRow(CRLE8& plane, uint8_t* out, int32_t n)
 
 // The pixel rules of the picture and its shadow; kMix: the hooks are the plain mix rules.
 template <bool kMix>
-struct PixelRules {
-    uint32_t effectOpacity; // the shadow's own opacity
-    uint32_t kPlus;         // k + 1: the picture's alpha scale
-    uint32_t a;             // the passed opacity + 1: the shadow's strength outside the picture
+class PixelRules {
+public:
+    // effectOpacity: the shadow's own; k: the picture's alpha scale (0 to 255); a: the passed
+    // opacity + 1, the shadow's strength outside the picture.
+    PixelRules(uint32_t effectOpacity, uint32_t k, uint32_t a) : opacity_(effectOpacity), kPlus_(k + 1)
+    {
+        // The shadow's alpha for each coverage: under a clear picture pixel (black of alpha
+        // S x opacity / 256, scaled as the picture is) and beside the picture.
+        for (uint32_t s = 0; s < 256; ++s) {
+            under_[s] = uint8_t(((((s * effectOpacity) >> 8) & 0xFFu) * kPlus_) >> 8);
+            beside_[s] = uint8_t(std::min<uint32_t>(255u, (a * s) >> 8));
+        }
+    }
 
     // Picture pixel p over the shadow of coverage s, onto d.
     void Inside(uint32_t* d, uint32_t p, uint32_t s) const
     {
+        const uint32_t alpha = p >> 24;
+        if (alpha == 0) return Shade(d, under_[s]);
         uint32_t result = p;
-        if (p < 0xFF000000u) {
-            const uint32_t shadow = ((s * effectOpacity) << 16) & 0xFF000000u;
-            result = gOverRule(shadow, p >> 24, p);
+        if (alpha == 255) {
+            if (kMix && kPlus_ == 256) {
+                *d = p;
+                return;
+            }
+        } else {
+            const uint32_t shadow = ((s * opacity_) << 16) & 0xFF000000u;
+            result = gOverRule(shadow, alpha, p);
         }
-        result = (result & 0x00FFFFFFu) | (((result >> 8) * kPlus) & 0xFF000000u);
+        result = (result & 0x00FFFFFFu) | (((result >> 8) * kPlus_) & 0xFF000000u);
         if (!(result >> 24)) return;
         if (kMix) *d = gMixRule(*d, result >> 24, result);
         else gPixelProc(d, result);
     }
     // The shadow alone, onto d.
-    void Outside(uint32_t* d, uint32_t s) const
+    void Outside(uint32_t* d, uint32_t s) const { Shade(d, beside_[s]); }
+
+private:
+    void Shade(uint32_t* d, uint32_t alpha) const
     {
-        if (!s) return;
-        const uint32_t alpha = (a * s) >> 8;
-        if (kMix) *d = gMixRule(*d, alpha, kBlack);
-        else gPixelProcAlpha(d, alpha, kBlack);
+        if (!alpha) return;
+        if (!kMix) return gPixelProcAlpha(d, alpha, kBlack);
+        if (alpha >= 255) {
+            *d = kBlack;
+            return;
+        }
+        // The mix toward black, two channels to a word: c + floor(a (1 - c) / 256) is
+        // ((256 - a) c + a) / 256, never negative.
+        const uint32_t keep = 256u - alpha, p = *d;
+        const uint32_t rb = ((((p & 0x00FF00FFu) * keep) + alpha * 0x00010001u) >> 8) & 0x00FF00FFu;
+        const uint32_t g = ((((p >> 8) & 0xFFu) * keep + alpha) >> 8) << 8;
+        *d = (p & 0xFF000000u) | rb | g;
     }
+
+    uint32_t opacity_;
+    uint32_t kPlus_;
+    uint8_t under_[256];
+    uint8_t beside_[256];
 };
 
 // Where the clip lies: the target navigator, its first pixel's owner-local place, and the picture.
@@ -91,11 +123,24 @@ struct RenderArea {
     const CImNav* picture;
 };
 
+// w target pixels from d, the first at owner-local column left: the picture row p (null when the row
+// misses the picture) over the shadow values that shade(x) gives.
+template <bool kMix, class Shade>
+void DrawRow(uint32_t* d, int32_t w, int32_t left, const uint32_t* p, int32_t pw, const PixelRules<kMix>& rules,
+             Shade shade)
+{
+    const int32_t x0 = p ? std::clamp(-left, 0, w) : w;
+    const int32_t x1 = p ? std::clamp(pw - left, x0, w) : w;
+    for (int32_t x = 0; x < x0; ++x) rules.Outside(d + x, shade(x));
+    for (int32_t x = x0; x < x1; ++x) rules.Inside(d + x, p[left + x], shade(x));
+    for (int32_t x = x1; x < w; ++x) rules.Outside(d + x, shade(x));
+}
+
 template <bool kMix>
 void DrawResting(const RenderArea& r, CRLE8& plane, gCPoint o, const PixelRules<kMix>& rules)
 {
     std::vector<uint8_t> shadow(size_t(r.dst->width));
-    const int32_t pw = r.picture->width, ph = r.picture->height;
+    const int32_t ph = r.picture->height;
     for (int32_t y = 0; y < r.dst->height; ++y) {
         const int32_t ly = r.top + y;
         const int64_t my = int64_t(ly) + o.y;
@@ -110,22 +155,33 @@ void DrawResting(const RenderArea& r, CRLE8& plane, gCPoint o, const PixelRules<
                 ReadPlaneRow(plane, shadow.data() + i0, int32_t(i1 - i0));
             }
         }
-        uint32_t* d = r.dst->Row(y);
         const uint32_t* p = ly >= 0 && ly < ph ? r.picture->Row(ly) : nullptr;
-        for (int32_t x = 0; x < r.dst->width; ++x) {
-            const int32_t lx = r.left + x;
-            if (p && lx >= 0 && lx < pw) rules.Inside(d + x, p[lx], shadow[size_t(x)]);
-            else rules.Outside(d + x, shadow[size_t(x)]);
-        }
+        const uint8_t* s = shadow.data();
+        DrawRow(r.dst->Row(y), r.dst->width, r.left, p, r.picture->width, rules,
+                [s](int32_t x) { return uint32_t(s[x]); });
     }
 }
 
 template <bool kMix>
 void DrawLifted(const RenderArea& r, const CRLE8& plane, gCPoint o, const PixelRules<kMix>& rules)
 {
-    const int32_t pw = r.picture->width, ph = r.picture->height;
+    const int32_t ph = r.picture->height;
     const uint8_t* data = plane.data;
     const int64_t qw = plane.width;
+    // Columns left of the plane are skipped; the first one past its last cell ends every row.
+    const int64_t s0 = (int64_t(r.left) + o.x) * 64;
+    int32_t first = 0;
+    while (first < r.dst->width && ((s0 + int64_t(first) * 64) >> 8) < 0) ++first;
+    int32_t end = first;
+    while (end < r.dst->width && ((s0 + int64_t(end) * 64) >> 8) < qw - 1) ++end;
+    if (first >= end) return;
+    // Every row samples the same columns.
+    std::vector<int32_t> cells(static_cast<size_t>(end - first)), fractions(cells.size());
+    for (int32_t x = first; x < end; ++x) {
+        const int64_t s = s0 + int64_t(x) * 64;
+        cells[size_t(x - first)] = int32_t(s >> 8);
+        fractions[size_t(x - first)] = int32_t(s & 0xFF);
+    }
     for (int32_t y = 0; y < r.dst->height; ++y) {
         const int32_t ly = r.top + y;
         const int64_t t = (int64_t(ly) + o.y) * 64;
@@ -135,21 +191,14 @@ void DrawLifted(const RenderArea& r, const CRLE8& plane, gCPoint o, const PixelR
         if (u >= plane.height - 1) break;
         const uint8_t* row0 = data + u * qw;
         const uint8_t* row1 = row0 + qw;
-        uint32_t* d = r.dst->Row(y);
         const uint32_t* p = ly >= 0 && ly < ph ? r.picture->Row(ly) : nullptr;
-        for (int32_t x = 0; x < r.dst->width; ++x) {
-            const int32_t lx = r.left + x;
-            const int64_t s = (int64_t(lx) + o.x) * 64;
-            const int64_t q = s >> 8;
-            const int32_t fx = int32_t(s & 0xFF);
-            if (q < 0) continue;
-            if (q >= qw - 1) break;
+        DrawRow(r.dst->Row(y) + first, end - first, r.left + first, p, r.picture->width, rules, [&](int32_t x) {
+            const int32_t q = cells[size_t(x)];
+            const int32_t fx = fractions[size_t(x)];
             const int32_t top = row0[q] + (((row0[q + 1] - row0[q]) * fx) >> 8);
             const int32_t bottom = row1[q] + (((row1[q + 1] - row1[q]) * fx) >> 8);
-            const uint32_t shade = uint32_t(((bottom - top) * fy) / 256 + top) & 0xFFu;
-            if (p && lx >= 0 && lx < pw) rules.Inside(d + x, p[lx], shade);
-            else rules.Outside(d + x, shade);
-        }
+            return uint32_t(((bottom - top) * fy) / 256 + top) & 0xFFu;
+        });
     }
 }
 
@@ -219,15 +268,19 @@ int32_t CWidgetEffectFrisketShadow::BuildLifted(CImageBase* picture, int32_t w, 
     const gCRect cells{v / kCell, v / kCell, (w + v) / kCell - 1, (h + v) / kCell - 1};
     const int32_t columns = cells.right - cells.left;
     if (columns > 0) {
-        // Reads past the picture's last column or row (which some margins reach) take that column or row.
-        std::vector<uint32_t> sums(size_t(columns) * kCell);
-        std::vector<int32_t> xs(size_t(columns) * kCell);
-        for (size_t n = 0; n < xs.size(); ++n) xs[n] = std::min(int32_t(n) + 2, pw - 1);
+        // Reads past the picture's last column or row (which some margins reach) take that column or
+        // row; the columns before them are summed straight along the row.
+        const int32_t span = columns * kCell;
+        const int32_t direct = std::clamp(pw - 2, 0, span);
+        std::vector<uint32_t> sums(static_cast<size_t>(span));
         for (int32_t i = 0; i < cells.bottom - cells.top; ++i) {
             std::fill(sums.begin(), sums.end(), 0u);
             for (int32_t dy = 0; dy < kCell; ++dy) {
-                const uint32_t* row = src.Row(std::min(kCell * i + 2 + dy, ph - 1));
-                for (size_t n = 0; n < xs.size(); ++n) sums[n] += row[xs[n]] >> 24;
+                const uint32_t* row = src.Row(std::min(kCell * i + 2 + dy, ph - 1)) + 2;
+                uint32_t* sum = sums.data();
+                for (int32_t n = 0; n < direct; ++n) sum[n] += row[n] >> 24;
+                const uint32_t edge = row[pw - 3] >> 24;
+                for (int32_t n = direct; n < span; ++n) sum[n] += edge;
             }
             uint8_t* out = shadowPlane->data + int64_t(cells.top + i) * qw + cells.left;
             for (int32_t j = 0; j < columns; ++j) {
@@ -285,8 +338,8 @@ int32_t CWidgetEffectFrisketShadow::Render(const gCRect* clip, CImageBase* targe
     const gCPoint o = lifted ? gCPoint{vl - liftedOffset.x - kCell, vl - liftedOffset.y - kCell}
                              : gCPoint{vr - restingOffset.x, vr - restingOffset.y};
     if (gPixelProc == gMixPixel && gPixelProcAlpha == gMixPixelAlpha)
-        return DrawWith(area, *shadowPlane, o, lifted != 0, PixelRules<true>{uint32_t(opacity), k + 1, a + 1});
-    return DrawWith(area, *shadowPlane, o, lifted != 0, PixelRules<false>{uint32_t(opacity), k + 1, a + 1});
+        return DrawWith(area, *shadowPlane, o, lifted != 0, PixelRules<true>(uint32_t(opacity), k, a + 1));
+    return DrawWith(area, *shadowPlane, o, lifted != 0, PixelRules<false>(uint32_t(opacity), k, a + 1));
 }
 
 int32_t CWidgetEffectFrisketShadow::Reprepare(bool setInUse, int32_t flush)
