@@ -116,13 +116,8 @@ struct ShadowStage {
                 nav.Row(y)[x] = a > 0.0f ? (uint32_t(a * 255.0f) << 24) | 0x00FF0909u : 0u;
             }
         (void)widget.SetImage(picture, 1, 0);
-        shadow = new CWidgetEffectFrisketShadow;
-        (void)shadow->SetRestingRadius(CWidgetEffectFrisketShadow::kStencilRestingRadius, 0);
-        (void)shadow->SetRestingOffset(&CWidgetEffectFrisketShadow::kStencilRestingOffset, 0);
-        (void)shadow->SetLiftedRadius(CWidgetEffectFrisketShadow::kStencilLiftedRadius, 0);
-        (void)shadow->SetLiftedOffset(&CWidgetEffectFrisketShadow::kStencilLiftedOffset, 0);
-        shadow->opacity = CWidgetEffectFrisketShadow::kStencilOpacity;
-        (void)widget.AttachEffectUnder(shadow, 0, 0);
+        (void)CWidgetEffectFrisketShadow::AttachTo(&widget);
+        shadow = dynamic_cast<CWidgetEffectFrisketShadow*>(widget.GetEffectUnder(0));
     }
     CImWidget widget;
     CWidgetEffectFrisketShadow* shadow = nullptr;

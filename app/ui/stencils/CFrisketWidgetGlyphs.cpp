@@ -78,6 +78,23 @@ struct SourceWalk {
     int32_t uRow, vRow;    // one row down
 };
 
+// The four texels (ix, iy), (ix + 1, iy), (ix, iy + 1), (ix + 1, iy + 1) of a w x h source; a texel
+// outside the source is 0.
+template <class T, class Nav>
+void ReadQuad(const Nav& from, int32_t ix, int32_t iy, int32_t w, int32_t h, T t[4])
+{
+    if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+        const T* top = reinterpret_cast<const T*>(from.RowBytes(iy)) + ix;
+        const T* bottom = reinterpret_cast<const T*>(from.RowBytes(iy + 1)) + ix;
+        t[0] = top[0], t[1] = top[1], t[2] = bottom[0], t[3] = bottom[1];
+        return;
+    }
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t x = ix + (k & 1), y = iy + (k >> 1);
+        t[k] = x >= 0 && y >= 0 && x < w && y < h ? reinterpret_cast<const T*>(from.RowBytes(y))[x] : T(0);
+    }
+}
+
 template <class Sample>
 void WalkRotated(CImNav* dst, const gCRect& r, SourceWalk walk, int32_t w, int32_t h, Sample sample)
 {
@@ -193,18 +210,10 @@ int32_t CFrisketWidget::DrawRotatedImage(CImNav* dst, CImageBase* src, const gCF
     if (src->bitsPerPixel == 8) {
         CImNav8 from(src, nullptr);
         if (!from.Row(0)) return kResultNoMemory;
-        const auto texel = [&from, w, h](int32_t x, int32_t y) -> int32_t {
-            return x >= 0 && y >= 0 && x < w && y < h ? from.Row(y)[x] : 0;
-        };
         WalkRotated(dst, r, walk, w, h, [&](uint32_t* p, int32_t ix, int32_t iy, uint32_t fx, uint32_t fy) {
-            int32_t t00, t10, t01, t11;
-            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                const uint8_t* top = from.Row(iy) + ix;
-                const uint8_t* bottom = from.Row(iy + 1) + ix;
-                t00 = top[0], t10 = top[1], t01 = bottom[0], t11 = bottom[1];
-            } else {
-                t00 = texel(ix, iy), t10 = texel(ix + 1, iy), t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
-            }
+            uint8_t t[4];
+            ReadQuad(from, ix, iy, w, h, t);
+            const int32_t t00 = t[0], t10 = t[1], t01 = t[2], t11 = t[3];
             const int32_t top = t00 + (((t10 - t00) * int32_t(fx)) >> 8);
             const int32_t bottom = t01 + (((t11 - t01) * int32_t(fx)) >> 8);
             const int32_t k = top + (int32_t(fy) * (bottom - top)) / 256;
@@ -215,18 +224,10 @@ int32_t CFrisketWidget::DrawRotatedImage(CImNav* dst, CImageBase* src, const gCF
     }
     CImNav from(src, nullptr);
     if (!from.Row(0)) return kResultNoMemory;
-    const auto texel = [&from, w, h](int32_t x, int32_t y) -> uint32_t {
-        return x >= 0 && y >= 0 && x < w && y < h ? from.Row(y)[x] : 0u;
-    };
     WalkRotated(dst, r, walk, w, h, [&](uint32_t* p, int32_t ix, int32_t iy, uint32_t fx, uint32_t fy) {
-        uint32_t t00, t10, t01, t11;
-        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-            const uint32_t* top = from.Row(iy) + ix;
-            const uint32_t* bottom = from.Row(iy + 1) + ix;
-            t00 = top[0], t10 = top[1], t01 = bottom[0], t11 = bottom[1];
-        } else {
-            t00 = texel(ix, iy), t10 = texel(ix + 1, iy), t01 = texel(ix, iy + 1), t11 = texel(ix + 1, iy + 1);
-        }
+        uint32_t t[4];
+        ReadQuad(from, ix, iy, w, h, t);
+        uint32_t t00 = t[0], t10 = t[1], t01 = t[2], t11 = t[3];
         if (!((t00 | t10 | t01 | t11) >> 24)) return;
         if (!(t00 >> 24) || !(t10 >> 24) || !(t01 >> 24) || !(t11 >> 24)) BorrowColours(t00, t10, t01, t11);
         const uint32_t sample = Bilinear(t00, t10, t01, t11, fx, fy);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
@@ -393,7 +392,7 @@ int32_t CWidgetEffectFrisketShadow::SetLiftedOffset(const gCPoint* value, int32_
     return SetOffset(&liftedOffset, lifted != 0, value, update);
 }
 
-int32_t CWidgetEffectFrisketShadow::AttachTo(CFrisketWidget* stencil)
+int32_t CWidgetEffectFrisketShadow::AttachTo(CWidget* stencil)
 {
     if (!stencil) return kResultBadParameter;
     auto* shadow = new CWidgetEffectFrisketShadow;

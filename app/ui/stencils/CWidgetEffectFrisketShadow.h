@@ -9,7 +9,6 @@
 #include "framework/core/gCPoint.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
 
-class CFrisketWidget;
 class CRLE8;
 
 class CWidgetEffectFrisketShadow : public CWidgetEffectBase {
@@ -45,9 +44,9 @@ public:
     // The owner's draw handler while the effect draws the picture itself: draws nothing.
     static int32_t SkipOwnerDraw(int64_t user, CWidget* widget, const gCRect* rect, CImageBase* image, int32_t alpha);
 
-    // Makes a stencil's shadow with the stencil look and attaches it as the stencil's first effect
-    // under: 0, 24 when the effect cannot be made, or the attachment's code.
-    [[nodiscard]] static int32_t AttachTo(CFrisketWidget* stencil);
+    // Makes a shadow with the stencil look and attaches it as the widget's first effect under: 0, 24
+    // when the effect cannot be made, or the attachment's code.
+    [[nodiscard]] static int32_t AttachTo(CWidget* stencil);
 
     // The blur margin of a radius: radius x 2.7, truncated.
     static int32_t MarginOf(float radius);

@@ -25,13 +25,8 @@ struct ShadowedWidget {
         const gCRect inner{border, border, w - border, h - border};
         CImNav(picture, &inner).Fill(kInk);
         EXPECT_EQ(widget.SetImage(picture, 1, 0), kResultSuccess);
-        shadow = new CWidgetEffectFrisketShadow;
-        (void)shadow->SetRestingRadius(CWidgetEffectFrisketShadow::kStencilRestingRadius, 0);
-        (void)shadow->SetRestingOffset(&CWidgetEffectFrisketShadow::kStencilRestingOffset, 0);
-        (void)shadow->SetLiftedRadius(CWidgetEffectFrisketShadow::kStencilLiftedRadius, 0);
-        (void)shadow->SetLiftedOffset(&CWidgetEffectFrisketShadow::kStencilLiftedOffset, 0);
-        shadow->opacity = CWidgetEffectFrisketShadow::kStencilOpacity;
-        EXPECT_EQ(widget.AttachEffectUnder(shadow, 0, 0), kResultSuccess);
+        EXPECT_EQ(CWidgetEffectFrisketShadow::AttachTo(&widget), kResultSuccess);
+        shadow = dynamic_cast<CWidgetEffectFrisketShadow*>(widget.GetEffectUnder(0));
     }
     CImWidget widget;
     CWidgetEffectFrisketShadow* shadow = nullptr; // the widget's
