@@ -20,6 +20,7 @@ class CImNav8;
 class CImage8;
 class CImageBase;
 class gCFolderRef;
+class gCString;
 class gCStream;
 
 // The undo history's view of a stencil. Its SetShown has the widget's signature, so it is answered here
@@ -183,6 +184,35 @@ public:
     // mixes in by its alpha, an 8-bit one as black by its values; the destination keeps its alpha.
     [[nodiscard]] static int32_t DrawRotatedImage(CImNav* dst, CImageBase* src, const gCFPoint* centre,
                                                   const gCFPoint* direction);
+
+    // ---- Ruler glyphs and scales ----
+    // The glyph cache: the digits 0 to 9, the point, then the labels of the units 0 to 3.
+    static constexpr int32_t kGlyphCacheSize = 15;
+    static constexpr int32_t kGlyphPoint = 10;
+    static constexpr int32_t kGlyphFirstLabel = 11;
+    // Entries a number needs in the cache before it is drawn.
+    static constexpr int32_t kGlyphsForText = 14;
+    // Renders the cache afresh: 0, 5 for memory, or the text renderer's code (the cache then keeps
+    // its 15 entries, those not made yet null).
+    [[nodiscard]] static int32_t BuildGlyphCache();
+    // The digits and points of text from the cache as one line centred on centre, along direction (a
+    // unit vector); 6 and nothing drawn when a glyph it needs is missing.
+    [[nodiscard]] static int32_t DrawRulerText(const gCString* text, const gCFPoint* centre, const gCFPoint* direction,
+                                               CImNav* dst);
+    // The spacing of a ruler's numbers in its unit: the first step of the ladder not below minimum.
+    static float RulerStep(float minimum);
+    // s mixed into d by w (0 to 255): 255 gives s, alpha included; otherwise red, green and blue
+    // move by (s - d + 1) x w / 256, floored, and d's alpha stays.
+    static uint32_t MixPixel(uint32_t d, uint32_t s, int32_t w)
+    {
+        if (w <= 0) return d;
+        if (w >= 255) return s;
+        const uint32_t k = uint32_t(w);
+        const uint32_t rb = (((((s & 0x00FF00FFu) + 0x00010001u - (d & 0x00FF00FFu)) * k) >> 8) + (d & 0x00FF00FFu)) &
+                            0x00FF00FFu;
+        const uint32_t g = ((((s >> 8) & 0xFFu) + 1u - ((d >> 8) & 0xFFu)) * k + (d & 0xFF00FF00u)) & 0xFF00FF00u;
+        return rb | g;
+    }
 
     // ---- Visibility, fades, pivot handle ----
     void SetShown(int32_t value, int32_t animate, int32_t flush);

@@ -8,6 +8,7 @@
 #include "app/canvas/CCanvasHost.h"
 #include "app/document/CUndoStencil.h"
 #include "app/document/StreamBlockRecord.h"
+#include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -199,6 +200,7 @@ int32_t CTZ3FrisketManager::InitStencil(CFrisketWidget* stencil, float scale, fl
     stencil->SetID(kStencilWidgetId);
     stencil->CWidget::SetShown(stencil->shownOnRead, 0);
     stencil->shownOnRead = 1;
+    if (int32_t rc = CWidgetEffectFrisketShadow::AttachTo(stencil)) return rc;
     stencil->EnableEvents(kStencilEvents, 0);
     // A press the stencil does not take (a brush on it) goes on to the canvas: it claims no focus.
     stencil->takesFocus = 0;
