@@ -7,6 +7,7 @@
 #include "app/canvas/CCanvas.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/StencilRecords.h"
+#include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -397,7 +398,7 @@ void CTZ3FrisketManager::RemoveStencilLater(const CFrisketWidget* stencil)
 
 void CFrisketWidget::SetLifted(int32_t lifted)
 {
-    // The stencil's shadow (its first effect under) takes the lifted look while it is dragged; until
-    // a shadow is attached the stencil looks the same either way.
-    (void)lifted;
+    // The stencil's shadow (its first effect under) takes the lifted look while it is dragged; a
+    // stencil without one looks the same either way.
+    if (auto* shadow = dynamic_cast<CWidgetEffectFrisketShadow*>(GetEffectUnder(0))) (void)shadow->SetLifted(lifted, 0);
 }

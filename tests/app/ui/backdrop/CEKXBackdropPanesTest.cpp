@@ -440,6 +440,8 @@ TEST(CEKXBackdropPanes, TheUpdatePanesAreMadeOnceAndAFailedBuildIsReported)
 
     gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
     gFreeFileTypeTables();
+}
+
 std::string gPickerSupport;
 
 // The stencil picker from the shipped resources: made by its first request and listed once, then
