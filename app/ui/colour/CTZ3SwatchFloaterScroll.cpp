@@ -4,6 +4,7 @@
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/colour/CTZ3SwatchFloater.h"
+#include "app/ui/panes/gPaneTabDrag.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -20,12 +21,6 @@ CTZ3SwatchFloater* FloaterOf(int64_t user) { return gMessagePointer<CTZ3SwatchFl
 
 // The slide animators move one pixel per this many milliseconds.
 constexpr float kSlideStep = 0.5f;
-
-// The shadow while the pane is dragged, and at rest.
-constexpr float kDragShadowRadius = 8.0f;
-constexpr gCPoint kDragShadowOffset{5, 5};
-constexpr float kRestShadowRadius = 5.0f;
-constexpr gCPoint kRestShadowOffset{3, 3};
 
 gCPoint Cursor()
 {
@@ -237,39 +232,14 @@ int32_t CTZ3SwatchFloater::DragByTab(int64_t user, CWidget* tabWidget, CWidget**
     CTZ3SwatchFloater* floater = FloaterOf(user);
     CWidget* root = floater->root;
     if (handledBy) *handledBy = tabWidget;
-    auto* shadow = dynamic_cast<CWidgetEffectShadow*>(root->GetEffectUnder(0));
-    gCCursorGuard hideCursors;
-    root->BringToFront(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kDragShadowRadius, 0);
-        (void)shadow->SetOffset(kDragShadowOffset, 1);
-    }
-    CBackdrop* backdrop = floater->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
-    gCPoint last = Cursor();
-    while (PrimaryHeld()) {
-        Tick();
-        const gCPoint c = Cursor();
-        if (c == last) continue;
-        gCPoint p = root->GetPosition();
-        p.x += c.x - last.x;
-        p.y += c.y - last.y;
+    return gDragPaneByTab(root, tabWidget, floater->GetBackdrop(), [floater, root](gCPoint p) {
         const int32_t parentW = root->parent ? root->parent->GetWidth() : p.x;
         const int32_t parentH = root->parent ? root->parent->GetHeight() : p.y;
         p.x = std::max(std::min(p.x, parentW - root->GetWidth()), 0);
         p.y = std::max(std::min(p.y, parentH - kVisibleStrip), 0);
         (void)root->SetPositionPoint(p, 1);
         floater->SetSlideTargets(p);
-        last = c;
-    }
-    if (backdrop) backdrop->ReleaseCapture();
-    root->Invalidate(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kRestShadowRadius, 0);
-        (void)root->PrepareEffect(shadow, 0);
-        (void)shadow->SetOffset(kRestShadowOffset, 1);
-    }
-    return kResultSuccess;
+    });
 }
 
 int32_t CTZ3SwatchFloater::ResizeDrag(CWidget* grip)

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/gPaneTabDrag.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
@@ -22,12 +23,6 @@
 namespace {
 
 CTZ3FrisketPicker* PickerOf(int64_t user) { return gMessagePointer<CTZ3FrisketPicker>(user); }
-
-// The shadow while the pane is dragged, and at rest.
-constexpr float kDragShadowRadius = 8.0f;
-constexpr gCPoint kDragShadowOffset{5, 5};
-constexpr float kRestShadowRadius = 5.0f;
-constexpr gCPoint kRestShadowOffset{3, 3};
 
 // Pressed opacities: the grips, the fixed rows.
 constexpr float kGripPressedOpacity = 128.0f;
@@ -284,37 +279,11 @@ int32_t CTZ3FrisketPicker::OnTabDrag(int64_t user, CWidget* tabWidget, CWidget**
     CTZ3FrisketPicker* picker = PickerOf(user);
     CWidget* root = picker->root;
     if (handledBy) *handledBy = tabWidget;
-    if (!root) return kResultSuccess;
-    auto* shadow = dynamic_cast<CWidgetEffectShadow*>(root->GetEffectUnder(0));
-    gCCursorGuard hideCursors;
-    root->BringToFront(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kDragShadowRadius, 0);
-        (void)shadow->SetOffset(kDragShadowOffset, 1);
-    }
-    CBackdrop* backdrop = picker->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
-    gCPoint last = CursorPosition();
-    while (PrimaryHeld()) {
-        HeartbeatTick();
-        const gCPoint c = CursorPosition();
-        if (c == last) continue;
-        gCPoint p = root->GetPosition();
-        p.x += c.x - last.x;
-        p.y += c.y - last.y;
-        last = c;
+    return gDragPaneByTab(root, tabWidget, picker->GetBackdrop(), [root](gCPoint p) {
         const gCPoint parentSize = root->parent ? gCPoint{root->parent->GetWidth(), root->parent->GetHeight()}
                                                 : gCPoint{INT32_MAX, INT32_MAX};
         (void)root->SetPositionPoint(ClampPanePosition(p, {root->GetWidth(), root->GetHeight()}, parentSize), 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
-    root->Invalidate(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kRestShadowRadius, 0);
-        (void)root->PrepareEffect(shadow, 0);
-        (void)shadow->SetOffset(kRestShadowOffset, 1);
-    }
-    return kResultSuccess;
+    });
 }
 
 int32_t CTZ3FrisketPicker::OnResizeGrip(CTZ2Control* control)
