@@ -60,12 +60,50 @@ menu_row_last() {
 near() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
 moved_to() { stencil_shown && near "$wx" "$1" && near "$wy" "$2" && near "$ww" "$3" && near "$wh" "$4"; }
 
+# pane_at <x> <y>: the point lies on one of the panes (menu bar, toolbox, colour picker, tool controls,
+# tool picker, layer panel).
+pane_at() {
+  awk -v x="$1" -v y="$2" '$1 == "widget" && $3 == 1 && ($2 == 8000 || $2 == 51700 || $2 == 5000 ||
+    $2 == 100800 || $2 == 100700 || $2 == 9000) && x >= $4 && x < $4 + $6 && y >= $5 && y < $5 + $7 { f = 1 }
+    END { exit !f }' "$e2e_map"
+}
+# centre_stencil: the stencil lands where the program chooses, sometimes partly under a pane; a right
+# drag from a point of it clear of the panes brings its middle to the window's middle first. The
+# pointer passes the 4-pixel threshold on a first step of its own, so the stencil then moves by the
+# rest of the drag exactly.
+centre_stencil() {
+  local f gx="" gy="" dx dy i
+  for f in "2 2" "1 1" "3 1" "1 3" "3 3"; do
+    read -r fx fy <<<"$f"
+    gx=$((wx + ww * fx / 4))
+    gy=$((wy + wh * fy / 4))
+    pane_at "$gx" "$gy" || break
+    gx=""
+  done
+  [ -n "$gx" ] || { echo "the stencil lies under the panes"; exit 1; }
+  dx=$((X + WIDTH / 2 - (wx + ww / 2)))
+  dy=$((Y + HEIGHT / 2 - (wy + wh / 2)))
+  xdotool mousemove --sync "$gx" "$gy"
+  sleep 0.2
+  xdotool mousedown 3
+  sleep 0.4
+  xdotool mousemove $((gx + 50)) "$gy"
+  sleep 0.2
+  for i in $(seq 1 10); do xdotool mousemove $((gx + 50 + dx * i / 10)) $((gy + dy * i / 10)); sleep 0.08; done
+  sleep 0.4
+  xdotool mouseup 3
+  sleep 0.5
+  centred() { stencil_shown && near $((wx + ww / 2)) $((X + WIDTH / 2)) && near $((wy + wh / 2)) $((Y + HEIGHT / 2)); }
+  wait_map centred || { echo "the stencil did not come to the window's middle (map: $(grep "widget $stencil_id " "$e2e_map"))"; exit 1; }
+}
+
 e2e_map_on
 e2e_open_main "$program"
 e2e_geometry
 . "$(dirname "$0")/../layers/layer_steps.sh"
 wait_for paper_at_centre || { echo "no white paper"; cat "$work/out.log"; exit 1; }
 add_stencil
+centre_stencil
 read -r x0 y0 w0 h0 <<<"$wx $wy $ww $wh"
 e2e_shot
 cp "$work/screen.png" "$work/added.png"
