@@ -8,7 +8,7 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
 #include "app/startup/gTestReport.h"

@@ -2,7 +2,7 @@
 // the pages of cells and the clicks on the paper controls. Building the panels, the confirm bar and
 // the frosted background live in CTZ2PaperPaneLayout.cpp.
 #include "app/ui/paper/CTZ2PaperPane.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 
 #include <cmath>
 

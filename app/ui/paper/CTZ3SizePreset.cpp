@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gCFile.h"

@@ -3,7 +3,7 @@
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"

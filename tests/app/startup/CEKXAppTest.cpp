@@ -15,7 +15,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"

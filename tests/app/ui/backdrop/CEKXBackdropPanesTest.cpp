@@ -15,7 +15,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "tests/app/ui/panes/ShippedResources.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCFolderRef.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"

@@ -14,7 +14,7 @@
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ3ChoiceMenus.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCFile.h"

@@ -12,7 +12,7 @@
 
 #include "app/ui/paper/CTZ3SizePreset.h"
 #include "app/ui/paper/gSizeUnits.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gResult.h"

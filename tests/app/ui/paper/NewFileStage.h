@@ -19,7 +19,7 @@
 #include "app/ui/panes/CTZ3ChoiceMenus.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "app/ui/paper/CNewFile.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCResIndex.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"

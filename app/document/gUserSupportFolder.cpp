@@ -1,4 +1,4 @@
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 
 #include "app/document/CPreferencesFile.h"
 #include "framework/core/gCFolderRef.h"
