@@ -151,9 +151,9 @@ void CEKXPrintManager::PrintTo(eDestination destination, const std::string& prin
 
     if (destination == eDestination::kPdfFile) {
         const int32_t rc = SavePdf(documentName, pdf.data(), pdf.size());
-        // A cancelled dialog (2) is no failure; a file that was not written is, or the user would
+        // A cancelled dialog is no failure; a file that was not written is, or the user would
         // look for it in vain.
-        if (rc != kResultSuccess && rc != kResultHandled) ShowErrorMessage(rc, gCString());
+        if (rc != kResultSuccess && rc != kResultDialogCancelled) ShowErrorMessage(rc, gCString());
         return;
     }
     std::string path;

@@ -24,7 +24,7 @@ int32_t ExportImageFile(CCanvas* canvas, const gCFPath* target)
         gCFTypeList types;
         if (int32_t rc = types.AddTypeGroup(kImageTypeGroup)) return rc;
         const int32_t rc = gAskSaveFile(&path, &types);
-        if (rc == kResultHandled) return kResultSuccess; // cancelled
+        if (rc == kResultDialogCancelled) return kResultSuccess;
         if (rc) return rc;
     }
     // Written beside the target and renamed over it only when complete, so a failed export leaves

@@ -7,6 +7,8 @@ enum gResult : int32_t {
     kResultSuccess = 0,
     kResultGenericFailure = 1,
     kResultHandled = 2,
+    // The same value where it means the user closed a dialog without choosing (not a failure).
+    kResultDialogCancelled = 2,
     kResultCompleted = 3,
     kResultCancelled = 4,
     kResultNoMemory = 5,

@@ -141,7 +141,7 @@ int32_t gRunOpenDialog(gCString* path, gCFTypeList* types)
     gCSystemCursorGuard systemCursorGuard;
     FileDialogRequest request = MakeRequest(FileDialogRequest::kOpen, *path, types);
     const FileDialogAnswer answer = RunModal(request);
-    if (answer.outcome == FileDialogAnswer::kCancelled) return kResultHandled;
+    if (answer.outcome == FileDialogAnswer::kCancelled) return kResultDialogCancelled;
     if (answer.outcome != FileDialogAnswer::kChosen) return OpenFailure(answer.error);
     *path = gCString::FromUtf8(answer.path);
     if (types) (void)types->SetSelectedType(types->GetTypeIdAt(answer.filterIndex - 1));
@@ -168,7 +168,7 @@ int32_t gCFileDlg::RunSaveDialog(gCFPath* path, gCFTypeList* types)
         request.defaultExtension = extension.ToUtf8();
     }
     const FileDialogAnswer answer = RunModal(request);
-    if (answer.outcome == FileDialogAnswer::kCancelled) return kResultHandled;
+    if (answer.outcome == FileDialogAnswer::kCancelled) return kResultDialogCancelled;
     if (answer.outcome != FileDialogAnswer::kChosen) return SaveFailure(answer.error);
 
     gCString text = gCString::FromUtf8(answer.path);

@@ -11,7 +11,8 @@
 #include "framework/core/gCString.h"
 
 // Runs the open dialog on a path text (a folder, or a file to start on). 0 with the chosen file's
-// full path in *path and, with a list, its type selected; 2 cancelled; 24 or 9 when the dialog failed.
+// full path in *path and, with a list, its type selected; kResultDialogCancelled (2) when the user
+// cancelled; 24 or 9 when the dialog failed.
 [[nodiscard]] int32_t gRunOpenDialog(gCString* path, gCFTypeList* types);
 // The open dialog on a path object: 0 when the path is set to the chosen file; 6 when nothing usable
 // was chosen; else the dialog's code.

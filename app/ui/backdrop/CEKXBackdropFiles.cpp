@@ -55,10 +55,10 @@ void ReportOpenFailure(int32_t code)
     }
 }
 
-// The save's failure through the framework's box; a cancel (2) is no failure.
+// The save's failure through the framework's box; a cancelled dialog is no failure.
 void ReportSaveFailure(int32_t code)
 {
-    if (code == kResultSuccess || code == kResultHandled) return;
+    if (code == kResultSuccess || code == kResultDialogCancelled) return;
     CEKXBackdrop::ReportError(code, kTextSaveFailed);
 }
 
@@ -141,7 +141,7 @@ int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)
         types.AddTypeRecord(paintingFileType);
         (void)types.SetSelectedType(paintingFileType.id);
         const int32_t asked = gAskOpenFile(&chosen, &types);
-        if (asked == kResultHandled) return kResultSuccess;
+        if (asked == kResultDialogCancelled) return kResultSuccess;
         if (asked != kResultSuccess) {
             ShowFatalMessage(asked, AppText(kTextOpenFailed));
             return kResultSuccess;
@@ -205,7 +205,7 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
 
     gCFRef file;
     const int32_t asked = AskImageFile(&file);
-    if (asked == kResultHandled) return kResultSuccess;
+    if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
         ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotLoaded));
         return kResultSuccess;
@@ -253,7 +253,7 @@ int32_t CEKXBackdrop::ExportImage()
         const gCFileDialogTitle title(AppText(kTextExportDialogTitle));
         asked = gAskSaveFile(&file, &types);
     }
-    if (asked == kResultHandled) return kResultSuccess;
+    if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
         ShowFatalMessage(kResultReadWriteFailed, AppText(kTextExportFailed));
         return kResultSuccess;
@@ -270,7 +270,7 @@ int32_t CEKXBackdrop::LoadTracingImage()
     const int32_t asked = AskImageFile(&file);
     // The window shows none of the steps below until the image is in place.
     const gCUpdateSuspender suspend(this);
-    if (asked == kResultHandled) return kResultSuccess;
+    if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
         ShowFatalMessage(asked, AppText(kTextTracingDialogFailed));
         return kResultSuccess;

@@ -476,7 +476,7 @@ void CTZ2TraceControls::LoadTracingImage()
 {
     gCFRef file;
     const int32_t asked = CEKXBackdrop::AskImageFile(&file);
-    if (asked == kResultHandled) return;
+    if (asked == kResultDialogCancelled) return;
     if (asked != 0) {
         CEKXBackdrop::ShowFatalMessage(asked, kTextDialogFailed);
         return;

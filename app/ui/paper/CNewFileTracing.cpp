@@ -36,7 +36,7 @@ int32_t CNewFile::ChooseTracingImage()
     (void)types.SetSelectedType(kFileTypeAllReadWriteImages);
     gCFRef chosen;
     const int32_t asked = gAskOpenFile(&chosen, &types);
-    if (asked == kResultHandled) return kResultSuccess;
+    if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
         CEKXBackdrop::ShowFatalMessage(asked, Text(kTextTracingFailed));
         return kResultSuccess;

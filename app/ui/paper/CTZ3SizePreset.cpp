@@ -137,7 +137,7 @@ int32_t CTZ3SizePreset::PromptForName()
     gCFTypeList types;
     types.AddCustomType(0, AppText(kTextTypeLabel), AppText(kTextExtension));
     if (int32_t rc = gAskSaveFile(&path, &types)) {
-        if (rc != kResultHandled) ShowSaveFailure(rc); // 2: the user cancelled
+        if (rc != kResultDialogCancelled) ShowSaveFailure(rc);
         return kResultSuccess;
     }
 

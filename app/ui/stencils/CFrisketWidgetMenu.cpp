@@ -58,7 +58,7 @@ CTZ3FrisketManager::CHost* HostOf(CFrisketWidget::COwner* owner)
 void CFrisketWidget::ReportFailure(int32_t code, int64_t textId)
 {
     // A cancel is the user's own choice.
-    if (code == kResultSuccess || code == kResultHandled) return;
+    if (code == kResultSuccess || code == kResultDialogCancelled) return;
     gReportError(code, AppText(textId).GetAscii());
 }
 
