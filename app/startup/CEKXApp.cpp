@@ -248,7 +248,8 @@ int32_t CEKXApp::OnIdle()
     // The rest of a canvas render that showed the view first, a piece a tick; the program is not
     // idle until it is done.
     if (CCanvas* canvas = backbone ? backbone->GetCanvas() : nullptr; canvas && canvas->HasPendingRender()) {
-        (void)canvas->RenderPendingStep();
+        // A drag (a slider, the view) holds the button: its own steps come first.
+        if (!IsPrimaryButtonHeld()) (void)canvas->RenderPendingStep();
         if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnBackgroundWork();
     }
     return kResultSuccess;
