@@ -402,7 +402,10 @@ int32_t CCanvas::RenderPendingStep()
         pendingRender.Clear();
         return kResultSuccess;
     }
-    return renderer->RenderArea(image, this, piece);
+    if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    // Pieces lie outside the view as a rule; one the view shows after all is drawn again.
+    InvalidateRect(piece * zoom, 0);
+    return kResultSuccess;
 }
 
 int32_t CCanvas::FinishPendingRender()

@@ -115,10 +115,12 @@ gCRect CCanvas::CanvasAreaUnder(const gCRect& viewArea) const
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
-    // Two cells of margin: the view's smoothing and box averaging read beyond the cells under it.
+    // A margin: the view's smoothing reads the next cells, and below 100 % a view pixel averages a
+    // box of cells as wide as 1 / zoom.
+    const float margin = 2.0f + (zoom < 1.0f ? std::ceil(1.0f / zoom) : 0.0f);
     const auto clampTo = [](float v, int32_t hi) { return int32_t(std::clamp(v, 0.0f, float(hi))); };
-    return {clampTo(std::floor(x0) - 2.0f, width), clampTo(std::floor(y0) - 2.0f, height),
-            clampTo(std::ceil(x1) + 3.0f, width), clampTo(std::ceil(y1) + 3.0f, height)};
+    return {clampTo(std::floor(x0) - margin, width), clampTo(std::floor(y0) - margin, height),
+            clampTo(std::ceil(x1) + margin + 1.0f, width), clampTo(std::ceil(y1) + margin + 1.0f, height)};
 }
 
 void CCanvas::ViewToCanvas(gCPenSample& sample) const

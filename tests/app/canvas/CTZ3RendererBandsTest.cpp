@@ -4,7 +4,9 @@
 // dissolve, a scaled grain, stencil mixing and bare paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "app/canvas/CCanvasPendingRender.h"
@@ -288,4 +290,55 @@ TEST(CTZ3RendererBands, LayerChangeRendersTheViewFirst)
     }
     EXPECT_GT(steps, 10);
     EXPECT_EQ(f.Pixels(), whole);
+}
+
+// The canvas cells under a view area hold every cell the view reads there, at any zoom, turn and
+// mirroring: each view pixel's canvas point and its right and lower neighbours lie inside.
+TEST(CTZ3RendererBands, CanvasAreaUnderAViewAreaHoldsWhatItShows)
+{
+    CCanvas canvas;
+    CWidget view;
+    (void)view.SetSize(300, 200, 0);
+    canvas.view = &view;
+    canvas.width = 800;
+    canvas.height = 600;
+    struct Case {
+        const char* what;
+        float zoom;
+        float turns;
+        int32_t flipX, flipY;
+        gCRect area;
+    };
+    const Case cases[] = {
+        {"100 %", 1.0f, 0.0f, 0, 0, {0, 0, 300, 200}},
+        {"zoomed in, mirrored", 3.0f, 0.0f, 1, 0, {17, 9, 120, 77}},
+        {"zoomed out, turned", 0.37f, 0.13f, 0, 1, {0, 0, 300, 200}},
+        {"turned a quarter, both mirrored", 1.5f, 0.25f, 1, 1, {200, 150, 260, 199}},
+        {"far out: a view pixel averages many cells", 0.1f, 0.0f, 0, 0, {130, 80, 160, 120}},
+    };
+    for (const Case& c : cases) {
+        canvas.zoom = c.zoom;
+        canvas.rotation = c.turns;
+        canvas.flipX = c.flipX;
+        canvas.flipY = c.flipY;
+        const int32_t w = int32_t(800 * c.zoom), h = int32_t(600 * c.zoom);
+        canvas.canvasRect = {150 - w / 2, 100 - h / 2, 150 - w / 2 + w, 100 - h / 2 + h};
+        const gCRect under = canvas.CanvasAreaUnder(c.area);
+        for (int32_t y = c.area.top; y < c.area.bottom; ++y)
+            for (int32_t x = c.area.left; x < c.area.right; ++x) {
+                // Below 100 % the pixel's whole box of cells, else its centre and the next cells.
+                const float reach = c.zoom < 1.0f ? 0.5f : 0.0f;
+                for (const gCFPoint corner : {gCFPoint{0.5f - reach, 0.5f - reach}, gCFPoint{0.5f + reach, 0.5f + reach}}) {
+                    gCFPoint p{float(x) + corner.x, float(y) + corner.y};
+                    canvas.ViewToCanvas(p);
+                    const int32_t cx = int32_t(std::floor(p.x)), cy = int32_t(std::floor(p.y));
+                    if (cx < -1 || cy < -1 || cx > 800 || cy > 600) continue; // off the canvas
+                    ASSERT_LE(under.left, std::max(cx, 0)) << c.what << " at " << x << "," << y;
+                    ASSERT_LE(under.top, std::max(cy, 0)) << c.what << " at " << x << "," << y;
+                    ASSERT_GE(under.right, std::min(cx + 2, 800)) << c.what << " at " << x << "," << y;
+                    ASSERT_GE(under.bottom, std::min(cy + 2, 600)) << c.what << " at " << x << "," << y;
+                }
+            }
+    }
+    canvas.view = nullptr;
 }
