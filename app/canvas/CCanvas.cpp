@@ -119,6 +119,7 @@ void CCanvas::AdoptBuffers(CCanvasBuffers& b, int32_t w, int32_t h)
 {
     width = w;
     height = h;
+    pendingRender.Clear(); // pieces of the old image
     Replace(image, b.image);
     Replace(workMask, b.workMask);
     Replace(halfImage, b.halfImage);

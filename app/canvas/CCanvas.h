@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "app/canvas/CCanvasHost.h"
+#include "app/canvas/CCanvasPendingRender.h"
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CLayerStackOwner.h"
 #include "app/tools/cursor/CCursorCanvas.h"
@@ -168,6 +169,20 @@ public:
     [[nodiscard]] virtual int32_t Export(gCStream* stream, int32_t fileTypeId);
     [[nodiscard]] int32_t RefreshLayerArea(CLayer* layer) override;
     [[nodiscard]] int32_t ApplyLayerTransform(float* record);
+    // The whole canvas rendered again, the cells in view first: the rest stays pending for later
+    // heartbeat ticks, so that a layer change shows at once on a large painting. A canvas mostly in
+    // view, or a small one, is rendered whole. The bytes end up as one whole render leaves them.
+    [[nodiscard]] int32_t RenderAllShownFirst();
+    // The next pending piece of a shown-first render (nothing while a stroke runs); 0 or a result code.
+    [[nodiscard]] int32_t RenderPendingStep();
+    // Everything still pending: before the whole canvas image is read (saved, printed, exported).
+    [[nodiscard]] int32_t FinishPendingRender();
+    // The pending cells that a view area shows; 0 or a result code.
+    [[nodiscard]] int32_t RenderPendingUnder(const gCRect& viewArea);
+    bool HasPendingRender() const { return !pendingRender.Empty(); }
+    // The canvas cells that a view area shows, with a cell of margin for the smoothing, clipped to
+    // the canvas (right and bottom exclusive).
+    gCRect CanvasAreaUnder(const gCRect& viewArea) const;
 
     // ---- Tracing image (CCanvasTracing.cpp) ----------------------------------------------------
     [[nodiscard]] int32_t LoadTracingImage(gCFPath* path);
@@ -293,6 +308,12 @@ public:
     int32_t workingLayerActive = 0;
     int32_t stencilsActive = 0;
     CLayerManager layers;
+    // What a shown-first render has still to do; the cells rendered per heartbeat tick while pieces
+    // are left (about 30 ms of work), and the size of the rest below which a whole render is done at
+    // once.
+    CCanvasPendingRender pendingRender;
+    int64_t pendingStepPixels = int64_t(1) << 20;
+    int64_t shownFirstMinRest = int64_t(1) << 20;
 
 protected:
     CCanvasHost* host = nullptr;

@@ -1,6 +1,9 @@
 // The message handler, the rendering calls, the refresh of a layer's area and the export.
 // (MESSAGES owns this file.)
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -253,7 +256,7 @@ int32_t CCanvas::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value,
         break;
     case kMsgRedrawAll:
         if (CTZ3Renderer* renderer = GetRenderer(); renderer && image && view) {
-            if (int32_t rc = renderer->RenderCanvas(image, this, 1, kRenderAllChecker, nullptr, 0)) return rc;
+            if (int32_t rc = RenderAllShownFirst()) return rc;
         }
         Refresh(1);
         break;
@@ -278,6 +281,7 @@ int32_t CCanvas::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value,
         break;
     case kMsgScaleCanvasImage:
         if (auto* target = Payload<CImage>(value); target && target->pixels && image) {
+            if (int32_t rc = FinishPendingRender()) return rc;
             if (int32_t rc = gScaleImage(target, image, true)) return rc;
         }
         break;
@@ -369,10 +373,71 @@ int32_t CCanvas::RenderRectInPlace(gCRect& rect, int32_t flush)
     return kResultSuccess;
 }
 
+int32_t CCanvas::RenderAllShownFirst()
+{
+    pendingRender.Clear();
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer || !image) return kResultSuccess;
+    const gCRect whole{0, 0, std::min(width, image->width), std::min(height, image->height)};
+    gCRect shown = view ? CanvasAreaUnder(GetViewRect()) : gCRect{};
+    shown = {std::max(shown.left, 0), std::max(shown.top, 0), std::min(shown.right, whole.right),
+             std::min(shown.bottom, whole.bottom)};
+    const int64_t inView = shown.right > shown.left && shown.bottom > shown.top
+                               ? int64_t(shown.right - shown.left) * int64_t(shown.bottom - shown.top)
+                               : 0;
+    if (int64_t(whole.right) * int64_t(whole.bottom) - inView < shownFirstMinRest)
+        return renderer->RenderCanvas(image, this, 1, kRenderAllChecker, nullptr, 0);
+    if (int32_t rc = renderer->RenderArea(image, this, shown)) return rc;
+    pendingRender.Set(whole, shown);
+    return kResultSuccess;
+}
+
+int32_t CCanvas::RenderPendingStep()
+{
+    // A stroke renders its own rows in its loop; the rest waits until it ends.
+    if (pendingRender.Empty() || strokeActive) return kResultSuccess;
+    CTZ3Renderer* renderer = GetRenderer();
+    gCRect piece{};
+    if (!renderer || !image || !pendingRender.TakeNext(pendingStepPixels, &piece)) {
+        pendingRender.Clear();
+        return kResultSuccess;
+    }
+    if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    // Pieces lie outside the view as a rule; one the view shows after all is drawn again.
+    InvalidateRect(piece * zoom, 0);
+    return kResultSuccess;
+}
+
+int32_t CCanvas::FinishPendingRender()
+{
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer || !image) {
+        pendingRender.Clear();
+        return kResultSuccess;
+    }
+    gCRect piece{};
+    while (pendingRender.TakeNext(INT64_MAX, &piece))
+        if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    return kResultSuccess;
+}
+
+int32_t CCanvas::RenderPendingUnder(const gCRect& viewArea)
+{
+    CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer || !image) return kResultSuccess;
+    std::vector<gCRect> pieces;
+    pendingRender.TakeWithin(CanvasAreaUnder(viewArea), &pieces);
+    for (const gCRect& piece : pieces)
+        if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    return kResultSuccess;
+}
+
 int32_t CCanvas::RenderLayer(int32_t index, int32_t upTo)
 {
     CTZ3Renderer* renderer = GetRenderer();
     if (!renderer || !image) return kResultSuccess;
+    // The image shows the layer now; pieces of the whole painting must not land in it later.
+    pendingRender.Clear();
     CLayerBase* layer = index >= 0 ? layers.GetLayer(index) : nullptr;
     if (!layer) return renderer->RenderCanvas(image, this, 1, index, nullptr, 0);
     LayerAppearance saved(layer);
@@ -440,6 +505,7 @@ int32_t CCanvas::ApplyLayerTransform(float* record)
 int32_t CCanvas::Export(gCStream* stream, int32_t fileTypeId)
 {
     if (!image) return kResultBadParameter;
+    if (int32_t rc = FinishPendingRender()) return rc;
     const int32_t resolution = NearestInt(host ? host->GetDocumentResolution() : 72.0f);
     const int32_t params[3] = {kExportQuality, resolution, resolution};
 

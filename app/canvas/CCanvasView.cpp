@@ -2,6 +2,7 @@
 // shadow and the binding to the view widget.
 #include "app/canvas/CCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/canvas/CTZ3Renderer.h"
@@ -92,6 +93,34 @@ void CCanvas::ViewToCanvas(gCFPoint& p) const
     p.y /= zoom;
     if (flipX) p.x = float(width) - p.x;
     if (flipY) p.y = float(height) - p.y;
+}
+
+gCRect CCanvas::CanvasAreaUnder(const gCRect& viewArea) const
+{
+    if (!(zoom > 0.0f) || viewArea.right <= viewArea.left || viewArea.bottom <= viewArea.top) return {};
+    const float a = -Angle();
+    const float cosA = std::cos(a), sinA = std::sin(a);
+    const gCPoint c = canvasRect.Centre() - canvasRect.TopLeft();
+    float x0 = float(width), y0 = float(height), x1 = 0.0f, y1 = 0.0f;
+    const gCPoint corners[4] = {viewArea.TopLeft(), viewArea.TopRight(), viewArea.BottomLeft(), viewArea.BottomRight()};
+    for (const gCPoint& corner : corners) {
+        gCFPoint p{float(corner.x - canvasRect.left), float(corner.y - canvasRect.top)};
+        p = Turn(p, {float(c.x), float(c.y)}, cosA, sinA);
+        p.x /= zoom;
+        p.y /= zoom;
+        if (flipX) p.x = float(width) - p.x;
+        if (flipY) p.y = float(height) - p.y;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // A margin: the view's smoothing reads the next cells, and below 100 % a view pixel averages a
+    // box of cells as wide as 1 / zoom.
+    const float margin = 2.0f + (zoom < 1.0f ? std::ceil(1.0f / zoom) : 0.0f);
+    const auto clampTo = [](float v, int32_t hi) { return int32_t(std::clamp(v, 0.0f, float(hi))); };
+    return {clampTo(std::floor(x0) - margin, width), clampTo(std::floor(y0) - margin, height),
+            clampTo(std::ceil(x1) + margin + 1.0f, width), clampTo(std::ceil(y1) + margin + 1.0f, height)};
 }
 
 void CCanvas::ViewToCanvas(gCPenSample& sample) const
@@ -511,6 +540,8 @@ int32_t CCanvas::OnDraw(int64_t user, CWidget* widget, const gCRect* area, CImag
     (void)alpha;
     CCanvas* canvas = gMessagePointer<CCanvas>(user);
     if (!canvas || !canvas->image || !area) return 0;
+    // Cells a shown-first render left for later are rendered before the view shows them.
+    if (canvas->HasPendingRender()) (void)canvas->RenderPendingUnder(*area);
     if (canvas->rotation == 0.0f)
         (void)canvas->DrawUnrotated(*area, target);
     else

@@ -52,6 +52,24 @@ int32_t CTZ3Renderer::RenderCanvas(CImage* output, CCanvas* canvas, int32_t full
     if (!output || !canvas) return kResultBadParameter;
     const int32_t w = canvas->width;
     if (w <= 0 || canvas->height <= 0) return kResultSuccess; // nothing to render
+    if (int32_t rc = GrowScratch(w)) return rc;
+    CRenderWalk walk(*this, *canvas, output);
+    return walk.Run(full, layerIndex, sample, upTo);
+}
+
+int32_t CTZ3Renderer::RenderArea(CImage* output, CCanvas* canvas, const gCRect& area)
+{
+    if (!output || !canvas) return kResultBadParameter;
+    const int32_t w = canvas->width;
+    if (w <= 0 || canvas->height <= 0 || area.right <= area.left || area.bottom <= area.top) return kResultSuccess;
+    if (int32_t rc = GrowScratch(w)) return rc;
+    CRenderWalk walk(*this, *canvas, output);
+    walk.SetArea(area);
+    return walk.Run(0, kRenderAllChecker, nullptr, 0);
+}
+
+int32_t CTZ3Renderer::GrowScratch(int32_t w)
+{
     // The scratch rows only grow; each is checked on its own so that one left small by a failed
     // resize is grown by the next call.
     if (ReliefHeights.width < w) {
@@ -63,8 +81,7 @@ int32_t CTZ3Renderer::RenderCanvas(CImage* output, CCanvas* canvas, int32_t full
     if (PaperHeights.width < w) {
         if (int32_t rc = PaperHeights.SetSize(w, 3)) return rc;
     }
-    CRenderWalk walk(*this, *canvas, output);
-    return walk.Run(full, layerIndex, sample, upTo);
+    return kResultSuccess;
 }
 
 CPaintCell CTZ3Renderer::Sample(CImage* image, CCanvas* canvas, float px, float py, int32_t currentLayerOnly,

@@ -47,6 +47,10 @@ public:
     // rendered row. 0 or a result code.
     [[nodiscard]] int32_t RenderCanvas(CImage* output, CCanvas* canvas, int32_t full, int32_t layerIndex,
                                        CPaintCell* sample, int32_t upTo);
+    // Renders the rectangle area of the canvas (right and bottom exclusive, clipped to the canvas) of
+    // every layer over the checkerboard into output, byte for byte as a whole render leaves it there,
+    // without reading or changing the canvas's dirty rows. 0 or a result code.
+    [[nodiscard]] int32_t RenderArea(CImage* output, CCanvas* canvas, const gCRect& area);
     // The paint cell or rendered colour under a canvas point.
     CPaintCell Sample(CImage* image, CCanvas* canvas, float x, float y, int32_t currentLayerOnly,
                       int32_t withRelief);
@@ -105,4 +109,8 @@ public:
     std::vector<TransformPreview> transformPreview;
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
     std::vector<CRenderBandRows> bandRows;
+
+private:
+    // Grows the scratch rows to the canvas width w: 0 or a result code.
+    [[nodiscard]] int32_t GrowScratch(int32_t w);
 };

@@ -304,6 +304,17 @@ int32_t CRenderWalk::Run(int32_t fullFlag, int32_t layerIndex, CPaintCell* sampl
     if (full) {
         reliefLeft = 0;
         reliefRight = width - 1;
+    } else if (hasArea) {
+        // The area as inclusive bounds, clipped to what is rendered.
+        area.left = std::max(area.left, 0);
+        area.top = std::max(area.top, 0);
+        area.right = std::min(area.right, width) - 1;
+        area.bottom = std::min(area.bottom, height) - 1;
+        if (area.left > area.right || area.top > area.bottom) return kResultSuccess;
+        firstRow = area.top;
+        lastRow = area.bottom;
+        reliefLeft = std::max(area.left - 1, 0);
+        reliefRight = std::min(area.right + 1, width - 1);
     } else {
         firstRow = std::max(canvas.dirtyTop, 0);
         lastRow = std::min(canvas.dirtyBottom, height - 1);
@@ -313,9 +324,11 @@ int32_t CRenderWalk::Run(int32_t fullFlag, int32_t layerIndex, CPaintCell* sampl
     }
     relief = renderer.reliefOn != 0;
     if (relief) {
+        const gCRect bounds = hasArea && !full ? area
+                                               : gCRect{canvas.dirtyLeft, canvas.dirtyTop, canvas.dirtyRight,
+                                                        canvas.dirtyBottom};
         gCRect dark = full ? gCRect{0, 0, canvasWidth / 2 + 4, canvasHeight / 2 + 4}
-                           : gCRect{canvas.dirtyLeft / 2 - 3, canvas.dirtyTop / 2 - 3, canvas.dirtyRight / 2 + 4,
-                                    canvas.dirtyBottom / 2 + 4};
+                           : gCRect{bounds.left / 2 - 3, bounds.top / 2 - 3, bounds.right / 2 + 4, bounds.bottom / 2 + 4};
         dark.left = std::max(dark.left, 0);
         dark.top = std::max(dark.top, 0);
         dark.right = std::min(dark.right, halfNav.width);
@@ -390,8 +403,16 @@ int32_t CRenderWalk::Band::Rows(int32_t top, int32_t bottom, CPaintCell* sample)
         x1 = -1;
         uint32_t* row = nullptr;
         if (outputRow) {
-            x0 = w.full ? 0 : std::max(w.canvas.rowMinX.data[y], 0);
-            x1 = w.full ? w.width - 1 : std::min(w.canvas.rowMaxX.data[y], w.width - 1);
+            if (w.full) {
+                x0 = 0;
+                x1 = w.width - 1;
+            } else if (w.hasArea) {
+                x0 = w.area.left;
+                x1 = w.area.right;
+            } else {
+                x0 = std::max(w.canvas.rowMinX.data[y], 0);
+                x1 = std::min(w.canvas.rowMaxX.data[y], w.width - 1);
+            }
             row = w.out.Row(y);
             if (x0 <= x1) {
                 std::fill(row + x0, row + x1 + 1, 0u);

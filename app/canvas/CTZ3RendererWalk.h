@@ -12,6 +12,7 @@
 #include "app/canvas/CTZ3RendererShade.h"
 #include "app/paint/CLayerBlend.h"
 #include "app/paint/CPaintCell.h"
+#include "framework/core/gCRect.h"
 #include "framework/imaging/CImNav.h"
 
 class CCanvas;
@@ -53,6 +54,13 @@ public:
 
     // The whole render after the scratch images have their size: 0 or a result code.
     [[nodiscard]] int32_t Run(int32_t full, int32_t layerIndex, CPaintCell* sample, int32_t upTo);
+    // Makes the next Run (not full) render this rectangle of the canvas (right and bottom exclusive)
+    // instead of the canvas's dirty rows, which it leaves alone.
+    void SetArea(const gCRect& rect)
+    {
+        area = rect;
+        hasArea = true;
+    }
 
     // Renders that cover fewer pixels than this stay on the calling thread.
     static constexpr int64_t kBandMinPixels = 256 * 1024;
@@ -109,6 +117,8 @@ private:
     bool checker = false;
     int32_t firstRow = 0;
     int32_t lastRow = -1;
+    bool hasArea = false;
+    gCRect area{};           // with hasArea: the rectangle rendered
     int32_t reliefLeft = 0;  // relief columns
     int32_t reliefRight = -1;
     int32_t currentLayer = -1;

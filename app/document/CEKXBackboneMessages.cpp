@@ -103,6 +103,7 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     }
     case kMsgPrint:
         if (value == 0 && canvas && canvas->image) {
+            if (int32_t rc = canvas->FinishPendingRender()) return rc;
             printManager.resolution = std::clamp(document.resolution, kMinResolution, kMaxPrintResolution);
             if (int32_t rc = printManager.Print(document.name, canvas->image, 1)) return rc;
         }

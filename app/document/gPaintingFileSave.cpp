@@ -80,6 +80,8 @@ int32_t WritePainting(CEKXBackbone* backbone, gCStream* file, const gCString& na
     if (int32_t rc = payload.WriteInt32(document.height)) return rc;
     if (int32_t rc = WriteBuiltChunk(file, kChunkCanvasHeader, payload)) return rc;
 
+    // The composite is the whole canvas image: what a shown-first render left for later comes first.
+    if (int32_t rc = canvas->FinishPendingRender()) return rc;
     CImage* composite = canvas->image;
     if (composite && composite->pixels && composite->width > 0 && composite->height > 0) {
         WritePreview(file, composite, document.resolution, payload);

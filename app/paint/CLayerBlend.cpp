@@ -677,6 +677,12 @@ void CompositeOverSpan(CPixel* dst, const CPixel* src, int32_t count, const CGam
 
 void CompositeOntoSpan(CPixel* pixels, int32_t count, CPixel backdrop, const CGammaTable* gamma)
 {
+    if ((backdrop >> 24) == 0) {
+        // A clear backdrop (a layer without paper): a pixel with paint stays as it is, one without
+        // shows the backdrop; nothing is mixed.
+        for (int32_t i = 0; i < count; ++i) pixels[i] = (pixels[i] >> 24) ? pixels[i] : backdrop;
+        return;
+    }
     if ((backdrop >> 24) != 255) {
         for (int32_t i = 0; i < count; ++i) pixels[i] = OverPixel(backdrop, pixels[i], gamma);
         return;

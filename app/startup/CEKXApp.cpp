@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CCanvasGuards.h"
 #include "app/paint/CCanvasInfo.h"
@@ -22,6 +23,7 @@
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CTextList.h"
 #include "framework/shell/gCTablet.h"
+#include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/text/gCFont.h"
@@ -243,7 +245,20 @@ int32_t CEKXApp::OnIdle()
     if (networkPolling && backbone) {
         if (int32_t rc = backbone->Idle()) return rc;
     }
+    // The rest of a canvas render that showed the view first, a piece a tick; the program is not
+    // idle until it is done.
+    if (CCanvas* canvas = backbone ? backbone->GetCanvas() : nullptr; canvas && canvas->HasPendingRender()) {
+        // A drag (a slider, the view) holds the button: its own steps come first.
+        if (!IsPrimaryButtonHeld()) (void)canvas->RenderPendingStep();
+        if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnBackgroundWork();
+    }
     return kResultSuccess;
+}
+
+uint32_t CEKXApp::OnNextTickDue()
+{
+    const CCanvas* canvas = backbone ? backbone->GetCanvas() : nullptr;
+    return quitRequested || networkPolling || (canvas && canvas->HasPendingRender()) ? 0 : kNoTickDue;
 }
 
 int32_t CEKXApp::CreateTabletInput()

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] int32_t OpenFiles(gCArray<gCString> paths) override;
     [[nodiscard]] int32_t OnIdle() override;
     // A quit asked for and the network's polling are done by the idle step.
-    [[nodiscard]] uint32_t OnNextTickDue() override { return quitRequested || networkPolling ? 0 : kNoTickDue; }
+    [[nodiscard]] uint32_t OnNextTickDue() override;
     [[nodiscard]] int32_t CreateTabletInput() override;
     int32_t SaveRestartState(int32_t unused) override;
     void TellNoDisplay() override;

@@ -4,6 +4,8 @@
 
 #include "app/canvas/CRenderBandPool.h"
 #include "bench/canvas/PaintedCanvas.h"
+#include "framework/widgets/core/CWidget.h"
+#include "tests/support/CanvasDoubles.h"
 
 namespace {
 
@@ -69,6 +71,76 @@ void BM_RenderLargeOnThreads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4000 * 3000);
 }
 BENCHMARK(BM_RenderLargeOnThreads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A layer's opacity changed on the 4000 x 3000 painting of four layers, shown at 100 % in a
+// 1920 x 1080 view: the render up to the first frame of the view (the part in view; the rest is left
+// for later ticks), and the whole canvas (the same, then every piece left), over 1, 2 and 8 threads
+// (run it without pinning to one core). Wall time is what counts.
+struct LayerChangeView {
+    explicit LayerChangeView(PaintedCanvas& p) : painted(p)
+    {
+        host.renderer = &painted.renderer;
+        (void)view.SetSize(kWidth, kHeight, 0);
+        CCanvas& canvas = painted.canvas;
+        canvas.SetHost(&host);
+        canvas.view = &view;
+        canvas.image = &painted.output;
+        canvas.zoom = 1.0f;
+        const int32_t left = (kWidth - canvas.width) / 2, top = (kHeight - canvas.height) / 2;
+        canvas.canvasRect = {left, top, left + canvas.width, top + canvas.height};
+    }
+    ~LayerChangeView()
+    {
+        painted.canvas.pendingRender.Clear();
+        painted.canvas.view = nullptr;
+        painted.canvas.image = nullptr;
+        painted.canvas.SetHost(nullptr);
+    }
+    // The opacity of the second layer from the top, between two values.
+    void ChangeLayer()
+    {
+        CLayer* layer = painted.Paint(2);
+        layer->SetOpacity(layer->GetOpacity() == 0.5f ? 0.6f : 0.5f);
+        painted.canvas.layers.UpdateGroupStates();
+    }
+    PaintedCanvas& painted;
+    testsupport::CanvasHostDouble host;
+    CWidget view;
+};
+
+void BM_LayerChangeFirstFrameOnThreads(benchmark::State& state)
+{
+    static PaintedCanvas painted(4, 0.5f, 4000, 3000);
+    LayerChangeView change(painted);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    for (auto _ : state) {
+        change.ChangeLayer();
+        if (painted.canvas.RenderAllShownFirst() != 0) state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        painted.canvas.pendingRender.Clear();
+        state.ResumeTiming();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_LayerChangeFirstFrameOnThreads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_LayerChangeWholeOnThreads(benchmark::State& state)
+{
+    static PaintedCanvas painted(4, 0.5f, 4000, 3000);
+    LayerChangeView change(painted);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    for (auto _ : state) {
+        change.ChangeLayer();
+        if (painted.canvas.RenderAllShownFirst() != 0 || painted.canvas.FinishPendingRender() != 0)
+            state.SkipWithError("render failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_LayerChangeWholeOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A new painting's empty canvas: paper alone in every layer.
 void BM_RenderEmptyPaper(benchmark::State& state)

@@ -186,6 +186,9 @@ void DragStep(benchmark::State& state)
         return;
     }
     (void)stencil->SetScale(1.0f, 0, 1);
+    // As a drag begins: the stencil lifts (its shadow takes the quarter-resolution look) and its
+    // change notices wait for the end.
+    stencil->SetLifted(1);
     (void)stencil->SetSuspended(1, 0);
     w.root.RenderDirtyRects();
     const gCFPoint start = stencil->position;

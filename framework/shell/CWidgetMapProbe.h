@@ -43,6 +43,12 @@ public:
     }
     // A frame went to the screen.
     void OnFrame();
+    // A tick did work the program still owes (a render finished in pieces): not quiet yet.
+    void OnBackgroundWork()
+    {
+        busy_ = true;
+        ++activitySinceTick_;
+    }
     // After each heartbeat tick: writes the map and the idle line once the program has gone quiet.
     void OnTick();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/stencils/CFrisketWidget.h"
+#include "app/ui/stencils/gStencilCoverageRow.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -11,26 +12,6 @@
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gCompositing.h"
 #include "framework/imaging/gScaleNav.h"
-
-namespace {
-
-// The bilinear coverage of an 8-bit image at a point in its pixel coordinates (pixel centres at
-// integers); 0 outside.
-int32_t SampleCoverage(const CImNav8& nav, float x, float y)
-{
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int32_t x0 = int32_t(fx), y0 = int32_t(fy);
-    const int32_t tx = int32_t((x - fx) * 256.0f), ty = int32_t((y - fy) * 256.0f);
-    const auto at = [&nav](int32_t px, int32_t py) -> int32_t {
-        if (px < 0 || py < 0 || px >= nav.width || py >= nav.height) return 0;
-        return nav.RowBytes(py)[px];
-    };
-    const int32_t top = at(x0, y0) * (256 - tx) + at(x0 + 1, y0) * tx;
-    const int32_t bottom = at(x0, y0 + 1) * (256 - tx) + at(x0 + 1, y0 + 1) * tx;
-    return (top * (256 - ty) + bottom * ty) >> 16;
-}
-
-} // namespace
 
 int32_t CFrisketWidget::RebuildImage()
 {
@@ -94,16 +75,8 @@ int32_t CFrisketWidget::DrawImageStencil()
     const gCFPoint uy = RotatePoint(cy, theta) * toCache;
     const gCFPoint origin = RotatePoint(c0 - centre, theta) * toCache +
                             gCFPoint{float(cache->width) / 2.0f - 0.5f, float(cache->height) / 2.0f - 0.5f};
-    const uint32_t rgb = colour & 0x00FFFFFFu;
-    const int32_t tintAlpha = int32_t(colour >> 24);
-    for (int32_t y = 0; y < out.height; ++y) {
-        uint32_t* row = out.Row(y);
-        gCFPoint p = origin + uy * float(y);
-        for (int32_t x = 0; x < out.width; ++x, p = p + ux) {
-            const int32_t c = SampleCoverage(cover, p.x, p.y) * tintAlpha / 255;
-            row[x] = c ? (uint32_t(c) << 24) | rgb : 0u;
-        }
-    }
+    for (int32_t y = 0; y < out.height; ++y)
+        gStencilCoverageRow(cover, origin + uy * float(y), ux, colour, out.Row(y), out.width);
     (void)RefreshEffects(0);
     return kResultSuccess;
 }
