@@ -2,6 +2,8 @@
 // preview and the apply of a layer transform.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "app/canvas/CRenderBandPool.h"
 #include "bench/canvas/PaintedCanvas.h"
 
@@ -135,5 +137,75 @@ void BM_TransformApply(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
 }
 BENCHMARK(BM_TransformApply)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The drag steps the transform panel asks for, on 1 and 8 threads (run without pinning): a dense
+// 4000 x 3000 or 1920 x 1080 layer, with the whole canvas in view (the zoom that fits the window:
+// everything is transformed and rendered exactly) or at 100 % in a 1600 x 900 view (only what the view
+// shows). Each step moves the turned layer by a pixel. Wall time is what counts.
+void BM_TransformPreviewStepOnThreads(benchmark::State& state)
+{
+    const bool big = state.range(0) == 0;
+    const int32_t w = big ? kBigWidth : kWidth;
+    const int32_t h = big ? kBigHeight : kHeight;
+    PaintedCanvas painted(1, 0.5f, w, h);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const bool actualSize = state.range(1) != 0;
+    const gCRect visible = actualSize ? gCRect{w / 2 - 800, h / 2 - 450, w / 2 + 800, h / 2 + 450} : gCRect{0, 0, w, h};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(2)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+            state.SkipWithError("preview failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(visible.right - visible.left) * (visible.bottom - visible.top));
+    state.SetLabel(std::string(big ? "4000x3000" : "1920x1080") + (actualSize ? " at 100 %" : " fitting the window"));
+}
+BENCHMARK(BM_TransformPreviewStepOnThreads)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The pointer at rest: a rough step, then the preview made whole and exact.
+void BM_TransformSettleOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const gCRect visible{1200, 1050, 2800, 1950};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+            state.SkipWithError("preview failed");
+        state.ResumeTiming();
+        if (renderer.SettleTransformPreview(&painted.output, &painted.canvas) != 0) state.SkipWithError("settle failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformSettleOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Applying the transform with the layer's rows in bands on 1 and 8 threads (run without pinning).
+void BM_TransformApplyOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    float record[6] = {0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    for (auto _ : state) {
+        if (painted.canvas.layers.ApplyTransform(record, 0) != 0) state.SkipWithError("transform failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformApplyOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

@@ -1,0 +1,171 @@
+// The layer transform's preview: the target's paint layers shown through the transform record.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app/canvas/CCanvas.h"
+#include "app/canvas/CTZ3Renderer.h"
+#include "app/paint/CLayer.h"
+#include "framework/core/gResult.h"
+#include "framework/widgets/core/CWidget.h"
+
+namespace {
+
+// Cells around the shown part that a rough preview transforms as well: the relief of a pixel reads
+// the heights of its neighbours, so the shown pixels come out exactly as in the whole preview.
+constexpr int32_t kReliefMargin = 3;
+
+bool IsEmpty(const gCRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool Covers(const gCRect& outer, const gCRect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// The entries the target covers, from *first down to *last; *first is -1 when it covers none.
+void TargetRange(CLayerManager& layers, int32_t target, int32_t* first, int32_t* last)
+{
+    const int32_t count = layers.GetCount();
+    *first = -1;
+    *last = 0;
+    if (target == kTransformAllLayers) {
+        *first = count - 1;
+        return;
+    }
+    if (target < 0 || target >= count || !layers.GetLayer(target)) return;
+    *first = *last = target;
+    const int32_t kind = layers.GetLayer(target)->GetKind();
+    if (kind != kLayerKindGroupOpen && kind != kLayerKindGroupClosed) return;
+    *last = -1;
+    for (int32_t i = target - 1; i >= 0 && *last < 0; --i) {
+        CLayerBase* entry = layers.GetLayer(i);
+        if (!entry) break;
+        if (entry->GetKind() == kLayerKindGroupEnd && entry->GetGroupStart() == target) *last = i;
+    }
+    if (*last < 0) *first = -1;
+}
+
+} // namespace
+
+void CTZ3Renderer::GetLayerRecord(float out[6]) const
+{
+    static_assert(sizeof(float) * 6 == sizeof(transform));
+    std::memcpy(out, &transform, sizeof(transform));
+    out[0] = -transform.angle;
+}
+
+CPaintCellMap* CTZ3Renderer::CellsToRender(CLayer* layer) const
+{
+    for (const TransformPreview& preview : transformPreview)
+        if (preview.layer == layer) return preview.cells.get();
+    return layer->GetCells();
+}
+
+gCRect CTZ3Renderer::VisibleCanvasArea(const CCanvas& canvas)
+{
+    const gCRect whole{0, 0, canvas.width, canvas.height};
+    if (!canvas.view || canvas.view->GetWidth() <= 0 || canvas.view->GetHeight() <= 0) return whole;
+    // The view's corners in root coordinates, taken back onto the canvas (turned, zoomed, flipped).
+    gCPoint origin{};
+    canvas.view->LocalToRootPoint(origin);
+    const float x0 = float(origin.x);
+    const float y0 = float(origin.y);
+    const float x1 = x0 + float(canvas.view->GetWidth());
+    const float y1 = y0 + float(canvas.view->GetHeight());
+    gCFPoint corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+    for (gCFPoint& p : corners) {
+        canvas.ViewToCanvas(p);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX && minY <= maxY)) return whole;
+    // One cell more on each side: the view's edge pixels mix their neighbours in.
+    const auto edge = [](float v, int32_t limit) {
+        return int32_t(std::clamp(double(v), -1.0, double(limit) + 1.0));
+    };
+    const gCRect seen{edge(std::floor(minX) - 1.0f, canvas.width), edge(std::floor(minY) - 1.0f, canvas.height),
+                      edge(std::ceil(maxX) + 1.0f, canvas.width), edge(std::ceil(maxY) + 1.0f, canvas.height)};
+    return seen & whole;
+}
+
+int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible)
+{
+    transformTarget = target;
+    ++transformPreviewSteps;
+    if (!canvas) {
+        ClearTransformPreview();
+        return kResultSuccess;
+    }
+    CLayerManager& layers = canvas->layers;
+    const int32_t count = layers.GetCount();
+    float record[6];
+    GetLayerRecord(record);
+    int32_t first = -1;
+    int32_t last = 0;
+    TargetRange(layers, target, &first, &last);
+
+    const gCRect whole{0, 0, canvas->width, canvas->height};
+    const gCRect shown = visible ? (*visible & whole) : whole;
+    const bool rough = visible && !IsEmpty(shown) && !Covers(shown, whole);
+    const gCRect clip =
+        gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
+               shown.bottom + kReliefMargin} & whole;
+
+    // Each layer keeps its preview map from the step before: rewritten in place, its tiles reused.
+    std::vector<TransformPreview> previews;
+    if (first >= 0 && !CLayer::IsIdentityTransform(record)) {
+        const CCellTransform::BandRunner bands = [canvas](int32_t n, const CCellTransform::BandJob& job) {
+            canvas->RunBands(n, job);
+        };
+        for (int32_t i = first; i >= last; --i) {
+            CLayer* layer = CLayerManager::AsPaintLayer(layers.GetLayer(i));
+            if (!layer) continue;
+            TransformPreview preview;
+            preview.layer = layer;
+            for (TransformPreview& earlier : transformPreview)
+                if (earlier.layer == layer) preview.cells = std::move(earlier.cells);
+            if (!preview.cells) preview.cells = std::make_unique<CPaintCellMap>();
+            const int32_t rc = CLayer::TransformCells(*layer->GetCells(), preview.cells.get(), record, canvas->width,
+                                                      canvas->height, bands, rough ? &clip : nullptr);
+            if (rc != kResultSuccess) {
+                ClearTransformPreview();
+                return rc;
+            }
+            previews.push_back(std::move(preview));
+        }
+    }
+    transformPreview = std::move(previews);
+    transformRough = rough ? 1 : 0;
+
+    // Without a layer there is nothing to show through the record; a canvas without its half-size
+    // image (made with the images of every canvas that is drawn) has no picture to update.
+    if (!image || count == 0 || !canvas->halfImage) return kResultSuccess;
+    if (!rough) return RenderCanvas(image, canvas, 1, kRenderAllChecker, nullptr, 0);
+    canvas->ResetDirtyRows();
+    canvas->MarkDirty(shown.left, shown.top, shown.right - 1, shown.bottom - 1);
+    const int32_t rc = RenderCanvas(image, canvas, 0, kRenderAllChecker, nullptr, 0);
+    canvas->ResetDirtyRows();
+    return rc;
+}
+
+int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& /*rect*/, int32_t target,
+                                         int32_t /*flag*/)
+{
+    // A drag step needs only what the view shows; the rest follows when the pointer rests.
+    if (canvas && canvas->navigating && canvas->view) {
+        const gCRect visible = VisibleCanvasArea(*canvas);
+        return PreviewTransform(image, canvas, target, &visible);
+    }
+    return PreviewTransform(image, canvas, target, nullptr);
+}
+
+int32_t CTZ3Renderer::SettleTransformPreview(CImage* image, CCanvas* canvas)
+{
+    if (!transformRough) return kResultSuccess;
+    return PreviewTransform(image, canvas, transformTarget, nullptr);
+}
