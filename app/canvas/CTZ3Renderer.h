@@ -66,13 +66,25 @@ public:
                                              int32_t flag);
     // The preview of the transform target through the record: the layers' cells transformed and
     // image rendered over visible (canvas cells), or over the whole canvas without it.
-    [[nodiscard]] int32_t PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible);
+    // With coarse 2 or more (a view that shows the canvas reduced), visible is drawn from a picture of
+    // the whole stack rendered at 1/coarse of the canvas's size, each of its pixels a coarse x coarse
+    // block: a rough preview for a drag step.
+    [[nodiscard]] int32_t PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible,
+                                           int32_t coarse = 1);
+    // The coarse factor for a drag step in a view of this zoom: a coarse pixel no larger than a pixel
+    // of the view (1 at a zoom above 1/2), at most kMaxCoarse.
+    static int32_t CoarseFactor(float zoom);
+    static constexpr int32_t kMaxCoarse = 8;
     // Whether the preview shown covers only part of the canvas (a drag step's).
     bool IsTransformPreviewRough() const { return transformRough != 0; }
     // A rough preview made whole and exact: what applying the record will leave. 0 or a result code.
     [[nodiscard]] int32_t SettleTransformPreview(CImage* image, CCanvas* canvas);
     // The canvas cells the canvas's view shows, or the whole canvas without a view.
     static gCRect VisibleCanvasArea(const CCanvas& canvas);
+    // A coarse drag step: every paint layer sampled at 1/k (the target's transformed), rendered at that
+    // size and drawn block by block into image over shown.
+    [[nodiscard]] int32_t CoarsePreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
+                                        const float record[6], const gCRect& shown, int32_t k);
     // The record CLayer::Transform takes for the transform shown. The rotate drag keeps the angle
     // the way round the view's rotation is kept, against the turn of the cells: the record turns by
     // its negation, so that the layer turns the way the pointer went.
@@ -84,6 +96,7 @@ public:
     void ClearTransformPreview()
     {
         transformPreview.clear();
+        coarseCells.clear();
         transformRough = 0;
     }
 
@@ -123,6 +136,16 @@ public:
     int32_t transformRough = 0;
     // Counts the previews made, so that a watcher sees when the pointer has rested.
     uint32_t transformPreviewSteps = 0;
+    // A coarse drag step's cells of every paint layer (the moved ones transformed) and its picture.
+    struct CoarseCells {
+        const CLayer* layer = nullptr;
+        int32_t factor = 0;
+        bool moved = false;
+        std::unique_ptr<CPaintCellMap> cells;
+    };
+    std::vector<CoarseCells> coarseCells;
+    bool coarseRendering = false; // CellsToRender hands out coarseCells
+    CImage coarseImage;
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
     std::vector<CRenderBandRows> bandRows;
 };

@@ -8,6 +8,7 @@
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/paint/CLayer.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
 #include "framework/widgets/core/CWidget.h"
 
 namespace {
@@ -58,6 +59,9 @@ void CTZ3Renderer::GetLayerRecord(float out[6]) const
 
 CPaintCellMap* CTZ3Renderer::CellsToRender(CLayer* layer) const
 {
+    if (coarseRendering)
+        for (const CoarseCells& coarse : coarseCells)
+            if (coarse.layer == layer) return coarse.cells.get();
     for (const TransformPreview& preview : transformPreview)
         if (preview.layer == layer) return preview.cells.get();
     return layer->GetCells();
@@ -93,7 +97,109 @@ gCRect CTZ3Renderer::VisibleCanvasArea(const CCanvas& canvas)
     return seen & whole;
 }
 
-int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible)
+int32_t CTZ3Renderer::CoarseFactor(float zoom)
+{
+    if (!(zoom > 0.0f) || zoom > 0.5f) return 1;
+    return int32_t(std::clamp(std::floor(1.0f / zoom), 2.0f, float(kMaxCoarse)));
+}
+
+int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
+                                    const float record[6], const gCRect& shown, int32_t k)
+{
+    CLayerManager& layers = canvas->layers;
+    const CCellTransform::BandRunner bands = [canvas](int32_t n, const CCellTransform::BandJob& job) {
+        canvas->RunBands(n, job);
+    };
+    const bool moving = first >= 0 && !CLayer::IsIdentityTransform(record);
+    static constexpr float kIdentity[6] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // Every paint layer gets coarse cells; the ones that stay are sampled once per drag.
+    std::vector<CoarseCells> kept;
+    for (int32_t i = 0; i < layers.GetCount(); ++i) {
+        CLayer* layer = CLayerManager::AsPaintLayer(layers.GetLayer(i));
+        if (!layer) continue;
+        CoarseCells entry;
+        entry.layer = layer;
+        entry.factor = k;
+        entry.moved = moving && i <= first && i >= last;
+        bool fresh = true;
+        for (CoarseCells& earlier : coarseCells) {
+            if (earlier.layer != layer || !earlier.cells) continue;
+            fresh = earlier.factor != k || earlier.moved || entry.moved;
+            entry.cells = std::move(earlier.cells);
+        }
+        if (!entry.cells) entry.cells = std::make_unique<CPaintCellMap>();
+        if (fresh) {
+            CCellTransform sampled;
+            sampled.SetSampling(k);
+            int32_t rc = sampled.Prepare(*layer->GetCells(), entry.moved ? record : kIdentity, canvas->width,
+                                         canvas->height);
+            if (rc == kResultSuccess) rc = sampled.Write(*layer->GetCells(), entry.cells.get(), sampled.Area(), bands);
+            if (rc != kResultSuccess) {
+                ClearTransformPreview();
+                return rc;
+            }
+        }
+        kept.push_back(std::move(entry));
+    }
+    coarseCells = std::move(kept);
+
+    // The walk renders a canvas of the coarse size whose layers show their coarse cells; the stencil's
+    // working layer (drawn at the canvas's own size) stays out of it.
+    const int32_t w = (canvas->width + k - 1) / k;
+    const int32_t h = (canvas->height + k - 1) / k;
+    if (coarseImage.width != w || coarseImage.height != h) {
+        if (int32_t rc = coarseImage.SetSize(w, h)) return rc;
+    }
+    const int32_t savedWidth = canvas->width;
+    const int32_t savedHeight = canvas->height;
+    const int32_t savedWorking = canvas->workingLayerActive;
+    canvas->width = w;
+    canvas->height = h;
+    canvas->workingLayerActive = 0;
+    coarseRendering = true;
+    const int32_t rc = RenderCanvas(&coarseImage, canvas, 1, kRenderAllChecker, nullptr, 0);
+    coarseRendering = false;
+    canvas->width = savedWidth;
+    canvas->height = savedHeight;
+    canvas->workingLayerActive = savedWorking;
+    if (rc != kResultSuccess) return rc;
+
+    // Each coarse pixel fills its block of the shown part.
+    CImNav from(&coarseImage, nullptr);
+    CImNav to(image, nullptr);
+    if (!from.Row(0) || !to.Row(0)) return kResultSuccess;
+    const gCRect area = shown & gCRect{0, 0, std::min(to.width, k * w), std::min(to.height, k * h)};
+    const int32_t rows = area.bottom - area.top;
+    if (rows <= 0 || area.right <= area.left) return kResultSuccess;
+    const int32_t bandCount = std::min(rows, 64);
+    canvas->RunBands(bandCount, [&](int32_t band) {
+        const int32_t top = area.top + int32_t(int64_t(rows) * band / bandCount);
+        const int32_t bottom = area.top + int32_t(int64_t(rows) * (band + 1) / bandCount);
+        const int32_t n = area.right - area.left;
+        for (int32_t y = top; y < bottom; ++y) {
+            uint32_t* out = to.Row(y) + area.left;
+            // The rows of one block are alike: the first of them in this band is spread, the rest copied.
+            if (y > top && y / k == (y - 1) / k) {
+                std::memcpy(out, to.Row(y - 1) + area.left, sizeof(uint32_t) * size_t(n));
+                continue;
+            }
+            const uint32_t* in = from.Row(y / k);
+            int32_t x = area.left;
+            int32_t i = 0;
+            while (i < n) {
+                const uint32_t pixel = in[x / k];
+                const int32_t run = std::min(k - x % k, n - i);
+                std::fill(out + i, out + i + run, pixel);
+                i += run;
+                x += run;
+            }
+        }
+    });
+    return kResultSuccess;
+}
+
+int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible,
+                                       int32_t coarse)
 {
     transformTarget = target;
     ++transformPreviewSteps;
@@ -111,6 +217,10 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
 
     const gCRect whole{0, 0, canvas->width, canvas->height};
     const gCRect shown = visible ? (*visible & whole) : whole;
+    if (visible && coarse > 1 && image && count > 0 && canvas->halfImage && !IsEmpty(shown)) {
+        transformRough = 1;
+        return CoarsePreview(image, canvas, first, last, record, shown, std::min(coarse, int32_t(kMaxCoarse)));
+    }
     const bool rough = visible && !IsEmpty(shown) && !Covers(shown, whole);
     const gCRect clip =
         gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
@@ -159,7 +269,7 @@ int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const g
     // A drag step needs only what the view shows; the rest follows when the pointer rests.
     if (canvas && canvas->navigating && canvas->view) {
         const gCRect visible = VisibleCanvasArea(*canvas);
-        return PreviewTransform(image, canvas, target, &visible);
+        return PreviewTransform(image, canvas, target, &visible, CoarseFactor(canvas->zoom));
     }
     return PreviewTransform(image, canvas, target, nullptr);
 }

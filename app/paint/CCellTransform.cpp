@@ -112,6 +112,11 @@ int32_t CCellTransform::Prepare(const CPaintCellMap& from, const float record[6]
         }
     }
     if (minX > maxX) return kResultSuccess;
+    if (sampling > 1) {
+        // Coarse: every destination cell is walked; those mapped off the source take nothing.
+        area = gCRect{0, 0, DestinationWidth(), DestinationHeight()};
+        return kResultSuccess;
+    }
     area = gCRect{int32_t(std::clamp(std::floor(minX) - 1.0, 0.0, double(width))),
                   int32_t(std::clamp(std::floor(minY) - 1.0, 0.0, double(height))),
                   int32_t(std::clamp(std::ceil(maxX) + 1.0, 0.0, double(width))),
@@ -150,9 +155,10 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
                               const BandRunner& runner)
 {
     if (!to) return kResultBadParameter;
-    if (int32_t rc = to->SetSize(width, height)) return rc;
+    if (int32_t rc = to->SetSize(DestinationWidth(), DestinationHeight())) return rc;
     if (width <= 0 || height <= 0) return kResultSuccess;
     gridColumns = to->GridColumns();
+    sourceColumns = from.GridColumns();
     const gCRect walked = IsEmpty(area) ? gCRect{} : (area & clip);
     TakeSourceTiles(from);
     PrepareDestination(to, walked);
@@ -182,28 +188,32 @@ void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, i
 {
     const double w = width;
     const double h = height;
-    const int32_t columns = gridColumns;
+    const int32_t columns = sourceColumns;
     const CPaintCell* const* tiles = source.data();
+    // Coarse sampling steps over factor canvas cells per destination cell (exact for 1).
+    const double k = sampling;
+    const double stepKX = stepX * k;
+    const double stepKY = stepY * k;
     // The source cell under destination column col of the row whose mapped start is (baseX, baseY):
     // the position is computed exactly as one product and one sum per axis, so the cell taken never
     // depends on where a run started. Positions at or above 0 truncate to their floor.
     const auto sourceCell = [&](double baseX, double baseY, int32_t col) -> const CPaintCell* {
-        const double vx = baseX + stepX * col;
-        const double vy = baseY + stepY * col;
+        const double vx = baseX + stepKX * col;
+        const double vy = baseY + stepKY * col;
         if (!(vx >= 0.0 && vy >= 0.0 && vx < w && vy < h)) return nullptr;
         const int32_t px = int32_t(vx);
         const int32_t py = int32_t(vy);
         const CPaintCell* tile = tiles[CPaintCellMap::TileIndexOf(px, py, columns)];
         return tile ? tile + ((py & kMask) << kShift) + (px & kMask) : nullptr;
     };
-    const double dx0 = area.left + 0.5 - cx - tx;
+    const double dx0 = (area.left + 0.5) * k - cx - tx;
     for (int32_t y = top; y < bottom; ++y) {
-        const double dy = y + 0.5 - cy - ty;
+        const double dy = (y + 0.5) * k - cy - ty;
         const double baseX = cx + fx * (c * dx0 + s * dy) / scale;
         const double baseY = cy + fy * (-s * dx0 + c * dy) / scale;
         const int32_t rowOffset = (y & kMask) << kShift;
         for (int32_t x = left; x < right;) {
-            const int32_t index = CPaintCellMap::TileIndexOf(x, y, columns);
+            const int32_t index = CPaintCellMap::TileIndexOf(x, y, gridColumns);
             const int32_t end = std::min(right, ((x >> kShift) + 1) << kShift);
             CPaintCell* tileCells = destination[size_t(index)];
             if (!started[size_t(index)]) {

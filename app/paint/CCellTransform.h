@@ -28,6 +28,11 @@ public:
     // An empty runner runs them one after the other on the calling thread.
     using BandRunner = std::function<void(int32_t count, const BandJob& job)>;
 
+    // Each destination cell stands for factor x factor cells of the canvas (the source cell under the
+    // middle of that block): a coarse picture for a preview that need not be exact, the source's size
+    // divided by factor and rounded up. 1, the default, is the exact transform. Set before Prepare.
+    void SetSampling(int32_t factor) { sampling = factor < 1 ? 1 : factor; }
+
     // The geometry of record for a source map and a canvas. 6 for a record the layers refuse (a scale
     // that is not finite and above 0, an angle or offset that is not finite).
     [[nodiscard]] int32_t Prepare(const CPaintCellMap& from, const float record[6], int32_t canvasWidth,
@@ -40,6 +45,9 @@ public:
     // empty. 0, or 5 when the tile slots cannot be made.
     [[nodiscard]] int32_t Write(const CPaintCellMap& from, CPaintCellMap* to, const gCRect& clip,
                                 const BandRunner& runner);
+    // The destination's size.
+    int32_t DestinationWidth() const { return (width + sampling - 1) / sampling; }
+    int32_t DestinationHeight() const { return (height + sampling - 1) / sampling; }
 
 private:
     // The cells of destination rows top..bottom - 1 (inside one tile row) over columns left..right - 1.
@@ -61,8 +69,10 @@ private:
     double stepY = 0.0;
     int32_t width = 0; // the source's size
     int32_t height = 0;
+    int32_t sampling = 1;
     gCRect area{};
-    int32_t gridColumns = 0;
+    int32_t gridColumns = 0;   // the destination's tile columns
+    int32_t sourceColumns = 0; // the source's
     std::vector<const CPaintCell*> source;  // per source tile: its first cell, null when absent
     std::vector<CPaintCell*> destination;   // per destination tile: its first cell, null when absent
     std::vector<uint8_t> started;           // per destination tile: reached by a non-blank cell

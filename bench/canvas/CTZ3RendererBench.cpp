@@ -2,6 +2,7 @@
 // preview and the apply of a layer transform.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/canvas/CRenderBandPool.h"
@@ -139,8 +140,8 @@ void BM_TransformApply(benchmark::State& state)
 BENCHMARK(BM_TransformApply)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The drag steps the transform panel asks for, on 1 and 8 threads (run without pinning): a dense
-// 4000 x 3000 or 1920 x 1080 layer, with the whole canvas in view (the zoom that fits the window:
-// everything is transformed and rendered exactly) or at 100 % in a 1600 x 900 view (only what the view
+// 4000 x 3000 or 1920 x 1080 layer in a 1600 x 900 view, either at the zoom that fits the canvas into it
+// (the whole canvas in view, coarse where the zoom is 1/2 or less) or at 100 % (only what the view
 // shows). Each step moves the turned layer by a pixel. Wall time is what counts.
 void BM_TransformPreviewStepOnThreads(benchmark::State& state)
 {
@@ -152,11 +153,13 @@ void BM_TransformPreviewStepOnThreads(benchmark::State& state)
     renderer.transform.angle = 0.05f;
     const bool actualSize = state.range(1) != 0;
     const gCRect visible = actualSize ? gCRect{w / 2 - 800, h / 2 - 450, w / 2 + 800, h / 2 + 450} : gCRect{0, 0, w, h};
+    const float fit = std::min(1600.0f / float(w), 900.0f / float(h));
+    const int32_t coarse = actualSize ? 1 : CTZ3Renderer::CoarseFactor(fit);
     CRenderBandPool::Shared().SetThreads(int32_t(state.range(2)));
     float x = 0.0f;
     for (auto _ : state) {
         renderer.transform.x = (x += 1.0f);
-        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible, coarse) != 0)
             state.SkipWithError("preview failed");
         benchmark::ClobberMemory();
     }
