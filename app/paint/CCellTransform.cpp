@@ -206,36 +206,44 @@ void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, i
         const CPaintCell* tile = tiles[CPaintCellMap::TileIndexOf(px, py, columns)];
         return tile ? tile + ((py & kMask) << kShift) + (px & kMask) : nullptr;
     };
+    // The row starts of the band, mapped back; each is computed exactly as for a walk of whole rows.
     const double dx0 = (area.left + 0.5) * k - cx - tx;
+    double rowX[kSize];
+    double rowY[kSize];
     for (int32_t y = top; y < bottom; ++y) {
         const double dy = (y + 0.5) * k - cy - ty;
-        const double baseX = cx + fx * (c * dx0 + s * dy) / scale;
-        const double baseY = cy + fy * (-s * dx0 + c * dy) / scale;
-        const int32_t rowOffset = (y & kMask) << kShift;
-        for (int32_t x = left; x < right;) {
-            const int32_t index = CPaintCellMap::TileIndexOf(x, y, gridColumns);
-            const int32_t end = std::min(right, ((x >> kShift) + 1) << kShift);
-            CPaintCell* tileCells = destination[size_t(index)];
+        rowX[y - top] = cx + fx * (c * dx0 + s * dy) / scale;
+        rowY[y - top] = cy + fy * (-s * dx0 + c * dy) / scale;
+    }
+    // One destination tile after the other, each row by row: a tile's cells meet in the order of a
+    // walk of whole rows, and the source cells read stay close together.
+    for (int32_t tileLeft = left; tileLeft < right;) {
+        const int32_t tileRight = std::min(right, ((tileLeft >> kShift) + 1) << kShift);
+        const int32_t index = CPaintCellMap::TileIndexOf(tileLeft, top, gridColumns);
+        CPaintCell* tileCells = destination[size_t(index)];
+        for (int32_t y = top; y < bottom; ++y) {
+            const double baseX = rowX[y - top];
+            const double baseY = rowY[y - top];
+            const int32_t rowOffset = (y & kMask) << kShift;
+            int32_t x = tileLeft;
             if (!started[size_t(index)]) {
                 // Until the tile's first painted cell: nothing is kept.
-                for (; x < end; ++x) {
+                for (; x < tileRight; ++x) {
                     const CPaintCell* cell = sourceCell(baseX, baseY, x - area.left);
                     if (cell && !cell->IsBlank()) break;
                     if (tileCells) tileCells[rowOffset + (x & kMask)] = CPaintCell{};
                 }
-                if (x == end) continue;
+                if (x == tileRight) continue;
                 started[size_t(index)] = 1;
                 if (!tileCells) tileCells = destination[size_t(index)] = LockedCells(to->GetTile(index, false));
             }
-            if (!tileCells) {
-                x = end; // a tile without memory drops its cells
-                continue;
-            }
+            if (!tileCells) break; // a tile without memory drops its cells
             CPaintCell* out = tileCells + rowOffset;
-            for (; x < end; ++x) {
+            for (; x < tileRight; ++x) {
                 const CPaintCell* cell = sourceCell(baseX, baseY, x - area.left);
                 out[x & kMask] = cell ? *cell : CPaintCell{};
             }
         }
+        tileLeft = tileRight;
     }
 }

@@ -113,6 +113,22 @@ void BM_TransformPreviewStep(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPreviewStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The cell walk alone of such a step, into the preview map of the step before (one thread).
+void BM_TransformCellsInPlace(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    const CPaintCellMap& from = *painted.Paint(0)->GetCells();
+    CPaintCellMap to;
+    float record[6] = {-0.05f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (auto _ : state) {
+        record[2] += 1.0f;
+        if (CLayer::TransformCells(from, &to, record, kBigWidth, kBigHeight) != 0) state.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformCellsInPlace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same full render with no transform shown: what a drag step cost before the preview existed.
 void BM_RenderWithoutTransform(benchmark::State& state)
 {
