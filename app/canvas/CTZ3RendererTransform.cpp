@@ -48,6 +48,21 @@ void TargetRange(CLayerManager& layers, int32_t target, int32_t* first, int32_t*
     if (*last < 0) *first = -1;
 }
 
+// Neighbouring coarse cells lie k cells apart: their heights are divided by k, so that the slopes a
+// stroke's relief is lit by stay as steep as at full size.
+void FlattenCoarseRelief(CPaintCellMap* map, int32_t k)
+{
+    for (int32_t i = 0; i < map->TileCount(); ++i) {
+        CPaintCellMap::CPaintCellTile* tile = map->tiles.data[i];
+        if (!tile || !tile->HasPixels()) continue;
+        CPaintCellMap::CPaintCellTileNav nav(tile);
+        for (int32_t y = 0; y < nav.height; ++y) {
+            CPaintCell* row = nav.Row(y);
+            for (int32_t x = 0; x < nav.width; ++x) row[x].thickness = uint16_t(row[x].thickness / k);
+        }
+    }
+}
+
 } // namespace
 
 void CTZ3Renderer::GetLayerRecord(float out[6]) const
@@ -138,6 +153,7 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
                 ClearTransformPreview();
                 return rc;
             }
+            FlattenCoarseRelief(entry.cells.get(), k);
         }
         kept.push_back(std::move(entry));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/core/gAlloc.h"
 #include "framework/core/gResult.h"
 
 namespace {
@@ -170,7 +171,9 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
             WriteBand(to, std::max(walked.top, tileRow << kShift), std::min(walked.bottom, (tileRow + 1) << kShift),
                       walked.left, walked.right);
         };
-        if (runner) {
+        // Bands make tiles: replaced allocation hooks (tests count and fail allocations through them)
+        // see every allocation on one thread.
+        if (runner && gAllocHook == gDefaultAlloc) {
             runner(bands, job);
         } else {
             for (int32_t band = 0; band < bands; ++band) job(band);

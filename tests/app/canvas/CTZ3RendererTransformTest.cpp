@@ -107,6 +107,20 @@ TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheStillO
                 for (int32_t x = shown.left; x < shown.right; ++x)
                     differing += step[size_t(y * kW + x)] != still[size_t(y * kW + x)];
             EXPECT_EQ(differing, 0);
+        } else {
+            // Coarse, yet the same picture: each channel's mean over the shown part stays close.
+            const std::vector<uint32_t> step = p.Pixels();
+            const gCRect shown = c.visible & gCRect{0, 0, kW, kH};
+            for (int32_t shift : {0, 8, 16}) {
+                double coarseSum = 0.0, stillSum = 0.0;
+                for (int32_t y = shown.top; y < shown.bottom; ++y)
+                    for (int32_t x = shown.left; x < shown.right; ++x) {
+                        coarseSum += double((step[size_t(y * kW + x)] >> shift) & 0xFF);
+                        stillSum += double((still[size_t(y * kW + x)] >> shift) & 0xFF);
+                    }
+                const double n = double(shown.right - shown.left) * double(shown.bottom - shown.top);
+                EXPECT_NEAR(coarseSum / n, stillSum / n, 12.0) << "channel at bit " << shift;
+            }
         }
 
         // At rest: the still preview to the byte, and the cells applying will leave.
