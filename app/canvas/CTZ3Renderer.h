@@ -74,7 +74,7 @@ public:
     // The coarse factor for a drag step in a view of this zoom: a coarse pixel no larger than a pixel
     // of the view (1 at a zoom above 1/2), at most kMaxCoarse.
     static int32_t CoarseFactor(float zoom);
-    static constexpr int32_t kMaxCoarse = 8;
+    static constexpr int32_t kMaxCoarse = 32;
     // Whether the preview shown covers only part of the canvas (a drag step's).
     bool IsTransformPreviewRough() const { return transformRough != 0; }
     // A rough preview made whole and exact: what applying the record will leave. 0 or a result code.

@@ -127,6 +127,14 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
     };
     const bool moving = first >= 0 && !CLayer::IsIdentityTransform(record);
     static constexpr float kIdentity[6] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // The coarse canvas and the part of it the view shows; the moved cells are needed there only.
+    const int32_t w = (canvas->width + k - 1) / k;
+    const int32_t h = (canvas->height + k - 1) / k;
+    const gCRect part = gCRect{shown.left / k, shown.top / k, (shown.right + k - 1) / k, (shown.bottom + k - 1) / k} &
+                        gCRect{0, 0, w, h};
+    const bool whole = Covers(part, gCRect{0, 0, w, h});
+    const gCRect movedPart = gCRect{part.left - kReliefMargin, part.top - kReliefMargin, part.right + kReliefMargin,
+                                    part.bottom + kReliefMargin} & gCRect{0, 0, w, h};
     // Every paint layer gets coarse cells; the ones that stay are sampled once per drag.
     std::vector<CoarseCells> kept;
     for (int32_t i = 0; i < layers.GetCount(); ++i) {
@@ -148,7 +156,9 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
             sampled.SetSampling(k);
             int32_t rc = sampled.Prepare(*layer->GetCells(), entry.moved ? record : kIdentity, canvas->width,
                                          canvas->height);
-            if (rc == kResultSuccess) rc = sampled.Write(*layer->GetCells(), entry.cells.get(), sampled.Area(), bands);
+            if (rc == kResultSuccess)
+                rc = sampled.Write(*layer->GetCells(), entry.cells.get(), entry.moved ? movedPart : sampled.Area(),
+                                   bands);
             if (rc != kResultSuccess) {
                 ClearTransformPreview();
                 return rc;
@@ -161,8 +171,6 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
 
     // The walk renders a canvas of the coarse size whose layers show their coarse cells; the stencil's
     // working layer (drawn at the canvas's own size) stays out of it.
-    const int32_t w = (canvas->width + k - 1) / k;
-    const int32_t h = (canvas->height + k - 1) / k;
     if (coarseImage.width != w || coarseImage.height != h) {
         if (int32_t rc = coarseImage.SetSize(w, h)) return rc;
     }
@@ -173,7 +181,15 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
     canvas->height = h;
     canvas->workingLayerActive = 0;
     coarseRendering = true;
-    const int32_t rc = RenderCanvas(&coarseImage, canvas, 1, kRenderAllChecker, nullptr, 0);
+    int32_t rc = kResultSuccess;
+    if (whole) {
+        rc = RenderCanvas(&coarseImage, canvas, 1, kRenderAllChecker, nullptr, 0);
+    } else {
+        canvas->ResetDirtyRows();
+        canvas->MarkDirty(part.left, part.top, part.right - 1, part.bottom - 1);
+        rc = RenderCanvas(&coarseImage, canvas, 0, kRenderAllChecker, nullptr, 0);
+        canvas->ResetDirtyRows();
+    }
     coarseRendering = false;
     canvas->width = savedWidth;
     canvas->height = savedHeight;
@@ -237,7 +253,11 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
         transformRough = 1;
         return CoarsePreview(image, canvas, first, last, record, shown, std::min(coarse, int32_t(kMaxCoarse)));
     }
-    const bool rough = visible && !IsEmpty(shown) && !Covers(shown, whole);
+    // A view that shows most of the canvas gets the whole preview at once: a rough one would cost
+    // nearly as much, and the whole one again when the pointer rests.
+    const bool rough = visible && !IsEmpty(shown) &&
+                       int64_t(shown.right - shown.left) * (shown.bottom - shown.top) * 2 <
+                           int64_t(whole.right) * whole.bottom;
     const gCRect clip =
         gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
                shown.bottom + kReliefMargin} & whole;

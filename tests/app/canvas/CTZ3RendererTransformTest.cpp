@@ -68,6 +68,7 @@ TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheStillO
         {"a group at 100 % on four threads", 3, {0, 100, 180, 263}, 1, 4},
         {"every layer, the whole canvas in view at a third", -1, {0, 0, kW, kH}, 3, 1},
         {"a layer in view at a quarter, partly off the view, on four threads", 0, {-20, 10, 250, 300}, 4, 4},
+        {"a group at a half, the view on a corner", 3, {150, 120, 301, 263}, 2, 1},
         {"the whole canvas in view at 100 %", 2, {0, 0, kW, kH}, 1, 1},
     };
     for (const Case& c : cases) {
@@ -150,7 +151,7 @@ TEST(CTZ3RendererTransform, TheCoarseFactorNeverMakesAPixelLargerThanTheViewsOwn
         int32_t factor;
     };
     const Case cases[] = {{2.0f, 1}, {1.0f, 1}, {0.6f, 1}, {0.5f, 2}, {0.34f, 2}, {0.3f, 3}, {0.25f, 4},
-                          {0.05f, CTZ3Renderer::kMaxCoarse}, {0.0f, 1}};
+                          {0.05f, 20}, {0.02f, CTZ3Renderer::kMaxCoarse}, {0.0f, 1}};
     for (const Case& c : cases) EXPECT_EQ(CTZ3Renderer::CoarseFactor(c.zoom), c.factor) << c.zoom;
 }
 
