@@ -95,7 +95,8 @@ BENCHMARK(BM_RenderEmptyPaper)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 constexpr int32_t kBigWidth = 4000;
 constexpr int32_t kBigHeight = 3000;
 
-// A drag step of the move tool after a turn: each step moves the layer by a pixel.
+// The whole preview after a turn, as a flip, a history step or a drag at rest shows it: each step
+// moves the layer by a pixel (the canvas is not in a drag, so everything is transformed and rendered).
 void BM_TransformPreviewStep(benchmark::State& state)
 {
     PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
