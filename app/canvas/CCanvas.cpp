@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/canvas/CRenderBandPool.h"
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CPaintCellNav.h"
@@ -315,6 +316,11 @@ void CCanvas::SaveUndoBlocks(int32_t which, const gCRect& rect)
 void CCanvas::BeginPaintUndo(int32_t layerIndex)
 {
     if (host) host->SetRecordHeader(0, uint32_t(layerIndex));
+}
+
+void CCanvas::RunBands(int32_t count, const std::function<void(int32_t band)>& job)
+{
+    CRenderBandPool::Shared().Run(count, [&job](int32_t band, int32_t) { job(band); });
 }
 
 void CCanvas::SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect)

@@ -223,6 +223,8 @@ public:
     void BeginPaintUndo(int32_t layerIndex) override;
     void SaveUndoBlocks(CPaintCellMap* cells, const gCRect* rect) override;
     int32_t RedrawLayerArea(CLayer* layer) override { return RefreshLayerArea(layer); }
+    // The bands go to the render pool (CRenderBandPool).
+    void RunBands(int32_t count, const std::function<void(int32_t band)>& job) override;
     int32_t IsWorkingLayerOn() const override { return workingLayerActive; }
     CImage8* GetStencilMask() override { return workMask; }
     CLayerUndoRecorder* GetLayerUndo() override;

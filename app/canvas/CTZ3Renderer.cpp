@@ -43,7 +43,7 @@ void CTZ3Renderer::ResetTransform()
     transform = TransformState{};
     transformTarget = kTransformTargetView;
     transformHookArg = 0;
-    transformPreview.clear();
+    ClearTransformPreview();
 }
 
 int32_t CTZ3Renderer::RenderCanvas(CImage* output, CCanvas* canvas, int32_t full, int32_t layerIndex,
@@ -136,69 +136,4 @@ CPaintCell CTZ3Renderer::Sample(CImage* image, CCanvas* canvas, float px, float 
     }
     reliefOn = savedRelief;
     return result;
-}
-
-void CTZ3Renderer::GetLayerRecord(float out[6]) const
-{
-    static_assert(sizeof(float) * 6 == sizeof(transform));
-    std::memcpy(out, &transform, sizeof(transform));
-    out[0] = -transform.angle;
-}
-
-CPaintCellMap* CTZ3Renderer::CellsToRender(CLayer* layer) const
-{
-    for (const TransformPreview& preview : transformPreview)
-        if (preview.layer == layer) return preview.cells.get();
-    return layer->GetCells();
-}
-
-int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& /*rect*/, int32_t target,
-                                         int32_t /*flag*/)
-{
-    transformTarget = target;
-    transformPreview.clear();
-    if (!canvas) return kResultSuccess;
-    CLayerManager& layers = canvas->layers;
-    const int32_t count = layers.GetCount();
-    float record[6];
-    GetLayerRecord(record);
-
-    // The entries the target covers, from first down to last.
-    int32_t first = -1;
-    int32_t last = 0;
-    if (target == kTransformAllLayers) {
-        first = count - 1;
-    } else if (target >= 0 && target < count && layers.GetLayer(target)) {
-        first = last = target;
-        const int32_t kind = layers.GetLayer(target)->GetKind();
-        if (kind == kLayerKindGroupOpen || kind == kLayerKindGroupClosed) {
-            last = -1;
-            for (int32_t i = target - 1; i >= 0 && last < 0; --i) {
-                CLayerBase* entry = layers.GetLayer(i);
-                if (!entry) break;
-                if (entry->GetKind() == kLayerKindGroupEnd && entry->GetGroupStart() == target) last = i;
-            }
-            if (last < 0) first = -1;
-        }
-    }
-    if (first >= 0 && !CLayer::IsIdentityTransform(record)) {
-        for (int32_t i = first; i >= last; --i) {
-            CLayer* layer = CLayerManager::AsPaintLayer(layers.GetLayer(i));
-            if (!layer) continue;
-            TransformPreview preview;
-            preview.layer = layer;
-            preview.cells = std::make_unique<CPaintCellMap>();
-            const int32_t rc = CLayer::TransformCells(*layer->GetCells(), preview.cells.get(), record, canvas->width,
-                                                      canvas->height);
-            if (rc != kResultSuccess) {
-                transformPreview.clear();
-                return rc;
-            }
-            transformPreview.push_back(std::move(preview));
-        }
-    }
-    // Without a layer there is nothing to show through the record; a canvas without its half-size
-    // image (made with the images of every canvas that is drawn) has no picture to update.
-    if (!image || count == 0 || !canvas->halfImage) return kResultSuccess;
-    return RenderCanvas(image, canvas, 1, kRenderAllChecker, nullptr, 0);
 }

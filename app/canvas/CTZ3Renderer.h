@@ -5,6 +5,7 @@
 // from the paint thickness and the paper grain. It also keeps the layer-transform record that the
 // canvas's transform drags and the transform panel write.
 //   CTZ3Renderer.cpp        construction, transform record, RenderCanvas, Sample
+//   CTZ3RendererTransform.cpp  the layer transform's preview
 //   CTZ3RendererWalk.cpp    the row walk of RenderCanvas (CRenderWalk)
 //   CTZ3RendererLights.cpp  the lights, the texture slot and ShadePixel
 #include <cstdint>
@@ -62,9 +63,32 @@ public:
     // Called after each change of the transform record: the target (a paint layer index, a group
     // start marker or -1 for every layer) is shown through the record from now on, its paint layers'
     // cells transformed exactly as CLayer::Transform will leave them, and image is rendered again.
-    // An identity record or the view's target shows the layers as they are. 0 or a result code.
+    // An identity record or the view's target shows the layers as they are. While the canvas is in a
+    // navigation drag, only the part of the canvas its view shows is transformed and rendered (a
+    // rough preview, exact there); SettleTransformPreview makes it whole. 0 or a result code.
     [[nodiscard]] int32_t OnTransformChanged(CImage* image, CCanvas* canvas, const gCRect& rect, int32_t target,
                                              int32_t flag);
+    // The preview of the transform target through the record: the layers' cells transformed and
+    // image rendered over visible (canvas cells), or over the whole canvas without it.
+    // With coarse 2 or more (a view that shows the canvas reduced), visible is drawn from a picture of
+    // the whole stack rendered at 1/coarse of the canvas's size, each of its pixels a coarse x coarse
+    // block: a rough preview for a drag step.
+    [[nodiscard]] int32_t PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible,
+                                           int32_t coarse = 1);
+    // The coarse factor for a drag step in a view of this zoom: a coarse pixel no larger than a pixel
+    // of the view (1 at a zoom above 1/2), at most kMaxCoarse.
+    static int32_t CoarseFactor(float zoom);
+    static constexpr int32_t kMaxCoarse = 32;
+    // Whether the preview shown covers only part of the canvas (a drag step's).
+    bool IsTransformPreviewRough() const { return transformRough != 0; }
+    // A rough preview made whole and exact: what applying the record will leave. 0 or a result code.
+    [[nodiscard]] int32_t SettleTransformPreview(CImage* image, CCanvas* canvas);
+    // The canvas cells the canvas's view shows, or the whole canvas without a view.
+    static gCRect VisibleCanvasArea(const CCanvas& canvas);
+    // A coarse drag step: every paint layer sampled at 1/k (the target's transformed), rendered at that
+    // size and drawn block by block into image over shown.
+    [[nodiscard]] int32_t CoarsePreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
+                                        const float record[6], const gCRect& shown, int32_t k);
     // The record CLayer::Transform takes for the transform shown. The rotate drag keeps the angle
     // the way round the view's rotation is kept, against the turn of the cells: the record turns by
     // its negation, so that the layer turns the way the pointer went.
@@ -73,7 +97,12 @@ public:
     // its own.
     CPaintCellMap* CellsToRender(CLayer* layer) const;
     // Drops the transformed previews (the layers show as they are).
-    void ClearTransformPreview() { transformPreview.clear(); }
+    void ClearTransformPreview()
+    {
+        transformPreview.clear();
+        coarseCells.clear();
+        transformRough = 0;
+    }
 
     // Lights (CTZ3RendererLights.cpp).
     [[nodiscard]] int32_t SetupLights();
@@ -107,6 +136,20 @@ public:
         std::unique_ptr<CPaintCellMap> cells;
     };
     std::vector<TransformPreview> transformPreview;
+    // Set while the previews hold only the cells a drag step needed.
+    int32_t transformRough = 0;
+    // Counts the previews made, so that a watcher sees when the pointer has rested.
+    uint32_t transformPreviewSteps = 0;
+    // A coarse drag step's cells of every paint layer (the moved ones transformed) and its picture.
+    struct CoarseCells {
+        const CLayer* layer = nullptr;
+        int32_t factor = 0;
+        bool moved = false;
+        std::unique_ptr<CPaintCellMap> cells;
+    };
+    std::vector<CoarseCells> coarseCells;
+    bool coarseRendering = false; // CellsToRender hands out coarseCells
+    CImage coarseImage;
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
     std::vector<CRenderBandRows> bandRows;
 

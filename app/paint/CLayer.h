@@ -9,6 +9,7 @@
 // kMsgAdoptPaperTexture); an image that no pool takes stays the layer's own.
 #include <cstdint>
 
+#include "app/paint/CCellTransform.h"
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CPaintCellMap.h"
 #include "framework/core/gCPoint.h"
@@ -152,10 +153,17 @@ public:
     // memory runs out (the cells unchanged).
     // The two flags mirror the x and the y axis about the canvas centre before the turn.
     [[nodiscard]] virtual int32_t Transform(const float record[6], int32_t canvasWidth, int32_t canvasHeight);
-    // The same mapping from one cell map into another (made the size of from, then filled), so that
-    // a preview shows exactly what Transform will leave.
+    // The same with the rows written in bands through runner (CCellTransform); the result is the same.
+    [[nodiscard]] int32_t Transform(const float record[6], int32_t canvasWidth, int32_t canvasHeight,
+                                    const CCellTransform::BandRunner& runner);
+    // The same mapping from one cell map into another (given the size of from, then filled), so that
+    // a preview shows exactly what Transform will leave. to may hold an earlier result: it is rewritten
+    // in place and ends as a fresh map would. With clip, only the destination cells inside it are
+    // written (the rest of to ends empty).
     [[nodiscard]] static int32_t TransformCells(const CPaintCellMap& from, CPaintCellMap* to, const float record[6],
-                                                int32_t canvasWidth, int32_t canvasHeight);
+                                                int32_t canvasWidth, int32_t canvasHeight,
+                                                const CCellTransform::BandRunner& runner = {},
+                                                const gCRect* clip = nullptr);
     // Whether a flag word of a transform record is set, and whether the record changes nothing.
     static bool TransformFlip(const float record[6], int32_t word);
     static bool IsIdentityTransform(const float record[6]);

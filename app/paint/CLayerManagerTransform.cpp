@@ -23,6 +23,14 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
     const int32_t height = OwnerHeight();
     gCProgress progress(100, gCString(), 1);
     CLayerUndoRecorder* undo = Undo();
+    // The cell walk of each layer runs in bands on the owner's threads.
+    const CCellTransform::BandRunner bands = [this](int32_t count, const CCellTransform::BandJob& job) {
+        if (owner) {
+            owner->RunBands(count, job);
+            return;
+        }
+        for (int32_t band = 0; band < count; ++band) job(band);
+    };
 
     // The paint layers from first down to last (inclusive), the first failure kept.
     auto transformRange = [&](int32_t first, int32_t last) -> int32_t {
@@ -30,7 +38,7 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
         for (int32_t i = first; i >= last; --i) {
             CLayer* layer = AsPaintLayer(layers[i]);
             if (!layer) continue;
-            const int32_t rc = layer->Transform(record, width, height);
+            const int32_t rc = layer->Transform(record, width, height, bands);
             if (result == kResultSuccess) result = rc;
         }
         return result;
@@ -53,7 +61,7 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
                 owner->SaveUndoBlocks(layer->GetPaintCells(), &all);
                 owner->CommitPaintUndo();
             }
-            rc = layer->Transform(record, width, height);
+            rc = layer->Transform(record, width, height, bands);
         } else if (entry->GetKind() == kLayerKindGroupOpen || entry->GetKind() == kLayerKindGroupClosed) {
             const int32_t end = FindGroupEnd(index);
             if (end < 0) return kResultSuccess;

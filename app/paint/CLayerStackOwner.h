@@ -5,6 +5,7 @@
 // the clipboard test. The document canvas and the preview canvas implement it; the defaults describe
 // a canvas without history, texts, resources or clipboard.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/core/gCRect.h"
@@ -34,6 +35,14 @@ public:
         (void)rect;
     }
     virtual void CommitPaintUndo() {}
+
+    // Runs job for bands 0 .. count - 1 and returns when all are done (whole-layer cell walks that
+    // split their rows): by default one after the other on the calling thread; the document canvas
+    // spreads them over its render threads. UI thread only.
+    virtual void RunBands(int32_t count, const std::function<void(int32_t band)>& job)
+    {
+        for (int32_t band = 0; band < count; ++band) job(band);
+    }
 
     // Redraws what a layer covers (a full redraw when its paper shows). 0 or a result code.
     virtual int32_t RedrawLayerArea(CLayer* layer)

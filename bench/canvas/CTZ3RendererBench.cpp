@@ -2,6 +2,9 @@
 // preview and the apply of a layer transform.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/canvas/CRenderBandPool.h"
 #include "bench/canvas/PaintedCanvas.h"
 #include "framework/widgets/core/CWidget.h"
@@ -164,7 +167,8 @@ BENCHMARK(BM_RenderEmptyPaper)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 constexpr int32_t kBigWidth = 4000;
 constexpr int32_t kBigHeight = 3000;
 
-// A drag step of the move tool after a turn: each step moves the layer by a pixel.
+// The whole preview after a turn, as a flip, a history step or a drag at rest shows it: each step
+// moves the layer by a pixel (the canvas is not in a drag, so everything is transformed and rendered).
 void BM_TransformPreviewStep(benchmark::State& state)
 {
     PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
@@ -181,6 +185,22 @@ void BM_TransformPreviewStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
 }
 BENCHMARK(BM_TransformPreviewStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The cell walk alone of such a step, into the preview map of the step before (one thread).
+void BM_TransformCellsInPlace(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    const CPaintCellMap& from = *painted.Paint(0)->GetCells();
+    CPaintCellMap to;
+    float record[6] = {-0.05f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (auto _ : state) {
+        record[2] += 1.0f;
+        if (CLayer::TransformCells(from, &to, record, kBigWidth, kBigHeight) != 0) state.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformCellsInPlace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same full render with no transform shown: what a drag step cost before the preview existed.
 void BM_RenderWithoutTransform(benchmark::State& state)
@@ -207,5 +227,77 @@ void BM_TransformApply(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
 }
 BENCHMARK(BM_TransformApply)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The drag steps the transform panel asks for, on 1 and 8 threads (run without pinning): a dense
+// 4000 x 3000 or 1920 x 1080 layer in a 1600 x 900 view, either at the zoom that fits the canvas into it
+// (the whole canvas in view, coarse where the zoom is 1/2 or less) or at 100 % (only what the view
+// shows). Each step moves the turned layer by a pixel. Wall time is what counts.
+void BM_TransformPreviewStepOnThreads(benchmark::State& state)
+{
+    const bool big = state.range(0) == 0;
+    const int32_t w = big ? kBigWidth : kWidth;
+    const int32_t h = big ? kBigHeight : kHeight;
+    PaintedCanvas painted(1, 0.5f, w, h);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const bool actualSize = state.range(1) != 0;
+    const gCRect visible = actualSize ? gCRect{w / 2 - 800, h / 2 - 450, w / 2 + 800, h / 2 + 450} : gCRect{0, 0, w, h};
+    const float fit = std::min(1600.0f / float(w), 900.0f / float(h));
+    const int32_t coarse = actualSize ? 1 : CTZ3Renderer::CoarseFactor(fit);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(2)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible, coarse) != 0)
+            state.SkipWithError("preview failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(visible.right - visible.left) * (visible.bottom - visible.top));
+    state.SetLabel(std::string(big ? "4000x3000" : "1920x1080") + (actualSize ? " at 100 %" : " fitting the window"));
+}
+BENCHMARK(BM_TransformPreviewStepOnThreads)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The pointer at rest: a rough step, then the preview made whole and exact.
+void BM_TransformSettleOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const gCRect visible{1200, 1050, 2800, 1950};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+            state.SkipWithError("preview failed");
+        state.ResumeTiming();
+        if (renderer.SettleTransformPreview(&painted.output, &painted.canvas) != 0) state.SkipWithError("settle failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformSettleOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Applying the transform with the layer's rows in bands on 1 and 8 threads (run without pinning).
+void BM_TransformApplyOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    float record[6] = {0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    for (auto _ : state) {
+        if (painted.canvas.layers.ApplyTransform(record, 0) != 0) state.SkipWithError("transform failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+}
+BENCHMARK(BM_TransformApplyOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

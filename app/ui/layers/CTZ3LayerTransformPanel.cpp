@@ -13,6 +13,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/CTimeStep.h"
+#include "framework/core/CTimer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -369,11 +370,38 @@ int32_t CTZ3LayerTransformPanel::ShowTransform(int32_t redraw)
     gCRect whole{};
     if (canvas->image) whole = {0, 0, canvas->image->width, canvas->image->height};
     if (int32_t rc = renderer->OnTransformChanged(canvas->image, canvas, whole, targetLayer, 0)) return rc;
+    InvalidatePainting(redraw);
+    return kResultSuccess;
+}
+
+void CTZ3LayerTransformPanel::InvalidatePainting(int32_t redraw)
+{
     // The whole of the painting's place in the view, wherever it lies and however it is zoomed: the
     // layer may have moved anywhere on it. The canvas takes the rectangle from that place's corner.
+    CCanvas* canvas = Canvas();
+    if (!canvas) return;
     gCRect view{};
     (void)canvas->GetViewRect(&view);
     canvas->InvalidateRect(view - view.TopLeft(), redraw);
+}
+
+int32_t CTZ3LayerTransformPanel::SettleTransform(uint32_t now, bool resting)
+{
+    CTZ3Renderer* renderer = Renderer();
+    CCanvas* canvas = Canvas();
+    if (!renderer || !canvas) return kResultSuccess;
+    if (renderer->transformPreviewSteps != seenPreviewSteps) {
+        seenPreviewSteps = renderer->transformPreviewSteps;
+        seenPreviewAt = now;
+        if (resting) return kResultSuccess;
+    }
+    if (!renderer->IsTransformPreviewRough()) return kResultSuccess;
+    if (resting && now - seenPreviewAt < kRestMilliseconds) return kResultSuccess;
+    const int32_t rc = renderer->SettleTransformPreview(canvas->image, canvas);
+    seenPreviewSteps = renderer->transformPreviewSteps;
+    seenPreviewAt = now;
+    if (rc != kResultSuccess) return rc;
+    InvalidatePainting(1);
     return kResultSuccess;
 }
 
@@ -554,6 +582,8 @@ int32_t CTZ3LayerTransformPanel::OnOutsideMessage(int64_t user, CWidget*, uint32
     canvas->view->ScreenToLocalPoint(at);
     CWidget* handled = nullptr;
     (void)CCanvas::OnButtonDown(gMessageValue(canvas), canvas->view, &handled, &at);
+    // What the drag left is shown whole before it is recorded: the state OK would apply.
+    (void)panel->SettleTransform(gGetMilliseconds(), false);
     panel->PushHistory(1);
     return kResultSuccess;
 }
@@ -561,6 +591,8 @@ int32_t CTZ3LayerTransformPanel::OnOutsideMessage(int64_t user, CWidget*, uint32
 int32_t CTZ3LayerTransformPanel::OnHeartbeat(int64_t user, CWidget* widget)
 {
     CTZ3LayerTransformPanel* panel = PanelOf(user);
+    // Ticks run inside the canvas's drag loop too: a pointer held still gets the exact preview.
+    (void)panel->SettleTransform(gGetMilliseconds(), true);
     CTimeStep* tween = HoverTween(widget);
     if (!panel->moreButton || !tween) return kResultSuccess;
     CBackdrop* backdrop = panel->GetBackdrop();

@@ -85,6 +85,11 @@ public:
     int32_t targetLayer = -1;
     gCArray<TransformState> history;
     int32_t historyIndex = -1;
+    // The renderer's preview count when last seen, and when that was (ms): a drag's rough preview is
+    // made whole once the pointer has rested this long.
+    static constexpr uint32_t kRestMilliseconds = 150;
+    uint32_t seenPreviewSteps = 0;
+    uint32_t seenPreviewAt = 0;
 
 protected:
     // The document's renderer and canvas (null without a document controller).
@@ -100,6 +105,11 @@ private:
     void AddTextButtons(int32_t* x);
     // The renderer's view hook over the whole canvas image, then the view invalidated.
     [[nodiscard]] int32_t ShowTransform(int32_t redraw);
+    // The painting's whole place in the view drawn again.
+    void InvalidatePainting(int32_t redraw);
+    // A drag's rough preview made whole and exact (what OK applies), and drawn. now: the clock's
+    // milliseconds; resting: only once the preview has not changed for kRestMilliseconds.
+    [[nodiscard]] int32_t SettleTransform(uint32_t now, bool resting);
     // Points the navigation tools at target (a layer index, or -2 for the view).
     void SetNavigationTarget(float target);
 };

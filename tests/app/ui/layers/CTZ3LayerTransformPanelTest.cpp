@@ -11,6 +11,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/platform/Clock.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
@@ -362,6 +363,43 @@ TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
     EXPECT_EQ(viewRoot.dirty.back(), canvas.canvasRect);
     (void)panel.Hide(0, 0, 0);
     canvas.view = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A drag shows rough steps; once the pointer has rested 150 ms (the ticks run inside the drag loop) the
+// preview is made whole, so that what shows is what OK applies.
+TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
+{
+    platform::FakeClock clock{5000};
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    const auto tick = [&](uint32_t ms) {
+        clock.Advance(ms);
+        (void)CTZ3LayerTransformPanel::OnHeartbeat(gMessageValue(&panel), panel.root);
+    };
+    // A rough step, as the canvas's drag leaves it (this canvas has no layers to transform).
+    const auto step = [&] {
+        renderer.transformRough = 1;
+        ++renderer.transformPreviewSteps;
+    };
+    step();
+    tick(0);
+    tick(100);
+    EXPECT_TRUE(renderer.IsTransformPreviewRough());
+    step(); // the pointer moved on: the rest counts from here
+    tick(100);
+    tick(100);
+    EXPECT_TRUE(renderer.IsTransformPreviewRough());
+    tick(60);
+    EXPECT_FALSE(renderer.IsTransformPreviewRough());
+    // Nothing more happens while it stays whole.
+    const uint32_t steps = renderer.transformPreviewSteps;
+    tick(500);
+    EXPECT_EQ(renderer.transformPreviewSteps, steps);
+    (void)panel.Hide(0, 0, 0);
 }
 
 } // namespace
