@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "framework/core/gCBasePath.h"
@@ -11,6 +10,7 @@
 #include "framework/platform/ImageCodecs.h"
 #include "framework/platform/SharedLibrary.h"
 #include "thumbnails/com/CComStream.h"
+#include "thumbnails/com/ComFiles.h"
 #include "thumbnails/com/ComTypes.h"
 
 using namespace com;
@@ -166,7 +166,7 @@ HRESULT ExtractorThumbnail(Library& library, const std::string& input, int32_t s
     return extract.p->Extract(out);
 }
 
-// Encodes the bitmap as PNG and puts it at path through a file beside it.
+// Encodes the bitmap as PNG and puts it at path whole, through a new file beside it.
 bool WritePng(const ThumbBitmap& bitmap, const std::string& path)
 {
     const platform::ImageCodecInfo* png = platform::BuiltinImageCodecs::ByDescription("PNG");
@@ -180,21 +180,8 @@ bool WritePng(const ThumbBitmap& bitmap, const std::string& path)
     platform::MemoryCodecStream encoded;
     if (platform::ImageCodecs::Get().Encode(encoded, png->clsid, view, platform::EncodeOptions{}) != platform::kCodecOk)
         return false;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(encoded.bytes.data()), std::streamsize(encoded.bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                                 encoded.bytes.size()));
 }
 
 } // namespace

@@ -2,8 +2,15 @@
 // thumbnails it writes and the registration it runs.
 #include "thumbnails/host/gThumbnailHost.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +113,45 @@ TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)
     EXPECT_EQ(SizeOf(output), std::make_pair(96, 96));
     ASSERT_EQ(RunHost({input, output}).code, kHostDone); // the default size
     EXPECT_EQ(SizeOf(output), std::make_pair(128, 96));
+}
+
+TEST(gThumbnailHostTest, APipeNamedLikeAPaintingIsRefusedAtOnce)
+{
+    const fs::path folder = testsupport::FreshFolder("host-pipe");
+    const std::string pipe = (folder / "waiting.tzp").string(), output = (folder / "out.png").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{pipe, output},
+                                                 std::vector<std::string>{"--extractor", pipe, output}}) {
+        auto run = std::async(std::launch::async, [&args] { return RunHost(args); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << testing::PrintToString(args) << ": the host waits on the pipe";
+            // A writer that comes and goes releases the waiting reader.
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) (void)::close(writer);
+        }
+        EXPECT_EQ(run.get().code, kHostFailed) << testing::PrintToString(args);
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST(gThumbnailHostTest, TheOutputIsWrittenThroughNoNamePlantedBesideIt)
+{
+    // A link planted where a fixed temporary name would be, leading to a file of the user's.
+    const fs::path folder = testsupport::FreshFolder("host-planted");
+    const fs::path input = folder / "in.tzp", output = folder / "out.png", victim = folder / "victim.txt";
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
+    testsupport::WriteFileBytes(victim, FileBytes{'k', 'e', 'e', 'p'});
+    for (const char* suffix : {".part", ".new", ".tmp"}) fs::create_symlink(victim, output.string() + suffix);
+    ASSERT_EQ(RunHost({"-s", "96", input.string(), output.string()}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(96, 72));
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), (FileBytes{'k', 'e', 'e', 'p'}));
+    // Nothing but the planted links, the files and the thumbnail: no temporary is left either.
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++entries;
+        if (entry.is_symlink()) EXPECT_EQ(fs::read_symlink(entry.path()), victim);
+    }
+    EXPECT_EQ(entries, 6u);
 }
 
 TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
