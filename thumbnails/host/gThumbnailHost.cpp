@@ -8,10 +8,13 @@
 #include "framework/core/gCFile.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/ImageCodecs.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SharedLibrary.h"
 #include "thumbnails/com/CComStream.h"
 #include "thumbnails/com/ComFiles.h"
+#include "thumbnails/com/ComRegistry.h"
 #include "thumbnails/com/ComTypes.h"
+#include "thumbnails/host/gMimePackage.h"
 
 using namespace com;
 
@@ -184,6 +187,35 @@ bool WritePng(const ThumbBitmap& bitmap, const std::string& path)
                                                  encoded.bytes.size()));
 }
 
+// After the library's registration: the file type for the user, so a file manager knows painting files
+// and asks for their thumbnails. A database that cannot be refreshed is told, not fatal.
+int32_t RegisterFileType(std::string* message)
+{
+    if (!gInstallMimePackage()) {
+        *message = "the file type cannot be written to " + gUserMimeFolder() + "packages/" + kMimePackageName;
+        return kHostFailed;
+    }
+    std::string why;
+    if (!gRefreshMimeDatabase(&why)) *message = "the file type is installed, but " + why;
+    return kHostDone;
+}
+
+// After the library's unregistration: the file type goes with the last thumbnail entry (the other
+// library's may still be registered).
+int32_t UnregisterFileType(std::string* message)
+{
+    const std::string folder = ThumbnailerFolder();
+    if (!folder.empty() && platform::Shell::Get().PathExists(folder + kThumbnailerEntryName)) return kHostDone;
+    bool removed = false;
+    if (!gRemoveMimePackage(&removed)) {
+        *message = "the file type cannot be removed from " + gUserMimeFolder() + "packages/";
+        return kHostFailed;
+    }
+    std::string why;
+    if (removed && !gRefreshMimeDatabase(&why)) *message = "the file type is removed, but " + why;
+    return kHostDone;
+}
+
 } // namespace
 
 int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::string& libraryFolder, std::string* error)
@@ -205,7 +237,7 @@ int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::strin
             *error = std::string(registering ? "registration" : "unregistration") + " failed: " + HexResult(hr);
             return kHostFailed;
         }
-        return kHostDone;
+        return registering ? RegisterFileType(error) : UnregisterFileType(error);
     }
 
     HBITMAP bitmap = nullptr;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/platform/Shell.h"
 #include "tests/support/ThumbnailFiles.h"
+#include "thumbnails/host/gMimePackage.h"
 
 namespace {
 
@@ -149,7 +151,9 @@ TEST(gThumbnailHostTest, TheOutputIsWrittenThroughNoNamePlantedBesideIt)
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         ++entries;
-        if (entry.is_symlink()) EXPECT_EQ(fs::read_symlink(entry.path()), victim);
+        if (entry.is_symlink()) {
+            EXPECT_EQ(fs::read_symlink(entry.path()), victim);
+        }
     }
     EXPECT_EQ(entries, 6u);
 }
@@ -171,6 +175,75 @@ TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
     EXPECT_TRUE(fs::exists(entry));
     EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
     EXPECT_FALSE(fs::exists(entry));
+}
+
+// Sets an environment variable for a scope.
+struct ScopedEnvironment {
+    std::string name;
+    std::string old;
+    bool had = false;
+    ScopedEnvironment(const char* variable, const std::string& value) : name(variable)
+    {
+        if (const char* v = std::getenv(variable)) {
+            old = v;
+            had = true;
+        }
+        ::setenv(variable, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (had) ::setenv(name.c_str(), old.c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+TEST(gThumbnailHostTest, RegisteringInstallsTheFileTypeForTheUserAndRefreshesTheDatabase)
+{
+    const fs::path data = testsupport::FreshFolder("host-file-type");
+    const fs::path tools = testsupport::FreshFolder("host-file-type-tools");
+    const fs::path none = testsupport::FreshFolder("host-file-type-no-tools");
+    const fs::path updater = tools / "update-mime-database";
+    testsupport::WriteFileBytes(updater, FileBytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    fs::permissions(updater, fs::perms::owner_all);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", data.string());
+    ScopedEnvironment path("PATH", tools.string());
+    platform::FakeShell shell;
+    shell.appDataFolder = data.string() + "/";
+    platform::ScopedService<platform::Shell> installed(shell);
+    const fs::path package = data / "mime" / "packages" / "tintora.xml";
+    const std::vector<std::string> refresh = {updater.string(), data.string() + "/mime/"};
+
+    HostRun run = RunHost({"--register"});
+    ASSERT_EQ(run.code, kHostDone) << run.error;
+    EXPECT_EQ(run.error, "");
+    const FileBytes installedText = testsupport::ReadFileBytes(package);
+    EXPECT_EQ(installedText, testsupport::ReadFileBytes(fs::path(TINTORA_SOURCE_DIR) / "resources/desktop/tintora.xml"));
+    ASSERT_EQ(shell.startedArgv.size(), 1u);
+    EXPECT_EQ(shell.startedArgv[0].argv, refresh);
+
+    // The provider's entry stays when the extractor is unregistered, and the file type with it.
+    EXPECT_EQ(RunHost({"--unregister", "--extractor"}).code, kHostDone);
+    EXPECT_TRUE(fs::exists(package));
+    EXPECT_EQ(shell.startedArgv.size(), 1u);
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_FALSE(fs::exists(package));
+    ASSERT_EQ(shell.startedArgv.size(), 2u);
+    EXPECT_EQ(shell.startedArgv[1].argv, refresh);
+
+    // Without the updater the file type is still installed, and the run says what is missing.
+    {
+        ScopedEnvironment noTools("PATH", none.string());
+        run = RunHost({"--register"});
+        EXPECT_EQ(run.code, kHostDone);
+        EXPECT_NE(run.error.find("update-mime-database is not installed"), std::string::npos) << run.error;
+        EXPECT_TRUE(fs::exists(package));
+        EXPECT_EQ(shell.startedArgv.size(), 2u);
+    }
+    // A package of someone else's stays when the last library is unregistered.
+    testsupport::WriteFileBytes(package, FileBytes{'<', '/', '>'});
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_TRUE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(data / "thumbnailers" / "tintora.thumbnailer"));
 }
 
 } // namespace
