@@ -15,7 +15,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes)
     if (path.empty() || bytes.size() > UINT32_MAX) return false;
     const gCFRef target(gCString::FromUtf8(path));
     gCSafeSaveFile file;
-    if (file.Open(&target) != kResultSuccess) return false;
+    if (file.Open(&target, gCSafeSaveFile::kReplaceLink) != kResultSuccess) return false;
     if (!bytes.empty() && file.WriteBytes(bytes.data(), uint32_t(bytes.size())) != kResultSuccess) return false;
     return file.Commit() == kResultSuccess;
 }

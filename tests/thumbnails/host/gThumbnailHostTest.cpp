@@ -136,15 +136,18 @@ TEST(gThumbnailHostTest, APipeNamedLikeAPaintingIsRefusedAtOnce)
     }
 }
 
-TEST(gThumbnailHostTest, TheOutputIsWrittenThroughNoNamePlantedBesideIt)
+TEST(gThumbnailHostTest, NoLinkAtOrBesideTheOutputIsWrittenThrough)
 {
-    // A link planted where a fixed temporary name would be, leading to a file of the user's.
+    // Links planted at the output's name and where a fixed temporary name would be, leading to a
+    // file of the user's.
     const fs::path folder = testsupport::FreshFolder("host-planted");
     const fs::path input = folder / "in.tzp", output = folder / "out.png", victim = folder / "victim.txt";
     testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
     testsupport::WriteFileBytes(victim, FileBytes{'k', 'e', 'e', 'p'});
     for (const char* suffix : {".part", ".new", ".tmp"}) fs::create_symlink(victim, output.string() + suffix);
+    fs::create_symlink(victim, output);
     ASSERT_EQ(RunHost({"-s", "96", input.string(), output.string()}).code, kHostDone);
+    EXPECT_FALSE(fs::is_symlink(output)); // the thumbnail took the link's place
     EXPECT_EQ(SizeOf(output), std::make_pair(96, 72));
     EXPECT_EQ(testsupport::ReadFileBytes(victim), (FileBytes{'k', 'e', 'e', 'p'}));
     // Nothing but the planted links, the files and the thumbnail: no temporary is left either.
