@@ -165,6 +165,10 @@ TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
 {
     const fs::path data = testsupport::FreshFolder("host-registration");
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // The host's own services see the same data folder and start no desktop program.
+    platform::FakeShell shell;
+    shell.appDataFolder = data.string() + "/";
+    platform::ScopedService<platform::Shell> installed(shell);
     const fs::path entry = data / "thumbnailers" / "tintora.thumbnailer";
     EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
     EXPECT_EQ(RunHost({"--register"}).code, kHostDone);
