@@ -93,11 +93,14 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
         return kResultBadParameter;
     }
     const std::string native = gNativePath(path->FullPath());
-    file_ = std::fopen(native.c_str(), mode);
-    if (!file_ && create && access == kAccessReadWrite) file_ = std::fopen(native.c_str(), "w+b");
-    // A folder (or a device) opens for reading, but no read of it gives a file's bytes. (Writing
-    // opens no folder; a device written to, /dev/null say, is the caller's choice.)
+    // Reading opens regular files only (a folder opens for reading, but no read of it gives a file's
+    // bytes) and never waits on a named pipe.
     const bool reads = access == kAccessRead || access == kAccessReadWrite;
+    file_ = reads ? platform::OpenRegularFile(native, access == kAccessReadWrite) : std::fopen(native.c_str(), mode);
+    if (!file_ && create && access == kAccessReadWrite) file_ = std::fopen(native.c_str(), "w+b");
+    // What the creating fallback opened must be a regular file too: no read of a pipe or device gives
+    // a file's bytes. (Writing opens no folder; a device written to, /dev/null say, is the caller's
+    // choice.)
     if (file_ && reads && !platform::IsRegularFile(file_)) {
         (void)std::fclose(file_);
         file_ = nullptr;

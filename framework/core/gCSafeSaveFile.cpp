@@ -10,11 +10,12 @@
 
 gCSafeSaveFile::~gCSafeSaveFile() { Discard(); }
 
-int32_t gCSafeSaveFile::Open(const gCFPath* target)
+int32_t gCSafeSaveFile::Open(const gCFPath* target, eLinkAtTarget link)
 {
     Discard();
     if (!target || !target->IsSet()) return kResultBadParameter;
-    const std::string resolved = platform::SaveTargetOf(gNativePath(target->FullPath()));
+    const std::string native = gNativePath(target->FullPath());
+    const std::string resolved = link == kFollowLink ? platform::SaveTargetOf(native) : native;
     std::string temp = platform::CreateFileBeside(resolved);
     if (temp.empty()) return kResultOpenFailed;
     tempPath_ = std::move(temp);

@@ -2,7 +2,8 @@
 // gCSafeSaveFile: the file a save writes. The data goes to a new temporary file in the folder of the
 // target, and only Commit renames it over the target, so a save that fails part-way (a full disk, a
 // write error, an abandoned save) leaves the previous file as it was. A save that is never committed
-// removes its temporary file. Saving to a symbolic link replaces the file the link leads to.
+// removes its temporary file. Saving to a symbolic link replaces the file the link leads to, unless
+// the save is asked to replace the link itself.
 #include <cstdint>
 #include <string>
 
@@ -15,9 +16,14 @@ public:
     gCSafeSaveFile(const gCSafeSaveFile&) = delete;
     gCSafeSaveFile& operator=(const gCSafeSaveFile&) = delete;
 
+    // What a save does with a symbolic link at its target: a user's save goes to the file the link
+    // leads to; a file written to a name someone else may have prepared (a service's output) replaces
+    // the link itself and never writes through it.
+    enum eLinkAtTarget : int32_t { kFollowLink = 0, kReplaceLink = 1 };
+
     // Opens a new temporary file beside target for reading and writing: 6 for an unset path, 14 when
     // it cannot be made. A save still open is abandoned first.
-    [[nodiscard]] int32_t Open(const gCFPath* target);
+    [[nodiscard]] int32_t Open(const gCFPath* target, eLinkAtTarget link = kFollowLink);
     // Closes the temporary file and puts it in the target's place: 0, or 16 when there is no open save
     // or closing, flushing or renaming fails; the target then keeps its old contents and the temporary
     // file is removed.

@@ -45,6 +45,23 @@ bool IsRegularFile(std::FILE* file)
     return descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::FILE* OpenRegularFile(const std::string& path, bool alsoWrite)
+{
+    // Without blocking until the type is known; a regular file reads the same either way.
+    const int descriptor =
+        open(path.c_str(), (alsoWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat info {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    std::FILE* file = nullptr;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        file = fdopen(descriptor, alsoWrite ? "rb+" : "rb");
+    }
+    if (!file) (void)close(descriptor);
+    return file;
+}
+
 namespace {
 
 // Folder part (up to and including the last '/') and name part of a path.

@@ -14,6 +14,10 @@ namespace platform {
 [[nodiscard]] int64_t FileTell(std::FILE* file);
 // Moves a stream to an absolute position (clearing its end-of-file indicator); false on failure.
 [[nodiscard]] bool FileSeek(std::FILE* file, int64_t position);
+// Opens an existing regular file as a C library stream for reading (alsoWrite: reading and writing),
+// not inherited by started programs; null for anything else. A pipe or device is refused without
+// waiting: opening a named pipe for reading would otherwise block until a writer comes.
+[[nodiscard]] std::FILE* OpenRegularFile(const std::string& path, bool alsoWrite);
 // Whether the open stream is a regular file: a folder opens for reading too, but every read fails.
 [[nodiscard]] bool IsRegularFile(std::FILE* file);
 

@@ -1,6 +1,7 @@
 # Installs the build tree into PREFIX and checks the desktop integration that arrived: the menu
 # entry (validated when desktop-file-validate is there), the icons at their sizes, the painting file
-# type (compiled with update-mime-database when it is there), and the program and licences beside it.
+# type (compiled with update-mime-database when it is there), and the program, licences and the
+# folders delivered with it (papers, size presets, the default stencil collection) beside it.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DPROGRAM_DIR=lib/tintora -DICON_SIZES=16,32
 #       -DWINDOW_ICON=.../icon.png -P DesktopInstall.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -27,6 +28,19 @@ foreach(_file "${_entry}" "${_mime}" "${PREFIX}/${PROGRAM_DIR}/tintora"
   if(NOT EXISTS "${_file}")
     fail("missing: ${_file}")
   endif()
+endforeach()
+
+# The folders the build writes beside the program arrive whole: each holds what the build tree's has.
+foreach(_folder Canvases "Size Presets" "Stencil Collections")
+  file(GLOB_RECURSE _built RELATIVE "${BUILD_DIR}/bin/${_folder}" "${BUILD_DIR}/bin/${_folder}/*")
+  if(NOT _built)
+    fail("the build tree's \"${_folder}\" folder is empty")
+  endif()
+  foreach(_file ${_built})
+    if(NOT EXISTS "${PREFIX}/${PROGRAM_DIR}/${_folder}/${_file}")
+      fail("missing: ${PREFIX}/${PROGRAM_DIR}/${_folder}/${_file}")
+    endif()
+  endforeach()
 endforeach()
 
 # The command the entry runs is the link in bin/, and it reaches the program.

@@ -63,6 +63,36 @@ inline FileBytes PngClaiming(uint32_t w, uint32_t h)
     return png;
 }
 
+// A real w x h PNG of one-bit grey pixels, all black: a few kilobytes for millions of pixels.
+inline FileBytes PngOneBit(uint32_t w, uint32_t h)
+{
+    FileBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&png](const char* type, const FileBytes& data) {
+        const uint32_t n = uint32_t(data.size());
+        for (int i = 0; i < 4; ++i) png.push_back(uint8_t(n >> (24 - 8 * i)));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uint32_t crc = uint32_t(crc32(0, png.data() + start, uInt(png.size() - start)));
+        for (int i = 0; i < 4; ++i) png.push_back(uint8_t(crc >> (24 - 8 * i)));
+    };
+    FileBytes header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[size_t(i)] = uint8_t(w >> (24 - 8 * i));
+        header[size_t(4 + i)] = uint8_t(h >> (24 - 8 * i));
+    }
+    header[8] = 1; // bit depth; colour type 0 (grey), no interlace
+    const FileBytes rows(size_t(h) * (1 + (size_t(w) + 7) / 8), 0); // filter 0 and black pixels
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    FileBytes packed(packedSize);
+    if (compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), 9) != Z_OK) return {};
+    packed.resize(packedSize);
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
 // A current painting file: the canvas header, the preview, optionally the full painting, and one
 // chunk after them as the program writes.
 inline FileBytes PaintingWith(const FileBytes& preview, const FileBytes& full = {})

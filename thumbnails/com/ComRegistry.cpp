@@ -1,13 +1,10 @@
 #include "thumbnails/com/ComRegistry.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "framework/platform/Settings.h"
 #include "framework/platform/Shell.h"
+#include "thumbnails/com/ComFiles.h"
 
 namespace com {
 
@@ -42,12 +39,11 @@ std::string ExecArgument(const std::string& path)
     return quoted + "\"";
 }
 
-bool ReadWhole(const std::string& path, std::string* out)
+// The folder of a path, without its final '/'.
+std::string FolderOf(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    out->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
@@ -84,7 +80,7 @@ std::string ReadRegistryValue(eRegistryRoot root, const std::string& key, const 
 
 std::string ThumbnailerEntryText(const std::string& libraryPath, bool extractor)
 {
-    const std::string folder = std::filesystem::path(libraryPath).parent_path().string();
+    const std::string folder = FolderOf(libraryPath);
     std::ostringstream text;
     text << "[Thumbnailer Entry]\n"
          << "TryExec=" << ExecArgument(folder + "/" + kThumbnailHostName) << "\n"
@@ -105,25 +101,7 @@ HRESULT InstallThumbnailerEntry(const std::string& text)
 {
     const std::string folder = ThumbnailerFolder();
     if (folder.empty() || !platform::Shell::Get().MakeFolderPath(folder)) return E_FAIL;
-    const std::string target = folder + kThumbnailerEntryName;
-    const std::string temporary = target + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return E_FAIL;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return E_FAIL;
-    }
-    return S_OK;
+    return WriteWholeFile(folder + kThumbnailerEntryName, text) ? S_OK : E_FAIL;
 }
 
 HRESULT RemoveThumbnailerEntry(const std::string& text)
@@ -132,7 +110,7 @@ HRESULT RemoveThumbnailerEntry(const std::string& text)
     if (folder.empty()) return S_OK;
     const std::string target = folder + kThumbnailerEntryName;
     std::string present;
-    if (!ReadWhole(target, &present) || present != text) return S_OK;
+    if (!ReadWholeFile(target, int64_t(text.size()), &present) || present != text) return S_OK;
     return platform::Shell::Get().DeleteFile(target) ? S_OK : E_FAIL;
 }
 

@@ -2,16 +2,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/ImageCodecs.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SharedLibrary.h"
 #include "thumbnails/com/CComStream.h"
+#include "thumbnails/com/ComFiles.h"
+#include "thumbnails/com/ComRegistry.h"
 #include "thumbnails/com/ComTypes.h"
+#include "thumbnails/host/gMimePackage.h"
 
 using namespace com;
 
@@ -166,7 +169,7 @@ HRESULT ExtractorThumbnail(Library& library, const std::string& input, int32_t s
     return extract.p->Extract(out);
 }
 
-// Encodes the bitmap as PNG and puts it at path through a file beside it.
+// Encodes the bitmap as PNG and puts it at path whole, through a new file beside it.
 bool WritePng(const ThumbBitmap& bitmap, const std::string& path)
 {
     const platform::ImageCodecInfo* png = platform::BuiltinImageCodecs::ByDescription("PNG");
@@ -180,21 +183,37 @@ bool WritePng(const ThumbBitmap& bitmap, const std::string& path)
     platform::MemoryCodecStream encoded;
     if (platform::ImageCodecs::Get().Encode(encoded, png->clsid, view, platform::EncodeOptions{}) != platform::kCodecOk)
         return false;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(encoded.bytes.data()), std::streamsize(encoded.bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                                 encoded.bytes.size()));
+}
+
+// After the library's registration: the file type for the user, so a file manager knows painting files
+// and asks for their thumbnails. A database that cannot be refreshed is told, not fatal.
+int32_t RegisterFileType(std::string* message)
+{
+    if (!gInstallMimePackage()) {
+        *message = "the file type cannot be written to " + gUserMimeFolder() + "packages/" + kMimePackageName;
+        return kHostFailed;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
+    std::string why;
+    if (!gRefreshMimeDatabase(&why)) *message = "the file type is installed, but " + why;
+    return kHostDone;
+}
+
+// After the library's unregistration: the file type goes with the last thumbnail entry (the other
+// library's may still be registered).
+int32_t UnregisterFileType(std::string* message)
+{
+    const std::string folder = ThumbnailerFolder();
+    if (!folder.empty() && platform::Shell::Get().PathExists(folder + kThumbnailerEntryName)) return kHostDone;
+    bool removed = false;
+    if (!gRemoveMimePackage(&removed)) {
+        *message = "the file type cannot be removed from " + gUserMimeFolder() + "packages/";
+        return kHostFailed;
+    }
+    std::string why;
+    if (removed && !gRefreshMimeDatabase(&why)) *message = "the file type is removed, but " + why;
+    return kHostDone;
 }
 
 } // namespace
@@ -218,7 +237,7 @@ int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::strin
             *error = std::string(registering ? "registration" : "unregistration") + " failed: " + HexResult(hr);
             return kHostFailed;
         }
-        return kHostDone;
+        return registering ? RegisterFileType(error) : UnregisterFileType(error);
     }
 
     HBITMAP bitmap = nullptr;

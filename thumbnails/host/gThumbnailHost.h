@@ -4,7 +4,10 @@
 // class factory, asks it for the thumbnail and writes that as PNG:
 //   tintora-thumbnailer [-s size] [--extractor] input output.png
 //   tintora-thumbnailer --register [--extractor]    (and --unregister)
-// A failure writes no output, one line to the error text and ends with a non-zero code.
+// Registering also installs the painting file type for the user and refreshes the user's MIME
+// database; unregistering the last library removes it. A failure writes no output, one line to the
+// message and ends with a non-zero code; a done run may leave a notice there (a database that could
+// not be refreshed).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,5 +28,5 @@ inline constexpr const char* kProviderLibrary = "TZ3Thumb64.so";
 inline constexpr const char* kExtractorLibrary = "TZThumb.so";
 
 // Runs the host with args (without the program name), loading libraries from libraryFolder (ending
-// in '/'); *error receives the message of a failure.
-int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::string& libraryFolder, std::string* error);
+// in '/'); *message receives the message of a failure or the notice of a done run.
+int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::string& libraryFolder, std::string* message);

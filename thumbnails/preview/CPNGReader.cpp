@@ -5,14 +5,21 @@
 #include <new>
 #include <vector>
 
-bool CPNGReader::Decode(platform::CodecStream& source, platform::CodecImage* out) const
+#include "framework/core/gPaintingFormat.h"
+
+int64_t CPNGReader::PixelBudgetOf(uint32_t chunkId)
+{
+    return chunkId == kChunkFullComposite ? kFullPixelBudget : kPreviewPixelBudget;
+}
+
+bool CPNGReader::Decode(platform::CodecStream& source, platform::CodecImage* out, int64_t pixelBudget) const
 {
     *out = platform::CodecImage{};
     platform::ImageCodecs& codecs = platform::ImageCodecs::Get();
     int32_t w = 0;
     int32_t h = 0;
     if (codecs.ReadSize(source, &w, &h) != platform::kCodecOk) return false;
-    if (int64_t(w) * int64_t(h) > kPixelBudget) return false;
+    if (int64_t(w) * int64_t(h) > pixelBudget) return false;
     platform::CodecImage image;
     if (codecs.Decode(source, platform::PixelFormat::kArgb32, image) != platform::kCodecOk ||
         image.format != platform::PixelFormat::kArgb32 || image.width < 1 || image.height < 1 ||

@@ -7,17 +7,25 @@
 
 class CPNGReader {
 public:
-    // Pictures larger than this many pixels are refused from their header, before decoding.
-    static constexpr int64_t kPixelBudget = int64_t(64) << 20;
+    // Pictures larger than these many pixels are refused from their header, before decoding. A preview
+    // is at most 200 pixels a side, so a few megapixels leave ample room while a tiny file claiming a
+    // huge preview costs nothing; only the full painting, taken for a large thumbnail, may be as large
+    // as a canvas.
+    static constexpr int64_t kPreviewPixelBudget = int64_t(4) << 20;
+    static constexpr int64_t kFullPixelBudget = int64_t(64) << 20;
     // The background until a file names one.
     static constexpr uint32_t kDefaultBackground = 0xFFFFFFFA;
 
     virtual ~CPNGReader() = default;
 
+    // The budget of the chunk a picture comes from: the full painting's, or the preview's.
+    static int64_t PixelBudgetOf(uint32_t chunkId);
+
     // Decodes the PNG at the source's position into out (kArgb32, rows packed, top first); its size
     // is read first and a picture above the pixel budget is not decoded. False with a 0 x 0 image
     // when the picture cannot be read, is too large or finds no memory.
-    [[nodiscard]] bool Decode(platform::CodecStream& source, platform::CodecImage* out) const;
+    [[nodiscard]] bool Decode(platform::CodecStream& source, platform::CodecImage* out,
+                              int64_t pixelBudget = kPreviewPixelBudget) const;
     // The pixels of a decoded image as 0xAARRGGBB words (the codecs' kArgb32 layout).
     static const uint32_t* Pixels(const platform::CodecImage& image)
     {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/document/gPaintingFile.h"
+#include "framework/core/gPaintingFormat.h"
 
 namespace {
 

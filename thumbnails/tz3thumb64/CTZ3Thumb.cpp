@@ -66,17 +66,18 @@ HRESULT CTZ3Thumb::GetThumbnail(uint32_t size, HBITMAP* out, WTS_ALPHATYPE* alph
     platform::CodecImage picture;
     {
         // The picture's size from its header before the payload is copied: a file cannot make the
-        // copy or the decoder ask for more than the pixel budget allows.
+        // copy or the decoder ask for more than the chunk's pixel budget allows.
+        const int64_t budget = CPNGReader::PixelBudgetOf(chunk.id);
         CComCodecStream payloadHead(stream_);
         int32_t w = 0, h = 0;
         if (platform::ImageCodecs::Get().ReadSize(payloadHead, &w, &h) != platform::kCodecOk ||
-            int64_t(w) * int64_t(h) > CPNGReader::kPixelBudget) {
+            int64_t(w) * int64_t(h) > budget) {
             return E_FAIL;
         }
         std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size_t(chunk.size)]);
         if (!copy || file.Read(copy.get(), chunk.size) != chunk.size) return E_FAIL;
         platform::MemoryCodecStream memory(copy.get(), chunk.size);
-        if (!reader.Decode(memory, &picture)) return E_FAIL;
+        if (!reader.Decode(memory, &picture, budget)) return E_FAIL;
     }
     if (picture.width <= kMinSide || picture.height <= kMinSide || picture.width > kPreviewMaxSide ||
         picture.height > kPreviewMaxSide) {

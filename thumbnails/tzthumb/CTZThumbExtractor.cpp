@@ -77,7 +77,7 @@ HRESULT CTZThumbExtractor::Extract(HBITMAP* out)
 
 HBITMAP CTZThumbExtractor::CreatePreviewBitmap(const char16_t* fileName, int32_t cx, int32_t cy)
 {
-    if (!fileName || !*fileName || cx < 1 || cy < 1 || int64_t(cx) * cy > CPNGReader::kPixelBudget) return nullptr;
+    if (!fileName || !*fileName || cx < 1 || cy < 1 || int64_t(cx) * cy > CPNGReader::kFullPixelBudget) return nullptr;
     gCFile file;
     const gCFPath path(gCString(fileName), kPathKindFile, 0, 0);
     if (file.Open(&path, gCFile::kAccessRead) != kResultSuccess) return nullptr;
@@ -98,8 +98,8 @@ HBITMAP CTZThumbExtractor::CreatePreviewBitmap(const char16_t* fileName, int32_t
     platform::CodecImage picture;
     CStreamer payload(&file);
     payload.reading = true;
-    if (!reader.Decode(payload, &picture) || picture.width <= kMinSide || picture.height <= kMinSide ||
-        picture.width > kPreviewMaxSide || picture.height > kPreviewMaxSide) {
+    if (!reader.Decode(payload, &picture, CPNGReader::PixelBudgetOf(chunk.id)) || picture.width <= kMinSide ||
+        picture.height <= kMinSide || picture.width > kPreviewMaxSide || picture.height > kPreviewMaxSide) {
         FreeBitmap(bitmap);
         return nullptr;
     }

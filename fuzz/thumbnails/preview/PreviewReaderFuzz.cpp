@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CPNGReader reader;
         if (chunk.hasBackground) reader.SetBackground(chunk.background);
         platform::CodecImage picture;
-        if (!reader.Decode(payload, &picture)) continue;
+        if (!reader.Decode(payload, &picture, CPNGReader::PixelBudgetOf(chunk.id))) continue;
         // A box reduction, a bilinear one and the thumbnail sizes the libraries ask for.
         for (const int32_t box : {1, 7, 96, 300}) {
             int32_t tw = 0, th = 0;

@@ -5,7 +5,7 @@
 # channel within 1 of an exact reference computed here, rounded down), with the stroke in it; the
 # extractor's (the same command with --extractor) is the whole box, white around the centred
 # picture, with the badge. Registering with a private data folder puts the entry where the service
-# looks; unregistering takes it away.
+# looks and the file type into the user's MIME database; unregistering takes them away.
 # Usage: run.sh <path to tintora> <path to tintora-thumbnailer> <built tintora.thumbnailer entry>
 set -u
 program="$1"
@@ -141,7 +141,17 @@ registered="$XDG_DATA_HOME/thumbnailers/tintora.thumbnailer"
 "$host" --register || { echo "--register failed"; failed=1; }
 grep -qx "Exec=$(dirname "$host")/tintora-thumbnailer -s %s %i %o" "$registered" 2>/dev/null ||
   { echo "no registered entry for this host"; cat "$registered"; failed=1; }
+# The file type goes into the private MIME folder, and its database is compiled where the desktop's
+# updater is installed (it runs beside the host, so its result is waited for).
+package="$XDG_DATA_HOME/mime/packages/tintora.xml"
+cmp -s "$package" "$(dirname "$0")/../../../resources/desktop/tintora.xml" ||
+  { echo "--register did not install the file type"; failed=1; }
+knows_paintings() { grep -qF 'application/x-tintora-painting:*.tzp' "$XDG_DATA_HOME/mime/globs2" 2>/dev/null; }
+if command -v update-mime-database >/dev/null; then
+  e2e_wait_until 30 knows_paintings || { echo "the user's MIME database does not know *.tzp"; failed=1; }
+fi
 "$host" --unregister || { echo "--unregister failed"; failed=1; }
 [ ! -e "$registered" ] || { echo "--unregister left the entry"; failed=1; }
+[ ! -e "$package" ] || { echo "--unregister left the file type"; failed=1; }
 [ "$failed" = 0 ] && echo "[$SECONDS s] thumbnails as the desktop makes them"
 exit "$failed"

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -560,4 +567,28 @@ TEST_F(gCFileTest, EndOfFileCodes)
     OpenWith(f, {'a'});
     EXPECT_EQ(f.ReadLine(&line), kResultReadWriteFailed);
     EXPECT_EQ(f.GetPosition(), 1);
+}
+
+TEST_F(gCFileTest, ReadingOpensOnlyRegularFilesAndNeverWaitsOnAPipe)
+{
+    fs::create_directories(dir_ / "folder");
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) {
+        const gCFRef ref = Ref(name);
+        // Each open runs aside; a pipe's open that waited for a writer is released by one.
+        auto opened = std::async(std::launch::async, [&ref] {
+            gCFile f;
+            return std::vector<int32_t>{f.Open(&ref, gCFile::kAccessRead), f.Open(&ref, gCFile::kAccessReadWrite),
+                                        f.OpenOrCreate(&ref, gCFile::kAccessReadWrite)};
+        });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": opening waited";
+            for (int i = 0; i < 3; ++i) {
+                const int writer = ::open(PathOf(name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) (void)::close(writer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        EXPECT_EQ(opened.get(), std::vector<int32_t>(3, kResultOpenFailed)) << name;
+    }
 }

@@ -81,6 +81,14 @@ TEST_F(SafeSaveTest, CommitReplacesTheFileAndKeepsItsRights)
     ASSERT_EQ(file.Commit(), kResultSuccess);
     EXPECT_TRUE(fs::is_symlink(folder / "link.paper"));
     EXPECT_EQ(Get(fresh), "second");
+
+    // Asked to, a save replaces the link itself and leaves the file it led to as it was.
+    ASSERT_EQ(file.Open(&linkRef, gCSafeSaveFile::kReplaceLink), kResultSuccess);
+    ASSERT_EQ(Write(file, "third"), kResultSuccess);
+    ASSERT_EQ(file.Commit(), kResultSuccess);
+    EXPECT_FALSE(fs::is_symlink(folder / "link.paper"));
+    EXPECT_EQ(Get(PathOf("link.paper")), "third");
+    EXPECT_EQ(Get(fresh), "second");
 }
 
 TEST_F(SafeSaveTest, AbandonedSaveLeavesTheOldFileAndNoTemporary)

@@ -2,12 +2,21 @@
 // thumbnails it writes and the registration it runs.
 #include "thumbnails/host/gThumbnailHost.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "framework/platform/Shell.h"
 #include "tests/support/ThumbnailFiles.h"
+#include "thumbnails/host/gMimePackage.h"
 
 namespace {
 
@@ -108,10 +117,58 @@ TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)
     EXPECT_EQ(SizeOf(output), std::make_pair(128, 96));
 }
 
+TEST(gThumbnailHostTest, APipeNamedLikeAPaintingIsRefusedAtOnce)
+{
+    const fs::path folder = testsupport::FreshFolder("host-pipe");
+    const std::string pipe = (folder / "waiting.tzp").string(), output = (folder / "out.png").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{pipe, output},
+                                                 std::vector<std::string>{"--extractor", pipe, output}}) {
+        auto run = std::async(std::launch::async, [&args] { return RunHost(args); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << testing::PrintToString(args) << ": the host waits on the pipe";
+            // A writer that comes and goes releases the waiting reader.
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) (void)::close(writer);
+        }
+        EXPECT_EQ(run.get().code, kHostFailed) << testing::PrintToString(args);
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST(gThumbnailHostTest, NoLinkAtOrBesideTheOutputIsWrittenThrough)
+{
+    // Links planted at the output's name and where a fixed temporary name would be, leading to a
+    // file of the user's.
+    const fs::path folder = testsupport::FreshFolder("host-planted");
+    const fs::path input = folder / "in.tzp", output = folder / "out.png", victim = folder / "victim.txt";
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
+    testsupport::WriteFileBytes(victim, FileBytes{'k', 'e', 'e', 'p'});
+    for (const char* suffix : {".part", ".new", ".tmp"}) fs::create_symlink(victim, output.string() + suffix);
+    fs::create_symlink(victim, output);
+    ASSERT_EQ(RunHost({"-s", "96", input.string(), output.string()}).code, kHostDone);
+    EXPECT_FALSE(fs::is_symlink(output)); // the thumbnail took the link's place
+    EXPECT_EQ(SizeOf(output), std::make_pair(96, 72));
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), (FileBytes{'k', 'e', 'e', 'p'}));
+    // Nothing but the planted links, the files and the thumbnail: no temporary is left either.
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++entries;
+        if (entry.is_symlink()) {
+            EXPECT_EQ(fs::read_symlink(entry.path()), victim);
+        }
+    }
+    EXPECT_EQ(entries, 6u);
+}
+
 TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
 {
     const fs::path data = testsupport::FreshFolder("host-registration");
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // The host's own services see the same data folder and start no desktop program.
+    platform::FakeShell shell;
+    shell.appDataFolder = data.string() + "/";
+    platform::ScopedService<platform::Shell> installed(shell);
     const fs::path entry = data / "thumbnailers" / "tintora.thumbnailer";
     EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
     EXPECT_EQ(RunHost({"--register"}).code, kHostDone);
@@ -125,6 +182,75 @@ TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
     EXPECT_TRUE(fs::exists(entry));
     EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
     EXPECT_FALSE(fs::exists(entry));
+}
+
+// Sets an environment variable for a scope.
+struct ScopedEnvironment {
+    std::string name;
+    std::string old;
+    bool had = false;
+    ScopedEnvironment(const char* variable, const std::string& value) : name(variable)
+    {
+        if (const char* v = std::getenv(variable)) {
+            old = v;
+            had = true;
+        }
+        ::setenv(variable, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (had) ::setenv(name.c_str(), old.c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+TEST(gThumbnailHostTest, RegisteringInstallsTheFileTypeForTheUserAndRefreshesTheDatabase)
+{
+    const fs::path data = testsupport::FreshFolder("host-file-type");
+    const fs::path tools = testsupport::FreshFolder("host-file-type-tools");
+    const fs::path none = testsupport::FreshFolder("host-file-type-no-tools");
+    const fs::path updater = tools / "update-mime-database";
+    testsupport::WriteFileBytes(updater, FileBytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    fs::permissions(updater, fs::perms::owner_all);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", data.string());
+    ScopedEnvironment path("PATH", tools.string());
+    platform::FakeShell shell;
+    shell.appDataFolder = data.string() + "/";
+    platform::ScopedService<platform::Shell> installed(shell);
+    const fs::path package = data / "mime" / "packages" / "tintora.xml";
+    const std::vector<std::string> refresh = {updater.string(), data.string() + "/mime/"};
+
+    HostRun run = RunHost({"--register"});
+    ASSERT_EQ(run.code, kHostDone) << run.error;
+    EXPECT_EQ(run.error, "");
+    const FileBytes installedText = testsupport::ReadFileBytes(package);
+    EXPECT_EQ(installedText, testsupport::ReadFileBytes(fs::path(TINTORA_SOURCE_DIR) / "resources/desktop/tintora.xml"));
+    ASSERT_EQ(shell.startedArgv.size(), 1u);
+    EXPECT_EQ(shell.startedArgv[0].argv, refresh);
+
+    // The provider's entry stays when the extractor is unregistered, and the file type with it.
+    EXPECT_EQ(RunHost({"--unregister", "--extractor"}).code, kHostDone);
+    EXPECT_TRUE(fs::exists(package));
+    EXPECT_EQ(shell.startedArgv.size(), 1u);
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_FALSE(fs::exists(package));
+    ASSERT_EQ(shell.startedArgv.size(), 2u);
+    EXPECT_EQ(shell.startedArgv[1].argv, refresh);
+
+    // Without the updater the file type is still installed, and the run says what is missing.
+    {
+        ScopedEnvironment noTools("PATH", none.string());
+        run = RunHost({"--register"});
+        EXPECT_EQ(run.code, kHostDone);
+        EXPECT_NE(run.error.find("update-mime-database is not installed"), std::string::npos) << run.error;
+        EXPECT_TRUE(fs::exists(package));
+        EXPECT_EQ(shell.startedArgv.size(), 2u);
+    }
+    // A package of someone else's stays when the last library is unregistered.
+    testsupport::WriteFileBytes(package, FileBytes{'<', '/', '>'});
+    EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
+    EXPECT_TRUE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(data / "thumbnailers" / "tintora.thumbnailer"));
 }
 
 } // namespace

@@ -127,6 +127,38 @@ TEST(CTZ3ThumbTest, RefusalsGiveNoBitmap)
     }
 }
 
+TEST(CTZ3ThumbTest, APreviewHasASmallPixelBudgetAndOnlyALargeRequestTheFullPaintingsOne)
+{
+    // A file of a few kilobytes whose preview is a real 8192 x 8192 one-bit picture is refused from
+    // the picture's header; a full painting of 6 Mpx is decoded for a large request only.
+    const FileBytes huge = testsupport::PngOneBit(8192, 8192);
+    const FileBytes sixMegapixels = testsupport::PngOneBit(3000, 2000);
+    ASSERT_LT(testsupport::PaintingWith(huge).size(), 16u * 1024u);
+    const FileBytes preview = testsupport::PngOfPattern(200, 150);
+    struct Case {
+        const char* name;
+        FileBytes file;
+        uint32_t size;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"huge preview, small request", testsupport::PaintingWith(huge), 96, E_FAIL},
+        {"huge preview, large request", testsupport::PaintingWith(huge), 300, E_FAIL},
+        {"6 Mpx preview", testsupport::PaintingWith(sixMegapixels), 96, E_FAIL},
+        {"6 Mpx full painting, small request", testsupport::PaintingWith(preview, sixMegapixels), 256, S_OK},
+        {"6 Mpx full painting, large request", testsupport::PaintingWith(preview, sixMegapixels), 300, S_OK},
+    };
+    for (const Case& c : cases) {
+        Provider provider(c.file);
+        HBITMAP bitmap = nullptr;
+        ASSERT_EQ(provider.Get(c.size, &bitmap), c.result) << c.name;
+        if (!bitmap) continue;
+        // The small request shows the preview, the large one the (black) full painting.
+        EXPECT_EQ(At(bitmap, bitmap->width / 2, bitmap->height / 2) == 0xFF000000u, c.size > 256) << c.name;
+        FreeBitmap(bitmap);
+    }
+}
+
 TEST(CTZ3ThumbTest, OneStreamPerObjectReadFromWhereItStands)
 {
     Provider provider(testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));

@@ -123,6 +123,8 @@ TEST(CTZThumbExtractorTest, RefusalsGiveNoBitmap)
         {"not a painting", FileBytes(300, 'y')},
         {"preview of 8 rows", testsupport::PaintingWith(testsupport::PngOfPattern(60, 8))},
         {"past the pixel budget", testsupport::PaintingWith(testsupport::PngClaiming(9000, 9000))},
+        // A real 8192 x 8192 one-bit preview in a file of a few kilobytes: past the preview's budget.
+        {"huge one-bit preview", testsupport::PaintingWith(testsupport::PngOneBit(8192, 8192))},
     };
     for (const Case& c : cases) {
         Extractor e;

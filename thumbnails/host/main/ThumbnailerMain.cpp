@@ -9,8 +9,8 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    const int32_t code = gRunThumbnailHost(args, platform::Shell::Get().ExecutableFolder(), &error);
-    if (code != kHostDone) std::fprintf(stderr, "tintora-thumbnailer: %s\n", error.c_str());
+    std::string message;
+    const int32_t code = gRunThumbnailHost(args, platform::Shell::Get().ExecutableFolder(), &message);
+    if (!message.empty()) std::fprintf(stderr, "tintora-thumbnailer: %s\n", message.c_str());
     return code;
 }
