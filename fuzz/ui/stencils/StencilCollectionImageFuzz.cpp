@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        // A file that could not be written whole (a full disk) is not the input.
+        if (!out.flush()) return 0;
     }
     CTZ3FrisketPicker* shown = picker.Show();
     if (!shown) __builtin_trap();
