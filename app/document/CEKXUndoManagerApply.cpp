@@ -833,7 +833,8 @@ int32_t CEKXUndoManager::AddStoredStencil(uint32_t id)
     StreamBlockRecord block;
     block.stream = &historyFile;
     block.length = chunkLength;
-    const int32_t rc = SendToBackdrop(kMsgStencilBlock, this, gMessageValue(&block));
+    int32_t rc = SendToBackdrop(kMsgStencilBlock, this, gMessageValue(&block));
+    if (rc == kResultSuccess && block.leftOut) rc = kResultOutOfRange;
     if (rc == kResultSuccess)
         if (CUndoStencil* stencil = FindStencil(kMsgStencilAtIndex, before)) stencil->SetStencilId(id);
     (void)historyFile.Seek(end);
@@ -909,15 +910,21 @@ int32_t CEKXUndoManager::ApplyStencilRecord(uint32_t type, uint32_t value, int64
     int32_t n = 0;
     uint32_t id = 0;
     if (historyFile.ReadInt32(&n) || historyFile.ReadUInt32(&id)) return kResultReadWriteFailed;
+    // A stencil the canvas cannot take any more is left out, told once for the step.
+    const auto bringBack = [this](uint32_t each) {
+        const int32_t rc = AddStoredStencil(each);
+        if (rc == kResultOutOfRange) gTellStencilsLeftOut();
+        return rc;
+    };
     if (type == UndoStencilAdded) {
         if (undo) RemoveStencil(id);
-        else (void)AddStoredStencil(id);
+        else (void)bringBack(id);
         return kResultSuccess;
     }
 
     // Stencils removed: undo brings the stored ones back, redo removes them again.
     if (id != kEveryStencil) {
-        if (undo) (void)AddStoredStencil(id);
+        if (undo) (void)bringBack(id);
         else RemoveStencil(id);
         return kResultSuccess;
     }
@@ -925,10 +932,15 @@ int32_t CEKXUndoManager::ApplyStencilRecord(uint32_t type, uint32_t value, int64
         // Only into an empty stencil set, so that ids stay unique.
         if (StencilCount() != 0) return kResultSuccess;
         gCUpdateSuspender suspended(canvas->GetRootBackdrop());
+        bool leftOut = false;
         for (int32_t i = 0; i < n; ++i) {
             uint32_t each = 0;
-            if (historyFile.ReadUInt32(&each) != kResultSuccess || AddStoredStencil(each) != kResultSuccess) break;
+            if (historyFile.ReadUInt32(&each) != kResultSuccess) break;
+            const int32_t rc = AddStoredStencil(each);
+            if (rc == kResultOutOfRange) leftOut = true;
+            else if (rc != kResultSuccess) break;
         }
+        if (leftOut) gTellStencilsLeftOut();
         return kResultSuccess;
     }
     const int32_t count = std::min(n, StencilCount());

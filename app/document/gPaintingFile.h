@@ -31,6 +31,7 @@ struct PaintingReadState {
     int32_t entries = 0;          // list entries read so far; the next one goes to this index
     int32_t lastPaintLayer = -1;  // the paint layer a following properties chunk belongs to, or -1
     bool firstLayerFree = false;  // the new painting's own paint layer still waits for its chunk
+    bool stencilsLeftOut = false; // a stencil block was left out (told once, when the read ends)
 };
 
 // The format version of the last file read (nothing compares it).

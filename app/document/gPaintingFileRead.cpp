@@ -27,6 +27,9 @@ int32_t gPaintingFileVersion = 0;
 
 namespace {
 
+// The notice of stencils left out of a painting.
+constexpr int64_t kTextStencilsLeftOut = 3100020000;
+
 int32_t Send(CEKXBackbone* backbone, uint32_t message, int64_t value)
 {
     return backbone->OnMessage(message, backbone, value, kMessageCommand);
@@ -230,7 +233,18 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
         return rc;
     });
     (void)gEndPaintingRead(backbone, true, path, result);
+    if (state.stencilsLeftOut) gTellStencilsLeftOut();
     return result;
+}
+
+void gTellStencilsLeftOut()
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app) return;
+    (void)app->ShowErrorMessage(kResultOutOfRange,
+                                gDocumentText(kTextStencilsLeftOut, u"Some stencils were left out of this painting: "
+                                                                    u"there were too many, or their masks were too "
+                                                                    u"large together."));
 }
 
 int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length,
@@ -317,6 +331,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
     case kChunkStencilBlock: {
         StreamBlockRecord block{stream, length};
         (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));
+        if (block.leftOut && state) state->stencilsLeftOut = true;
         return kResultSuccess;
     }
     case kChunkRendererOption: {

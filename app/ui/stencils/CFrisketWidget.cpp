@@ -159,6 +159,8 @@ int32_t CFrisketWidget::SetMode(int32_t newMode, int32_t flush)
 
 int32_t CFrisketWidget::SetRulerLength(float length, int32_t update)
 {
+    if (std::isfinite(length)) length = std::clamp(length, 0.0f, kMaxRulerLength);
+    else length = rulerLength;
     if (length != rulerLength) {
         dirty = 1;
         rulerLength = length;
@@ -166,29 +168,58 @@ int32_t CFrisketWidget::SetRulerLength(float length, int32_t update)
     return update ? UpdateGeometry(1) : kResultSuccess;
 }
 
+namespace {
+
+// A point within the offset range; false (nothing stored) for one that is not finite.
+bool KeepOffset(const gCFPoint* point, gCFPoint* out)
+{
+    if (!point || !std::isfinite(point->x) || !std::isfinite(point->y)) return false;
+    *out = {std::clamp(point->x, -CFrisketWidget::kMaxOffset, CFrisketWidget::kMaxOffset),
+            std::clamp(point->y, -CFrisketWidget::kMaxOffset, CFrisketWidget::kMaxOffset)};
+    return true;
+}
+
+} // namespace
+
 int32_t CFrisketWidget::SetPosition(const gCFPoint* point, int32_t update)
 {
-    if (point) position = *point;
+    (void)KeepOffset(point, &position);
     return update ? UpdateGeometry(1) : kResultSuccess;
 }
 
 int32_t CFrisketWidget::SetPivotOffset(const gCFPoint* offset, int32_t update)
 {
-    if (offset) pivotOffset = *offset;
+    (void)KeepOffset(offset, &pivotOffset);
     return update ? UpdateGeometry(1) : kResultSuccess;
+}
+
+float CFrisketWidget::LowestScale(const gCRect& bounds)
+{
+    const int32_t m = std::max(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    return m > 0 ? 20.0f / float(m) : 0.001f;
+}
+
+float CFrisketWidget::WrapRotation(float turns)
+{
+    if (!std::isfinite(turns)) return 0.0f;
+    float f = turns - std::trunc(turns);
+    if (f < 0.0f) f += 1.0f;
+    // A tiny negative part rounds up to a whole turn in single precision.
+    if (!(f < 1.0f)) f = 0.0f;
+    return f;
 }
 
 int32_t CFrisketWidget::SetScale(float s, int32_t keepPivot, int32_t update)
 {
-    const int32_t m = std::max(maskBounds.right - maskBounds.left, maskBounds.bottom - maskBounds.top);
-    const float lowest = m > 0 ? 20.0f / float(m) : 0.001f;
-    const float wanted = std::max(s, lowest);
+    const float wanted = std::isfinite(s) ? std::clamp(s, LowestScale(maskBounds), kMaxScale) : scale;
     if (wanted != scale) {
         dirty = 1;
         if (keepPivot) {
             const gCFPoint pivot = position + pivotOffset;
-            pivotOffset = pivotOffset * (wanted / scale);
-            position = pivot - pivotOffset;
+            const gCFPoint offset = pivotOffset * (wanted / scale);
+            (void)KeepOffset(&offset, &pivotOffset);
+            const gCFPoint at = pivot - pivotOffset;
+            (void)KeepOffset(&at, &position);
         }
         scale = wanted;
     }
@@ -197,18 +228,18 @@ int32_t CFrisketWidget::SetScale(float s, int32_t keepPivot, int32_t update)
 
 int32_t CFrisketWidget::SetRotation(float turns, int32_t keepPivot, int32_t update)
 {
-    float f = turns - std::trunc(turns);
-    if (f < 0.0f) f += 1.0f;
-    // A tiny negative part rounds up to a whole turn in single precision.
-    if (!(f < 1.0f)) f = 0.0f;
+    if (!std::isfinite(turns)) return update ? UpdateGeometry(1) : kResultSuccess;
+    const float f = WrapRotation(turns);
     if (f != rotation) {
         dirty = 1;
         CanvasView view;
         if (keepPivot && CanvasNow(&view)) {
             const gCFPoint pivot = position + pivotOffset;
             const float a = (f - rotation) * kTwoPi;
-            position = pivot + RotatePoint(position - pivot, a);
-            pivotOffset = RotatePoint(pivotOffset, a);
+            const gCFPoint at = pivot + RotatePoint(position - pivot, a);
+            (void)KeepOffset(&at, &position);
+            const gCFPoint offset = RotatePoint(pivotOffset, a);
+            (void)KeepOffset(&offset, &pivotOffset);
         }
         rotation = f;
     }

@@ -107,6 +107,16 @@ public:
     // Largest side of an image stencil's source, and the largest encoded image a record may carry.
     static constexpr int32_t kMaxImageSide = 8192;
     static constexpr uint64_t kMaxEncodedImageBytes = 64ull << 20;
+    // The ranges a stencil's values keep, whoever sets them (the setters, a record): far beyond any
+    // use, yet small enough that every view coordinate of the geometry (up to the largest zoom) stays
+    // well inside an int. Position and pivot offset in canvas pixels, either way of the centre.
+    static constexpr float kMaxScale = 256.0f;
+    static constexpr float kMaxRulerLength = 65536.0f;
+    static constexpr float kMaxOffset = 1048576.0f;
+    // The lowest scale: 20 pixels across on the canvas for an image of the given bounds, else 0.001.
+    static float LowestScale(const gCRect& bounds);
+    // turns within [0, 1), as SetRotation keeps it.
+    static float WrapRotation(float turns);
 
     CFrisketWidget();
     ~CFrisketWidget() override;
@@ -319,6 +329,10 @@ public:
     int32_t shownOnRead = 1;
     // The view scale image 1 was made for (0: none yet).
     float cacheScale = 0.0f;
+    // The most pixels a record's mask may have, told by its image header before it is decoded
+    // (negative: no limit but the side limit); a larger mask is left out and maskLeftOut set.
+    int64_t maskPixelBudget = -1;
+    int32_t maskLeftOut = 0;
 
 protected:
     void SetStencilShown(int32_t value, int32_t animate) override { SetShown(value, animate, 0); }
@@ -337,6 +351,8 @@ private:
     static void FillBarCoverage(CImNav8& nav, const gCRect& work, const gCFPoint bar[4], float halfTurn);
     // The mask image chunk of a record (size bytes at the stream's position); a bad image is left out.
     [[nodiscard]] int32_t ReadMaskImage(gCStream* stream, uint64_t size);
+    // A finite scale within the range SetScale keeps for the present mask.
+    float KeptScale(float s) const;
     // Image 1: the source's coverage (dark is covered) reduced to the view scale when below 1.
     [[nodiscard]] int32_t PrepareImageCache(float viewScale);
     // Any image as 8-bit coverage.

@@ -27,7 +27,14 @@ constexpr float kEndZoneHalfWidth = 38.0f / 2.0f;
 constexpr float kEndZoneDepth = 12.0f;
 constexpr int32_t kInvalidateBands = 10;
 
-int32_t RoundToInt(float v) { return int32_t(std::nearbyint(v)); }
+// Rounded to the nearest int; the stored ranges keep coordinates far inside int, and what is not (or
+// is not a number) is held at a bound rather than converted out of range.
+int32_t RoundToInt(float v)
+{
+    constexpr float kBound = 1.0e9f;
+    if (!(v > -kBound)) return v < 0.0f ? -int32_t(kBound) : 0;
+    return v < kBound ? int32_t(std::nearbyint(v)) : int32_t(kBound);
+}
 int32_t Clamp255(float v)
 {
     const float r = std::nearbyint(v);

@@ -2,6 +2,7 @@
 // from painting files and undo files, so every size is checked against what the block and the stream
 // hold before anything is read.
 #include <algorithm>
+#include <cmath>
 
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/CMemBlockT.h"
@@ -78,6 +79,10 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
     int32_t w = 0, h = 0;
     if (gReadImageSize(&encoded, &w, &h) != kResultSuccess) return kResultSuccess;
     if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return kResultSuccess;
+    if (maskPixelBudget >= 0 && int64_t(w) * int64_t(h) > maskPixelBudget) {
+        maskLeftOut = 1;
+        return kResultSuccess;
+    }
     auto* image = new CImage8;
     if (!image) return kResultSuccess;
     if (encoded.Rewind() != kResultSuccess || gLoadImageFromStream(&encoded, image, nullptr) != kResultSuccess ||
@@ -85,6 +90,8 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
         delete image;
     return kResultSuccess;
 }
+
+float CFrisketWidget::KeptScale(float s) const { return std::clamp(s, LowestScale(maskBounds), kMaxScale); }
 
 int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
 {
@@ -109,6 +116,13 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
         if (id != kBlock && size > inBlock - kHeader) return kResultInvalidFile;
 
         const auto need = [size](uint64_t bytes) { return size >= bytes ? kResultSuccess : kResultInvalidFile; };
+        // A value that is not a number or is infinite is damage; finite ones are kept within the
+        // ranges the setters keep, so that placing the stencil stays within bounds.
+        const auto readFinite = [stream](float* out) -> int32_t {
+            if (int32_t rc = stream->ReadFloat(out)) return rc;
+            return std::isfinite(*out) ? kResultSuccess : kResultInvalidFile;
+        };
+        gCFPoint value{};
         int32_t rc = kResultSuccess;
         switch (id) {
         case kBlock:
@@ -116,16 +130,18 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
             size = 0;
             break;
         case kScale:
-            if (!(rc = need(4))) rc = stream->ReadFloat(&scale);
+            if (!(rc = need(4)) && !(rc = readFinite(&value.x))) scale = KeptScale(value.x);
             break;
         case kRotation:
-            if (!(rc = need(4))) rc = stream->ReadFloat(&rotation);
+            if (!(rc = need(4)) && !(rc = readFinite(&value.x))) rotation = WrapRotation(value.x);
             break;
         case kPivotOffset:
-            if (!(rc = need(8)) && !(rc = stream->ReadFloat(&pivotOffset.x))) rc = stream->ReadFloat(&pivotOffset.y);
+            if (!(rc = need(8)) && !(rc = readFinite(&value.x)) && !(rc = readFinite(&value.y)))
+                (void)SetPivotOffset(&value, 0);
             break;
         case kPosition:
-            if (!(rc = need(8)) && !(rc = stream->ReadFloat(&position.x))) rc = stream->ReadFloat(&position.y);
+            if (!(rc = need(8)) && !(rc = readFinite(&value.x)) && !(rc = readFinite(&value.y)))
+                (void)SetPosition(&value, 0);
             break;
         case kOption1:
             if (!(rc = need(4))) rc = stream->ReadInt32(&option1);
@@ -143,7 +159,7 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
             if (!(rc = need(4)) && !(rc = stream->ReadInt32(&mode))) ApplyModeLook(mode);
             break;
         case kRulerLength:
-            if (!(rc = need(4))) rc = stream->ReadFloat(&rulerLength);
+            if (!(rc = need(4)) && !(rc = readFinite(&value.x))) rulerLength = std::clamp(value.x, 0.0f, kMaxRulerLength);
             break;
         case kFirstEdgeUnit:
             if (!(rc = need(4)) && !(rc = stream->ReadInt32(&firstEdgeUnit))) firstEdgeUnit = std::clamp(firstEdgeUnit, 0, 4);
@@ -162,6 +178,8 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
         if (int32_t r = stream->Seek(at + int64_t(kHeader + size))) return r;
         consumed += kHeader + size;
     }
+    // The mask may have come after the scale, and its size sets the lowest scale.
+    scale = KeptScale(scale);
     dirty = 1;
     return kResultSuccess;
 }

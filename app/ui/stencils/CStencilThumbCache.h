@@ -20,8 +20,8 @@ public:
         int64_t size = -1;
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
-    // What is known of one file. usable: it opens, holds an image and its size is within the codec
-    // limit. thumb: its thumbnail at (thumbW, thumbH) for a box of (boxW, boxH), or null.
+    // What is known of one file. usable: it opens, holds an image and no side is larger than a
+    // stencil's. thumb: its thumbnail at (thumbW, thumbH) for a box of (boxW, boxH), or null.
     struct Entry {
         Stamp stamp;
         bool usable = false;

@@ -89,6 +89,15 @@ CFrisketWidget* CTZ3FrisketManager::FindBySerial(int32_t serial) const
     return nullptr;
 }
 
+int64_t CTZ3FrisketManager::MaskPixelsHeld() const
+{
+    int64_t pixels = 0;
+    for (const CFrisketWidget* stencil : stencils)
+        if (const CImage8* source = stencil ? stencil->GetSourceImage() : nullptr)
+            pixels += int64_t(source->width) * int64_t(source->height);
+    return pixels;
+}
+
 CFrisketWidget* CTZ3FrisketManager::Listed(const void* pointer) const
 {
     // Senders pass a stencil as the widget or as the undo history's side of it.
@@ -432,12 +441,23 @@ int32_t CTZ3FrisketManager::ResetPivot(CFrisketWidget* stencil)
 
 int32_t CTZ3FrisketManager::AddFromBlock(int64_t value)
 {
-    const auto* block = gMessagePointer<const StreamBlockRecord>(value);
+    auto* block = gMessagePointer<StreamBlockRecord>(value);
+    const int32_t rc = ReadBlock(block);
+    if (rc == kResultOutOfRange && block) block->leftOut = 1;
+    return rc;
+}
+
+int32_t CTZ3FrisketManager::ReadBlock(const StreamBlockRecord* block)
+{
     if (!block || !block->stream) return kResultBadParameter;
     if (block->length < kChunkHead) return kResultInvalidFile;
+    if (stencils.Count() >= kMaxStencils) return kResultOutOfRange;
     auto* stencil = new CFrisketWidget;
     if (!stencil) return kResultNoMemory;
+    stencil->maskPixelBudget = std::max<int64_t>(0, kMaxMaskPixels - MaskPixelsHeld());
     int32_t rc = stencil->Read(block->stream, block->length);
+    if (rc == kResultSuccess && stencil->maskLeftOut && stencil->kind != CFrisketWidget::kKindRuler)
+        rc = kResultOutOfRange;
     // Only a ruler, or an image stencil that brought its image, is a stencil.
     if (rc == kResultSuccess && stencil->kind != CFrisketWidget::kKindRuler &&
         !(stencil->kind == CFrisketWidget::kKindImage && stencil->GetSourceImage()))

@@ -28,6 +28,7 @@ struct gCGestureRecord;
 class CImage8;
 class CWidget;
 struct CanvasResizeNotice;
+struct StreamBlockRecord;
 
 class CTZ3FrisketManager : public gCCmdTarget, public CFrisketWidget::COwner, public CStrokeStencils {
 public:
@@ -53,6 +54,12 @@ public:
     static constexpr int32_t kStencilWidgetId = 100900;
     // The opaque threshold of a stencil's hit test.
     static constexpr int32_t kStencilHitThreshold = 10;
+    // What stencil blocks (a painting file's, the undo history's) may bring onto the canvas: a block
+    // is left out (kResultOutOfRange) when this many stencils are there already, or when its mask
+    // would take the masks on the canvas past this many pixels together, which its image header tells
+    // before anything is decoded.
+    static constexpr int32_t kMaxStencils = 32;
+    static constexpr int64_t kMaxMaskPixels = int64_t(1) << 27;
 
     CTZ3FrisketManager();
     ~CTZ3FrisketManager() override;
@@ -79,6 +86,8 @@ public:
     CFrisketWidget* GetStencil(int32_t index) const { return stencils.GetAt(index); }
     int32_t IndexOf(const CFrisketWidget* stencil) const;
     CFrisketWidget* FindBySerial(int32_t serial) const;
+    // The pixels of the masks (image stencils' sources) on the canvas.
+    int64_t MaskPixelsHeld() const;
     // Keeps the stencils in place over a canvas resize (sent before the canvas changes its size).
     int32_t OnCanvasResized(const CanvasResizeNotice* record);
 
@@ -134,6 +143,8 @@ private:
     int32_t RotationCommand(int64_t value, int32_t isCommand);
     int32_t ResetPivot(CFrisketWidget* stencil);
     int32_t AddFromBlock(int64_t value);
+    // The stencil of a block, listed and placed; kResultOutOfRange when it is left out for the limits.
+    int32_t ReadBlock(const StreamBlockRecord* block);
     // The posted removal: 0xFF00107C through the document target for the stencil with that serial,
     // its failure reported.
     int32_t RemoveBySerial(int64_t serial);

@@ -176,8 +176,8 @@ public:
     int32_t ResetFolderButtons();
     // The y of a folder label after its font shrank to size (4 when it kept 18 points).
     static int32_t LabelYForSize(float size);
-    // Whether a collection's file may be shown: it opens, holds an image and its size is within the
-    // codec limit (read from the header, nothing decoded).
+    // Whether a collection's file may be shown: it opens, holds an image and no side is larger than a
+    // stencil's (CFrisketWidget::kMaxImageSide; read from the header, nothing decoded).
     static bool IsUsableStencilFile(const gCFRef& file);
     // The stencil count on the canvas (0 when the query fails) / the stencil at an index, or null.
     int32_t StencilCount();

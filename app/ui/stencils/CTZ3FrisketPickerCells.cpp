@@ -128,9 +128,9 @@ bool CTZ3FrisketPicker::IsUsableStencilFile(const gCFRef& file)
     int32_t h = 0;
     const bool readable = gReadImageSize(&stream, &w, &h) == kResultSuccess;
     (void)stream.Close();
-    // The size comes from the header: a picture too large to decode is left out before anything
-    // is allocated for it.
-    return readable && w > 0 && h > 0 && int64_t(w) * h <= platform::kCodecMaxPixels;
+    // The size comes from the header: a picture larger than a stencil may be is left out before
+    // anything is decoded or allocated for it.
+    return readable && w > 0 && h > 0 && w <= CFrisketWidget::kMaxImageSide && h <= CFrisketWidget::kMaxImageSide;
 }
 
 CStencilThumbCache::Entry* CTZ3FrisketPicker::StencilFileEntry(const gCFRef& file)

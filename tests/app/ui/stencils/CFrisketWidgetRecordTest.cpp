@@ -1,8 +1,11 @@
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/document/StreamBlockRecord.h"
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
@@ -10,6 +13,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gChunkImage.h"
+#include "tests/app/ui/stencils/FrisketManagerDesk.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -233,6 +237,88 @@ TEST(FrisketRecord, BadBlocksAreRefused)
     }
 }
 
+// Values no stencil can have: not numbers or infinite (damage: the block is refused) or finite but far
+// beyond any canvas (kept within the ranges the setters keep). Each block is also placed on a canvas
+// through the stencil manager, where no value may take the geometry out of range.
+TEST(FrisketRecord, ValuesOutOfRangeAreRefusedOrKeptInRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float far = CFrisketWidget::kMaxOffset;
+    using Get = gCFPoint (*)(const CFrisketWidget&);
+    const Get scale = [](const CFrisketWidget& s) { return gCFPoint{s.GetScale(), 0.0f}; };
+    const Get rotation = [](const CFrisketWidget& s) { return gCFPoint{s.GetRotation(), 0.0f}; };
+    const Get pivot = [](const CFrisketWidget& s) { return s.GetPivotOffset(); };
+    const Get position = [](const CFrisketWidget& s) { return s.GetStencilPosition(); };
+    const Get length = [](const CFrisketWidget& s) { return gCFPoint{s.GetRulerLength(), 0.0f}; };
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::vector<float> values;
+        int32_t result;
+        Get get;
+        gCFPoint kept;
+    };
+    const Case cases[] = {
+        {"position NaN", 0xFF003804, {nan, 0.0f}, kResultInvalidFile, nullptr, {}},
+        {"position infinite", 0xFF003804, {0.0f, inf}, kResultInvalidFile, nullptr, {}},
+        {"pivot infinite", 0xFF003803, {-inf, 0.0f}, kResultInvalidFile, nullptr, {}},
+        {"scale NaN", 0xFF003801, {nan}, kResultInvalidFile, nullptr, {}},
+        {"scale infinite", 0xFF003801, {inf}, kResultInvalidFile, nullptr, {}},
+        {"rotation NaN", 0xFF003802, {nan}, kResultInvalidFile, nullptr, {}},
+        {"rotation infinite", 0xFF003802, {-inf}, kResultInvalidFile, nullptr, {}},
+        {"ruler length NaN", 0xFF00380A, {nan}, kResultInvalidFile, nullptr, {}},
+        {"ruler length infinite", 0xFF00380A, {inf}, kResultInvalidFile, nullptr, {}},
+        {"position far outside", 0xFF003804, {1e20f, -3e38f}, kResultSuccess, position, {far, -far}},
+        {"pivot far outside", 0xFF003803, {-1e30f, 5.0f}, kResultSuccess, pivot, {-far, 5.0f}},
+        {"scale huge", 0xFF003801, {1e20f}, kResultSuccess, scale, {CFrisketWidget::kMaxScale, 0.0f}},
+        {"scale negative", 0xFF003801, {-3.0f}, kResultSuccess, scale, {0.001f, 0.0f}},
+        {"rotation huge", 0xFF003802, {1e20f}, kResultSuccess, rotation, {0.0f, 0.0f}},
+        {"rotation negative", 0xFF003802, {-2.25f}, kResultSuccess, rotation, {0.75f, 0.0f}},
+        {"ruler length huge", 0xFF00380A, {1e20f}, kResultSuccess, length, {CFrisketWidget::kMaxRulerLength, 0.0f}},
+        {"ruler length negative", 0xFF00380A, {-1e20f}, kResultSuccess, length, {0.0f, 0.0f}},
+    };
+    frisket::Desk desk(400, 300, 1000, 800);
+    const gCRect allowed{-200, -200, 1200, 1000};
+    for (const Case& c : cases) {
+        // A ruler (kind 1), then the value: the 36 bytes for the first case.
+        Bytes b;
+        Chunk(b, 0xFF003808, {1});
+        Put32(b, c.id);
+        Put64(b, c.values.size() * 4);
+        for (float v : c.values) Put32(b, Bits(v));
+        if (c.id == 0xFF003804 && std::isnan(c.values[0])) EXPECT_EQ(b.size(), 36u);
+
+        CFrisketWidget stencil;
+        EXPECT_EQ(ReadInto(stencil, b, b.size()), c.result) << c.name;
+        if (c.get) {
+            EXPECT_EQ(c.get(stencil).x, c.kept.x) << c.name;
+            EXPECT_EQ(c.get(stencil).y, c.kept.y) << c.name;
+        }
+
+        gCMemFile file;
+        ASSERT_EQ(file.WriteBytes(b.data(), uint32_t(b.size())), kResultSuccess);
+        ASSERT_EQ(file.Rewind(), kResultSuccess);
+        StreamBlockRecord block{&file, b.size()};
+        EXPECT_EQ(desk.manager.OnMessage(kMsgStencilBlock, nullptr, gMessageValue(&block), 1), c.result) << c.name;
+        if (c.result != kResultSuccess) {
+            EXPECT_EQ(desk.manager.GetStencilCount(), 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(desk.manager.GetStencilCount(), 1) << c.name;
+        CFrisketWidget* placed = desk.manager.GetStencil(0);
+        const gCRect frame = placed->frameRect;
+        EXPECT_TRUE(frame.left >= allowed.left && frame.top >= allowed.top && frame.right <= allowed.right &&
+                    frame.bottom <= allowed.bottom && frame.right > frame.left && frame.bottom > frame.top)
+            << c.name;
+        gCRect bounds{};
+        (void)placed->GetCanvasBounds(&bounds);
+        (void)desk.manager.OnMessage(kMsgStencilChanged, nullptr, 0, 1);
+        placed->RemoveFromParent(0);
+        EXPECT_EQ(desk.manager.GetStencilCount(), 0) << c.name;
+    }
+}
+
 class FrisketImageRecord : public imagefiles::ImageFiles {};
 
 TEST_F(FrisketImageRecord, ImageStencilRoundTripsItsSource)
@@ -245,7 +331,8 @@ TEST_F(FrisketImageRecord, ImageStencilRoundTripsItsSource)
     }
     CFrisketWidget stencil;
     ASSERT_EQ(stencil.SetImage(source), kResultSuccess);
-    stencil.scale = 0.5f;
+    // A scale the setters allow for a 37-pixel source (at least 20 / 37).
+    stencil.scale = 0.75f;
     const Bytes withImage = Written(stencil, 1);
     EXPECT_GT(withImage.size(), 228u + 12u);
     EXPECT_EQ(Written(stencil, 0).size(), 228u);
@@ -254,7 +341,7 @@ TEST_F(FrisketImageRecord, ImageStencilRoundTripsItsSource)
     ASSERT_EQ(ReadInto(copy, withImage, withImage.size()), kResultSuccess);
     EXPECT_EQ(copy.GetKind(), CFrisketWidget::kKindImage);
     EXPECT_EQ(copy.GetMaskBounds(), (gCRect{0, 0, 37, 21}));
-    EXPECT_EQ(copy.GetScale(), 0.5f);
+    EXPECT_EQ(copy.GetScale(), 0.75f);
     CImage8* back = copy.GetSourceImage();
     ASSERT_NE(back, nullptr);
     CImNav8 a(source, nullptr), b(back, nullptr);

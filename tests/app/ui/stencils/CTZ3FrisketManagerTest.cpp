@@ -1,8 +1,10 @@
 // The stencil manager on a real canvas: the notices of new stencils, the default ruler, a new ruler's
 // length and unit, the rotation command, stencils kept in place over a canvas resize, nested hides,
-// removal, the queries of the undo history and stencils made from stencil blocks.
+// removal, the queries of the undo history and stencils made from stencil blocks, within the limits of
+// what blocks may bring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/canvas/CCanvasHost.h"
@@ -12,6 +14,7 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
+#include "tests/support/ImageFiles.h"
 
 namespace {
 
@@ -323,6 +326,88 @@ TEST(FrisketManager, ABadStencilBlockIsAnErrorAndMakesNoStencil)
     EXPECT_EQ(SendBlock(desk, noKind, noKind.size()), kResultInvalidFile);
     EXPECT_EQ(desk.manager.GetStencilCount(), 1);
     EXPECT_EQ(desk.hostLayer->GetChildCount(), 1);
+}
+
+// A stencil block sent as the painting reader and the undo history send it; the record tells whether
+// the stencil was left out.
+int32_t SendBlock(Desk& desk, const std::vector<uint8_t>& bytes, int32_t* leftOut)
+{
+    gCMemFile file;
+    if (!bytes.empty()) EXPECT_EQ(file.WriteBytes(bytes.data(), uint32_t(bytes.size())), 0);
+    (void)file.Seek(0);
+    StreamBlockRecord block;
+    block.stream = &file;
+    block.length = bytes.size();
+    const int32_t rc = desk.manager.OnMessage(kMsgStencilBlock, nullptr, gMessageValue(&block), 1);
+    *leftOut = block.leftOut;
+    return rc;
+}
+
+TEST(FrisketManager, StencilBlocksPastTheStencilLimitAreLeftOut)
+{
+    Desk desk(400, 300, 1000, 800);
+    CFrisketWidget* ruler = desk.Ruler(1, 200, 150);
+    const std::vector<uint8_t> block = BlockOf(ruler);
+    ruler->RemoveFromParent(0);
+    for (int32_t i = 0; i < CTZ3FrisketManager::kMaxStencils + 3; ++i) {
+        const bool past = i >= CTZ3FrisketManager::kMaxStencils;
+        int32_t leftOut = -1;
+        EXPECT_EQ(SendBlock(desk, block, &leftOut), past ? kResultOutOfRange : kResultSuccess) << i;
+        EXPECT_EQ(leftOut, past ? 1 : 0) << i;
+    }
+    EXPECT_EQ(desk.manager.GetStencilCount(), CTZ3FrisketManager::kMaxStencils);
+    // A damaged block is no stencil left out.
+    desk.manager.GetStencil(0)->RemoveFromParent(0);
+    int32_t leftOut = -1;
+    EXPECT_EQ(SendBlock(desk, std::vector<uint8_t>(block.begin(), block.begin() + 16), &leftOut), kResultInvalidFile);
+    EXPECT_EQ(leftOut, 0);
+}
+
+TEST(FrisketManager, AMaskPastThePixelLimitIsLeftOutBeforeItIsDecoded)
+{
+    testsupport::ScopedCodecTables codecs{imagefiles::Listed(true), imagefiles::Listed(false)};
+    Desk desk(400, 300, 1000, 800);
+    // Two stencils of the largest side hold all the mask pixels the canvas may have.
+    CWidget* big[2] = {};
+    for (CWidget*& made : big) {
+        made = desk.manager.AddStencil(new CImage8(CFrisketWidget::kMaxImageSide, CFrisketWidget::kMaxImageSide),
+                                       CTZ3FrisketManager::eStencilKind::kImage, 0, 300, 300);
+        ASSERT_NE(made, nullptr);
+    }
+    ASSERT_EQ(desk.manager.MaskPixelsHeld(), CTZ3FrisketManager::kMaxMaskPixels);
+
+    // The block of a small image stencil, and the same block whose mask's header claims the largest
+    // side over bytes that are no image.
+    CFrisketWidget small;
+    auto* source = new CImage8(3, 2);
+    ASSERT_EQ(small.SetImage(source), 0);
+    const std::vector<uint8_t> smallBlock = BlockOf(&small);
+    std::vector<uint8_t> claimsLarge = smallBlock;
+    const uint8_t signature[4] = {0x89, 'P', 'N', 'G'};
+    const auto png = std::search(claimsLarge.begin(), claimsLarge.end(), signature, signature + 4);
+    ASSERT_NE(png, claimsLarge.end());
+    for (std::ptrdiff_t at : {16, 20}) png[at] = 0, png[at + 1] = 0, png[at + 2] = 0x20, png[at + 3] = 0;
+
+    int32_t leftOut = -1;
+    EXPECT_EQ(SendBlock(desk, smallBlock, &leftOut), kResultOutOfRange);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(desk.manager.GetStencilCount(), 2);
+    // A ruler has no mask: it still comes in.
+    CFrisketWidget* ruler = desk.Ruler(1, 200, 150);
+    const std::vector<uint8_t> rulerBlock = BlockOf(ruler);
+    ruler->RemoveFromParent(0);
+    EXPECT_EQ(SendBlock(desk, rulerBlock, &leftOut), kResultSuccess);
+    EXPECT_EQ(leftOut, 0);
+
+    // With one large stencil gone the small mask fits; the large claim does not, and is left out
+    // unread (decoded, its bytes would fail and the block would be damaged instead).
+    dynamic_cast<CFrisketWidget*>(big[0])->RemoveFromParent(0);
+    EXPECT_EQ(SendBlock(desk, smallBlock, &leftOut), kResultSuccess);
+    EXPECT_EQ(leftOut, 0);
+    EXPECT_EQ(SendBlock(desk, claimsLarge, &leftOut), kResultOutOfRange);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(desk.manager.GetStencilCount(), 3);
+    EXPECT_EQ(desk.manager.MaskPixelsHeld(), CTZ3FrisketManager::kMaxMaskPixels / 2 + 6);
 }
 
 } // namespace

@@ -177,6 +177,59 @@ TEST(FrisketUndo, RemovingAllComesBackWhole)
     EXPECT_TRUE(d.State().empty());
 }
 
+// The stencil block a stencil writes.
+testsupport::FileBytes BlockOf(CFrisketWidget* stencil)
+{
+    gCMemFile out;
+    EXPECT_EQ(stencil->Write(&out, 1), 0);
+    testsupport::FileBytes block(size_t(out.GetLength()));
+    EXPECT_EQ(out.Seek(0), 0);
+    EXPECT_EQ(out.ReadBytes(block.data(), uint32_t(block.size())), 0);
+    return block;
+}
+
+// A saved painting with copies of a stencil block among its chunks, after the layers.
+void WritePaintingWithBlocks(const std::filesystem::path& path, const testsupport::FileBytes& block, int32_t copies)
+{
+    testsupport::BackboneKit writer{true, 96, 64};
+    CProjectInfo saveRequest;
+    (void)saveRequest.file.SetPath(gCString::FromUtf8(path.string()));
+    ASSERT_EQ(SavePaintingFile(&writer.backbone, &saveRequest), 0);
+    testsupport::FileBytes bytes = testsupport::ReadFileBytes(path);
+    size_t at = 0;
+    for (const testsupport::FileChunk& c : testsupport::ChunksOf(bytes, 46))
+        if (c.id == kChunkCurrentLayer) at = c.offset;
+    ASSERT_GT(at, 0u);
+    for (int32_t i = 0; i < copies; ++i) bytes.insert(bytes.begin() + std::ptrdiff_t(at), block.begin(), block.end());
+    testsupport::WriteFileBytes(path, bytes);
+}
+
+// The program around the painting reader: the stencil manager hears what the controller passes on.
+struct ReaderDesk {
+    ReaderDesk()
+    {
+        hostLayer->SetID(CTZ3FrisketManager::kHostLayerId);
+        hostLayer->SetShown(1, 0);
+        EXPECT_EQ(reader.root.InsertChild(hostLayer, 0), 0);
+        hostLayer->frameRect = {0, 0, 800, 600};
+        manager.SetHost(&maskHost);
+        manager.SetCanvas(reader.backbone.GetCanvas());
+        reader.ui.forwardTo = &manager;
+    }
+    ~ReaderDesk() { reader.ui.forwardTo = nullptr; }
+    int32_t Open(const std::filesystem::path& path)
+    {
+        CProjectInfo openRequest;
+        (void)openRequest.file.SetPath(gCString::FromUtf8(path.string()));
+        return OpenPaintingFile(&reader.backbone, &openRequest);
+    }
+
+    testsupport::BackboneKit reader{true, 96, 64};
+    CWidget* hostLayer = new CWidget; // owned by the root
+    frisket::MaskHost maskHost{&reader.root, 800, 600};
+    CTZ3FrisketManager manager;
+};
+
 TEST(FrisketUndo, APaintingFileHoldingAStencilBlockOpensWithThatStencil)
 {
     testsupport::PaintingCodecs codecs;
@@ -195,49 +248,67 @@ TEST(FrisketUndo, APaintingFileHoldingAStencilBlockOpensWithThatStencil)
         ASSERT_EQ(desk.manager.OnMessage(kMsgStencilRotation, nullptr, gMessageValue(&turn), 1), 0);
         rotation = ruler->rotation;
         position = ruler->position;
-        gCMemFile out;
-        ASSERT_EQ(ruler->Write(&out, 1), 0);
-        block.resize(size_t(out.GetLength()));
-        ASSERT_EQ(out.Seek(0), 0);
-        ASSERT_EQ(out.ReadBytes(block.data(), uint32_t(block.size())), 0);
+        block = BlockOf(ruler);
     }
+    WritePaintingWithBlocks(path, block, 1);
 
-    // A saved painting with the block among its chunks, after the layers.
-    testsupport::BackboneKit writer{true, 96, 64};
-    CProjectInfo saveRequest;
-    (void)saveRequest.file.SetPath(gCString::FromUtf8(path.string()));
-    ASSERT_EQ(SavePaintingFile(&writer.backbone, &saveRequest), 0);
-    testsupport::FileBytes bytes = testsupport::ReadFileBytes(path);
-    size_t at = 0;
-    for (const testsupport::FileChunk& c : testsupport::ChunksOf(bytes, 46))
-        if (c.id == kChunkCurrentLayer) at = c.offset;
-    ASSERT_GT(at, 0u);
-    bytes.insert(bytes.begin() + std::ptrdiff_t(at), block.begin(), block.end());
-    testsupport::WriteFileBytes(path, bytes);
-
-    // The program around the reader: the manager hears what the controller passes on.
-    testsupport::BackboneKit reader{true, 96, 64};
-    CWidget* hostLayer = new CWidget;
-    hostLayer->SetID(CTZ3FrisketManager::kHostLayerId);
-    hostLayer->SetShown(1, 0);
-    ASSERT_EQ(reader.root.InsertChild(hostLayer, 0), 0);
-    hostLayer->frameRect = {0, 0, 800, 600};
-    frisket::MaskHost maskHost(&reader.root, 800, 600);
-    CTZ3FrisketManager manager;
-    manager.SetHost(&maskHost);
-    manager.SetCanvas(reader.backbone.GetCanvas());
-    reader.ui.forwardTo = &manager;
-    CProjectInfo openRequest;
-    (void)openRequest.file.SetPath(gCString::FromUtf8(path.string()));
-    ASSERT_EQ(OpenPaintingFile(&reader.backbone, &openRequest), 0);
-    ASSERT_EQ(manager.GetStencilCount(), 1);
-    CFrisketWidget* read = manager.GetStencil(0);
+    ReaderDesk r;
+    ASSERT_EQ(r.Open(path), 0);
+    ASSERT_EQ(r.manager.GetStencilCount(), 1);
+    CFrisketWidget* read = r.manager.GetStencil(0);
     EXPECT_EQ(read->kind, CFrisketWidget::kKindRuler);
     EXPECT_EQ(read->mode, 2);
     EXPECT_EQ(read->rotation, rotation);
     EXPECT_EQ(read->position, position);
-    EXPECT_EQ(read->parent, hostLayer);
-    reader.ui.forwardTo = nullptr;
+    EXPECT_EQ(read->parent, r.hostLayer);
+}
+
+TEST(FrisketUndo, APaintingFileWithTooManyStencilsOpensWithTheRestAndOneNotice)
+{
+    testsupport::PaintingCodecs codecs;
+    tztest::TempDir dir{"frisketlimit"};
+    const std::filesystem::path path = dir.Path() / "painting.tzp";
+    testsupport::FileBytes block;
+    {
+        Desk desk(400, 300, 1000, 800);
+        CFrisketWidget* ruler = desk.Ruler(2, 250, 180);
+        ASSERT_NE(ruler, nullptr);
+        block = BlockOf(ruler);
+    }
+    WritePaintingWithBlocks(path, block, CTZ3FrisketManager::kMaxStencils + 8);
+
+    ReaderDesk r;
+    ASSERT_EQ(r.Open(path), 0);
+    EXPECT_EQ(r.manager.GetStencilCount(), CTZ3FrisketManager::kMaxStencils);
+    // The rest of the painting opened: the file is the document's, and one notice told of the rest.
+    EXPECT_EQ(r.reader.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
+    EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+}
+
+TEST(FrisketUndo, AnUndoStepBringingStencilsPastTheLimitLeavesThemOutWithOneNotice)
+{
+    platform::FakeNativeWindows windows;
+    platform::ScopedService<platform::NativeWindows> windowScope{windows};
+    testsupport::ErrorRecordingApp app;
+    UndoDesk d;
+    // Stencils made by hand are not limited; brought back by the history they are.
+    const int32_t limit = CTZ3FrisketManager::kMaxStencils;
+    for (int32_t i = 0; i < limit + 2; ++i) ASSERT_NE(d.AddRecorded(1, 100 + 4 * i, 120), nullptr);
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, 0, 1);
+    ASSERT_EQ(d.desk.manager.GetStencilCount(), 0);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.desk.manager.GetStencilCount(), limit);
+    EXPECT_EQ(app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+
+    // One stencil removed, the canvas filled up again by hand: its undo leaves it out, told once.
+    app.codes.clear();
+    CFrisketWidget* first = d.desk.manager.GetStencil(0);
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, gMessageValue(static_cast<CUndoStencil*>(first)), 1);
+    ASSERT_EQ(d.desk.manager.GetStencilCount(), limit - 1);
+    ASSERT_NE(d.desk.Ruler(1, 300, 300), nullptr);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.desk.manager.GetStencilCount(), limit);
+    EXPECT_EQ(app.codes, (std::vector<int32_t>{kResultOutOfRange}));
 }
 
 } // namespace

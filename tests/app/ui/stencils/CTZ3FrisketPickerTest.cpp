@@ -364,6 +364,34 @@ TEST(CTZ3FrisketPicker, DefaultCollectionStartsWithTheRulerAndDropsWhatIsNoUsabl
     EXPECT_TRUE(s.Find(P::kHintTextId)->IsShown());
 }
 
+// A collection file gets a cell only when its header gives a size a stencil may have: no side beyond
+// the stencil's own limit, whatever the image decoders would take. The header alone decides: nothing
+// is decoded.
+TEST(CTZ3FrisketPicker, OnlyFilesOfAStencilsSizeAreUsable)
+{
+    const int32_t side = CFrisketWidget::kMaxImageSide;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool usable;
+    } cases[] = {
+        {"small", Png(4, 3), true},
+        {"the largest side both ways", PngHeaderOnly(side, side), true},
+        {"one wider", PngHeaderOnly(side + 1, 1), false},
+        {"one taller", PngHeaderOnly(1, side + 1), false},
+        {"within the decoders' limit", PngHeaderOnly(11585, 11585), false},
+        {"no side", PngHeaderOnly(0, 5), false},
+        {"no picture", Bytes{'h', 'i'}, false},
+    };
+    PickerStage s; // the program's codecs
+    TempDir folder{"usable"};
+    for (const auto& c : cases) {
+        const gCFRef file(gCString::FromUtf8(folder.Put(std::string(c.name) + ".png", c.bytes)));
+        EXPECT_EQ(P::IsUsableStencilFile(file), c.usable) << c.name;
+    }
+    EXPECT_FALSE(P::IsUsableStencilFile(gCFRef(gCString::FromUtf8((folder.Path() / "missing.png").string()))));
+}
+
 TEST(CTZ3FrisketPicker, FolderNamesMatchWithoutCaseButTheLastFolderOnlyExactly)
 {
     Collections c;
