@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
