@@ -10,12 +10,12 @@
 
 gCSafeSaveFile::~gCSafeSaveFile() { Discard(); }
 
-int32_t gCSafeSaveFile::Open(const gCFPath* target)
+int32_t gCSafeSaveFile::Open(const gCFPath* target, int32_t rights)
 {
     Discard();
     if (!target || !target->IsSet()) return kResultBadParameter;
     const std::string resolved = platform::SaveTargetOf(gNativePath(target->FullPath()));
-    std::string temp = platform::CreateFileBeside(resolved);
+    std::string temp = platform::CreateFileBeside(resolved, rights);
     if (temp.empty()) return kResultOpenFailed;
     tempPath_ = std::move(temp);
     targetPath_ = resolved;
