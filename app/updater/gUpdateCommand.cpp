@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "framework/platform/Shell.h"
+
 namespace {
 
 gCString NameOf(const gCString& path)
@@ -33,38 +35,13 @@ std::vector<std::u16string> TemplateLines(std::u16string_view text)
 
 // One line's arguments, split at blanks and tabs outside double quotes. "@@osexecute" is dropped and
 // "@@quote" is a double quote: both are syntax of the template, never data.
-std::vector<std::u16string> SplitLine(std::u16string_view line)
+std::vector<std::string> SplitLine(const std::u16string& line)
 {
-    constexpr std::u16string_view kQuote = u"@@quote";
-    constexpr std::u16string_view kExecute = u"@@osexecute";
-    std::vector<std::u16string> arguments;
-    std::u16string current;
-    bool quoted = false;
-    bool any = false;
-    for (size_t at = 0; at < line.size();) {
-        if (line.substr(at, kExecute.size()) == kExecute) {
-            at += kExecute.size();
-            continue;
-        }
-        const bool quote = line[at] == u'"' || line.substr(at, kQuote.size()) == kQuote;
-        if (quote) {
-            quoted = !quoted;
-            any = true;
-            at += line[at] == u'"' ? 1 : kQuote.size();
-            continue;
-        }
-        const char16_t c = line[at++];
-        if ((c == u' ' || c == u'\t' || c == u'\n') && !quoted) {
-            if (any) arguments.push_back(current);
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (any) arguments.push_back(current);
-    return arguments;
+    gCString text;
+    (void)text.SetUnits(line.data(), int32_t(line.size()));
+    (void)text.Replace(gCString(u"@@osexecute"), gCString());
+    (void)text.Replace(gCString(u"@@quote"), gCString(u"\""));
+    return platform::LinuxShell::SplitParameters(text.ToUtf8());
 }
 
 // The folder macros of one argument, replaced left to right in one pass.
@@ -103,7 +80,8 @@ std::vector<std::vector<gCString>> gUpdateCommandLines(const gCString& command, 
     std::vector<std::vector<gCString>> lines;
     for (const std::u16string& line : TemplateLines(command.View())) {
         std::vector<gCString> arguments;
-        for (const std::u16string& argument : SplitLine(line)) arguments.push_back(Expand(argument, folders));
+        for (const std::string& argument : SplitLine(line))
+            arguments.push_back(Expand(gCString::FromUtf8(argument).View(), folders));
         if (!arguments.empty()) lines.push_back(std::move(arguments));
     }
     return lines;
