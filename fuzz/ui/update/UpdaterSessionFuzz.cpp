@@ -47,6 +47,10 @@ struct Stage {
         if (created == 0) created = pane.Show(0, 1, 1, nullptr);
         std::filesystem::create_directories(folder);
     }
+    // The pane's widgets go after the target that passed lines to it.
+    ~Stage() { gSetBackdropTarget(nullptr); }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
     tztest::UpdateStage stage{{"Controls", "Download pane"},
                               {"Download pane", "The update client", "Main window: paintings, images, help and panes"}};
     platform::ScriptedFileDialogs dialogs; // asked for a place: declined
