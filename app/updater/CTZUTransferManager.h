@@ -217,4 +217,6 @@ protected:
     // The current rate window's start (clock milliseconds) and the bytes received by then.
     uint32_t rateWindowStart = 0;
     uint64_t rateWindowReceived = 0;
+    // The first window ends at the response's header, which may have waited on a save dialog.
+    int32_t rateWindowAfterHeader = 0;
 };

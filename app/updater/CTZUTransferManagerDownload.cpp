@@ -91,6 +91,7 @@ int32_t CTZUTransferManager::StartDownload(const gCString& host, const gCString&
     watchedProgress = 0;
     rateWindowStart = downloadActivity;
     rateWindowReceived = 0;
+    rateWindowAfterHeader = 0;
     if (started != kResultSuccess) {
         // The download pane waits for an end: a request that cannot start is a broken transfer.
         if (current) current->finished = CTZUHTTPSession::kFinished;
@@ -132,6 +133,11 @@ void CTZUTransferManager::WatchDownload()
     if (gNetTimedOut(downloadActivity, now, kSilenceMilliseconds)) {
         EndBrokenDownload(gUpdaterText(kTextSilent));
         return;
+    }
+    if (current->headerSeen && !rateWindowAfterHeader) {
+        rateWindowAfterHeader = 1;
+        rateWindowStart = now;
+        rateWindowReceived = current->received;
     }
     if (gNetTimedOut(rateWindowStart, now, kRateWindowMilliseconds)) {
         if (current->received - rateWindowReceived < kMinimumWindowBytes) {
