@@ -141,7 +141,10 @@ int32_t CTZUTransferManager::Cancel()
 
 int32_t CTZUTransferManager::MarkSessionFinished()
 {
-    if (current) current->finished = CTZUHTTPSession::kFinished;
+    if (!current) return kResultSuccess;
+    // The download pane closed on a download still running: it stops now, and its partial file goes.
+    if (state == kDownloading && current->IsRunning()) StopDownload(*current);
+    current->finished = CTZUHTTPSession::kFinished;
     return kResultSuccess;
 }
 

@@ -625,6 +625,8 @@ TEST_F(DownloadTest, AStoppedDownloadLeavesNoPartialFile)
             EXPECT_EQ(manager->Cancel(), kResultSuccess);
         } else if (stop == kCancelled) {
             EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
+            EXPECT_TRUE(FilesIn(saveFolder).empty());
+            EXPECT_FALSE(manager->GetSession()->HasHandle());
             manager->Poll();
             EXPECT_FALSE(manager->HasSession());
         } else {
