@@ -1,6 +1,7 @@
 #include "app/updater/CTZUHTTPSession.h"
 
 #include "app/updater/CTZUTransferManager.h"
+#include "app/updater/CUpdateDownloadFile.h"
 #include "app/updater/gUpdaterText.h"
 #include "app/updater/gUpdaterMessages.h"
 #include "app/updater/gUpdateCommand.h"
@@ -39,7 +40,19 @@ CTZUHTTPSession::CTZUHTTPSession()
     // No target name: a body that no handler takes stays in memory.
 }
 
-CTZUHTTPSession::~CTZUHTTPSession() = default;
+CTZUHTTPSession::~CTZUHTTPSession()
+{
+    delete output;
+    output = nullptr;
+}
+
+bool CTZUHTTPSession::EndedWhole() const
+{
+    if (abandoned || bodyFailed || overLimit) return false;
+    const int32_t socketState = GetState();
+    if (socketState == Failed || socketState == ClosedWithError) return false;
+    return contentLength != 0 ? received >= contentLength : socketState == Closed;
+}
 
 gCString CTZUHTTPSession::GetLookupFailedText() const { return gUpdaterText(kTextLookupFailed); }
 gCString CTZUHTTPSession::GetRequestFailedText() const { return gUpdaterText(kTextRequestFailed); }
@@ -150,14 +163,23 @@ int32_t CTZUHTTPSession::OnOpenOutput(CHTTPSession*, gCString, gCString*, uint64
         self->done = 1;
         return kResultSuccess;
     }
-    auto* file = new gCFile(); // null when memory is short
+    if (!self->downloadPath.IsSet()) {
+        if (int32_t rc = gAskSaveFile(&self->downloadPath, nullptr)) return rc;
+        if (!self->downloadPath.IsSet()) return kResultBadParameter;
+    }
+    auto* file = new CUpdateDownloadFile(); // null when memory is short
     if (!file) return kResultCreateFailed;
-    if (int32_t rc = gOpenFileAskSave(file, &self->downloadPath, nullptr, gCFile::kAccessWrite)) {
+    if (int32_t rc = file->Open(&self->downloadPath)) {
         delete file;
         return rc;
     }
+    file->endedWhole = [self] { return self->EndedWhole(); };
+    file->onClosed = [self](bool kept) {
+        self->writingFile = 0;
+        self->savedToFile = kept ? 1 : 0;
+    };
     *output = file;
-    self->savedToFile = 1;
+    self->writingFile = 1;
     return kResultSuccess;
 }
 
@@ -173,9 +195,8 @@ int32_t CTZUHTTPSession::RunCommand(int32_t quit)
     folders.downloadFolder = folder.GetFullPath();
     folders.workingFolder = gCPathBases::ProgramFolder();
     folders.supportFolder = gCPathBases::SupportFolder();
-    const std::vector<gCString> lines = gExpandUpdateCommand(commandHeader, folders);
     std::vector<std::vector<std::string>> starts;
-    for (const gCString& line : lines) {
+    for (const std::vector<gCString>& line : gUpdateCommandLines(commandHeader, folders)) {
         std::vector<std::string> arguments;
         if (!gUpdateLineArguments(line, path, &arguments)) return kResultInvalidFile;
         starts.push_back(std::move(arguments));

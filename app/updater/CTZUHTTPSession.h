@@ -36,6 +36,7 @@ public:
     enum Finished : int32_t { kRunning = 0, kFinished = 1 };
 
     CTZUHTTPSession();
+    // Closes the download file first, while the session can still learn what became of it.
     ~CTZUHTTPSession() override;
 
     // Progress: the percentage of the announced length, sent whenever it changed.
@@ -53,6 +54,12 @@ public:
     // 0 when every line was started (then the application quits when quit is non-zero), else the
     // code of the refusal or of the first line that failed.
     [[nodiscard]] virtual int32_t RunCommand(int32_t quit);
+
+    // Whether the transfer ended whole: all of an announced length arrived, or without one the
+    // server closed the connection cleanly; never after a failure, a bound or when abandoned.
+    bool EndedWhole() const;
+    // The transfer has not ended yet (no end reported, not finished).
+    bool IsRunning() const { return finished == kRunning && !finishReported; }
 
     // A response header by name, whatever its letter case: 0 (value copied), 1 when absent.
     [[nodiscard]] int32_t GetHeader(const gCString& name, gCString* value) const;
@@ -80,8 +87,13 @@ public:
     // update client ends such a download as a broken transfer). 0: no bound.
     uint64_t maxBodyBytes = 0;
     int32_t overLimit = 0;
-    // 1 once the body of an "update" response is being written to downloadPath.
+    // 1 once the body of an "update" response ended whole and took downloadPath's place; until then
+    // it is written to a new file beside it (CUpdateDownloadFile).
     int32_t savedToFile = 0;
+    // 1 while the body of an "update" response is being written.
+    int32_t writingFile = 0;
+    // Set by the update client when it stops, replaces or drops the transfer: what was written goes.
+    int32_t abandoned = 0;
     // 1 when the user declined to choose a file for the update: the transfer stops there, and the
     // update client tells the download pane.
     int32_t declined = 0;

@@ -40,6 +40,8 @@ CTZUTransferManager::~CTZUTransferManager()
     // A completion that the closing sessions report now reaches no handler.
     shuttingDown = kShuttingDown;
     if (current) {
+        // A download cut short by the quit leaves no partial file behind.
+        current->abandoned = 1;
         (void)current->Close();
         DeleteSession(std::move(current));
     }
@@ -55,6 +57,8 @@ int32_t CTZUTransferManager::StartNetworking() { return gNetStartup(); }
 void CTZUTransferManager::DeleteSession(std::unique_ptr<CTZUHTTPSession> session)
 {
     if (!session) return;
+    // A transfer that has not ended by now never will: its partial file goes with it.
+    session->abandoned = 1;
     session->onClosing = nullptr;
     session->onClosingUser = nullptr;
     session->readUntilClose = 0;
@@ -89,6 +93,7 @@ int32_t CTZUTransferManager::SendRequest(const gCString& request)
         host = request.Left(bar);
         url = request.Mid(bar + 1, request.Length() - bar - 1);
     }
+    EndReplacedDownload();
     state = kChecking;
     if (int32_t rc = StartRequest(host, url, gCString())) return rc;
     requestStarted = Now();
@@ -136,7 +141,10 @@ int32_t CTZUTransferManager::Cancel()
 
 int32_t CTZUTransferManager::MarkSessionFinished()
 {
-    if (current) current->finished = CTZUHTTPSession::kFinished;
+    if (!current) return kResultSuccess;
+    // The download pane closed on a download still running: it stops now, and its partial file goes.
+    if (state == kDownloading && current->IsRunning()) StopDownload(*current);
+    current->finished = CTZUHTTPSession::kFinished;
     return kResultSuccess;
 }
 

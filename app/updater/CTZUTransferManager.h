@@ -40,6 +40,9 @@ inline constexpr int64_t kTextSavedAs = 3100007001;
 inline constexpr int64_t kTextTooLarge = 3100007002;
 inline constexpr int64_t kTextSilent = 3100007003;
 inline constexpr int64_t kTextNotStarted = 3100007004;
+// Details of a download that a new request replaced, and of one that came too slowly.
+inline constexpr int64_t kTextReplaced = 3100020100;
+inline constexpr int64_t kTextTooSlow = 3100020101;
 
 
 class CTZUTransferManager : public gCCmdTarget {
@@ -60,6 +63,13 @@ public:
     // A download that receives nothing for this long, or grows past the largest allowed size (the
     // setting kMaxDownloadSetting in MiB, default 1 GiB), ends as a broken transfer.
     static constexpr uint32_t kSilenceMilliseconds = 60000;
+    // A download must bring at least kMinimumWindowBytes in every window of this length (2 KiB/s),
+    // else it ends as a broken transfer: a server that sends a byte now and then holds it no longer.
+    static constexpr uint32_t kRateWindowMilliseconds = 60000;
+    static constexpr uint64_t kMinimumWindowBytes = 2048ull * 60;
+    // A download whose announced length has all arrived finishes after this much silence, though
+    // the server keeps the connection open.
+    static constexpr uint32_t kWholeSilenceMilliseconds = 2000;
     static constexpr int64_t kDefaultMaxDownloadBytes = int64_t(1) << 30;
     // Settings of the update client, under kSettingsKey.
     static constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";
@@ -108,6 +118,8 @@ public:
     gCString GetDownloadPath() const;
     // The largest download allowed, from the setting.
     int64_t GetMaxDownloadBytes() const;
+    // The running program's version (the version string file); empty when it cannot be read.
+    virtual gCString GetRunningVersion() const;
     // The update server's host[:port]: the setting, else part 0 of the server text.
     static gCString GetUpdateServer();
 
@@ -171,6 +183,12 @@ protected:
     void ReportDeclined();
     // Stops the current download and reports it broken with the detail text.
     void EndBrokenDownload(const gCString& detail);
+    // A new request is about to replace the current session: a download still running is stopped,
+    // its partial file removed, and the download pane learns it broke off.
+    void EndReplacedDownload();
+    // Ends a download whose announced length has all arrived: its end is reported as the close
+    // would, and the connection closed.
+    void FinishWholeDownload();
     // The gate for one session.
     UpdateVerdict VerifySession(const CTZUHTTPSession& session) const;
     // A setting of the update client; false when it is not set.
@@ -196,4 +214,9 @@ protected:
     // The download's last sign of life: clock milliseconds, and the progress seen then.
     uint32_t downloadActivity = 0;
     uint64_t watchedProgress = 0;
+    // The current rate window's start (clock milliseconds) and the bytes received by then.
+    uint32_t rateWindowStart = 0;
+    uint64_t rateWindowReceived = 0;
+    // The first window ends at the response's header, which may have waited on a save dialog.
+    int32_t rateWindowAfterHeader = 0;
 };

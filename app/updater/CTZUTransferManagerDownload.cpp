@@ -66,6 +66,7 @@ int32_t CTZUTransferManager::CheckForUpdates()
 int32_t CTZUTransferManager::StartDownload(const gCString& host, const gCString& url)
 {
     const gCString starting = GetDownloadStartText();
+    EndReplacedDownload();
     gCFRef location;
     if (!downloadFileName.IsEmpty()) {
         const int32_t rc = AskSaveLocation(&location);
@@ -88,6 +89,9 @@ int32_t CTZUTransferManager::StartDownload(const gCString& host, const gCString&
     }
     downloadActivity = Now();
     watchedProgress = 0;
+    rateWindowStart = downloadActivity;
+    rateWindowReceived = 0;
+    rateWindowAfterHeader = 0;
     if (started != kResultSuccess) {
         // The download pane waits for an end: a request that cannot start is a broken transfer.
         if (current) current->finished = CTZUHTTPSession::kFinished;
@@ -120,7 +124,45 @@ void CTZUTransferManager::WatchDownload()
         watchedProgress = progress;
         downloadActivity = Now();
     }
-    if (gNetTimedOut(downloadActivity, Now(), kSilenceMilliseconds)) EndBrokenDownload(gUpdaterText(kTextSilent));
+    const uint32_t now = Now();
+    if (current->inBody && current->contentLength != 0 && current->received >= current->contentLength) {
+        // All that was announced is here: a server that keeps the connection open ends it by silence.
+        if (gNetTimedOut(downloadActivity, now, kWholeSilenceMilliseconds)) FinishWholeDownload();
+        return;
+    }
+    if (gNetTimedOut(downloadActivity, now, kSilenceMilliseconds)) {
+        EndBrokenDownload(gUpdaterText(kTextSilent));
+        return;
+    }
+    if (current->headerSeen && !rateWindowAfterHeader) {
+        rateWindowAfterHeader = 1;
+        rateWindowStart = now;
+        rateWindowReceived = current->received;
+    }
+    if (gNetTimedOut(rateWindowStart, now, kRateWindowMilliseconds)) {
+        if (current->received - rateWindowReceived < kMinimumWindowBytes) {
+            EndBrokenDownload(gUpdaterText(kTextTooSlow));
+            return;
+        }
+        rateWindowStart = now;
+        rateWindowReceived = current->received;
+    }
+}
+
+void CTZUTransferManager::FinishWholeDownload()
+{
+    CTZUHTTPSession& session = *current;
+    // Finish reports the end (the file takes its place first); the close after it is only ours.
+    session.onClosing = nullptr;
+    session.onClosingUser = nullptr;
+    (void)session.Finish();
+    if (current) (void)current->Close();
+}
+
+void CTZUTransferManager::EndReplacedDownload()
+{
+    if (state != kDownloading || !current || !current->IsRunning()) return;
+    EndBrokenDownload(gUpdaterText(kTextReplaced));
 }
 
 void CTZUTransferManager::StopDownload(CTZUHTTPSession& session)
@@ -131,12 +173,12 @@ void CTZUTransferManager::StopDownload(CTZUHTTPSession& session)
     session.onStateChanged = nullptr;
     session.done = 1;
     session.finished = CTZUHTTPSession::kFinished;
+    // What was written is a piece of a file, of no use to anyone: closing the file removes it, and
+    // whatever the chosen path held before stays.
+    session.abandoned = 1;
     (void)session.Close();
     delete session.output;
     session.output = nullptr;
-    // What was written is a piece of a file, of no use to anyone.
-    if (session.savedToFile) (void)gDeleteFile(session.downloadPath.GetFullPath());
-    session.savedToFile = 0;
 }
 
 void CTZUTransferManager::ReportDeclined()
@@ -243,8 +285,16 @@ UpdateVerdict CTZUTransferManager::VerifySession(const CTZUHTTPSession& session)
     if (!ReadSetting(kPublicKeySetting, &key)) key = gCString::FromUtf8(kBuiltInUpdateKey);
     gCString signature;
     (void)session.GetHeader(gCString(u"TZU-signature"), &signature);
-    return gVerifyUpdate(session.downloadPath.GetFullPath().ToUtf8(), session.commandHeader, signature, key,
-                         GetMaxDownloadBytes());
+    gCString version;
+    (void)session.GetHeader(gCString(u"TZU-version"), &version);
+    return gVerifyUpdate(session.downloadPath.GetFullPath().ToUtf8(), version, GetRunningVersion(),
+                         session.commandHeader, signature, key, GetMaxDownloadBytes());
+}
+
+gCString CTZUTransferManager::GetRunningVersion() const
+{
+    VersionInfo info;
+    return gReadVersionInfo(&info) == kResultSuccess ? info.version : gCString();
 }
 
 UpdateVerdict CTZUTransferManager::VerifyDownload() const

@@ -146,7 +146,8 @@ void BM_VerifyUpdate100MB(benchmark::State& state)
     const gCString key = gCString::FromUtf8(kBuiltInUpdateKey);
     const gCString signature = gCString::FromUtf8(std::string(86, 'A') + "==");
     for (auto _ : state)
-        benchmark::DoNotOptimize(gVerifyUpdate(file.string(), gCString(u"@@downloadpath"), signature, key, int64_t(kUpdateBytes)));
+        benchmark::DoNotOptimize(gVerifyUpdate(file.string(), gCString(u"2.1"), gCString(u"2.0"), gCString(u"@@downloadpath"),
+                                                 signature, key, int64_t(kUpdateBytes)));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kUpdateBytes));
     std::filesystem::remove(file);
 }

@@ -82,12 +82,14 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
 {
     if (!path || !path->IsSet()) return kResultBadParameter;
     if (file_) (void)Close();
+    // 'e': the C library opens with close-on-exec, so no program the painter starts (a browser, an
+    // installer) inherits a file the program has open.
     const char* mode = nullptr;
     switch (access) {
-    case kAccessReadWrite: mode = "rb+"; break;
-    case kAccessRead: mode = "rb"; break;
-    case kAccessWrite: mode = "wb"; break;
-    case kAccessAppend: mode = "ab"; break;
+    case kAccessReadWrite: mode = "rb+e"; break;
+    case kAccessRead: mode = "rbe"; break;
+    case kAccessWrite: mode = "wbe"; break;
+    case kAccessAppend: mode = "abe"; break;
     default:
         gReportError(kResultBadParameter, "Unknown Access state passed to gCFile.");
         return kResultBadParameter;
@@ -97,7 +99,7 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
     // bytes) and never waits on a named pipe.
     const bool reads = access == kAccessRead || access == kAccessReadWrite;
     file_ = reads ? platform::OpenRegularFile(native, access == kAccessReadWrite) : std::fopen(native.c_str(), mode);
-    if (!file_ && create && access == kAccessReadWrite) file_ = std::fopen(native.c_str(), "w+b");
+    if (!file_ && create && access == kAccessReadWrite) file_ = std::fopen(native.c_str(), "w+be");
     // What the creating fallback opened must be a regular file too: no read of a pipe or device gives
     // a file's bytes. (Writing opens no folder; a device written to, /dev/null say, is the caller's
     // choice.)

@@ -10,13 +10,13 @@
 
 gCSafeSaveFile::~gCSafeSaveFile() { Discard(); }
 
-int32_t gCSafeSaveFile::Open(const gCFPath* target, eLinkAtTarget link)
+int32_t gCSafeSaveFile::Open(const gCFPath* target, eLinkAtTarget link, int32_t rights)
 {
     Discard();
     if (!target || !target->IsSet()) return kResultBadParameter;
     const std::string native = gNativePath(target->FullPath());
     const std::string resolved = link == kFollowLink ? platform::SaveTargetOf(native) : native;
-    std::string temp = platform::CreateFileBeside(resolved);
+    std::string temp = platform::CreateFileBeside(resolved, rights);
     if (temp.empty()) return kResultOpenFailed;
     tempPath_ = std::move(temp);
     targetPath_ = resolved;

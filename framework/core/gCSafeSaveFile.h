@@ -22,8 +22,11 @@ public:
     enum eLinkAtTarget : int32_t { kFollowLink = 0, kReplaceLink = 1 };
 
     // Opens a new temporary file beside target for reading and writing: 6 for an unset path, 14 when
-    // it cannot be made. A save still open is abandoned first.
-    [[nodiscard]] int32_t Open(const gCFPath* target, eLinkAtTarget link = kFollowLink);
+    // it cannot be made. A save still open is abandoned first. The file takes the target's access
+    // rights, or exactly the rights given (0644 say).
+    static constexpr int32_t kTargetRights = -1;
+    [[nodiscard]] int32_t Open(const gCFPath* target, eLinkAtTarget link = kFollowLink,
+                               int32_t rights = kTargetRights);
     // Closes the temporary file and puts it in the target's place: 0, or 16 when there is no open save
     // or closing, flushing or renaming fails; the target then keeps its old contents and the temporary
     // file is removed.

@@ -339,9 +339,15 @@ int32_t CHTTPSession::TakeReceived(const char* data, int32_t length)
     // A body that fails in the same read as its header has ended the transfer itself.
     if (rc == kResultSuccess || inBody) return rc;
     done = 1;
-    if (failReported_ || !onFailed) return rc;
-    failReported_ = 1;
-    return onFailed(this, onFailedUser);
+    int32_t result = rc;
+    if (!failReported_ && onFailed) {
+        failReported_ = 1;
+        result = onFailed(this, onFailedUser);
+    }
+    // Nothing more is read from a response whose header failed: the connection closes, as after a
+    // failed body, so the close step ends the transfer even when the server keeps it open.
+    (void)Close();
+    return result;
 }
 
 int32_t CHTTPSession::CloseStep()

@@ -94,15 +94,20 @@ std::string SaveTargetOf(const std::string& target)
     return path;
 }
 
-std::string CreateFileBeside(const std::string& target)
+std::string CreateFileBeside(const std::string& target, int32_t rights)
 {
     std::string folder, name;
     SplitFolder(target, &folder, &name);
     if (name.empty()) return std::string();
     mode_t mode = 0666; // narrowed by the process's mask, as for any new file
     struct stat info {};
-    const bool exists = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    bool exists = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if (exists) mode = info.st_mode & 07777;
+    if (rights >= 0) {
+        // Rights of the caller's choosing, exactly: set below as for an existing target.
+        mode = mode_t(rights) & 0777;
+        exists = true;
+    }
 
     // Hidden, and short enough for the longest file name even with a long target name.
     static std::atomic<uint32_t> counter{0};

@@ -25,8 +25,9 @@ namespace platform {
 // the save; otherwise target itself.
 [[nodiscard]] std::string SaveTargetOf(const std::string& target);
 // Creates a new empty file with a name no other file has, in the folder of target, with the access
-// rights of target when it exists. Its path, or the empty text when none can be made.
-[[nodiscard]] std::string CreateFileBeside(const std::string& target);
+// rights of target when it exists (rights < 0), or exactly the rights given (0644 say). Its path, or
+// the empty text when none can be made.
+[[nodiscard]] std::string CreateFileBeside(const std::string& target, int32_t rights = -1);
 // Forces the data of the closed file at from onto the disk and renames it over target in one step:
 // readers see the old file or the new one, never a part. false on failure; the two files are then as
 // they were.

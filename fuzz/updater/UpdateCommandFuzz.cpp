@@ -1,6 +1,6 @@
 // The command the update server sends with a download: the first line of the input is the download
-// path, the rest the command. Whatever it holds, every line that is allowed to start starts the
-// download path itself.
+// path, the rest the command. Whatever either holds, every line that is allowed to start starts the
+// download path itself, as one argument.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,13 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const gCString path = gCString::FromUtf8(input.substr(0, newline));
     const gCString command = gCString::FromUtf8(input.substr(newline + 1));
     UpdateCommandFolders folders{path, gCString(u"/d/"), gCString(u"/opt/t/"), gCString(u"/home/u/")};
-    for (const gCString& line : gExpandUpdateCommand(command, folders)) {
+    for (const std::vector<gCString>& line : gUpdateCommandLines(command, folders)) {
+        if (line.empty()) __builtin_trap();
         std::vector<std::string> arguments;
         if (!gUpdateLineArguments(line, path, &arguments)) continue;
-        const std::u16string_view text = line.View();
-        const std::u16string_view bare = path.View();
-        const bool quoted = text.size() >= bare.size() + 2 && text[0] == u'"' && text.substr(1, bare.size()) == bare;
-        if (!quoted && text.substr(0, bare.size()) != bare) __builtin_trap();
+        // Only the download path itself starts, and the other arguments are passed as they are.
+        if (line[0].View() != path.View() || arguments.size() + 1 != line.size()) __builtin_trap();
     }
     return 0;
 }

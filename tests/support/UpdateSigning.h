@@ -1,6 +1,6 @@
 #pragma once
 // Signs test updates with the test update key (tests/data/updater): the detached Ed25519 signature of
-// a file and a command, as the update server sends it in "TZU-signature". Tests that include this
+// an offered version, a file and a command, as the update server sends it in "TZU-signature". Tests that include this
 // link libsodium (tests/CMakeLists.txt). The program itself never signs.
 #include <sodium.h>
 
@@ -33,8 +33,13 @@ inline std::string Base64(const uint8_t* bytes, size_t n)
     return out;
 }
 
-// The base64 signature of file bytes and a command (bytes as the reply carries them) by the test key.
-inline std::string SignUpdate(const std::string& fileBytes, const std::string& command)
+// The version the tests' updates offer: newer than any program the tests run.
+inline constexpr const char* kTestUpdateVersion = "99.1";
+
+// The base64 signature of a version, file bytes and a command (bytes as the reply carries them) by the
+// test key.
+inline std::string SignUpdate(const std::string& fileBytes, const std::string& command,
+                              const std::string& version = kTestUpdateVersion)
 {
     if (sodium_init() < 0) return std::string();
     const std::string seedText = ReadKeyText("test-update-key.seed");
@@ -50,7 +55,8 @@ inline std::string SignUpdate(const std::string& fileBytes, const std::string& c
     std::array<uint8_t, crypto_hash_sha512_BYTES> digest{};
     crypto_hash_sha512(digest.data(), reinterpret_cast<const uint8_t*>(fileBytes.data()), fileBytes.size());
     const std::vector<uint8_t> message =
-        gUpdateSignedMessage(std::vector<uint8_t>(digest.begin(), digest.end()), gCString::FromUtf8(command));
+        gUpdateSignedMessage(gCString::FromUtf8(version), std::vector<uint8_t>(digest.begin(), digest.end()),
+                             gCString::FromUtf8(command));
     std::array<uint8_t, crypto_sign_BYTES> signature{};
     crypto_sign_detached(signature.data(), nullptr, message.data(), message.size(), secretKey.data());
     return Base64(signature.data(), signature.size());

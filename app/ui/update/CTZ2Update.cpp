@@ -206,6 +206,23 @@ void CTZ2Update::SplitNewsItem(const gCString& item, gCString* shown, gCString* 
     *link = item.Mid(after, std::max(item.Length() - after - 1, 0));
 }
 
+gCString CTZ2Update::Shortened(const gCString& text, int32_t n)
+{
+    if (text.Length() <= n) return text;
+    int32_t keep = std::max(n - 1, 0);
+    const char16_t last = keep > 0 ? text.At(keep - 1) : 0;
+    if (last >= 0xD800 && last <= 0xDBFF) --keep;
+    return text.Left(keep) + gCString(u"\u2026");
+}
+
+int32_t CTZ2Update::MaxContentBottom() const
+{
+    // The pane is its content's bottom plus 153 high and is placed 25 above the middle.
+    const CBackdrop* backdrop = GetBackdrop();
+    const int32_t height = backdrop ? backdrop->GetHeight() : kFallbackWindowHeight;
+    return std::max(height - 50 - 153, kMinimumBottom);
+}
+
 void CTZ2Update::RemoveNews()
 {
     for (int32_t i = 0; i < newsWidgets.Count(); ++i) {
@@ -227,7 +244,6 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
 
     updateUrl = gCString();
     CWidget* pageButton = root->FindById(kUpdatePageButtonId);
-    if (pageButton) pageButton->SetShown(1, 0);
     auto* headline = TextWidget(root, kHeadlineId);
     CTxWidget* message = messageWidget;
     if (!message) return kResultCreateFailed;
@@ -241,6 +257,7 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
             upToDate = gCString();
         }
         version.Trim(kBlanks);
+        version = Shortened(version, kMaxVersionCharacters);
         upToDate.Trim(kBlanks);
         upToDate.MakeUpper();
         updateAvailable = !upToDate.IsEmpty() && upToDate.View() != u"YES" ? 1 : 0;
@@ -251,7 +268,6 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
             if (headline) (void)headline->SetText(text, 1, 0);
             Tint(tint, kNewerTint);
             if (headline) width = std::max(width, headline->GetWidth());
-            if (pageButton) pageButton->SetShown(1, 0);
         } else {
             if (headline) (void)headline->SetText(updatepane::Text(kTextUpToDateHeadline, 0), 1, 0);
             if (tint) (void)tint->SetOpacity(0, 0);
@@ -268,7 +284,16 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
             message->SetShown(0, 0);
             int32_t y = message->GetPosition().y;
             const gCString marker = updatepane::Text(kTextMarker, 0);
-            for (int32_t i = 2; i < results->Count(); ++i) {
+            const int32_t maxBottom = MaxContentBottom();
+            const int32_t last = std::min(results->Count(), 2 + kMaxNewsItems);
+            for (int32_t i = 2; i < last; ++i) {
+                gCString shown, link;
+                SplitNewsItem(results->GetAt(i), &shown, &link);
+                shown = Shortened(shown, kMaxNewsCharacters);
+                if (link.Length() > kMaxLinkCharacters) link = gCString();
+                // A screenful: the first item always shows, the others while they fit.
+                const int32_t height = message->GetRenderer()->GetTextHeight(shown, width);
+                if (newsWidgets.Count() > 0 && y + height > maxBottom) break;
                 CTxWidget* item = CTxWidget::CreateByID(kMessageId, nullptr, nullptr);
                 if (!item) break;
                 if (content->InsertChild(item, 0) != kResultSuccess) {
@@ -279,8 +304,6 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
                     (void)content->DeleteChild(item, 0);
                     continue;
                 }
-                gCString shown, link;
-                SplitNewsItem(results->GetAt(i), &shown, &link);
                 if (!link.IsEmpty()) {
                     (void)item->SetName(link);
                     (void)item->SetLButtonDownHandler(&CTZ2Update::OnNewsLinkDown, gMessageValue(this));
@@ -326,6 +349,9 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
         (void)content->SetPosition(10, 70, 0);
         if (const int32_t rc = updatepane::DrawFrame(content, kFrameImageId)) return rc;
     }
+
+    // The button opens the update page: while there is none (checking, failed) it is not offered.
+    if (pageButton) pageButton->SetShown(updateUrl.IsEmpty() ? 0 : 1, 0);
 
     CWidget* first = root->FindById(kMarkerFirstId);
     CWidget* second = root->FindById(kMarkerSecondId);

@@ -42,6 +42,15 @@ public:
     static constexpr float kGlowFall = 3.6f;
     // How long a reply waits before it is shown, so the checking state does not flash by.
     static constexpr uint32_t kReplyPause = 1000;
+    // A reply may hold a megabyte of news: the pane shows at most this many items, each cut to this
+    // many characters, as far as they fit a window's height; the version in the headline is cut too,
+    // and a link longer than any web address is no link.
+    static constexpr int32_t kMaxNewsItems = 20;
+    static constexpr int32_t kMaxNewsCharacters = 280;
+    static constexpr int32_t kMaxVersionCharacters = 32;
+    static constexpr int32_t kMaxLinkCharacters = 2048;
+    // The window height the pane fits when it has no window.
+    static constexpr int32_t kFallbackWindowHeight = 600;
 
     CTZ2Update();
     ~CTZ2Update() override;
@@ -69,6 +78,11 @@ public:
     // A news item split into the text shown and its link: "words {address}" shows the words and links
     // the address without its last character; an item without '{' after its first character has no link.
     static void SplitNewsItem(const gCString& item, gCString* shown, gCString* link);
+    // text cut to at most n characters (a pair of surrogates is not split), ending in an ellipsis
+    // when it was longer.
+    static gCString Shortened(const gCString& text, int32_t n);
+    // The largest bottom edge of the content that keeps the pane inside the main window.
+    int32_t MaxContentBottom() const;
 
     // Widget handlers; the user value is the pane.
     static int32_t OnKeyDown(int64_t user, CWidget* widget, CWidget** handledBy, int32_t key);

@@ -94,6 +94,12 @@ public:
     int32_t failStart = 0;
 };
 
+// The update client of a program at version 2.0.
+class VersionedManager : public CTZUTransferManager {
+public:
+    gCString GetRunningVersion() const override { return gCString(u"2.0"); }
+};
+
 class DownloadTest : public testing::Test {
 protected:
     DownloadTest()
@@ -106,7 +112,8 @@ protected:
             {kTextRefusedEnd, u"refused end"}, {kTextBroken, u"broken"},        {kTextBrokenEnd, u"broken end"},
             {kTextDownloadStart, u"starting"}, {kTextTextReply, u"text reply"}, {kTextNotVerified, u"not verified"},
             {kTextSavedAs, u"Saved as:"},      {kTextTooLarge, u"too large"},   {kTextSilent, u"silent"},
-            {kTextNotStarted, u"not started"}, {kTextRequestFailed, u"no answer"}};
+            {kTextNotStarted, u"not started"}, {kTextRequestFailed, u"no answer"}, {kTextReplaced, u"replaced"},
+            {kTextTooSlow, u"too slow"}};
         for (const auto& [id, text] : texts) {
             (void)app.stringTable.ids.Add(int32_t(uint32_t(id)));
             (void)app.stringTable.texts.Add(gCString(text));
@@ -165,10 +172,12 @@ protected:
     {
         return HttpTestServer::Reply("HTTP/1.0 200 OK\r\n" + headers + "\r\n" + body);
     }
-    // An update reply: the file, its name, command and signature headers.
-    static std::string UpdateReply(const std::string& body, const std::string& command, const std::string& signature)
+    // An update reply: the file, its name, version, command and signature headers.
+    static std::string UpdateReply(const std::string& body, const std::string& command, const std::string& signature,
+                                   const std::string& version = testsupport::kTestUpdateVersion)
     {
         std::string headers = "Content-Type: application/octet-stream\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
+        if (!version.empty()) headers += "TZU-version: " + version + "\r\n";
         if (!command.empty()) headers += "TZU-command: " + command + "\r\n";
         if (!signature.empty()) headers += "TZU-signature: " + signature + "\r\n";
         return Reply(headers, body);
@@ -189,7 +198,7 @@ protected:
     CApp app;
     Recorder backbone;
     Recorder interface;
-    std::unique_ptr<CTZUTransferManager> manager = std::make_unique<CTZUTransferManager>();
+    std::unique_ptr<CTZUTransferManager> manager = std::make_unique<VersionedManager>();
 };
 
 // The end of a download by its content type and whether all announced bytes came.
@@ -515,6 +524,214 @@ TEST_F(DownloadTest, TheProgramQuitsOnlyAfterEveryLineStarted)
     EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
     manager->Poll();
     EXPECT_EQ(manager->RunCommand(1), kResultResourceNotFound);
+}
+
+// A header the client cannot read ends the download even when the server keeps the connection open:
+// the button of the download pane takes clicks again.
+TEST_F(DownloadTest, ABadHeaderOnAnOpenConnectionEndsTheDownload)
+{
+    const std::string cases[] = {"XTTP/1.0 200 OK\r\n\r\n", "HTTP/1.0 200 OK\r\nX-Long: " + std::string(70000, 'a')};
+    for (const std::string& header : cases) {
+        SCOPED_TRACE(header.substr(0, 20));
+        backbone.Clear();
+        HttpTestServer server("connection\nread-request\n" + HttpTestServer::Send(header) + "\nhold\n");
+        ASSERT_TRUE(server.Started());
+        ASSERT_EQ(Download(server), kResultSuccess);
+        ASSERT_TRUE(PollUntilEnd());
+        EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateDownloadFailed, kMsgUpdateBroken}));
+        manager->Poll();
+        EXPECT_FALSE(manager->HasSession());
+    }
+}
+
+// The names in a folder, hidden ones too.
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A download is written beside the chosen file and takes its place only when it ended whole, never
+// executable; a broken one leaves what the file held before.
+TEST_F(DownloadTest, TheChosenFileIsReplacedOnlyByAWholeDownload)
+{
+    const fs::path chosen = saveFolder / "update.run";
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::string content; // of the chosen file afterwards
+        unsigned mode;
+    };
+    const std::string header = "HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
+    const Case cases[] = {
+        {"fewer bytes than announced", HttpTestServer::Reply(header + "Content-Length: 100\r\n\r\nabc"), "old", 0755},
+        {"whole, announced", HttpTestServer::Reply(header + "Content-Length: 3\r\n\r\nnew"), "new", 0644},
+        {"whole, ended by the close", HttpTestServer::Reply(header + "\r\nnewer"), "newer", 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backbone.Clear();
+        {
+            std::ofstream out(chosen, std::ios::trunc);
+            out << "old";
+        }
+        fs::permissions(chosen, fs::perms(0755));
+        HttpTestServer server(c.reply);
+        ASSERT_TRUE(server.Started());
+        ChooseFile(chosen);
+        ASSERT_EQ(Download(server), kResultSuccess);
+        ASSERT_TRUE(PollUntilEnd());
+        std::ifstream in(chosen);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+        struct stat info{};
+        ASSERT_EQ(::stat(chosen.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(FilesIn(saveFolder), std::vector<std::string>{"update.run"});
+        EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
+        manager->Poll();
+    }
+}
+
+// A download stopped before its end leaves no partial file: replaced by an update check (the
+// download pane learns it broke off), cancelled by the pane (it releases the session) or cut by the
+// program's quit.
+TEST_F(DownloadTest, AStoppedDownloadLeavesNoPartialFile)
+{
+    const fs::path chosen = saveFolder / "update.run";
+    enum Stop { kReplaced, kCancelled, kQuit };
+    for (const Stop stop : {kReplaced, kCancelled, kQuit}) {
+        SCOPED_TRACE(int(stop));
+        backbone.Clear();
+        interface.Clear();
+        HttpTestServer server("connection\nread-request\n" +
+                              HttpTestServer::Send("HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\n"
+                                                   "Content-Length: 100\r\n\r\nabc") +
+                              "\nhold\n");
+        ASSERT_TRUE(server.Started());
+        ChooseFile(chosen);
+        ASSERT_EQ(Download(server), kResultSuccess);
+        ASSERT_TRUE(nettest::PollUntil([&] { return manager->GetSession()->received == 3; }, [&] { manager->Poll(); }));
+        ASSERT_EQ(FilesIn(saveFolder).size(), 1u); // the new file beside the chosen one
+        EXPECT_FALSE(fs::exists(chosen));
+        if (stop == kReplaced) {
+            const std::string check = "127.0.0.1:" + std::to_string(nettest::UnusedPort()) + "|/check";
+            EXPECT_EQ(manager->SendRequest(gCString::FromUtf8(check)), kResultSuccess);
+            EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateDownloadFailed, kMsgUpdateBroken}));
+            EXPECT_NE(std::find(interface.lines.begin(), interface.lines.end(),
+                                Line{kMsgUpdateStatusLine, u"\"replaced\"", kStatusLightRed}),
+                      interface.lines.end());
+            EXPECT_EQ(manager->Cancel(), kResultSuccess);
+        } else if (stop == kCancelled) {
+            EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
+            EXPECT_TRUE(FilesIn(saveFolder).empty());
+            EXPECT_FALSE(manager->GetSession()->HasHandle());
+            manager->Poll();
+            EXPECT_FALSE(manager->HasSession());
+        } else {
+            manager = std::make_unique<VersionedManager>();
+            backbone.from = interface.from = manager.get();
+        }
+        EXPECT_TRUE(FilesIn(saveFolder).empty());
+    }
+}
+
+// A whole download whose server keeps the connection open finishes after a short silence.
+TEST_F(DownloadTest, AWholeDownloadFinishesAtTheSilence)
+{
+    platform::FakeClock clock(1000);
+    platform::ScopedService<platform::Clock> clockScope(clock);
+    const fs::path chosen = saveFolder / "update.run";
+    HttpTestServer server("connection\nread-request\n" +
+                          HttpTestServer::Send("HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\n"
+                                               "Content-Length: 5\r\n\r\nhello") +
+                          "\nhold\n");
+    ASSERT_TRUE(server.Started());
+    ChooseFile(chosen);
+    ASSERT_EQ(Download(server), kResultSuccess);
+    ASSERT_TRUE(nettest::PollUntil([&] { return manager->GetSession()->received == 5; }, [&] { manager->Poll(); }));
+    for (int i = 0; i < 20; ++i) manager->Poll();
+    clock.Advance(CTZUTransferManager::kWholeSilenceMilliseconds);
+    manager->Poll();
+    EXPECT_TRUE(backbone.Notices().empty());
+    clock.Advance(1);
+    manager->Poll();
+    EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateArrived, kMsgUpdateNotVerified}));
+    std::ifstream in(chosen);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+    EXPECT_FALSE(manager->GetSession()->HasHandle());
+}
+
+// A server that sends now and then, never silent for a minute, is held to a least rate.
+TEST_F(DownloadTest, ATrickleIsBroken)
+{
+    platform::FakeClock clock(1000);
+    platform::ScopedService<platform::Clock> clockScope(clock);
+    HttpTestServer server("connection\nread-request\n" +
+                          HttpTestServer::Send("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\na") + "\npause 200\n" +
+                          HttpTestServer::Send("b") + "\nhold\n");
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(Download(server), kResultSuccess);
+    ASSERT_TRUE(nettest::PollUntil([&] { return manager->GetSession()->received == 1; }, [&] { manager->Poll(); }));
+    clock.Advance(40000);
+    ASSERT_TRUE(nettest::PollUntil([&] { return manager->GetSession()->received == 2; }, [&] { manager->Poll(); }));
+    clock.Advance(CTZUTransferManager::kRateWindowMilliseconds - 40000);
+    manager->Poll();
+    EXPECT_TRUE(backbone.Notices().empty());
+    clock.Advance(1);
+    manager->Poll();
+    EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateDownloadFailed, kMsgUpdateBroken}));
+    EXPECT_EQ(interface.lines[interface.lines.size() - 2],
+              (Line{kMsgUpdateStatusLine, u"\"too slow\"", kStatusLightRed}));
+}
+
+// The signature covers the offered version, and only a version newer than the running one (2.0)
+// passes: an older signed update replayed by anyone on the path does not.
+TEST_F(DownloadTest, TheSignatureBindsANewerVersion)
+{
+    const std::string body = "payload";
+    const std::string command = "@@downloadpath";
+    struct Case {
+        const char* header; // the reply's version
+        const char* signedVersion;
+        bool verified;
+    };
+    const Case cases[] = {
+        {"99.1", "99.1", true},  {"2.0.1", "2.0.1", true}, {"99.2", "99.1", false}, {"2.0", "2.0", false},
+        {"1.9", "1.9", false},   {"2", "2", false},         {"", "", false},         {"2.1a", "2.1a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        backbone.Clear();
+        HttpTestServer server(UpdateReply(body, command, testsupport::SignUpdate(body, command, c.signedVersion), c.header));
+        ASSERT_TRUE(server.Started());
+        ChooseFile(saveFolder / "update.run");
+        ASSERT_EQ(Download(server), kResultSuccess);
+        ASSERT_TRUE(PollUntilEnd());
+        EXPECT_EQ(backbone.Notices(),
+                  (std::vector<uint32_t>{kMsgUpdateArrived, c.verified ? kMsgUpdateDownloaded : kMsgUpdateNotVerified}));
+        EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
+        manager->Poll();
+    }
+}
+
+TEST(UpdateVersion, NewerIsComparedPartByPartAsNumbers)
+{
+    struct Case {
+        const char16_t* offered;
+        const char16_t* running;
+        bool newer;
+    };
+    const Case cases[] = {
+        {u"2.1", u"2.0.0", true},   {u"2.10", u"2.9", true},      {u"3", u"2.99.99", true}, {u"2.0.0", u"2", false},
+        {u"2.0.1", u"2", true},     {u"1.99", u"2.0", false},     {u"2.0", u"2.0", false},  {u"", u"1", false},
+        {u"2.", u"1", false},       {u".2", u"1", false},         {u"2..1", u"1", false},   {u"-3", u"1", false},
+        {u"2 ", u"1", false},       {u"9999999999", u"1", false}, {u"2", u"", false},       {u"1.2.3.4.5.6.7.8.9", u"1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gIsNewerVersion(gCString(c.offered), gCString(c.running)), c.newer)
+            << gCString(c.offered).ToUtf8() << " over " << gCString(c.running).ToUtf8();
 }
 
 } // namespace

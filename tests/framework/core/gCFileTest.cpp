@@ -112,6 +112,44 @@ TEST_F(gCFileTest, AccessModes)
     EXPECT_EQ(f.Close(), 0);
 }
 
+// No program started while a file is open (a browser, an installer) inherits it: every way of
+// opening gives a descriptor with close-on-exec.
+TEST_F(gCFileTest, EveryOpenIsCloseOnExec)
+{
+    // The descriptors of this process that lead to the file.
+    auto descriptorsOf = [](const std::string& path) {
+        std::vector<int> found;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const fs::path target = fs::read_symlink(entry.path(), error);
+            if (!error && target == path) found.push_back(std::stoi(entry.path().filename().string()));
+        }
+        return found;
+    };
+    Put("file", {1, 2});
+    const gCFRef ref = Ref("file");
+    const gCFRef made = Ref("made");
+    struct Case {
+        const char* what;
+        const gCFRef* ref;
+        int32_t access;
+        bool create;
+    };
+    const Case cases[] = {
+        {"read", &ref, gCFile::kAccessRead, false},         {"write", &ref, gCFile::kAccessWrite, false},
+        {"read-write", &ref, gCFile::kAccessReadWrite, false}, {"append", &ref, gCFile::kAccessAppend, false},
+        {"created", &made, gCFile::kAccessReadWrite, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gCFile f;
+        ASSERT_EQ(c.create ? f.OpenOrCreate(c.ref, c.access) : f.Open(c.ref, c.access), 0);
+        const std::vector<int> descriptors = descriptorsOf(fs::canonical(c.ref->FullPath().ToUtf8()).string());
+        ASSERT_EQ(descriptors.size(), 1u);
+        EXPECT_NE(::fcntl(descriptors[0], F_GETFD) & FD_CLOEXEC, 0);
+    }
+}
+
 TEST_F(gCFileTest, OpenOrCreate)
 {
     gCFile f;

@@ -285,6 +285,27 @@ TEST_F(SessionFixture, HeaderBlockIsCappedAt64K)
     EXPECT_LE(s.recvBuffer.size, CHTTPSession::kMaxHeaderBytes + CHTTPSession::kReadSize);
 }
 
+// A response header the session cannot read closes the connection, even when the server keeps it
+// open: the transfer ends (the close fails it) instead of waiting for ever.
+TEST_F(SessionFixture, AFailedHeaderClosesAnOpenConnection)
+{
+    const std::string headers[] = {"XTTP/1.1 200 OK\r\n\r\n", "HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'x')};
+    for (const std::string& header : headers) {
+        SCOPED_TRACE(header.substr(0, 12));
+        outcome = Outcome();
+        HttpTestServer server("connection\nread-request\n" + HttpTestServer::Send(header) + "\nhold\n");
+        ASSERT_TRUE(server.Started());
+        CHTTPSession s;
+        Watch(s);
+        ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), gCString(), 0), 0);
+        ASSERT_TRUE(RunToClose(s));
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.finished, 0);
+        ASSERT_FALSE(outcome.states.empty());
+        EXPECT_EQ(outcome.states.back(), CTCPSocket::Failed);
+    }
+}
+
 TEST_F(SessionFixture, OneByteChunksAreReadInALoop)
 {
     HttpTestServer server("connection\nread-request\n" +

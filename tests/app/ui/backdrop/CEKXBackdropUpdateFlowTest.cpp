@@ -93,7 +93,8 @@ struct UpdateFlow : ::testing::Test {
     void Serve(const std::string& body, const std::string& command, const std::string& signature)
     {
         std::string headers = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nTZU-type: update\r\n"
-                              "TZU-file: update.run\r\nTZU-command: " + command + "\r\n";
+                              "TZU-file: update.run\r\nTZU-command: " + command + "\r\n" +
+                              "TZU-version: " + testsupport::kTestUpdateVersion + "\r\n";
         if (!signature.empty()) headers += "TZU-signature: " + signature + "\r\n";
         const std::string check = "HTTP/1.0 200 OK\r\nTZU-File: update.run\r\n\r\nResults:[UPTODATE:NO,LATESTVER:2.1%%]News:[]";
         server = std::make_unique<HttpTestServer>(HttpTestServer::Reply(check) + HttpTestServer::Reply(headers + "\r\n" + body));

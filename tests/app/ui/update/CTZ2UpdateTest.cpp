@@ -90,11 +90,60 @@ TEST_F(UpdatePaneTest, ShowStateDrawsEachState)
         EXPECT_EQ(pane.updateAvailable, c.available);
         EXPECT_EQ(pane.updateUrl.ToUtf8(), c.url);
         EXPECT_EQ(pane.newsWidgets.Count(), c.news);
-        EXPECT_TRUE(Find(CTZ2Update::kUpdatePageButtonId)->IsShown());
+        // The page button is offered only when there is a page to open.
+        EXPECT_EQ(Find(CTZ2Update::kUpdatePageButtonId)->IsShown() != 0, *c.url != 0);
         // The pane is as wide as the content plus its margins, never narrower than 380 + 102.
         EXPECT_GE(pane.root->GetWidth(), 482);
         EXPECT_EQ(Find(CTZ2Update::kContentId)->GetWidth(), pane.root->GetWidth() - 82);
     }
+}
+
+// A reply may carry a megabyte of news: the pane shows a screenful of items, each cut short, and
+// stays inside the window however many or long the items are.
+TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
+{
+    const std::u16string longText(50000, u'w');
+    std::u16string spaced;
+    for (int i = 0; i < 5000; ++i) spaced += u"word ";
+    struct Case {
+        const char* what;
+        int32_t items;
+        std::u16string item;
+        std::u16string version;
+    };
+    const Case cases[] = {
+        {"300,000 short items", 300000, u"x", u"2.1"},
+        {"one item of 50,000 characters", 1, longText, u"2.1"},
+        {"items of many words", 1000, spaced, u"2.1"},
+        {"a link too long to be one", 3, u"see {https://n.test/" + longText + u"}", u"2.1"},
+        {"a version of 50,000 characters", 2, u"news", longText},
+    };
+    const int32_t windowHeight = stage.Stage().backdrop->GetHeight();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gCArray<gCString> list;
+        ASSERT_EQ(list.Add(gCString((c.version + u", NO").c_str())), 0);
+        ASSERT_EQ(list.Add(gCString(u"https://a.test/")), 0);
+        const gCString item(c.item.c_str());
+        for (int32_t i = 0; i < c.items; ++i) ASSERT_EQ(list.Add(item), 0);
+        ASSERT_EQ(pane.ShowState(&list, 1, 0), kResultSuccess);
+        EXPECT_GE(pane.newsWidgets.Count(), 1);
+        EXPECT_LE(pane.newsWidgets.Count(), CTZ2Update::kMaxNewsItems);
+        for (int32_t i = 0; i < pane.newsWidgets.Count(); ++i) {
+            CWidget* shown = pane.newsWidgets.GetAt(i);
+            EXPECT_LE(gCString::FromUtf8(TextOf(shown)).Length(), CTZ2Update::kMaxNewsCharacters);
+            EXPECT_LE(shown->GetName().Length(), CTZ2Update::kMaxLinkCharacters);
+        }
+        EXPECT_LE(gCString::FromUtf8(TextOf(Find(CTZ2Update::kHeadlineId))).Length(),
+                  CTZ2Update::kMaxVersionCharacters + 40);
+        EXPECT_GE(pane.root->GetPosition().y, 0);
+        EXPECT_LE(pane.root->GetPosition().y + pane.root->GetHeight(), windowHeight);
+        EXPECT_LE(pane.root->GetWidth(), stage.Stage().backdrop->GetWidth());
+    }
+    // A cut item ends in an ellipsis, a pair of surrogates is never split.
+    EXPECT_EQ(CTZ2Update::Shortened(gCString(u"abcdef"), 4).View(), std::u16string_view(u"abc\u2026"));
+    EXPECT_EQ(CTZ2Update::Shortened(gCString(u"ab\U0001F600cd"), 4).View(), std::u16string_view(u"ab\u2026"));
+    EXPECT_EQ(CTZ2Update::Shortened(gCString(u"abcd"), 4).View(), std::u16string_view(u"abcd"));
 }
 
 TEST(UpdatePaneHeadline, TheProductNameLosesItsNumberWhenTheVersionRepeatsIt)

@@ -79,4 +79,19 @@ struct UpdateStage {
     uint32_t tickMilliseconds = 20;
 };
 
+// An update pane made on its stage, for the programs that drive it without a test (the fuzz target
+// and the benchmark of its reply): the product name set, animations off. created: Create's code.
+template <class Pane>
+struct UpdatePaneOnStage {
+    UpdatePaneOnStage()
+    {
+        stage.AddText(3000000001, u"Tintora 2");
+        stage.Stage().backdrop->animations = 0;
+        created = pane.Create(nullptr, nullptr);
+    }
+    UpdateStage stage{{"Controls", "Update pane"}, {"Update pane", "File and wire constants"}};
+    Pane pane;
+    int32_t created = -1;
+};
+
 } // namespace tztest
