@@ -12,6 +12,7 @@
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
+#include "app/ui/stencils/gStencilSource.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
@@ -431,7 +432,8 @@ int32_t CTZ3FrisketPicker::ShowFileThumbnail(CTZ2Control* control)
     if (boxW <= 0 || boxH <= 0) return kResultSuccess;
     if (!entry->thumb || entry->boxW != boxW || entry->boxH != boxH) {
         CImage8 picture;
-        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
+        // Read as the stencil reads it, so that a transparent background shows as free.
+        if (gLoadStencilSourceFile(file, &picture) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
             // Damaged past its header: no thumbnail now, and no cell from the next showing on.
             entry->usable = false;
             return kResultSuccess;
