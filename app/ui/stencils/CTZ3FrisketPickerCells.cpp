@@ -35,7 +35,8 @@ constexpr uint32_t kChosenLabelColour = 0xFFFFFFFFu;
 constexpr uint32_t kRowLabelColour = 0xFF000000u;
 constexpr float kChosenRowOpacity = 255.0f;
 constexpr float kRowOpacity = 100.0f;
-constexpr float kCellPressedOpacity = 240.0f;
+// A cell under the pointer shows at full strength, brighter than the resting cells.
+constexpr float kCellPressedOpacity = 255.0f;
 
 // Folder labels: the size they start at and the smallest a long name shrinks them to; the left
 // margin a label must keep; the y of an unshrunk label.
@@ -45,8 +46,9 @@ constexpr int32_t kLabelMargin = 20;
 constexpr int32_t kMaxShrinkSteps = 20;
 constexpr int32_t kLabelTop = 4;
 
-// Cells: the opacity a thumbnail cell rests at; the Japanese shifts of the name and the hint.
-constexpr int32_t kThumbnailCellOpacity = 80;
+// Cells: the opacity a thumbnail cell rests at (as the cell's resource gives it: dimmer, its name
+// would no longer read against the pane); the Japanese shifts of the name and the hint.
+constexpr int32_t kThumbnailCellOpacity = 200;
 constexpr int32_t kJapaneseNameY = -5;
 constexpr int32_t kJapaneseHintY = 2;
 

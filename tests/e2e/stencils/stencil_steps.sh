@@ -51,3 +51,16 @@ pencil_stroke() {
   away
   sleep 1
 }
+
+# luminances <x> <y> <w> <h>: the relative luminance of every pixel of a piece of the last screenshot,
+# one a line, darkest first.
+luminances() {
+  convert "$work/screen.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- | awk -F'[(),]' '
+    function ch(v) { v /= 255; return v <= 0.03928 ? v / 12.92 : exp(2.4 * log((v + 0.055) / 1.055)) }
+    NR > 1 { printf "%.6f\n", 0.2126 * ch($3) + 0.7152 * ch($4) + 0.0722 * ch($5) }' | sort -g
+}
+# label_contrast <x> <y> <w> <h>: how a label reads on its ground, as 100 times the contrast ratio of
+# its darkest pixel to the piece's median (the ground around the letters).
+label_contrast() {
+  luminances "$@" | awk '{ l[NR] = $1 } END { m = l[int((NR + 1) / 2)]; printf "%d\n", 100 * (m + 0.05) / (l[1] + 0.05) }'
+}
