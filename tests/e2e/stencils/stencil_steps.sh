@@ -60,7 +60,26 @@ luminances() {
     NR > 1 { printf "%.6f\n", 0.2126 * ch($3) + 0.7152 * ch($4) + 0.0722 * ch($5) }' | sort -g
 }
 # label_contrast <x> <y> <w> <h>: how a label reads on its ground, as 100 times the contrast ratio of
-# its darkest pixel to the piece's median (the ground around the letters).
+# the letters (the darkest or the lightest pixel, whichever lies further from the ground) to the
+# piece's median (the ground around them).
 label_contrast() {
-  luminances "$@" | awk '{ l[NR] = $1 } END { m = l[int((NR + 1) / 2)]; printf "%d\n", 100 * (m + 0.05) / (l[1] + 0.05) }'
+  luminances "$@" | awk '{ l[NR] = $1 } END {
+    m = l[int((NR + 1) / 2)]; f = (m - l[1] > l[NR] - m) ? l[1] : l[NR]
+    hi = f > m ? f : m; lo = f > m ? m : f
+    printf "%d\n", 100 * (hi + 0.05) / (lo + 0.05) }'
+}
+# click_at <x> <y> [button]: a click at a screen point; the move and then the click each wait until
+# the program has taken them, so that a busy program loses neither. (Press and release go together:
+# a stencil's right button runs a loop of its own until the release.)
+click_at() {
+  local here
+  here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
+  if [ "$here" != "$1 $2 " ]; then
+    e2e_mark
+    xdotool mousemove --sync "$1" "$2"
+    e2e_wait_idle
+  fi
+  e2e_mark
+  xdotool click "${3:-1}"
+  e2e_wait_idle
 }
