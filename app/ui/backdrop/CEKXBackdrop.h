@@ -212,6 +212,8 @@ public:
     // The stencils' popup menus and their rotation prompt (CEKXBackdropDocuments.cpp).
     CTZ3ChoiceMenus* GetStencilMenus() override;
     CTZ2ValuePrompt* GetStencilPrompt() override;
+    // The shown panes' frames, which a new stencil keeps clear of.
+    void GetStencilCovers(gCArray<gCRect>& covers) override;
 
     // ---- CCursorHost (CEKXBackdropHosts.cpp) -------------------------------------------------------
     // The cursor manager's view of the application and of this backdrop. It is a member of its own

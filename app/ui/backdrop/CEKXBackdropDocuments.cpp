@@ -8,6 +8,7 @@
 #include "app/ui/backdrop/CTZ2About.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "app/ui/stencils/gStencilSource.h"
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
@@ -142,7 +143,8 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
     }
 
     auto* image = new CImage8;
-    if (int32_t rc = gLoadImage(&stream, image, nullptr)) {
+    // Read with its alpha: a transparent background is no stencil.
+    if (int32_t rc = gLoadStencilSource(&stream, image)) {
         delete image;
         ReportError(rc, kTextImageNotLoaded);
         return nullptr;
@@ -160,6 +162,18 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
 CTZ3ChoiceMenus* CEKXBackdrop::GetStencilMenus() { return popupManager; }
 
 CTZ2ValuePrompt* CEKXBackdrop::GetStencilPrompt() { return stringPrompt; }
+
+void CEKXBackdrop::GetStencilCovers(gCArray<gCRect>& covers)
+{
+    for (int32_t i = 0; i < allPanes.Count(); ++i) {
+        const CTZ2Pane* pane = allPanes.GetAt(i);
+        CWidget* paneRoot = pane ? pane->root : nullptr;
+        if (!paneRoot || !paneRoot->IsShown()) continue;
+        gCRect frame{0, 0, paneRoot->GetWidth(), paneRoot->GetHeight()};
+        paneRoot->LocalToRootRect(frame);
+        (void)covers.Add(frame);
+    }
+}
 
 CWidget* CEKXBackdrop::AddStencil(int32_t x, int32_t y)
 {

@@ -289,12 +289,21 @@ public:
     // Opens the popup menu at a point in root coordinates, its rows disabled and checked for this
     // stencil; 0 or the popup's code (0 without a popup manager).
     [[nodiscard]] int32_t OpenPopupMenu(gCPoint at);
+    // The menu rows this stencil disables (by its kind) and checks (its mode, and Hidden while
+    // hidden), added to the two lists; every opener of the stencil's menu marks it this way.
+    void GetMenuMarks(gCArray<int64_t>& disabled, gCArray<int64_t>& checked) const;
     // Writes image 0 as an image file chosen in the save dialog: 0 (also without image 0), 2
     // cancelled, or the failing step's code.
     [[nodiscard]] int32_t SaveSourceImage();
     // Asks for a rotation in whole degrees; the answer comes back as kMsgPromptTextEntered.
     [[nodiscard]] int32_t OpenRotationPrompt();
-    // The folder stencil images are saved in (made with its parents when missing): 0 or a code.
+    // The user's stencil collection folder: the folder named by text 3000000287 in the user's support
+    // folder. The stencil picker reads it, and saved stencil images go to it, so that a saved image
+    // shows in the picker. 0 or the support folder lookup's code.
+    static constexpr int64_t kTextCollectionsFolder = 3000000287;
+    [[nodiscard]] static int32_t GetUserCollectionFolder(gCFolderRef* out);
+    // The folder stencil images are saved in, the user's collection folder (made with its parents
+    // when missing): 0 or a code.
     [[nodiscard]] static int32_t GetStencilFolder(gCFolderRef* out);
     // Raises the stencil off the canvas while it is dragged (the shadow's lifted look) and lays it
     // down again.

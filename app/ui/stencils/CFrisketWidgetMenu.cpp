@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/document/CPreferencesFile.h"
 #include "app/ui/panes/CStringPromptSetup.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/CTZ2ValuePrompt.h"
+#include "app/ui/paper/gUserSupportFolder.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gCArray.h"
@@ -28,9 +28,7 @@
 
 namespace {
 
-// The stencil folder's name below the support folder (':' between folders), the suggested file name,
-// and the prompt's title.
-constexpr int64_t kTextStencilFolder = 3100006000;
+// The suggested file name and the prompt's title.
 constexpr int64_t kTextStencilFileName = 3100006001;
 constexpr int64_t kTextRotationTitle = 3000000444;
 // The image is written at quality 85 and 72 pixels per inch.
@@ -140,13 +138,7 @@ int32_t CFrisketWidget::OpenPopupMenu(gCPoint at)
     if (!menus) return kResultSuccess;
     CMenuIdList disabled;
     CMenuIdList checked;
-    if (kind == kKindRuler) {
-        // A ruler has no image to save and no third option.
-        (void)disabled.Add(kItemOption3);
-        (void)disabled.Add(kItemSaveImage);
-    }
-    if (!shown) (void)checked.Add(kItemHidden);
-    if (mode >= kModeMaskPaint && mode <= kModeGuide) (void)checked.Add(kModeItems[mode]);
+    GetMenuMarks(disabled, checked);
     COpenMenuRequest request;
     request.owner = this;
     request.resourceId = kMenuId;
@@ -155,6 +147,14 @@ int32_t CFrisketWidget::OpenPopupMenu(gCPoint at)
     request.disabledIds = &disabled;
     request.checkedIds = &checked;
     return menus->OpenMenu(request);
+}
+
+void CFrisketWidget::GetMenuMarks(gCArray<int64_t>& disabled, gCArray<int64_t>& checked) const
+{
+    // A ruler has no image to save.
+    if (kind == kKindRuler) (void)disabled.Add(kItemSaveImage);
+    if (!shown) (void)checked.Add(kItemHidden);
+    if (mode >= kModeMaskPaint && mode <= kModeGuide) (void)checked.Add(kModeItems[mode]);
 }
 
 int32_t CFrisketWidget::OpenRotationPrompt()
@@ -171,18 +171,18 @@ int32_t CFrisketWidget::OpenRotationPrompt()
 
 // ---- Saving the source image ----
 
-int32_t CFrisketWidget::GetStencilFolder(gCFolderRef* out)
+int32_t CFrisketWidget::GetUserCollectionFolder(gCFolderRef* out)
 {
     if (!out) return kResultBadParameter;
-    if (int32_t rc = gGetUserDataFolder(out)) return rc;
-    for (const char16_t* name : {CPreferencesFile::kMakerFolder, CPreferencesFile::kDefaultProductFolder})
-        if (int32_t rc = out->AppendFolder(gCString(name))) return rc;
-    // The folder's name may name folders inside folders, ':' between them.
-    gCArray<gCString> parts;
-    (void)AppText(kTextStencilFolder).Tokenize(parts, u':');
-    for (int32_t i = 0; i < parts.Count(); ++i)
-        if (!parts[i].IsEmpty())
-            if (int32_t rc = out->AppendFolder(parts[i])) return rc;
+    if (int32_t rc = gGetUserSupportFolder(out)) return rc;
+    const CAppBase* app = CAppBase::Get();
+    // Ten-digit ids are kept as the bit pattern of their low 32 bits.
+    return out->AppendFolder(app ? app->GetString(int32_t(uint32_t(kTextCollectionsFolder)), 0) : gCString());
+}
+
+int32_t CFrisketWidget::GetStencilFolder(gCFolderRef* out)
+{
+    if (int32_t rc = GetUserCollectionFolder(out)) return rc;
     if (out->Exists()) return kResultSuccess;
     return gCreateFolderPath(out);
 }

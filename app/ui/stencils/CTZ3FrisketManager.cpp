@@ -10,6 +10,7 @@
 #include "app/document/StreamBlockRecord.h"
 #include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
 #include "app/ui/stencils/StencilRecords.h"
+#include "app/ui/stencils/gStencilPlace.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
@@ -112,7 +113,41 @@ CFrisketWidget* CTZ3FrisketManager::Listed(const void* pointer) const
     return nullptr;
 }
 
-gCFPoint CTZ3FrisketManager::PlaceNewStencil(int32_t x, int32_t y)
+gCFPoint CTZ3FrisketManager::NewStencilSize(const CFrisketWidget& stencil, float scale) const
+{
+    const float s = scale * canvas->zoom;
+    gCFPoint size{};
+    if (stencil.kind == CFrisketWidget::kKindRuler) {
+        size = {std::max(10.0f, stencil.rulerLength * s), std::max(2.0f, 65.0f * s)};
+    } else if (const CImage8* source = stencil.GetSourceImage()) {
+        size = {float(source->width) * s, float(source->height) * s};
+    }
+    // As the turned view shows it, with the frame's margin and the resting shadow.
+    const float a = canvas->rotation * CFrisketWidget::kTwoPi;
+    const float c = std::fabs(std::cos(a)), n = std::fabs(std::sin(a));
+    constexpr float kFrameAndShadow = 8.0f;
+    return {size.x * c + size.y * n + kFrameAndShadow, size.x * n + size.y * c + kFrameAndShadow};
+}
+
+gCRect CTZ3FrisketManager::VisibleCanvas(const gCRect& viewFrame) const
+{
+    const float w = float(canvas->width), h = float(canvas->height);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const gCFPoint corner : {gCFPoint{0, 0}, gCFPoint{w, 0}, gCFPoint{w, h}, gCFPoint{0, h}}) {
+        const gCFPoint v = CanvasToView(corner);
+        left = first ? v.x : std::min(left, v.x);
+        top = first ? v.y : std::min(top, v.y);
+        right = first ? v.x : std::max(right, v.x);
+        bottom = first ? v.y : std::max(bottom, v.y);
+        first = false;
+    }
+    const gCRect canvasFrame{int32_t(std::ceil(left)), int32_t(std::ceil(top)), int32_t(std::floor(right)),
+                             int32_t(std::floor(bottom))};
+    return canvasFrame & viewFrame;
+}
+
+gCFPoint CTZ3FrisketManager::PlaceNewStencil(const CFrisketWidget& stencil, float scale, int32_t x, int32_t y)
 {
     CWidget* view = canvas->view;
     gCRect viewFrame{0, 0, view->GetWidth(), view->GetHeight()};
@@ -134,6 +169,16 @@ gCFPoint CTZ3FrisketManager::PlaceNewStencil(int32_t x, int32_t y)
             at.x = pickerFrame.Centre().x > viewFrame.Centre().x ? vw * (0.1f + 0.2f * r) : vw * (0.7f + 0.2f * r);
         }
         at = at + ToFloat(viewFrame.TopLeft());
+        // That pick may put the stencil off the canvas or under a pane, where it would have to be
+        // fetched before use: the place is kept where it is clear, else drawn from the clear ones.
+        gCArray<gCRect> covers;
+        if (host) host->GetStencilCovers(covers);
+        StencilPlaceRequest request;
+        request.area = VisibleCanvas(viewFrame);
+        request.size = NewStencilSize(stencil, scale);
+        request.preferred = at;
+        request.covers = std::span<const gCRect>(covers.begin(), size_t(covers.Count()));
+        at = gChooseStencilCentre(request, random);
     } else if (x == kPointerPlace || y == kPointerPlace) {
         gCPoint pointer{};
         if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&pointer);
@@ -184,7 +229,7 @@ CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind kind, int32
             stencil->SetSecondEdgeUnit(unit == 0 ? 1 : unit);
     }
 
-    const gCFPoint position = PlaceNewStencil(x, y);
+    const gCFPoint position = PlaceNewStencil(*stencil, scale, x, y);
     if (InitStencil(stencil, scale, 0.0f, position) != kResultSuccess) {
         Discard(stencil);
         return nullptr;

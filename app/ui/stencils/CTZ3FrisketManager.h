@@ -42,6 +42,9 @@ public:
         // The popup menus and the text prompt the stencils' menu commands open; null: none.
         virtual CTZ3ChoiceMenus* GetStencilMenus() { return nullptr; }
         virtual CTZ2ValuePrompt* GetStencilPrompt() { return nullptr; }
+        // The frames, in host pixels, of the panes open over the canvas, which a new stencil placed
+        // by the manager keeps clear of where there is room; appended to the list.
+        virtual void GetStencilCovers(gCArray<gCRect>& covers) { (void)covers; }
     };
 
     enum class eStencilKind : int32_t { kImage = 0, kRuler = 1 };
@@ -152,8 +155,13 @@ private:
     void Discard(CFrisketWidget* stencil);
     // The listed stencil equal to a widget pointer of a message, or null.
     CFrisketWidget* Listed(const void* stencil) const;
-    // The new stencil's place in canvas pixels relative to the canvas centre.
-    gCFPoint PlaceNewStencil(int32_t x, int32_t y);
+    // The new stencil's place in canvas pixels relative to the canvas centre; one the manager
+    // chooses lies in the visible canvas, clear of the open panes where there is room.
+    gCFPoint PlaceNewStencil(const CFrisketWidget& stencil, float scale, int32_t x, int32_t y);
+    // The new stencil's width and height in host pixels at a scale, as the canvas shows it.
+    gCFPoint NewStencilSize(const CFrisketWidget& stencil, float scale) const;
+    // The part of the host that shows the canvas, within the view's frame.
+    gCRect VisibleCanvas(const gCRect& viewFrame) const;
 
     CCanvas* canvas = nullptr;             // not owned
     gCArray<CFrisketWidget*> stencils;     // not owning: stencils unlist themselves when deleted

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CStencilThumbCache.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCPoint.h"
@@ -75,7 +76,7 @@ public:
     static constexpr int32_t kStencilMenuId = 51200;
 
     // ---- Texts ----
-    static constexpr int64_t kCollectionsFolderText = 3000000287;  // folder name, both places
+    static constexpr int64_t kCollectionsFolderText = CFrisketWidget::kTextCollectionsFolder;  // both places
     static constexpr int64_t kDefaultCollectionText = 3000000288;  // the default collection's name
     static constexpr int64_t kPaneFailedText = 3000000325;
     static constexpr int64_t kRecentRowText = 3000000329;
@@ -98,10 +99,6 @@ public:
     static constexpr int64_t kImportItem = 3000000349;
     static constexpr int64_t kRemoveAllItem = 3000000352;
     static constexpr int64_t kOpenFolderItem = 3000000445;
-    // Stencil menu items the picker marks.
-    static constexpr int64_t kModeItems[3] = {3000000338, 3000000337, 3000000339};  // modes 0, 1, 2
-    static constexpr int64_t kRulerDisabledItems[2] = {3000000342, 3000000343};
-    static constexpr int64_t kHiddenTickItem = 3000000350;
 
     // ---- Collection indices ----
     static constexpr int32_t kInitialCollection = -4;

@@ -12,6 +12,7 @@
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
+#include "app/ui/stencils/gStencilSource.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
@@ -34,7 +35,8 @@ constexpr uint32_t kChosenLabelColour = 0xFFFFFFFFu;
 constexpr uint32_t kRowLabelColour = 0xFF000000u;
 constexpr float kChosenRowOpacity = 255.0f;
 constexpr float kRowOpacity = 100.0f;
-constexpr float kCellPressedOpacity = 240.0f;
+// A cell under the pointer shows at full strength, brighter than the resting cells.
+constexpr float kCellPressedOpacity = 255.0f;
 
 // Folder labels: the size they start at and the smallest a long name shrinks them to; the left
 // margin a label must keep; the y of an unshrunk label.
@@ -44,8 +46,9 @@ constexpr int32_t kLabelMargin = 20;
 constexpr int32_t kMaxShrinkSteps = 20;
 constexpr int32_t kLabelTop = 4;
 
-// Cells: the opacity a thumbnail cell rests at; the Japanese shifts of the name and the hint.
-constexpr int32_t kThumbnailCellOpacity = 80;
+// Cells: the opacity a thumbnail cell rests at (as the cell's resource gives it: dimmer, its name
+// would no longer read against the pane); the Japanese shifts of the name and the hint.
+constexpr int32_t kThumbnailCellOpacity = 200;
 constexpr int32_t kJapaneseNameY = -5;
 constexpr int32_t kJapaneseHintY = 2;
 
@@ -431,7 +434,8 @@ int32_t CTZ3FrisketPicker::ShowFileThumbnail(CTZ2Control* control)
     if (boxW <= 0 || boxH <= 0) return kResultSuccess;
     if (!entry->thumb || entry->boxW != boxW || entry->boxH != boxH) {
         CImage8 picture;
-        if (gLoadImageFromFile(file, &picture, nullptr) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
+        // Read as the stencil reads it, so that a transparent background shows as free.
+        if (gLoadStencilSourceFile(file, &picture) != kResultSuccess || picture.width <= 0 || picture.height <= 0) {
             // Damaged past its header: no thumbnail now, and no cell from the next showing on.
             entry->usable = false;
             return kResultSuccess;

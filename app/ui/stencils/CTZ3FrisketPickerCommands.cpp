@@ -164,11 +164,7 @@ int32_t CTZ3FrisketPicker::OpenStencilMenu(CTZ2Control* button)
     if (!stencil) return 0;
     CMenuIdList disabled;
     CMenuIdList ticked;
-    if (stencil->GetKind() == CFrisketWidget::kKindRuler)
-        for (int64_t item : kRulerDisabledItems) (void)disabled.Add(item);
-    if (!stencil->IsShown()) (void)ticked.Add(kHiddenTickItem);
-    const int32_t mode = stencil->GetMode();
-    if (mode >= 0 && mode < 3) (void)ticked.Add(kModeItems[mode]);
+    stencil->GetMenuMarks(disabled, ticked);
     // The stencil handles its own menu's items.
     return OpenMenuAt(MainBackdrop(), stencil, kStencilMenuId, MenuAnchor(button), &disabled, &ticked);
 }

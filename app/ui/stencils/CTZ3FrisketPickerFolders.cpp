@@ -20,11 +20,7 @@ bool Append(gCArray<gCFolderRef*>& list, gCFolderRef* folder)
 }
 
 // The support folder's collection folder; its lookup code (the folder is left unset on failure).
-int32_t UserCollectionFolder(gCFolderRef* out)
-{
-    if (int32_t rc = gGetUserSupportFolder(out)) return rc;
-    return out->AppendFolder(CTZ3FrisketPicker::Text(CTZ3FrisketPicker::kCollectionsFolderText));
-}
+int32_t UserCollectionFolder(gCFolderRef* out) { return CFrisketWidget::GetUserCollectionFolder(out); }
 
 } // namespace
 

@@ -132,14 +132,14 @@ cp "$work/screen.png" "$work/turned.png"
 read -r x2 y2 w2 h2 <<<"$wx $wy $ww $wh"
 
 # ---- Its right-click menu deletes it; Ctrl+Z brings it back ----
-xdotool mousemove --sync $((x2 + w2 / 2)) $((y2 + h2 / 2))
-sleep 0.2
-xdotool click 3
+# Each step waits until the program has taken it: a busy program may show the menu before it takes
+# the pointer, and a click it has not seen yet would be lost.
+click_at $((x2 + w2 / 2)) $((y2 + h2 / 2)) 3
 wait_map menu_row_last || { echo "no popup menu opened"; cp "$e2e_map" "$work/no-menu.map"; exit 1; }
 e2e_shot
 cp "$work/screen.png" "$work/menu.png"
 echo "the menu's last row at $mx,$my"
-e2e_click "$mx" "$my"
+click_at "$mx" "$my"
 away
 wait_map stencil_gone && echo "the menu's delete took the stencil away" || fail "the menu's delete left the stencil"
 e2e_shot

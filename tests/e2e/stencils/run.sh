@@ -4,7 +4,8 @@
 # map under the host layer, widget 7); a pencil stroke across it paints on both sides but not under
 # it, which shows once the stencils are hidden; the saved painting holds the paint. Second flow:
 # Ctrl+Z right after adding a stencil takes it away and Ctrl+Y brings it back where it was; with the
-# stencils removed, the same stroke paints more cells than the one the stencil cut.
+# stencils removed, the same stroke paints more cells than the one the stencil cut. On the way, the
+# stencil picker's cells read: their names and a stencil's Hide label stand out at rest.
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
@@ -86,6 +87,39 @@ else
 fi
 e2e_shot
 cp "$work/screen.png" "$work/stencil-back.png"
+
+# The stencil picker's cells read as cells to choose, not as disabled ones: a name under a thumbnail
+# stands out from its cell at rest (4.5:1 at least).
+picker_cells() { awk '$1 == "widget" && $2 == 52055 && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map"; }
+e2e_mark
+e2e_key f
+e2e_wait_idle
+wait_map picker_cells || fail "F did not open the stencil picker with its cells"
+e2e_widget_rect 52055:2
+name="$wx $wy $ww $wh"
+# The pane fades in: the name reads once it is there.
+# shellcheck disable=SC2086
+reads() { contrast="$(label_contrast $name)"; [ "$contrast" -ge 450 ]; }
+e2e_wait_until 20 reads && echo "a cell's name at rest: contrast $contrast/100" ||
+  fail "a picker cell's name does not read at rest (contrast $contrast/100)"
+cp "$work/screen.png" "$work/picker-cells.png"
+# The row of the stencils on the canvas (the topmost row) shows the stencil with its Hide button,
+# whose label reads too.
+read -r rx ry rw rh <<<"$(awk '$1 == "widget" && $2 == 52042 && $3 == 1 && (y == "" || $5 < y) { y = $5; r = $4 " " $5 " " $6 " " $7 }
+  END { print r }' "$e2e_map")"
+click_at $((rx + rw / 2)) $((ry + rh / 2))
+hide_label() { awk '$1 == "widget" && $2 == 52089 && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map"; }
+wait_map hide_label || fail "the row of the stencils on the canvas shows no stencil"
+e2e_widget_rect 52089
+name="$wx $wy $ww $wh"
+away
+e2e_wait_until 20 reads && echo "a stencil's Hide label: contrast $contrast/100" ||
+  fail "a stencil's Hide label does not read (contrast $contrast/100)"
+cp "$work/screen.png" "$work/picker-on-canvas.png"
+e2e_mark
+e2e_key f
+e2e_wait_idle
+
 stencils_menu 3
 wait_map stencil_gone || fail "removing all stencils left one shown"
 pencil_stroke $((cx - length / 2)) $((Y + 200))

@@ -51,3 +51,35 @@ pencil_stroke() {
   away
   sleep 1
 }
+
+# luminances <x> <y> <w> <h>: the relative luminance of every pixel of a piece of the last screenshot,
+# one a line, darkest first.
+luminances() {
+  convert "$work/screen.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- | awk -F'[(),]' '
+    function ch(v) { v /= 255; return v <= 0.03928 ? v / 12.92 : exp(2.4 * log((v + 0.055) / 1.055)) }
+    NR > 1 { printf "%.6f\n", 0.2126 * ch($3) + 0.7152 * ch($4) + 0.0722 * ch($5) }' | sort -g
+}
+# label_contrast <x> <y> <w> <h>: how a label reads on its ground, as 100 times the contrast ratio of
+# the letters (the darkest or the lightest pixel, whichever lies further from the ground) to the
+# piece's median (the ground around them).
+label_contrast() {
+  luminances "$@" | awk '{ l[NR] = $1 } END {
+    m = l[int((NR + 1) / 2)]; f = (m - l[1] > l[NR] - m) ? l[1] : l[NR]
+    hi = f > m ? f : m; lo = f > m ? m : f
+    printf "%d\n", 100 * (hi + 0.05) / (lo + 0.05) }'
+}
+# click_at <x> <y> [button]: a click at a screen point; the move and then the click each wait until
+# the program has taken them, so that a busy program loses neither. (Press and release go together:
+# a stencil's right button runs a loop of its own until the release.)
+click_at() {
+  local here
+  here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
+  if [ "$here" != "$1 $2 " ]; then
+    e2e_mark
+    xdotool mousemove --sync "$1" "$2"
+    e2e_wait_idle
+  fi
+  e2e_mark
+  xdotool click "${3:-1}"
+  e2e_wait_idle
+}

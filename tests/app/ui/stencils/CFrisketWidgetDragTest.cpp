@@ -137,7 +137,7 @@ TEST(FrisketDrag, RightClickOnAModeOneRulerOpensItsMenu)
     EXPECT_EQ(menu.owner, static_cast<gCCmdTarget*>(st));
     EXPECT_EQ(menu.resourceId, 51200);
     EXPECT_EQ(menu.at, (gCPoint{503, 404}));
-    EXPECT_EQ(menu.disabled, (std::vector<int64_t>{3000000342, 3000000343}));
+    EXPECT_EQ(menu.disabled, (std::vector<int64_t>{3000000343}));
     EXPECT_EQ(menu.checked, (std::vector<int64_t>{3000000337}));
     EXPECT_EQ(d.backbone.Count(kMsgRecordStencils), 0);
     // A hidden image stencil in mode 2: nothing disabled, hidden and its mode checked.

@@ -1,9 +1,14 @@
-// The stencil's popup menu commands: the areas a mode switch refreshes, the typed-rotation prompt's
+// The stencil's popup menu commands: the shipped menu's rows, the areas a mode switch refreshes, the typed-rotation prompt's
 // text, saving an image stencil's source as PNG through the save dialog, and the failures of a save and
 // of a removal reaching the user while a cancel stays silent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/platform/FileDialogs.h"
@@ -17,6 +22,56 @@
 namespace {
 
 using frisket::PointerDesk;
+
+// The item ids of the shipped stencil menu (txlt 51200 of the system resources), in order; a
+// separator reads as 0.
+std::vector<int64_t> ShippedStencilMenu()
+{
+    std::ifstream in(std::filesystem::path(TINTORA_SOURCE_DIR) / "resources" / "system.res.txt");
+    std::vector<int64_t> rows;
+    std::string line;
+    bool inMenu = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("txlt ", 0) == 0) {
+            inMenu = line.rfind("txlt 51200 ", 0) == 0;
+            continue;
+        }
+        if (!inMenu) continue;
+        std::istringstream words(line);
+        std::string word, id;
+        if (!(words >> word) || word != "item") break;
+        // The label is quoted; the id follows it.
+        const size_t close = line.rfind('"');
+        std::istringstream rest(line.substr(close + 1));
+        rest >> id;
+        const bool separator = line.find("\"-\"") != std::string::npos;
+        // Ten-digit ids are written in hexadecimal.
+        rows.push_back(separator ? 0 : int64_t(std::stoull(id, nullptr, 16)));
+    }
+    return rows;
+}
+
+TEST(FrisketMenu, TheShippedMenuOffersOnlyRowsThatDoSomething)
+{
+    const std::vector<int64_t> rows = ShippedStencilMenu();
+    ASSERT_FALSE(rows.empty());
+    // Every command with an effect is offered once; the option flags, which nothing applies, are not.
+    const std::set<int64_t> working = {CFrisketWidget::kItemDelete,     CFrisketWidget::kItemModeBoth,
+                                       CFrisketWidget::kItemModeMaskPaint, CFrisketWidget::kItemModeGuide,
+                                       CFrisketWidget::kItemSaveImage,  CFrisketWidget::kItemHidden,
+                                       CFrisketWidget::kItemResetPivot, CFrisketWidget::kItemRotation};
+    std::multiset<int64_t> offered;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == 0) {
+            // Separators stand between rows, never at an end or two together.
+            EXPECT_TRUE(i > 0 && i + 1 < rows.size() && rows[i - 1] != 0) << "separator at row " << i;
+            continue;
+        }
+        offered.insert(rows[i]);
+    }
+    EXPECT_EQ(std::set<int64_t>(offered.begin(), offered.end()), working);
+    EXPECT_EQ(offered.size(), working.size());
+}
 
 TEST(FrisketMenu, ModeSwitchRefreshesTheAreaTheStencilLeaves)
 {

@@ -1,11 +1,12 @@
 // The stencil manager on a real canvas: the notices of new stencils, the default ruler, a new ruler's
-// length and unit, the rotation command, stencils kept in place over a canvas resize, nested hides,
-// removal, the queries of the undo history and stencils made from stencil blocks, within the limits of
-// what blocks may bring.
+// length and unit, where it places a new stencil, the rotation command, stencils kept in place over a
+// canvas resize, nested hides, removal, the queries of the undo history and stencils made from stencil
+// blocks, within the limits of what blocks may bring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/canvas/CCanvasHost.h"
 #include "app/document/CUndoStencil.h"
@@ -96,6 +97,57 @@ TEST(FrisketManager, ANewRulerTakesItsLengthFromTheView)
         ASSERT_NE(ruler, nullptr);
         EXPECT_FLOAT_EQ(ruler->rulerLength, c.length) << c.viewW << " " << c.zoom;
         EXPECT_FLOAT_EQ(ruler->scale, 1.0f / c.zoom);
+    }
+}
+
+TEST(FrisketManager, ANewStencilLandsOnTheVisibleCanvasClearOfTheOpenPanes)
+{
+    struct Case {
+        const char* name;
+        int32_t canvasW, canvasH, viewW, viewH;
+        std::vector<gCRect> panes;
+        bool pictures; // a picture stencil (a third of the view's size) has room too, not just a ruler
+    };
+    // The main window's panes at 1024 x 768, and with the stencil picker open in the middle (room
+    // for a ruler only); at 1920 x 1080 with the picker on the right; a canvas smaller than the view.
+    const std::vector<gCRect> panes1024 = {{0, 0, 157, 157}, {160, 0, 948, 30}, {426, 30, 685, 95},
+                                           {0, 213, 81, 595}, {0, 598, 241, 768}, {869, 448, 1024, 567}};
+    std::vector<gCRect> withPicker = panes1024;
+    withPicker.push_back({302, 194, 722, 574});
+    const Case cases[] = {
+        {"1024x768", 1600, 1200, 1024, 768, panes1024, true},
+        {"1024x768 with the picker", 1600, 1200, 1024, 768, withPicker, false},
+        {"1920x1080 with the picker",
+         2400,
+         1600,
+         1920,
+         1080,
+         {{0, 0, 157, 157}, {160, 0, 948, 30}, {426, 30, 685, 95}, {0, 213, 81, 595}, {0, 598, 241, 1080},
+          {1765, 760, 1920, 879}, {1300, 300, 1720, 680}},
+         true},
+        {"small canvas", 500, 400, 1000, 800, {{0, 0, 157, 157}}, true},
+    };
+    for (const Case& c : cases) {
+        Desk desk(c.canvasW, c.canvasH, c.viewW, c.viewH);
+        desk.host.covers = c.panes;
+        const gCRect visible{0, 0, std::min(c.canvasW, c.viewW), std::min(c.canvasH, c.viewH)};
+        // The pick is random: every one of many stencils lands in the clear.
+        for (int32_t i = 0; i < 24; ++i) {
+            const bool picture = c.pictures && i % 2 == 0;
+            CWidget* made = picture ? desk.manager.AddStencil(new CImage8(120, 90),
+                                                              CTZ3FrisketManager::eStencilKind::kImage, 0, -1, -1)
+                                    : desk.Ruler(1, -1, -1);
+            ASSERT_NE(made, nullptr) << c.name;
+            const gCRect f = made->frameRect;
+            EXPECT_TRUE(f.left >= visible.left && f.top >= visible.top && f.right <= visible.right &&
+                        f.bottom <= visible.bottom)
+                << c.name << " " << i << ": " << f.left << "," << f.top << " " << f.right << "," << f.bottom;
+            for (const gCRect& pane : c.panes) {
+                const gCRect meet = f & pane;
+                EXPECT_TRUE(meet.right <= meet.left || meet.bottom <= meet.top)
+                    << c.name << " " << i << ": " << f.left << "," << f.top << " under " << pane.left << "," << pane.top;
+            }
+        }
     }
 }
 

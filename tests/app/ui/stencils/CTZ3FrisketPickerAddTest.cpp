@@ -133,6 +133,8 @@ TEST_F(PickerAdd, DragOfAnUnreadableFileBringsThePanesBackAndStillRemembersIt)
     EXPECT_EQ(Recent(), std::vector<std::string>{file});
 }
 
+// One picture arrives in one mode whichever way it is taken out of the picker, a click or a drag: mode
+// 1 from the default collection (as the ruler), mode 0 from any other and from the recent stencils.
 TEST_F(PickerAdd, DefaultCollectionGivesModeOneAndTheRulerItemMakesARuler)
 {
     struct Case {
@@ -155,10 +157,16 @@ TEST_F(PickerAdd, DefaultCollectionGivesModeOneAndTheRulerItemMakesARuler)
         backdrop->calls.clear();
         ShowItem(c.folder, c.item ? gCString(c.item) : gCString::FromUtf8(file));
         Press({{200, 200}});
+        Press({{200, 200}, {220, 200}, {230, 210}});
         const std::string label = c.folder ? gCString(c.folder).ToUtf8() : "recent";
-        ASSERT_EQ(backdrop->calls.size(), 1u) << label;
-        EXPECT_EQ(backdrop->calls[0].ruler, c.ruler) << label;
-        EXPECT_EQ(backdrop->calls[0].mode, c.mode) << label;
+        ASSERT_EQ(backdrop->calls.size(), 2u) << label;
+        for (const AddCall& made : backdrop->calls) {
+            const std::string way = label + (made.x == -2 ? " dragged" : " clicked");
+            EXPECT_EQ(made.ruler, c.ruler) << way;
+            EXPECT_EQ(made.mode, c.mode) << way;
+        }
+        EXPECT_EQ(backdrop->calls[0].x, -1) << label;
+        EXPECT_EQ(backdrop->calls[1].x, -2) << label;
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(PickerCommands, StencilMenuMarksRulersHiddenStencilsAndTheMode)
         std::vector<int64_t> ticked;
     };
     const std::vector<Case> cases = {
-        {CFrisketWidget::kKindRuler, 1, true, {3000000342, 3000000343}, {3000000337}},
+        {CFrisketWidget::kKindRuler, 1, true, {3000000343}, {3000000337}},
         {CFrisketWidget::kKindImage, 0, false, {}, {3000000350, 3000000338}},
         {CFrisketWidget::kKindImage, 2, true, {}, {3000000339}},
     };

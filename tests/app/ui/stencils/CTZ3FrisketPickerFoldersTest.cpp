@@ -25,6 +25,18 @@ TEST_F(PickerDesk, FirstScanMakesTheFoldersAndJoinsTheUserFolderToTheProgramOne)
     EXPECT_TRUE(TakeBoxes().empty());
 }
 
+TEST_F(PickerDesk, SavedStencilImagesGoWhereThePickerLooks)
+{
+    // "Save stencil image..." asks in this folder (and makes it): the user's collection folder, whose
+    // files join the program's collection folder in the picker.
+    gCFolderRef saveFolder;
+    ASSERT_EQ(CFrisketWidget::GetStencilFolder(&saveFolder), 0);
+    EXPECT_TRUE(fs::is_directory(UserCollections()));
+    EXPECT_EQ(Trimmed(saveFolder.GetFullPath().ToUtf8()), UserCollections());
+    EXPECT_EQ(picker->ScanCollectionFolders(), 0);
+    EXPECT_EQ(Extras(), (std::vector<std::string>{"-", UserCollections()}));
+}
+
 TEST_F(PickerDesk, ScanPairsFoldersByNameWithoutCaseAndPutsTheDefaultFirst)
 {
     for (const char* sub : {"Animals", "Basic Shapes", "Zebra", "basic shapes x"})

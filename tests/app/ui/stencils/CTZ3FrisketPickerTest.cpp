@@ -338,7 +338,9 @@ TEST(CTZ3FrisketPicker, DefaultCollectionStartsWithTheRulerAndDropsWhatIsNoUsabl
         CWidget* thumb = s.Cell(i + 1)->FindById(P::kFileThumbId);
         EXPECT_EQ(thumb->frameRect.GetSize(), sizes[i]) << i;
         EXPECT_TRUE(thumb->IsShown());
-        EXPECT_EQ(s.Cell(i + 1)->GetOpacity(), 80);
+        EXPECT_EQ(s.Cell(i + 1)->GetOpacity(), 200);
+        // Resting dimmed, but not so far that the name no longer reads; brighter under the pointer.
+        EXPECT_GT(s.picker->itemButtons[i + 1]->hoverOpacity, s.picker->itemButtons[i + 1]->restOpacity);
     }
     // The last cell tells how to add more; the pane's own hint stays hidden.
     CWidget* holder = s.Cell(5)->FindById(P::kHintHolderId);

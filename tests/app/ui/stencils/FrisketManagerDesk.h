@@ -49,8 +49,13 @@ public:
     MaskHost(CWidget* rootWidget, int32_t w, int32_t h) : root(rootWidget), mask(w, h) {}
     CImage8* GetStencilMask() override { return &mask; }
     CWidget* GetStencilRoot() override { return root; }
+    void GetStencilCovers(gCArray<gCRect>& out) override
+    {
+        for (const gCRect& r : covers) (void)out.Add(r);
+    }
     CWidget* root = nullptr;
     CImage8 mask;
+    std::vector<gCRect> covers; // the open panes' frames
 };
 
 struct Desk {

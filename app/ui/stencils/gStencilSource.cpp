@@ -1,0 +1,50 @@
+#include "app/ui/stencils/gStencilSource.h"
+
+#include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageFile.h"
+
+namespace {
+
+// The colour picture, alpha kept, turned into out's grey rows.
+int32_t ToGrey(CImage& colour, CImage8* out)
+{
+    if (int32_t rc = out->SetSize(colour.width, colour.height)) return rc;
+    CImNav from(&colour, nullptr);
+    CImNav8 to(out, nullptr);
+    if (!from.Row(0) || !to.pixels || to.width < colour.width || to.height < colour.height) return kResultNoMemory;
+    for (int32_t y = 0; y < colour.height; ++y) gStencilGreyFromArgb(from.Row(y), to.Row(y), colour.width);
+    return kResultSuccess;
+}
+
+} // namespace
+
+void gStencilGreyFromArgb(const uint32_t* argb, uint8_t* grey, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t p = argb[x];
+        const uint32_t level = (((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) / 3u;
+        const uint32_t alpha = p >> 24;
+        // Alpha 255 keeps the coverage exactly: (c * 255 + 127) / 255 == c.
+        const uint32_t cover = ((255u - level) * alpha + 127u) / 255u;
+        grey[x] = uint8_t(255u - cover);
+    }
+}
+
+int32_t gLoadStencilSource(gCStream* stream, CImage8* out)
+{
+    if (!stream || !out) return kResultBadParameter;
+    CImage colour;
+    if (int32_t rc = gLoadImage(stream, &colour, nullptr)) return rc;
+    return ToGrey(colour, out);
+}
+
+int32_t gLoadStencilSourceFile(const gCFRef& path, CImage8* out)
+{
+    if (!out) return kResultBadParameter;
+    CImage colour;
+    if (int32_t rc = gLoadImageFromFile(path, &colour, nullptr)) return rc;
+    return ToGrey(colour, out);
+}

@@ -1,0 +1,98 @@
+// A stencil's source picture read from an image file: transparent parts cover nothing, and an opaque
+// picture reads to the very bytes a plain 8-bit load gives.
+#include "app/ui/stencils/gStencilSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/gCMemFile.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/imaging/CImage8.h"
+#include "framework/imaging/gImageFile.h"
+#include "tests/support/DocumentPaintingFile.h"
+
+namespace {
+
+// A 32-bit picture with a pixel function of (x, y) -> 0xAARRGGBB, as PNG bytes.
+template <class Pixel>
+testsupport::FileBytes Png(int32_t w, int32_t h, Pixel pixel)
+{
+    CImage picture(w, h);
+    CImNav nav(&picture, nullptr);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) nav.Row(y)[x] = pixel(x, y);
+    return testsupport::PngOf(&picture);
+}
+
+// Reads PNG bytes as a stencil source, or with the plain 8-bit load.
+int32_t Read(const testsupport::FileBytes& png, CImage8* out, bool asStencil)
+{
+    gCMemFile in;
+    if (in.WriteBytes(png.data(), uint32_t(png.size())) != 0 || in.Rewind() != 0) return -1;
+    return asStencil ? gLoadStencilSource(&in, out) : gLoadImage(&in, out, nullptr);
+}
+
+uint8_t At(CImage8& image, int32_t x, int32_t y)
+{
+    CImNav8 nav(&image, nullptr);
+    return nav.Row(y)[x];
+}
+
+TEST(StencilSource, TransparentPixelsCoverNothingAndAlphaWeighsTheCoverage)
+{
+    testsupport::PaintingCodecs codecs;
+    // A black star on a transparent background, with its soft edge half transparent; a red pixel
+    // seen through a quarter alpha.
+    const struct {
+        uint32_t argb;
+        uint8_t grey; // 255 covers nothing, 0 covers fully
+    } cases[] = {
+        {0x00000000u, 255}, // transparent black: the background of the picture
+        {0x00FFFFFFu, 255}, // transparent white
+        {0xFF000000u, 0},   // opaque black: the star
+        {0x80000000u, 127}, // half transparent black: coverage 255 * 128 / 255 = 128
+        {0x40FF0000u, 212}, // red, grey 85: coverage 170 at alpha 64 is 43
+        {0xFF7F7F7Fu, 127}, // opaque grey keeps its level
+    };
+    const int32_t n = int32_t(std::size(cases));
+    const testsupport::FileBytes png = Png(n, 1, [&](int32_t x, int32_t) { return cases[x].argb; });
+    ASSERT_FALSE(png.empty());
+    CImage8 source;
+    ASSERT_EQ(Read(png, &source, true), 0);
+    ASSERT_EQ(source.width, n);
+    ASSERT_EQ(source.height, 1);
+    for (int32_t x = 0; x < n; ++x) EXPECT_EQ(At(source, x, 0), cases[x].grey) << std::hex << cases[x].argb;
+}
+
+TEST(StencilSource, AnOpaquePictureReadsByteForByteAsBefore)
+{
+    testsupport::PaintingCodecs codecs;
+    // Every grey level and colour mix the conversion meets, at an odd width.
+    const testsupport::FileBytes png = Png(37, 29, [](int32_t x, int32_t y) {
+        return 0xFF000000u | uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t((x * 31) & 0xFF) << 8 |
+               uint32_t((y * 53 + x) & 0xFF);
+    });
+    CImage8 plain, source;
+    ASSERT_EQ(Read(png, &plain, false), 0);
+    ASSERT_EQ(Read(png, &source, true), 0);
+    ASSERT_EQ(source.width, plain.width);
+    ASSERT_EQ(source.height, plain.height);
+    for (int32_t y = 0; y < plain.height; ++y)
+        for (int32_t x = 0; x < plain.width; ++x) ASSERT_EQ(At(source, x, y), At(plain, x, y)) << x << "," << y;
+}
+
+TEST(StencilSource, NoImageIsTheReadersCode)
+{
+    testsupport::PaintingCodecs codecs;
+    const testsupport::FileBytes notAnImage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    CImage8 source;
+    CImage8 plain;
+    EXPECT_EQ(Read(notAnImage, &source, true), Read(notAnImage, &plain, false));
+    EXPECT_NE(Read(notAnImage, &source, true), 0);
+    EXPECT_NE(gLoadStencilSource(nullptr, &source), 0);
+}
+
+} // namespace
