@@ -8,7 +8,7 @@
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/CTZ2ValuePrompt.h"
-#include "app/ui/paper/gUserSupportFolder.h"
+#include "app/document/gUserSupportFolder.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gCArray.h"
