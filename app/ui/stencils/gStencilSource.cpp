@@ -1,5 +1,7 @@
 #include "app/ui/stencils/gStencilSource.h"
 
+#include "app/ui/stencils/CFrisketWidget.h"
+
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
@@ -7,6 +9,15 @@
 #include "framework/imaging/gImageFile.h"
 
 namespace {
+
+// A picture larger than a stencil may be is refused from its header, before its pixels are decoded.
+// A header that cannot be read is left to the decoder, which reports it in its own words.
+int32_t CheckSides(int32_t headerRead, int32_t width, int32_t height)
+{
+    if (headerRead != kResultSuccess) return kResultSuccess;
+    const int32_t most = CFrisketWidget::kMaxImageSide;
+    return width > most || height > most ? kResultBadParameter : kResultSuccess;
+}
 
 // The colour picture, alpha kept, turned into out's grey rows.
 int32_t ToGrey(CImage& colour, CImage8* out)
@@ -36,6 +47,10 @@ void gStencilGreyFromArgb(const uint32_t* argb, uint8_t* grey, int32_t count)
 int32_t gLoadStencilSource(gCStream* stream, CImage8* out)
 {
     if (!stream || !out) return kResultBadParameter;
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t headerRead = gReadImageSize(stream, &width, &height);
+    if (int32_t rc = CheckSides(headerRead, width, height)) return rc;
     CImage colour;
     if (int32_t rc = gLoadImage(stream, &colour, nullptr)) return rc;
     return ToGrey(colour, out);
@@ -44,6 +59,10 @@ int32_t gLoadStencilSource(gCStream* stream, CImage8* out)
 int32_t gLoadStencilSourceFile(const gCFRef& path, CImage8* out)
 {
     if (!out) return kResultBadParameter;
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t headerRead = gReadImageSizeFromFile(path, &width, &height);
+    if (int32_t rc = CheckSides(headerRead, width, height)) return rc;
     CImage colour;
     if (int32_t rc = gLoadImageFromFile(path, &colour, nullptr)) return rc;
     return ToGrey(colour, out);

@@ -13,7 +13,8 @@ class gCStream;
 // 255 - grey times alpha / 255, rounded, as a grey level again.
 void gStencilGreyFromArgb(const uint32_t* argb, uint8_t* grey, int32_t count);
 
-// Reads the image at the stream's position into out (resized): 0 or the image reader's code.
+// Reads the image at the stream's position into out (resized): 0, the image reader's code, or 6 for a
+// picture with a side over a stencil's limit, refused from its header before anything is decoded.
 [[nodiscard]] int32_t gLoadStencilSource(gCStream* stream, CImage8* out);
 // The same for the image file at a path.
 [[nodiscard]] int32_t gLoadStencilSourceFile(const gCFRef& path, CImage8* out);

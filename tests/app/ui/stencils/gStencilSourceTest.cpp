@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+
+#include <zlib.h>
 
 #include "framework/core/gCMemFile.h"
 #include "framework/imaging/CImNav.h"
@@ -93,6 +96,26 @@ TEST(StencilSource, NoImageIsTheReadersCode)
     EXPECT_EQ(Read(notAnImage, &source, true), Read(notAnImage, &plain, false));
     EXPECT_NE(Read(notAnImage, &source, true), 0);
     EXPECT_NE(gLoadStencilSource(nullptr, &source), 0);
+}
+
+TEST(StencilSource, APictureLargerThanAStencilIsRefusedFromItsHeader)
+{
+    testsupport::PaintingCodecs codecs;
+    // A real PNG whose header then claims a side of 8193 and whose pixel data is cut away: a decode
+    // would read the header and fail later (or allocate for the claim); the header alone refuses it.
+    testsupport::FileBytes png = Png(2, 2, [](int32_t, int32_t) { return 0xFF000000u; });
+    ASSERT_GE(png.size(), size_t(33));
+    const uint32_t w = 8193;
+    const uint32_t h = 2;
+    const uint8_t sides[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+    std::copy(sides, sides + 8, png.begin() + 16);
+    const uLong crc = crc32(0L, png.data() + 12, 17); // the header chunk's type and data
+    const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    std::copy(sum, sum + 4, png.begin() + 29);
+    png.resize(33);
+    CImage8 source;
+    EXPECT_EQ(Read(png, &source, true), 6);
 }
 
 } // namespace
