@@ -367,7 +367,9 @@ int32_t CTZ3Toolbox::OnTracingMenuItem(gCCmdTarget* menu, int64_t item)
     default:
         break;
     }
-    return kPaneVeto;
+    // A row that did its work (or reported its own failure) is a handled choice: a non-zero answer
+    // would make the popup manager report the choice as failed.
+    return kResultSuccess;
 }
 
 // ---- Pointer ----

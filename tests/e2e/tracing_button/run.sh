@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The toolbox's Tracing button: without a tracing image a click asks for one in the file dialog,
 # wherever on the button it lands (its lower edge too, from under which the button rises when the
-# pointer comes); with an image loaded the click opens the tracing menu.
+# pointer comes); with an image loaded the click opens the tracing menu, and a row of the menu does
+# its work without a message prompt after it (the boxes go to the window in this flow).
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
 e2e_map_on
+# A message box would show as the program's own prompt (101100), where the flow can see it.
+unset TINTORA_MESSAGE_BOXES
 failed=0
 fail() { echo "$*"; failed=1; }
 shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } END { exit !found }' "$e2e_map"; }
@@ -61,6 +64,19 @@ fi
 [ "$(e2e_dialog_calls)" = "$calls" ] || fail "with an image the button asked for a file again"
 e2e_shot
 cp "$work/screen.png" "$work/tracing-menu.png"
-e2e_key Escape
+
+# 3. A row of the menu ends quietly: "Show tracing image" (the third row) switches the image's
+# display, and no message prompt comes up.
+if menu_up; then
+  e2e_click_widget 6010:3
+  menu_gone() { ! shown 6010; }
+  e2e_wait_until 20 menu_gone || fail "the tracing menu stayed open after a choice"
+  if shown 101100; then
+    fail "a message prompt came up after a row of the tracing menu"
+    e2e_key Escape
+  else
+    echo "no prompt after a row of the tracing menu"
+  fi
+fi
 e2e_close
 exit "$failed"
