@@ -104,11 +104,14 @@ public:
     [[nodiscard]] int32_t WriteUndoType12(int32_t index, const CLayerList& layers) override;
     [[nodiscard]] int32_t HoldLayerPropertiesUndo(int32_t index, const CLayerList& layers) override;
     [[nodiscard]] int32_t WriteUndoType14(int32_t a, int32_t b, const CLayerList& layers, gCProgress* progress) override;
-    // Records nothing in the program calls these; they are complete for the history's sake.
+    // A layer pasted from the clipboard, at its index.
     [[nodiscard]] int32_t WriteUndoType2(CLayerBase* layer, int32_t index) override;
+    // Nothing in the program writes this record; it is complete for the history's sake.
     [[nodiscard]] virtual int32_t WriteUndoType6(int32_t pair[2]);
+    // A layer transform applied to a group (10, from its start marker) or to every layer (11).
     [[nodiscard]] int32_t WriteUndoType10(const CLayerList& layers, int32_t start, const float transform[6], gCProgress* progress) override;
     [[nodiscard]] int32_t WriteUndoType11(const CLayerList& layers, const float transform[6], gCProgress* progress) override;
+    // A stencil given its number.
     [[nodiscard]] virtual int32_t WriteUndoType18(CUndoStencil* stencil, int32_t number);
     // A canvas resize about to happen.
     [[nodiscard]] virtual int32_t WriteUndoType8(const CLayerList& layers, const CResizeRecord& request, gCProgress* progress);

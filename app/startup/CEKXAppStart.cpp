@@ -11,6 +11,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CEKXMenuCommands.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/startup/CHeldMessageBoxes.h"
 #include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gCFile.h"
@@ -163,6 +164,10 @@ void CEKXApp::TakeUpRestartPainting(const gCFolderRef& support, const CRestartOr
 int32_t CEKXApp::OnStart(gCString commandLine)
 {
     commandLine = TrimCommandLine(commandLine);
+    // Boxes asked for on the way (a painting that cannot be read among them) wait for the window's
+    // own prompt; a start that fails shows them on its way out.
+    CHeldMessageBoxes heldBoxes;
+    heldBoxes.Begin();
     bool restart = false;
     gCFolderRef support;
     // "-rm", or a plain start that finds the painting a session end left behind, opens that painting.
@@ -302,7 +307,9 @@ int32_t CEKXApp::OnStart(gCString commandLine)
     WaitSince(platform::Clock::Get().Milliseconds(), SplashMilliseconds());
     if (splash) (void)splash->Close();
     SetModeFlag();
-    // From here on a box is the program's own prompt in its window.
+    // From here on a box is the program's own prompt in its window; the held ones come first.
+    heldBoxes.End();
     InstallPaneBoxes();
+    heldBoxes.ShowHeld();
     return kResultSuccess;
 }

@@ -75,6 +75,8 @@ int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params)
     return gShellExecute(path ? path->GetFullPath() : gCString(), params);
 }
 
+bool gShellHasOpener() { return TheShell().HasOpener(); }
+
 // ---- existence, deletion, creation --------------------------------------------------------------------
 
 bool gFileExists(const gCBasePath* path)

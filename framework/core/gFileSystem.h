@@ -23,6 +23,8 @@ class gCFile;
 [[nodiscard]] int32_t gShellOpen(gCString target);
 [[nodiscard]] int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params); // null params: ""
 [[nodiscard]] int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params);
+// Whether the desktop's opener that the three above hand documents and addresses to is installed.
+bool gShellHasOpener();
 // A launch result of the shell (platform::Shell::OpenResult) as a result code: 0 for success and for
 // the values no code stands for.
 [[nodiscard]] int32_t gMapOpenResult(int32_t result);

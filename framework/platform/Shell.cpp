@@ -19,6 +19,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "framework/platform/FileDialogs.h"
+
 extern char** environ;
 
 namespace platform {
@@ -383,6 +385,8 @@ std::string LinuxShell::PlainMailAddress(const std::string& address)
     }
     return plain;
 }
+
+bool LinuxShell::HasOpener() { return !DesktopFileDialogs::FindProgram("xdg-open", Environment("PATH")).empty(); }
 
 int32_t LinuxShell::Open(const std::string& target, const std::string& /*parameters*/)
 {

@@ -84,6 +84,9 @@ public:
         (void)path;
         return false;
     }
+    // Whether the desktop's opener (xdg-open) is installed, so that a failed Open can name the
+    // missing program rather than leave the user with a bare failure.
+    virtual bool HasOpener() { return true; }
 
     static Shell& Real();
 };
@@ -107,6 +110,7 @@ public:
     [[nodiscard]] int32_t StartProgramArgv(const std::string& program, const std::vector<std::string>& arguments,
                                            const std::string& workingFolder) override;
     [[nodiscard]] bool MakeExecutable(const std::string& path) override;
+    bool HasOpener() override;
 
     // Whether a target text is a web address (a scheme followed by ':'), and whether its scheme is
     // one the shell opens.
@@ -189,6 +193,7 @@ public:
         madeExecutable.push_back(path);
         return makeExecutableResult;
     }
+    bool HasOpener() override { return hasOpener; }
 
     std::string executableFolder = "/opt/tintora/";
     std::string appDataFolder;
@@ -202,6 +207,7 @@ public:
     std::vector<StartedArgv> startedArgv;
     std::vector<std::string> madeExecutable;
     bool makeExecutableResult = true;
+    bool hasOpener = true;
     int32_t openResult = kOpenDone;
 };
 

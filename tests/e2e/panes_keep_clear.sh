@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The standing panes of the main window keep clear of each other: at 1024 x 768 in English and at
-# 1280 x 800 in German, no two of the colour picker, the menu bar, the toolbox, the tool controls,
+# The standing panes of the main window keep clear of each other: at 1024 x 768 in English and in
+# German (whose longer menu titles make the widest menu bar) and at 1280 x 800 in German, no two of the colour picker, the menu bar, the toolbox, the tool controls,
 # the tool picker and the layer panel share a pixel on the screen (the window fills the screen).
 # Usage: panes_keep_clear.sh <path to tintora>
 set -u
@@ -54,6 +54,13 @@ settled() { [ "$(shown_panes)" = 6 ] && [ -s "$e2e_map.idle" ]; }
 e2e_start
 e2e_map_on
 e2e_open_main "$program"
+e2e_wait_or_fail "the panes did not all show" settled
+check 1024 768
+e2e_close
+
+# The German interface on the same small screen.
+rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames"
+LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= e2e_open_main "$program"
 e2e_wait_or_fail "the panes did not all show" settled
 check 1024 768
 e2e_close

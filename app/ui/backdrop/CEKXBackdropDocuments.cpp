@@ -30,6 +30,8 @@ constexpr int64_t kTextTitle = 104;
 constexpr int64_t kTextProductName = 3000000001;
 constexpr int64_t kTextSupportAddress = 3000000028;
 constexpr int64_t kTextNoDocument = 3000000305;
+// The manual could not be opened because the desktop's opener is not installed.
+constexpr int64_t kTextNoOpener = 3100020300;
 constexpr int64_t kTextSupportPageFailed = 3000000307;
 constexpr int64_t kTextImageNotLoaded = 3000000308;
 constexpr int64_t kTextManualName = 3000000405;
@@ -104,7 +106,8 @@ int32_t CEKXBackdrop::OpenManual()
         ShowFatalMessage(kResultReadWriteFailed, fallback.GetFullPath());
         return kResultSuccess;
     }
-    if (int32_t rc = gShellOpenPath(manual, u"")) ShowFatalMessage(rc, manual->GetFullPath());
+    if (int32_t rc = gShellOpenPath(manual, u""))
+        ShowFatalMessage(rc, gShellHasOpener() ? manual->GetFullPath() : AppText(kTextNoOpener));
     return kResultSuccess;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/widgets/overlay/CDebugInfoWidget.h"
 
 namespace {
 
@@ -121,6 +122,11 @@ int32_t CEKXBackdrop::OnKeyDown(CWidget** handledBy, int32_t key)
         return kResultSuccess;
     case 'D':
     case 'd': (void)send(kMsgFitToView); return kResultSuccess;
+    // The developer key, Ctrl+Shift+D: the widget overlay over whatever lies under the pointer.
+    case 4:
+        if (!shift) return notTaken();
+        (void)gOpenDebugOverlayFromKey(this);
+        return kResultSuccess;
     case 5: (void)ExportImage(); return kResultSuccess;
     case 'E':
     case 'e':

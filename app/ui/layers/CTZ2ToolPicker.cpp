@@ -117,8 +117,12 @@ int32_t CTZ2ToolPicker::OnCreate()
             delete control;
             return kResultNoMemory;
         }
-        // A slot without a tool neither lights up nor takes a press: it offers nothing.
-        if (control && ToolForSlot(i) == -1) (void)control->SetEnabled(0, 0, 0);
+        // A slot without a tool neither lights up nor takes a press: it offers nothing, and it is not
+        // drawn either, so that the pane shows no button that looks broken. The tools keep their places.
+        if (ToolForSlot(i) == -1) {
+            if (control) (void)control->SetEnabled(0, 0, 0);
+            slot->SetShown(0, 0);
+        }
     }
 
     previewWidget = root->FindById(kPreviewId);

@@ -474,8 +474,9 @@ int32_t CTZ3LayerTransformPanel::HandleMessage(uint32_t message, gCCmdTarget* se
         CEKXBackdrop* backdrop = CEKXBackdrop::Get();
         if (backdrop && backdrop->popupManager && backdrop->popupManager->MenuIdOf(sender) != kMenuId)
             return kResultSuccess;
-        const int32_t rc = OnMenuItem(value);
-        return rc != kResultSuccess ? rc : kPaneVeto;
+        // A row that did its work is a handled choice: a non-zero answer makes the popup manager
+        // report the choice as failed.
+        return OnMenuItem(value);
     }
     default:
         return kResultSuccess;

@@ -154,6 +154,10 @@ int32_t CTZ3Toolbox::OnCreate()
             if (BindButton(button)) {
                 const float top = float(button->GetPosition().y);
                 auto* rise = new CTimeStep(top, top, kRiseInterval, 1.0f, 1);
+                // The button rises under a hovering pointer: a press on it or on its panel is a click
+                // when released anywhere in the panel, wherever the button has moved meanwhile.
+                (void)panel->SetLButtonDownHandler(&CTZ3Toolbox::OnFeaturePanelPress, gMessageValue(this));
+                (void)button->SetLButtonDownHandler(&CTZ3Toolbox::OnFeaturePanelPress, gMessageValue(this));
                 if (rise) {
                     rise->SetEaseMode(kEaseBias);
                     rise->SetShape(kRiseShape);
@@ -363,7 +367,9 @@ int32_t CTZ3Toolbox::OnTracingMenuItem(gCCmdTarget* menu, int64_t item)
     default:
         break;
     }
-    return kPaneVeto;
+    // A row that did its work (or reported its own failure) is a handled choice: a non-zero answer
+    // would make the popup manager report the choice as failed.
+    return kResultSuccess;
 }
 
 // ---- Pointer ----
@@ -374,13 +380,54 @@ int32_t CTZ3Toolbox::OnFeatureButtonHeartbeat(int64_t, CWidget* button)
     if (!rise) return kResultSuccess;
     const int32_t rest = int32_t(button->GetUserValue(0));
     auto* backdrop = dynamic_cast<CBackdrop*>(button->GetRoot());
-    const bool over = backdrop && backdrop->GetRolloverWidget() == button;
-    const float target = float(over ? rest - kFeatureRise : rest);
+    // Over the whole panel, not only the button: a button that rose from under the pointer would
+    // otherwise fall back under it and rise again, and a press there would miss it.
+    const CWidget* hover = backdrop ? backdrop->GetRolloverWidget() : nullptr;
+    const CWidget* panel = button->parent;
+    const bool over = hover && (hover == button || (panel && (hover == panel || hover->parent == panel)));
+    int32_t lift = over ? kFeatureRise : 0;
+    // Never out from under the pointer: over the button's lower edge it lifts only so far that the
+    // pointer stays on it, so a press there still lands on the button.
+    CAppBase* app = CAppBase::Get();
+    if (over && app && panel) {
+        gCPoint p{};
+        app->GetCursorPosition(&p);
+        panel->ScreenToLocalPoint(p);
+        const int32_t bottom = rest + button->GetHeight() - 1;
+        if (p.y <= bottom) lift = std::clamp(bottom - p.y, 0, kFeatureRise);
+    }
+    const float target = float(rest - lift);
     if (rise->GetTarget() != target) rise->Retarget(target);
     const float value = rise->IsRunning() ? rise->GetValue() : rise->GetCurrentValue();
     const int32_t y = int32_t(std::nearbyint(value));
     if (y != button->GetPosition().y) (void)button->SetY(y, 1);
     return kResultSuccess;
+}
+
+int32_t CTZ3Toolbox::OnFeaturePanelPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint*)
+{
+    CTZ3Toolbox* pane = PaneOf(user);
+    if (handledBy) *handledBy = widget;
+    if (!pane || !widget) return kResultSuccess;
+    CTZ2Control* pressed = nullptr;
+    // The widget pressed is the button or its panel.
+    for (CTZ2Control* control : pane->controls) {
+        const CWidget* button = control->GetWidget();
+        if (button && button->parent && (button == widget || button->parent == widget)) pressed = control;
+    }
+    CWidget* panel = pressed ? pressed->GetWidget()->parent : nullptr;
+    if (!pressed || !panel || !pressed->IsEnabled()) return kResultSuccess;
+    auto* backdrop = dynamic_cast<CBackdrop*>(panel->GetRoot());
+    const bool captured = backdrop && backdrop->CaptureWidget(panel) == kResultSuccess;
+    CAppBase* app = CAppBase::Get();
+    while (app && app->IsPrimaryButtonHeld()) (void)app->RunHeartbeatTick();
+    if (captured) backdrop->ReleaseCapture();
+    // Released inside the panel: a click.
+    gCPoint at{};
+    if (app) app->GetCursorPosition(&at);
+    panel->ScreenToLocalPoint(at);
+    if (!app || at.x < 0 || at.y < 0 || at.x >= panel->GetWidth() || at.y >= panel->GetHeight()) return kResultSuccess;
+    return pane->OnButtonClicked(pressed);
 }
 
 int32_t CTZ3Toolbox::OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)

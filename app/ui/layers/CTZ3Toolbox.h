@@ -63,8 +63,12 @@ public:
     static int32_t NavigationButtonOf(int32_t toolId);
 
     static int32_t OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local);
-    // A feature button rises while the pointer is over it and eases back when it leaves.
+    // A feature button rises while the pointer is over its panel (label, button or the space the
+    // button rose from) and eases back when it leaves, so it never rises out from under the pointer.
     static int32_t OnFeatureButtonHeartbeat(int64_t user, CWidget* button);
+    // A press on a feature button or on its panel (the strip the risen button left under the
+    // pointer) is a click on the button when released inside the panel.
+    static int32_t OnFeaturePanelPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local);
 
     gCArray<CTZ2Control*> controls; // owned: navigation buttons, then feature buttons
 

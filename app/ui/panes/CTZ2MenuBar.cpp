@@ -72,6 +72,8 @@ constexpr int32_t kLeftDivider = 10;
 constexpr int32_t kTitleGap = 2;
 constexpr int32_t kTitlePadding = 10;
 constexpr int32_t kMinTitleWidth = 56;
+// What a title keeps beside its label when the window is too narrow for the full padding.
+constexpr int32_t kTitleLabelMargin = 2;
 constexpr int32_t kWindowGroupMargin = 12;
 constexpr float kHoverOpacity = 64.0f;
 constexpr int32_t kDisabledOpacity = 48;
@@ -178,6 +180,16 @@ int32_t CTZ2MenuBar::AddButton(CWidget* widget, int32_t id, float hoverOpacity, 
 
 int32_t CTZ2MenuBar::TitleWidth(int32_t widestLabel) { return std::max(widestLabel + kTitlePadding, kMinTitleWidth); }
 
+int32_t CTZ2MenuBar::TitleWidthWithin(int32_t widestLabel, int32_t titleCount, int32_t centreWidth, int32_t room)
+{
+    const int32_t natural = TitleWidth(widestLabel);
+    if (room <= 0 || titleCount <= 0) return natural;
+    // The bar is twice the title side (left margin, the titles and their gaps) plus the centre image.
+    const int64_t side = (int64_t(room) - centreWidth) / 2 - kTitleLeft - int64_t(kTitleGap) * titleCount;
+    const int64_t fitting = side / titleCount;
+    return int32_t(std::clamp<int64_t>(fitting, int64_t(widestLabel) + kTitleLabelMargin, natural));
+}
+
 int32_t CTZ2MenuBar::BuildTitles()
 {
     titleList = CTextList::CreateByID(kTitleListId, nullptr, nullptr);
@@ -200,7 +212,9 @@ int32_t CTZ2MenuBar::BuildTitles()
         if (int32_t rc = AddButton(title, id, kHoverOpacity, titles)) return rc;
     }
 
-    const int32_t width = TitleWidth(widest);
+    // Where the window right of the corner pane is too narrow for the bar (long titles in a small
+    // window), the titles give up padding rather than let the bar run under that pane.
+    const int32_t width = TitleWidthWithin(widest, titles.Count(), centreImage ? centreImage->width : 0, RoomForBar());
     int32_t x = kTitleLeft;
     for (int32_t i = 0; i < titles.Count(); ++i) {
         CWidget* title = titles[i]->GetWidget();
@@ -543,6 +557,14 @@ int32_t CTZ2MenuBar::TitleAt(gCPoint point) const
             return titles[i]->GetControlId();
     }
     return -1;
+}
+
+int32_t CTZ2MenuBar::RoomForBar() const
+{
+    CWidget* window = root ? root->parent : nullptr;
+    if (!window) return 0;
+    const CTZ2PaneHost* host = CTZ2PaneHost::Of(window);
+    return window->GetWidth() - (host ? host->MenuBarLeftBound() : 0);
 }
 
 int32_t CTZ2MenuBar::KeptClear(int32_t x, int32_t windowWidth) const

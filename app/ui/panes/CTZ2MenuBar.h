@@ -36,6 +36,8 @@ public:
     [[nodiscard]] int32_t OnLayout(gCPoint previousSize, int32_t flush) override;
     // x moved right of the host's pane in the top-left corner, where the window is wide enough.
     int32_t KeptClear(int32_t x, int32_t windowWidth) const;
+    // The width the bar may take: the window's right of the host's corner pane; 0 without a window.
+    int32_t RoomForBar() const;
 
     // The id of the title under a point of the main window's root, or -1.
     int32_t TitleAt(gCPoint point) const;
@@ -71,6 +73,10 @@ public:
 
     // The common width of the titles for the widest label.
     static int32_t TitleWidth(int32_t widestLabel);
+    // The title width narrowed, where needed, so that a bar of titleCount titles around the centre
+    // image fits into room (the window right of the corner pane; 0 or less: no limit). Only the
+    // padding goes: a title stays a little wider than its widest label.
+    static int32_t TitleWidthWithin(int32_t widestLabel, int32_t titleCount, int32_t centreWidth, int32_t room);
     // The zoom an edit field's text asks for (percent / 100, clamped to 0.05 .. 8.0); false when the
     // text is not a number.
     static bool ParseZoomText(const gCString& text, float* zoom);

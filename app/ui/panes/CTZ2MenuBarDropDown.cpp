@@ -97,9 +97,11 @@ void CTZ2MenuBarDropDown::EditStates(const CTZ2PaneHost* host)
     if (AskBackdrop(kMsgAlternatePointer)) Check(gMenuItemId(114));
     // Checked while pen positions follow the tablet rather than the system pointer.
     if (!AskBackbone(kMsgPenPositionSource)) Check(gMenuItemId(314));
-    if (host && host->IsTabletInkOn()) Check(gMenuItemId(516));
     if (host && host->DoesWheelScroll()) Check(gMenuItemId(517));
-    if (host && host->AreGesturesOn()) Check(gMenuItemId(518));
+    // Linux gives no ink strokes and no gesture events: the two switches would change nothing, so
+    // they are offered neither on nor off. Their flags stay in the preferences file.
+    Disable(516);
+    Disable(518);
     if (!AskBackbone(kMsgCanUndo)) Disable(106);
     if (!AskBackbone(kMsgCanRedo)) Disable(107);
     if (!AskBackbone(kMsgLayerClipboardAvailable)) Disable(364);

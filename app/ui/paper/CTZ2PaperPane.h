@@ -74,8 +74,9 @@ public:
     static constexpr int32_t kHighlightOpacity = 80;
     static constexpr int32_t kCellHoverOpacity = 72;
     static constexpr float kFrostRadius = 40.0f;
-    // How far below the top edge of a thumbnail the sample stroke starts.
-    static constexpr int32_t kSampleTopMargin = 14;
+    // How far below the top edge of a thumbnail the sample stroke starts: more than the crayon's
+    // first dabs reach up, grain included, so that none is cut off at the edge.
+    static constexpr int32_t kSampleTopMargin = 24;
     // Texts: folder name, default paper name, extension, type label, and the detail texts.
     static constexpr int64_t kTextPaperFolder = 3000000057;
     static constexpr int64_t kTextDefaultPaperName = 3000000058;

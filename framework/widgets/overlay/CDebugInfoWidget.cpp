@@ -822,22 +822,69 @@ int32_t CDebugInfoWidget::OnThumbDrag(int64_t user, CWidget* thumb, CWidget** ha
 
 // ---------------------------------------------------------------- opening
 
-int32_t gOpenDebugOverlay(CBackdrop* root)
+namespace {
+
+constexpr int32_t kOverlayShown = 2;
+
+// The widget the overlay would explain: the one under the pointer. Null with the answer to give when
+// there is none to explain or an overlay is already open.
+CWidget* OverlayTarget(CBackdrop* root, CAppBase* app, int32_t* answer)
 {
-    constexpr int32_t kShown = 2;
-    CAppBase* app = CAppBase::Get();
-    if (!app || !root) return kShown;
-    if (!(app->IsControlDown() && app->IsShiftDown())) return 0;
+    *answer = kOverlayShown;
     if (!root->IsRolloverEnabled() || !app->heartbeatEnabled) {
         ShowMessage(Text("To use this feature, WidgetRollover MUST be enabled in the CBackdrop,"
                          "and the CAppBase heartbeat must be beating."));
-        return kShown;
+        return nullptr;
     }
     CWidget* target = root->GetRolloverWidget();
-    if (!target) return kShown;
+    if (!target) return nullptr;
     if (CWidget* open = root->FindById(kDebugInfoWidgetId)) {
-        if (Utf8Equals(open->GetName(), kOverlayName)) return 0;
+        if (Utf8Equals(open->GetName(), kOverlayName)) {
+            *answer = 0;
+            return nullptr;
+        }
     }
+    return target;
+}
+
+// The overlay over the root, explaining the target, captured by the root.
+int32_t OpenOverlayOver(CBackdrop* root, CWidget* target)
+{
+    auto* overlay = new CDebugInfoWidget();
+    if (!overlay) {
+        ShowMessage(Text("Couldn't create pInfoBack widget"));
+        return kOverlayShown;
+    }
+    (void)overlay->SetFillColour(kDebugInfoFill, 1, 1);
+    (void)overlay->SetSize(600, 450, 1);
+    overlay->GetPlacement()->xcnt = 1;
+    overlay->GetPlacement()->ycnt = 1;
+    overlay->SetShown(1, 1);
+    overlay->SetOpaque(1);
+    if (root->InsertChild(overlay, 1)) {
+        delete overlay;
+        ShowMessage(Text("Couldn't add pInfoBack widget"));
+        return kOverlayShown;
+    }
+    if (overlay->BuildLayout(target)) {
+        (void)root->DeleteChild(overlay, 1);
+        ShowMessage(Text("Couldn't setup information about widget"));
+        return kOverlayShown;
+    }
+    (void)root->CaptureWidget(overlay);
+    return kOverlayShown;
+}
+
+} // namespace
+
+int32_t gOpenDebugOverlay(CBackdrop* root)
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app || !root) return kOverlayShown;
+    if (!(app->IsControlDown() && app->IsShiftDown())) return 0;
+    int32_t answer = 0;
+    CWidget* target = OverlayTarget(root, app, &answer);
+    if (!target) return answer;
 
     gCRect r = target->frameRect;
     target->ParentToLocalRect(r);
@@ -845,7 +892,7 @@ int32_t gOpenDebugOverlay(CBackdrop* root)
     auto* flash = new CCoWidget();
     if (!flash) {
         ShowMessage(Text("Couldn't create Flash widget"));
-        return kShown;
+        return kOverlayShown;
     }
     (void)flash->SetSize(r.right - r.left, r.bottom - r.top, 1);
     (void)flash->SetPositionPoint(r.TopLeft(), 1);
@@ -855,7 +902,7 @@ int32_t gOpenDebugOverlay(CBackdrop* root)
     if (root->InsertChild(flash, 1)) {
         delete flash;
         ShowMessage(Text("Couldn't add Flash widget"));
-        return kShown;
+        return kOverlayShown;
     }
     auto toggle = [flash] {
         uint32_t c = 0;
@@ -871,28 +918,15 @@ int32_t gOpenDebugOverlay(CBackdrop* root)
     toggle();
     (void)root->DeleteChild(flash, 1);
 
-    if (!app->IsAltDown()) return kShown;
-    auto* overlay = new CDebugInfoWidget();
-    if (!overlay) {
-        ShowMessage(Text("Couldn't create pInfoBack widget"));
-        return kShown;
-    }
-    (void)overlay->SetFillColour(kDebugInfoFill, 1, 1);
-    (void)overlay->SetSize(600, 450, 1);
-    overlay->GetPlacement()->xcnt = 1;
-    overlay->GetPlacement()->ycnt = 1;
-    overlay->SetShown(1, 1);
-    overlay->SetOpaque(1);
-    if (root->InsertChild(overlay, 1)) {
-        delete overlay;
-        ShowMessage(Text("Couldn't add pInfoBack widget"));
-        return kShown;
-    }
-    if (overlay->BuildLayout(target)) {
-        (void)root->DeleteChild(overlay, 1);
-        ShowMessage(Text("Couldn't setup information about widget"));
-        return kShown;
-    }
-    (void)root->CaptureWidget(overlay);
-    return kShown;
+    if (!app->IsAltDown()) return kOverlayShown;
+    return OpenOverlayOver(root, target);
+}
+
+int32_t gOpenDebugOverlayFromKey(CBackdrop* root)
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app || !root) return kOverlayShown;
+    int32_t answer = 0;
+    CWidget* target = OverlayTarget(root, app, &answer);
+    return target ? OpenOverlayOver(root, target) : answer;
 }

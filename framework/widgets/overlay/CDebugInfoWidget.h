@@ -76,6 +76,9 @@ private:
 // nothing was asked (or an overlay is already open), 2 otherwise (also after a failure, which a
 // message box reports).
 int32_t gOpenDebugOverlay(CBackdrop* root);
+// The developer key's way in: the overlay over the widget under the pointer at once, without the
+// flash and without Alt (a key with Alt held is the window system's). Answers as gOpenDebugOverlay.
+int32_t gOpenDebugOverlayFromKey(CBackdrop* root);
 
 // The colours of the text-edit field and the buttons, derived from the overlay colour.
 uint32_t gDebugLighter(uint32_t colour);

@@ -542,6 +542,33 @@ TEST(ResourceAuditProductLine, EveryLanguageKeepsTheProductLineOfPaintingFiles)
     }
 }
 
+// The prompts' cancel buttons read in German as the desktop's do: "Abbrechen", never "Zur\u00fcck"
+// (which is "back"). The numeric entry's small button keeps its short word.
+TEST(ResourceAuditCancel, ThePromptsCancelButtonsReadAbbrechenInGerman)
+{
+    auto table = [](const fs::path& path) {
+        std::map<std::string, std::string> texts;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+            const std::vector<std::string> quoted = Quoted(line);
+            if (!quoted.empty()) texts[line.substr(0, line.find(' '))] = quoted.back();
+        }
+        return texts;
+    };
+    const std::map<std::string, std::string> english = table(kSources / "Languages" / "EN" / "system.str.txt");
+    const std::map<std::string, std::string> german = table(kSources / "Languages" / "DE" / "system.str.txt");
+    const struct {
+        const char* id;
+        const char* where;
+    } buttons[] = {{"1043", "save prompt"}, {"100518", "message prompt"}, {"3000000009", "transform panel"}};
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(english.contains(b.id) && german.contains(b.id)) << b.where;
+        EXPECT_EQ(english.at(b.id), "Cancel") << b.where;
+        EXPECT_EQ(german.at(b.id), "Abbrechen") << b.where;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ResourceAudit,
                          testing::Values(Language{"EN", 0}, Language{"DE", 2}),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });

@@ -2,13 +2,16 @@
 # A user's layer transform: a stroke painted on the layer, the transform panel opened from the Edit
 # menu, the layer dragged aside, turned with the rotate tool and flipped with H; Enter applies it (the
 # paint shows at its new place and the panel and the other panes go), and Ctrl+Z brings the canvas
-# back exactly as it was before the panel opened.
+# back exactly as it was before the panel opened. A flip chosen from the panel's "•••" menu flips
+# the layer and leaves no message prompt on screen (the boxes go to the window in this flow).
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
 e2e_map_on
+# A message box would show as the program's own prompt (101100), where the flow can see it.
+unset TINTORA_MESSAGE_BOXES
 
 e2e_open_main "$program"
 e2e_geometry
@@ -88,6 +91,29 @@ key ctrl+z
 wait_for canvas_is turned && echo "Ctrl+Z in the panel: back to the turned layer" || fail "Ctrl+Z in the panel did not step back: $(changed turned now) pixels differ"
 key ctrl+y
 wait_for canvas_is flipped && echo "Ctrl+Y in the panel: flipped again" || fail "Ctrl+Y in the panel did not step forward: $(changed flipped now) pixels differ"
+
+# 5b. The more button's menu: "Flip vertically" (its fifth row) flips the layer like V, and the
+# choice ends quietly: no message prompt comes up. Ctrl+Z then steps back to the flipped layer.
+e2e_click_widget 53250
+menu_up() { shown 6010; }
+e2e_wait_until 20 menu_up || fail "the more button opened no menu"
+if menu_up; then
+  click_ordered 6010 5 y
+  menu_gone() { ! shown 6010; }
+  e2e_wait_until 20 menu_gone || fail "the menu stayed open after a choice"
+  from_menu() { canvas_crop now; [ "$(changed flipped now)" -gt 500 ]; }
+  wait_for from_menu && echo "the menu's flip mirrored the layer" || fail "the menu's Flip vertically changed nothing"
+  e2e_shot
+  cp "$work/screen.png" "$work/menu-flip.png"
+  if shown 101100; then
+    fail "a message prompt came up after the menu's flip"
+    e2e_key Escape
+  else
+    echo "no prompt after the menu's flip"
+  fi
+  key ctrl+z
+  wait_for canvas_is flipped && echo "Ctrl+Z: back to the H flip" || fail "Ctrl+Z after the menu's flip did not step back: $(changed flipped now) pixels differ"
+fi
 
 # 6. Enter applies: the panel goes, the panes come back and the canvas keeps the transformed paint.
 key Return

@@ -49,10 +49,11 @@ press_at 100800 78 76
 press_at 100800 50 380
 # Layer panel (root 9000): its bottom strip below the entry.
 press_at 9000 80 115
-# Menu bar (root 8000) between the Help title and the toolbox, and the toolbox (51700) below its
-# stencil button.
+# Menu bar (root 8000) between the Help title and the toolbox, and the toolbox (51700) above its
+# navigation buttons (the strip under a feature button belongs to the button, which rises from it
+# under the pointer).
 press_at 8000 240 20
-press_at 51700 165 56
+press_at 51700 60 4
 
 xdotool mousemove --sync "$cx" "$cy"
 sleep 1

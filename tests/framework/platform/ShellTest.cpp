@@ -335,6 +335,35 @@ protected:
     std::string HomeFolder() override { return Environment("HOME"); }
 };
 
+// The opener counts as installed only as an executable file in an absolute folder of PATH.
+TEST(ShellOpener, IsFoundOnlyAsAnExecutableInAnAbsoluteFolderOfThePath)
+{
+    const fs::path dir = FreshDir("tz_shell_has_opener");
+    fs::create_directories(dir / "with");
+    fs::create_directories(dir / "plain");
+    fs::create_directories(dir / "without");
+    WriteExecutable(dir / "with" / "xdg-open", "#!/bin/sh\nexit 0\n");
+    std::ofstream(dir / "plain" / "xdg-open") << "not runnable";
+    fs::permissions(dir / "plain" / "xdg-open", fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+        std::string path;
+        bool found;
+    } cases[] = {
+        {(dir / "with").string(), true},
+        {(dir / "without").string() + ":" + (dir / "with").string(), true},
+        {(dir / "without").string(), false},
+        {(dir / "plain").string(), false},
+        {"", false},
+        {"relative/with", false},
+    };
+    for (const auto& c : cases) {
+        EnvironmentShell shell;
+        shell.variables["PATH"] = c.path;
+        EXPECT_EQ(shell.HasOpener(), c.found) << c.path;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ShellFolders, ApplicationDataFollowsTheDataHomeConvention)
 {
     const fs::path dir = FreshDir("tz_shell_appdata");

@@ -192,6 +192,13 @@ TEST_F(BackdropDocuments, ManualIsTakenFromTheLanguageFolderThenTheResources)
     app.errors.clear();
     EXPECT_EQ(backdrop->OpenManual(), 0);
     EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultBadParameter, program + fallback}}));
+
+    // Without the opener the message says what is missing, not only that the request failed.
+    SetText(3100020300, u"install xdg-open");
+    shell.hasOpener = false;
+    app.errors.clear();
+    EXPECT_EQ(backdrop->OpenManual(), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultBadParameter, "install xdg-open"}}));
 }
 
 TEST_F(BackdropDocuments, ManualWithoutItsLanguageFolderOrAPlainNameIsNotLookedFor)

@@ -9,6 +9,7 @@
 
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/widgets/overlay/CDebugInfoWidget.h"
 #include "tests/app/ui/backdrop/BackdropInputKit.h"
 
 namespace {
@@ -343,6 +344,35 @@ TEST(CEKXBackdropKeys, HoldingHOrVChangesTheViewOnlyWhileHeld)
         EXPECT_EQ(s.backdrop.holdKeyBusy, 0);
         EXPECT_EQ(s.backdrop.captureStack.Count(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The developer key, Ctrl+Shift+D (Control makes D the character 4), opens the widget overlay over
+// the widget under the pointer and lets it take the input; Ctrl+D alone is no key of the window.
+TEST(CEKXBackdropKeys, ControlShiftDOpensTheWidgetOverlayOverTheWidgetUnderThePointer)
+{
+    KeyStage s;
+    auto* under = new CWidget();
+    ASSERT_EQ(s.backdrop.InsertChild(under, 0), kResultSuccess);
+    s.backdrop.rolloverEnabled = 1;
+    s.backdrop.rolloverWidget = under;
+    s.app.heartbeatEnabled = 1;
+    auto overlay = [&s] { return dynamic_cast<CDebugInfoWidget*>(s.backdrop.FindById(kDebugInfoWidgetId)); };
+
+    EXPECT_EQ(s.Press(4, true, false, false), kResultSuccess);
+    EXPECT_EQ(s.handledBy, nullptr);
+    EXPECT_EQ(overlay(), nullptr);
+
+    EXPECT_EQ(s.Press(4, true, true, false), kResultSuccess);
+    EXPECT_EQ(s.handledBy, &s.backdrop);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->currentWidget, under);
+    ASSERT_EQ(s.backdrop.captureStack.Count(), 1);
+    EXPECT_EQ(s.backdrop.captureStack.GetAt(0), overlay());
+    EXPECT_TRUE(s.document.log.empty());
 }
 
 } // namespace

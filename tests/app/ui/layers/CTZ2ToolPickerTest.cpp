@@ -137,9 +137,15 @@ TEST(CTZ2ToolPicker, SlotClicksSelectToolsAndTheEchoHighlightsThem)
     st.Echo(kMsgToolSelected, kToolZoom);
     EXPECT_EQ(highlighted(), (std::vector<int32_t>{}));
     EXPECT_EQ(st.Label(), u"75%");
-    // The slots without a tool are inert: they take no press and never light up; the others do.
-    for (int32_t slot = 0; slot < 12; ++slot)
-        EXPECT_EQ(st.Widget(P::kFirstSlotId + slot)->IsActive(), P::ToolForSlot(slot) == -1 ? 0 : 1) << slot;
+    // The slots without a tool are inert and not drawn: they take no press, never light up and show
+    // no empty button; the others do, each in its own place.
+    for (int32_t slot = 0; slot < 12; ++slot) {
+        CWidget* button = st.Widget(P::kFirstSlotId + slot);
+        const int32_t offered = P::ToolForSlot(slot) == -1 ? 0 : 1;
+        EXPECT_EQ(button->IsActive(), offered) << slot;
+        EXPECT_EQ(button->IsShown(), offered) << slot;
+        EXPECT_EQ(button->GetPosition(), (gCPoint{12 + 38 * (slot % 3), 10 + 38 * (slot / 3)})) << slot;
+    }
 }
 
 TEST(CTZ2ToolPicker, AToolWithoutPropertiesHidesTheSizeControls)

@@ -12,6 +12,7 @@
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/platform/Clock.h"
+#include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
@@ -400,6 +401,30 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
     tick(500);
     EXPECT_EQ(renderer.transformPreviewSteps, steps);
     (void)panel.Hide(0, 0, 0);
+// Every row of the more button's menu is a handled choice: the popup manager passes the panel's
+// answer on, and a non-zero one reads as a failed command.
+TEST_F(LayerTransformPanelTest, EveryRowOfTheMoreMenuAnswersHandled)
+{
+    const struct {
+        const char* name;
+        int64_t item;
+    } rows[] = {{"zoom in", 3000000390},
+                {"zoom out", 3000000391},
+                {"actual size", 3000000392},
+                {"flip horizontally", 3000000393},
+                {"flip vertically", 3000000394}};
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    CTZ2PopupManager* popups = s.backdrop->popupManager;
+    ASSERT_NE(popups, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Click(53250), kResultSuccess);
+        ASSERT_EQ(popups->GetOpenCount(), 1);
+        EXPECT_EQ(popups->OnMessage(kMsgPopupItemChosen, popups->GetOpenMenu(0), row.item, 1), kResultSuccess);
+        EXPECT_FALSE(popups->IsOpen());
+    }
+    EXPECT_EQ(renderer.transform.flag0, 1);
+    EXPECT_EQ(renderer.transform.flag1, 1);
 }
 
 } // namespace

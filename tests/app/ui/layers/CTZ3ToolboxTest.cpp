@@ -212,7 +212,7 @@ TEST_F(ToolboxTest, TheColourFlagItemFlipsTheFlagWhateverTrueValueItHolds)
         ASSERT_EQ(Click(51774), kResultSuccess);
         CTZ2PopupMenu* menu = s.backdrop->popupManager->GetTopMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, 3000000148, 1), kPaneVeto);
+        EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, 3000000148, 1), kResultSuccess);
         EXPECT_EQ(colourFlagSent, std::vector<int32_t>{c.sent}) << c.held;
         s.backdrop->popupManager->DeleteAllMenus();
     }
@@ -227,11 +227,11 @@ TEST_F(ToolboxTest, TracingMenuItemsSendTheirCommands)
         {3000000146, kMsgClearTracingImage}, {3000000147, kMsgShowTracing}, {3000000263, kMsgApplyTracingToLayer}};
     for (const auto& [item, message] : cases) {
         s.backbone.log.clear();
-        EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, item, 1), kPaneVeto);
+        EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, item, 1), kResultSuccess);
         ASSERT_EQ(CommandsOf(message).size(), 1u) << item;
     }
     s.backbone.log.clear();
-    EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, 3000000147, 1), kPaneVeto);
+    EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, menu, 3000000147, 1), kResultSuccess);
     EXPECT_EQ(CommandsOf(kMsgShowTracing).at(0).value, 2);
     // Closed without a choice: nothing, and 0.
     EXPECT_EQ(toolbox->OnMessage(kMsgPopupItemChosen, nullptr, -1, 1), 0);

@@ -238,30 +238,33 @@ TEST_F(DropDownTest, FileMenuOffersClearingTheRecentListOnlyWithRecentPaintings)
 
 TEST_F(DropDownTest, EditMenuChecksEverySwitchAndDisablesWhatCannotBeDone)
 {
+    // Tablet PC ink and touch gestures have no source on Linux: always unavailable, never ticked.
+    const IdSet kNoInk = Items({516, 518});
     RunCases(*this, kMenuEdit,
              {
-                 {"all off", [](DropDownTest& t) { t.stage.backdrop->sounds = t.stage.backdrop->animations = 0; }, {}, {}},
-                 {"sounds", [](DropDownTest& t) { t.stage.backdrop->animations = 0; }, {}, Items({111})},
-                 {"animations", [](DropDownTest& t) { t.stage.backdrop->sounds = 0; }, {}, Items({112})},
+                 {"all off", [](DropDownTest& t) { t.stage.backdrop->sounds = t.stage.backdrop->animations = 0; },
+                  kNoInk, {}},
+                 {"sounds", [](DropDownTest& t) { t.stage.backdrop->animations = 0; }, kNoInk, Items({111})},
+                 {"animations", [](DropDownTest& t) { t.stage.backdrop->sounds = 0; }, kNoInk, Items({112})},
                  {"switches of the host",
                   [](DropDownTest& t) {
                       t.stage.backdrop->wholeMonitor = t.stage.backdrop->tabletInk = 1;
                       t.stage.backdrop->wheelScrolls = t.stage.backdrop->gestures = 1;
                   },
-                  {},
-                  Items({111, 112, 115, 516, 517, 518})},
+                  kNoInk,
+                  Items({111, 112, 115, 517})},
                  {"pointers",
                   [](DropDownTest& t) { t.ui.ints[kMsgPlainPointer] = t.ui.ints[kMsgAlternatePointer] = 1; },
-                  {},
+                  kNoInk,
                   Items({111, 112, 113, 114})},
-                 {"pen position from the tablet", [](DropDownTest& t) { t.doc.ints[kMsgPenPositionSource] = 0; }, {},
+                 {"pen position from the tablet", [](DropDownTest& t) { t.doc.ints[kMsgPenPositionSource] = 0; }, kNoInk,
                   Items({111, 112, 314})},
                  {"no undo, redo or paste",
                   [](DropDownTest& t) {
                       t.doc.ints[kMsgCanUndo] = t.doc.ints[kMsgCanRedo] = 0;
                       t.doc.ints[kMsgLayerClipboardAvailable] = 0;
                   },
-                  Items({106, 107, 364}),
+                  Items({106, 107, 364, 516, 518}),
                   Items({111, 112})},
              });
 }
@@ -335,7 +338,7 @@ TEST_F(DropDownTest, UnansweredQueriesLeaveItemsUnavailable)
         IdSet checked;
     } cases[] = {
         {kMenuFile, Items({320}), {}},
-        {kMenuEdit, Items({106, 107, 364}), Items({111, 112, 314})},
+        {kMenuEdit, Items({106, 107, 364, 516, 518}), Items({111, 112, 314})},
         {kMenuView, kToolsLayingNoPaint + Items({146, 147, 261, 200, 202, 203, 204, 347, 348, 352, 397}), Items({87})},
     };
     for (const auto& c : cases) {
@@ -442,8 +445,8 @@ TEST_F(DropDownTest, TheOpenedMenuShowsTheStatesInEveryMenuOfItsTree)
     std::set<int32_t> menus;
     OpenedStates(&disabled, &checked, &menus);
     EXPECT_EQ(menus, (std::set<int32_t>{kMenuEdit, kMenuOptions, 54200})); // 54200: the languages
-    EXPECT_EQ(disabled, Items({106}));
-    EXPECT_EQ(checked, Items({111, 112, 516}));
+    EXPECT_EQ(disabled, Items({106, 516, 518}));
+    EXPECT_EQ(checked, Items({111, 112}));
 }
 
 TEST_F(DropDownTest, TheOpenedToolsMenuShowsTheToolsThatLayNoPaintUnavailable)

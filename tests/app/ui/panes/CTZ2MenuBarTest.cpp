@@ -133,7 +133,7 @@ struct MediaSetup {
 
 // The bar on a 1000 x 600 window, created from source, with the document target answering.
 struct BarRig {
-    explicit BarRig(const std::string& source) : stage(source, 1000, 600)
+    explicit BarRig(const std::string& source, int32_t windowWidth = 1000) : stage(source, windowWidth, 600)
     {
         // The program reads its resource file through an index, which gives text lists their ids.
         const tzres::CompileResult compiled = tzres::CompileResourceSource(source, "bar.res.txt", ".");
@@ -264,7 +264,8 @@ TEST(MenuBar, TitlesAreAsWideAsTheWidestLabelPlusTenAndAtLeast56)
     for (const auto& c : cases) {
         const std::string original = "    item \"File\" 8040\n    item \"Edit\" 8041\n    item \"Tools\" 8042\n"
                                      "    item \"Help\" 8045\n";
-        BarRig rig(BarSource({{original, c.items}}));
+        // A window wide enough for the bar at its full title width.
+        BarRig rig(BarSource({{original, c.items}}), 1600);
         CTZ2MenuBar& b = rig.bar;
         ASSERT_EQ(b.Create(nullptr, nullptr), 0);
         ASSERT_EQ(b.titles.Count(), c.count);
@@ -282,6 +283,30 @@ TEST(MenuBar, TitlesAreAsWideAsTheWidestLabelPlusTenAndAtLeast56)
     EXPECT_EQ(CTZ2MenuBar::TitleWidth(60), 70);
     EXPECT_EQ(CTZ2MenuBar::TitleWidth(46), 56);
     EXPECT_EQ(CTZ2MenuBar::TitleWidth(47), 57);
+}
+
+// Long titles in a window too narrow for the bar right of the corner pane (the German titles at
+// 1024 pixels): the titles give up padding until the bar fits, never more than their labels need.
+TEST(MenuBar, TitlesNarrowUntilTheBarFitsRightOfTheCornerPane)
+{
+    const struct {
+        const char* name;
+        int32_t widest, room, width;
+    } cases[] = {
+        {"no window yet", 57, 0, 67},
+        {"room enough", 57, 2000, 67},
+        {"exactly enough", 57, 2 * (12 + 4 * 67 + 8) + 300, 67},
+        {"German at 1024 x 768", 57, 1024 - 161, 65},
+        {"short titles keep the minimum", 30, 1024 - 161, 56},
+        {"no room at all: the labels stay whole", 57, 400, 59},
+    };
+    for (const auto& c : cases) {
+        const int32_t w = CTZ2MenuBar::TitleWidthWithin(c.widest, 4, 300, c.room);
+        EXPECT_EQ(w, c.width) << c.name;
+        if (c.room > 0 && w > c.widest + 2) {
+            EXPECT_LE(2 * (12 + 4 * w + 8) + 300, c.room) << c.name;
+        }
+    }
 }
 
 TEST(MenuBar, TheZoomFieldLowersItsTextForTheJapaneseInterface)

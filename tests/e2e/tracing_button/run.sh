@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The toolbox's Tracing button: without a tracing image a click asks for one in the file dialog,
+# wherever on the button it lands (its lower edge too, from under which the button rises when the
+# pointer comes); with an image loaded the click opens the tracing menu, and a row of the menu does
+# its work without a message prompt after it (the boxes go to the window in this flow).
+# Usage: run.sh <path to tintora>
+set -u
+program="$1"
+. "$(dirname "$0")/../xvfb_session.sh"
+e2e_start
+e2e_map_on
+# A message box would show as the program's own prompt (101100), where the flow can see it.
+unset TINTORA_MESSAGE_BOXES
+failed=0
+fail() { echo "$*"; failed=1; }
+shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } END { exit !found }' "$e2e_map"; }
+trace="$work/trace.png"
+convert -size 64x48 xc:'#3060c0' "$trace"
+
+e2e_open_main "$program"
+button_up() { shown 51774; }
+e2e_wait_until 60 button_up || { echo "the toolbox shows no Tracing button"; cat "$work/out.log"; exit 1; }
+e2e_widget_rect 51774
+bx="$wx" by="$wy" bw="$ww" bh="$wh"
+asked() { [ "$(e2e_dialog_calls)" -ge "$1" ]; }
+
+# click_at <x> <y>: a click at a screen point, held long enough for a busy program (a press on the
+# button is followed inside the program until the release, so no idle line comes between them).
+click_at() { e2e_click "$1" "$2"; }
+away() { xdotool mousemove --sync 300 400; }
+
+# 1. Without an image (each dialog cancelled): the button's middle and its bottom edge.
+n=0
+for place in "middle $((bx + bw / 2)) $((by + bh / 2))" "bottom $((bx + bw / 2)) $((by + bh - 3))"; do
+  read -r name x y <<<"$place"
+  n=$((n + 1))
+  click_at "$x" "$y"
+  if e2e_wait_until 20 asked "$n"; then
+    echo "a click on the button's $name asks for an image"
+  else
+    fail "a click on the button's $name asked for nothing"
+    e2e_shot
+    cp "$work/screen.png" "$work/no-dialog-$name.png"
+    grep -wE "widget (51774|51771)" "$e2e_map"
+    n=$(($(e2e_dialog_calls)))
+  fi
+  away
+done
+grep -q -- "--file-selection" "$work/dialog.log" || fail "the dialog was not a file selection"
+
+# 2. An image chosen: it becomes the tracing image; the next click opens the tracing menu.
+e2e_answer "$trace"
+click_at $((bx + bw / 2)) $((by + bh / 2))
+e2e_wait_until 20 asked $((n + 1)) || fail "the click with an answer asked for nothing"
+away
+calls="$(e2e_dialog_calls)"
+click_at $((bx + bw / 2)) $((by + bh / 2))
+menu_up() { shown 6010; }
+if e2e_wait_until 20 menu_up; then
+  echo "with an image the button opens the tracing menu"
+else
+  fail "with an image the button opened no menu"
+fi
+[ "$(e2e_dialog_calls)" = "$calls" ] || fail "with an image the button asked for a file again"
+e2e_shot
+cp "$work/screen.png" "$work/tracing-menu.png"
+
+# 3. A row of the menu ends quietly: "Show tracing image" (the third row) switches the image's
+# display, and no message prompt comes up.
+if menu_up; then
+  e2e_click_widget 6010:3
+  menu_gone() { ! shown 6010; }
+  e2e_wait_until 20 menu_gone || fail "the tracing menu stayed open after a choice"
+  if shown 101100; then
+    fail "a message prompt came up after a row of the tracing menu"
+    e2e_key Escape
+  else
+    echo "no prompt after a row of the tracing menu"
+  fi
+fi
+e2e_close
+exit "$failed"
