@@ -401,6 +401,8 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
     tick(500);
     EXPECT_EQ(renderer.transformPreviewSteps, steps);
     (void)panel.Hide(0, 0, 0);
+}
+
 // Every row of the more button's menu is a handled choice: the popup manager passes the panel's
 // answer on, and a non-zero one reads as a failed command.
 TEST_F(LayerTransformPanelTest, EveryRowOfTheMoreMenuAnswersHandled)
