@@ -215,14 +215,23 @@ e2e_focus() {
 
 # e2e_ended: the program of $app_pid has ended.
 e2e_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# e2e_ended_or_idle: the program has ended, or gone idle after the mark.
+e2e_ended_or_idle() { e2e_ended || e2e_idle_seen; }
 
-# e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0.
+# e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0. With the
+# widget map on, the question about a changed painting is answered once the program has gone idle
+# after the key (showing it), not after a time.
 e2e_close() {
   local i rc
   e2e_focus
   sleep 0.2
+  e2e_mark
   xdotool key --clearmodifiers alt+F4
-  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  if [ -n "$e2e_map" ]; then
+    e2e_wait_state 60 e2e_ended_or_idle
+  else
+    for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   # A changed painting is offered for saving first: "n" answers the prompt with don't save.
   if kill -0 "$app_pid" 2>/dev/null; then
     xdotool key --clearmodifiers n
