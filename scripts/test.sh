@@ -10,9 +10,7 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TINTORA_MESSAGE_BOXES=stderr
-# The whole-program tests run one after the other, after the rest, so that they never share the
-# machine with the unit tests' own X servers.
-status=0
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE e2e || status=$?
-ctest --test-dir build/asan --output-on-failure --timeout 600 -L e2e || status=$?
-exit "$status"
+# One run for all: the whole-program flows (label e2e) run beside the unit tests and beside each
+# other, each on its own X server with its own folders, and each takes two of the -j slots
+# (tests/e2e/CMakeLists.txt), so a 2-core machine runs one flow at a time.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600

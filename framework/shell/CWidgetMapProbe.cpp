@@ -56,13 +56,16 @@ void Describe(const CWidget* widget, bool ancestorsShown, std::string& out, bool
 CWidgetMapProbe::CWidgetMapProbe(std::string mapPath) : mapPath_(std::move(mapPath))
 {
     frames_ = std::fopen((mapPath_ + ".frames").c_str(), "w");
+    pointer_ = std::fopen((mapPath_ + ".pointer").c_str(), "w");
     // Each line goes out whole as it is written: a measuring script reads the file while we run.
     if (frames_) (void)std::setvbuf(frames_, nullptr, _IOLBF, 256);
+    if (pointer_) (void)std::setvbuf(pointer_, nullptr, _IOLBF, 256);
 }
 
 CWidgetMapProbe::~CWidgetMapProbe()
 {
     if (frames_) (void)std::fclose(frames_);
+    if (pointer_) (void)std::fclose(pointer_);
     if (gInstalled == this) gInstalled = nullptr;
 }
 
@@ -84,6 +87,17 @@ void CWidgetMapProbe::OnMessage(const platform::Event& message)
     if (IsInputMessage(message.message)) ++inputs_;
     busy_ = true;
     ++activitySinceTick_;
+}
+
+void CWidgetMapProbe::OnPointerRead(int32_t x, int32_t y)
+{
+    // Only a read at another point is written: loops read the pointer on every tick.
+    const bool moved = !pointerLogged_ || x != pointerX_ || y != pointerY_;
+    pointerX_ = x;
+    pointerY_ = y;
+    if (!moved || !pointer_) return;
+    pointerLogged_ = true;
+    std::fprintf(pointer_, "pointer %d %d\n", x, y);
 }
 
 void CWidgetMapProbe::OnFrame()

@@ -9,7 +9,10 @@
 //    <inputs> counts the key and pointer messages handled so far;
 //  - "frame <microseconds> <pointer x> <pointer y>" is appended to <file>.frames for every frame shown,
 //    stamped with the monotonic clock, with the pointer position the program last read (what a
-//    stroke drew up to), so that a measurement can tell which frame first shows a pointer move.
+//    stroke drew up to), so that a measurement can tell which frame first shows a pointer move;
+//  - "pointer <x> <y>" is appended to <file>.pointer whenever the program reads the pointer at another
+//    screen point than it last read, so that a test driving a loop that follows the live pointer while
+//    a button is held (and handles no messages meanwhile) knows when the loop has seen a move.
 // The map is built only at those quiet points, never per frame.
 #include <cstdint>
 #include <cstdio>
@@ -36,11 +39,7 @@ public:
     // A message other than the heartbeat is about to be handled.
     void OnMessage(const platform::Event& message);
     // The program read the pointer's screen position.
-    void OnPointerRead(int32_t x, int32_t y)
-    {
-        pointerX_ = x;
-        pointerY_ = y;
-    }
+    void OnPointerRead(int32_t x, int32_t y);
     // A frame went to the screen.
     void OnFrame();
     // A tick did work the program still owes (a render finished in pieces): not quiet yet.
@@ -74,6 +73,8 @@ private:
     std::string mapPath_;
     std::string lastWidgetLines_;
     std::FILE* frames_ = nullptr;
+    std::FILE* pointer_ = nullptr;
+    bool pointerLogged_ = false;
     bool busy_ = true; // the start is work: the first quiet point writes the map
     bool mapWritten_ = false;
     int32_t activitySinceTick_ = 0;

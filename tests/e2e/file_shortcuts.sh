@@ -8,62 +8,56 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 export SDL_AUDIODRIVER=dummy
 
 # The stand-in dialog of the session answers from a list and records how it was asked.
 answer() { e2e_answer "$1"; }
 # wait_for_file <path>: waits until the file exists and is not empty.
-wait_for_file() {
-  local i
-  for i in $(seq 1 150); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+wait_for_file() { e2e_wait_file "$1"; }
 # dialog_calls: how many times the dialog was asked.
 dialog_calls() { e2e_dialog_calls; }
-key() { e2e_key "$1"; }
+# shortcut <key> <n>: the key, then waits until the dialog has answered the n-th time and the program
+# has handled the answer.
+shortcut() {
+  e2e_mark
+  e2e_key "$1"
+  e2e_wait_dialog "$2" || { echo "$1 did not bring the file dialog"; cat "$work/out.log"; exit 1; }
+}
+png_written() { identify "$1" 2>/dev/null | grep -q ' PNG '; }
 
+e2e_mark
 e2e_open_main "$program"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
-sleep 1
-xdotool mousemove --sync $((cx - 150)) "$cy"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.5
-for step in $(seq 1 30); do xdotool mousemove $((cx - 150 + step * 10)) "$cy"; sleep 0.05; done
-sleep 0.3
-xdotool mouseup 1
-sleep 1
+e2e_geometry
+e2e_wait_idle 60
+e2e_stroke_idle "$cx" "$cy"
 
 failed=0
 # 1. Save of a painting never saved asks for a file; a cancelled dialog writes nothing.
 answer cancel
-key ctrl+s
-sleep 2
+shortcut ctrl+s 1
 [ "$(dialog_calls)" -eq 1 ] || { echo "Ctrl+S did not ask for a file"; failed=1; }
 grep -q -- '--save' "$work/dialog.log" || { echo "the save dialog was not a save dialog"; failed=1; }
 ls "$work"/*.tzp >/dev/null 2>&1 && { echo "a cancelled save wrote a file"; failed=1; }
 
 answer "$work/first.tzp"
-key ctrl+s
+shortcut ctrl+s 2
 wait_for_file "$work/first.tzp" || { echo "Ctrl+S did not save"; cat "$work/dialog.log"; failed=1; }
 
 # 2. Export writes an image of the type its name asks for.
 answer "$work/first.png"
-key ctrl+e
+shortcut ctrl+e 3
 wait_for_file "$work/first.png" || { echo "Ctrl+E did not export"; failed=1; }
 if [ -s "$work/first.png" ]; then
-  sleep 0.5
-  identify "$work/first.png" | grep -q ' PNG ' || { echo "the export is not a PNG: $(identify "$work/first.png")"; failed=1; }
+  e2e_wait_state 30 png_written "$work/first.png" ||
+    { echo "the export is not a PNG: $(identify "$work/first.png")"; failed=1; }
 fi
 
 # 3. Open: the saved painting comes back under its name. Nothing is modified since the save, so no
 # question comes first.
 cp "$work/first.tzp" "$work/second.tzp"
 answer "$work/second.tzp"
-key ctrl+o
-sleep 3
+shortcut ctrl+o 4
 calls="$(dialog_calls)"
 [ "$calls" -eq 4 ] || { echo "expected four dialogs, saw $calls"; cat "$work/dialog.log"; failed=1; }
 

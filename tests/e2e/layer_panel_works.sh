@@ -11,27 +11,23 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 
 channels() { e2e_channels "$@"; }
 shot() { e2e_shot; }
 crop() { e2e_crop "$@"; }
 changed() { e2e_changed "$@"; }
 # wait_for <condition...>: screenshots until the condition holds, for up to 30 s; 1 when it never did.
-wait_for() {
-  local attempt
-  for attempt in $(seq 1 60); do
-    sleep 0.5
-    shot
-    "$@" && return 0
-  done
-  return 1
-}
-click() { e2e_click "$1" "$2"; }
-key() { e2e_key "$1"; }
+wait_for() { e2e_wait_until 30 "$@"; }
+# Each press, release and key waits until the program has handled it.
+click() { e2e_click_idle "$1" "$2"; }
+key() { e2e_key_idle "$1"; }
 paper_at_centre() {
   read -r r g b <<<"$(channels "$cx" "$cy")"
   [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]
@@ -47,11 +43,10 @@ echo "layer panel at $panel_left,$panel_top, $panel_height px high"
 # 20 px under its top: add layer, merge down, go to the current layer, show it, flatten.
 panel_menu() {
   click $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
-  sleep 1
   click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
   away
 }
-away() { xdotool mousemove --sync "$cx" $((cy + 200)); }
+away() { e2e_move_idle "$cx" $((cy + 200)); }
 
 failed=0
 # 1. The panel menu's first row adds a layer: the panel gains an entry.
@@ -94,7 +89,7 @@ away
 wait_for moved lower_current upper_current || { echo "the highlight did not move to the upper entry clicked"; failed=1; }
 
 # 3. A stroke on the upper layer, as in the stroke test.
-e2e_stroke "$cx" "$cy"
+e2e_stroke_idle "$cx" "$cy"
 away
 
 # probe_stroke: how many of five probes along the drag show the blue paint.

@@ -11,19 +11,19 @@ viewer="$1"
 resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
+e2e_mark
 e2e_viewer_start "$viewer" "$resources" menus
+e2e_wait_idle 60
 
 # The viewer prints where the titles are once the bar is up.
-title=""
-for attempt in $(seq 1 80); do
-  title="$(sed -n 's/^title 8041 //p' "$work/out.log")"
-  [ -n "$title" ] && break
-  sleep 0.25
-done
-[ -n "$title" ] || { echo "the menu bar did not come up"; cat "$work/out.log"; exit 1; }
-read -r edit_x title_y <<<"$title"
+titled() { grep -q '^title 8041 ' "$work/out.log"; }
+e2e_wait_state 30 titled || { echo "the menu bar did not come up"; cat "$work/out.log"; exit 1; }
+read -r edit_x title_y <<<"$(sed -n 's/^title 8041 //p' "$work/out.log")"
 read -r tools_x _ <<<"$(sed -n 's/^title 8042 //p' "$work/out.log")"
+e2e_window_again
+e2e_geometry
 echo "Edit at $edit_x,$title_y; Tools at $tools_x"
 
 # shot <name>: a screenshot of the window; echoes how many colours it has.
@@ -31,44 +31,59 @@ shot() {
   import -window root "$work/$1.png"
   convert "$work/$1.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %k info:
 }
-click() { xdotool mousemove --sync "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3; }
-key() { xdotool key --window "$window" "$@"; sleep 0.3; }
+# Each press, release, move and key waits until the viewer has handled it; what it opened or closed
+# is read from the widget map: the shown menu panels (6001) and the string prompt (101000).
+click() { e2e_click_idle "$1" "$2"; }
+key() { e2e_key_idle "$@"; }
+panels() { awk '$1 == "widget" && $2 == 6001 && $3 == 1' "$e2e_map" | wc -l; }
+panels_open() { [ "$(panels)" -eq "$1" ]; }
+prompt_shown() { e2e_shown 101000; }
+prompt_gone() { e2e_hidden 101000; }
+wait_map() {
+  local what="$1"
+  shift
+  e2e_wait_map "$@" || { echo "$what"; cp "$e2e_map" "$work/failed.map"; cat "$work/out.log"; exit 1; }
+}
 
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+e2e_focus
 before="$(shot bar)"
 click $((X + edit_x)) $((Y + title_y))
-sleep 0.5
+wait_map "the Edit drop-down did not open" panels_open 1
 open="$(shot edit)"
 echo "colours: bar alone $before, with the Edit drop-down $open"
-[ "$open" -gt "$before" ] || { echo "the Edit drop-down did not open"; exit 1; }
+[ "$open" -gt "$before" ] || { echo "the Edit drop-down does not show"; exit 1; }
 
 # Up wraps to the last row (Options), Right opens its submenu, Down takes its first row, Enter
 # chooses it.
 key Up
 key Right
+wait_map "Right did not open the Options submenu" panels_open 2
 key Down
 key Return
-sleep 0.8
-xdotool type --window "$window" --delay 50 "Layer one"
-sleep 0.2
+wait_map "the chosen item did not ask for a name" prompt_shown
+e2e_focus
+e2e_mark
+xdotool type --delay 50 "Layer one"
+e2e_wait_idle
 key Return
-sleep 0.8
+wait_map "Enter did not close the prompt" prompt_gone
 
 # The mouse: the Tools drop-down, its first row opens the tools, Pencil is the second tool.
 click $((X + tools_x)) $((Y + title_y))
-sleep 0.4
+wait_map "the Tools drop-down did not open" panels_open 1
 row_y=$((title_y + 30))
-xdotool mousemove --sync $((X + tools_x + 20)) $((Y + row_y)) sleep 0.2 mousemove --sync $((X + tools_x + 35)) $((Y + row_y))
-sleep 0.6
+e2e_move_idle $((X + tools_x + 20)) $((Y + row_y))
+e2e_move_idle $((X + tools_x + 35)) $((Y + row_y))
+wait_map "hovering the Tools row did not open the tools" panels_open 2
 submenu="$(shot tools)"
 echo "colours with the tools submenu: $submenu"
 # Along the first row to the submenu, then down one row to Pencil.
-xdotool mousemove --sync $((X + tools_x + 118)) $((Y + row_y)) sleep 0.2 mousemove --sync $((X + tools_x + 130)) $((Y + row_y + 22))
-sleep 0.3
+e2e_move_idle $((X + tools_x + 118)) $((Y + row_y))
+e2e_move_idle $((X + tools_x + 130)) $((Y + row_y + 22))
 click $((X + tools_x + 130)) $((Y + row_y + 22))
-sleep 0.8
+wait_map "Pencil did not ask for a name" prompt_shown
 key Escape
-sleep 0.6
+wait_map "Escape did not close the prompt" prompt_gone
 
 e2e_close
 echo "report:"

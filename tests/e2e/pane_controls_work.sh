@@ -9,9 +9,15 @@ viewer="$1"
 resources="$2"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
+e2e_mark
 e2e_viewer_start "$viewer" "$resources" controls
 [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 280 ] || { echo "the window does not have the scene's size"; exit 1; }
+# The viewer goes idle once the pane has faded in; the window is found afresh after that.
+e2e_wait_idle 60
+e2e_window_again
+e2e_geometry
 
 # Points of the pane (paneview.res.txt) in window coordinates: the pane sits at 20, 20.
 pane_x=$((X + 20))
@@ -33,18 +39,27 @@ colours="$(convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -
 echo "colours in the window: $colours"
 [ "$colours" -ge 40 ] || { echo "the window looks blank"; exit 1; }
 
-# One xdotool run per gesture: starting the tool costs more than the gesture on a busy machine.
-click() { xdotool mousemove --sync "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2; }
-# drag <x0> <y0> then pairs of points the pointer passes, the last where the button goes up.
+# Each press, release and key waits until the viewer has handled it.
+click() { e2e_click_idle "$1" "$2"; }
+# drag <x0> <y0> then pairs of points the pointer passes, the last where the button goes up; the
+# release waits until the viewer has drawn the dial for the last point.
 drag() {
-  local moves=()
-  local x0="$1" y0="$2"
+  local x="$1" y="$2"
+  e2e_move_idle "$x" "$y"
+  e2e_mark
+  xdotool mousedown 1
+  e2e_wait_idle
   shift 2
   while [ "$#" -ge 2 ]; do
-    moves+=(mousemove "$1" "$2" sleep 0.05)
+    x="$1" y="$2"
+    e2e_mark
+    xdotool mousemove "$x" "$y"
+    e2e_wait_pointer "$x" "$y"
     shift 2
   done
-  xdotool mousemove --sync "$x0" "$y0" sleep 0.1 mousedown 1 sleep 0.2 "${moves[@]}" sleep 0.1 mouseup 1 sleep 0.2
+  e2e_mark
+  xdotool mouseup 1
+  e2e_wait_idle
 }
 
 click $(at 65 33)   # push button
@@ -52,9 +67,7 @@ click $(at 180 33)  # the free button, on its label
 click $(at 292 43)  # the toggle's switch
 click $(at 28 93)   # the check box's mark
 click $(at 230 93)  # the text field
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool type --delay 50 "abc"
-sleep 0.3
+e2e_key_idle a b c
 # The dial's disc (50 x 50, centred at 67, 169): from its right side round to its bottom.
 drag $(at 85 169) $(at 84 175) $(at 81 180) $(at 77 184) $(at 72 186) $(at 67 187)
 # The selector's disc (centred at 227, 169): its bottom segment.

@@ -9,18 +9,17 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
 e2e_open_main "$program"
 e2e_geometry
 
 shot() { e2e_shot; }
-click() { e2e_click "$1" "$2"; }
-key() {
-  e2e_key "$1"
-  sleep 0.4
-}
-away() { xdotool mousemove --sync $((X + WIDTH - 300)) $((Y + HEIGHT - 60)); }
+# Each press, release, key and move waits until the program has handled it.
+click() { e2e_click_idle "$1" "$2"; }
+key() { e2e_key_idle "$1"; }
+away() { e2e_move_idle $((X + WIDTH - 300)) $((Y + HEIGHT - 60)); }
 # The canvas's middle, where only the paper shows.
 canvas_crop() { e2e_crop "$1" $((cx - 100)) $((cy - 60)) 200 120; }
 # wait_for <condition...>: screenshots until the condition holds, for up to 30 s.
@@ -55,13 +54,11 @@ bar_top=$((settings_top + 130 + 10))
 open_pane() {
   # The Tools title: the menu bar starts right of the colour picker.
   click $((X + 315)) $((Y + 13))
-  sleep 0.5
   key Down; key Down; key Down
   key Right
   key Up; key Up
   shot menu
   key Return
-  sleep 1
 }
 # The frosted background blurs the paper's grain away.
 pane_shown() { canvas_crop now; [ "$(e2e_changed before now)" -gt 2000 ]; }
@@ -89,7 +86,6 @@ confirm() {
 # 1. Invert the grain and cancel with Escape: the canvas keeps its paper.
 click "$invert_x" "$invert_y"
 away
-sleep 0.5
 shot inverted
 key Escape
 if wait_for pane_gone before; then
@@ -103,7 +99,6 @@ open_pane
 wait_for pane_shown || { echo "the paper settings pane did not open again"; exit 1; }
 click "$invert_x" "$invert_y"
 away
-sleep 0.5
 confirm
 turned() { canvas_crop after; [ "$(e2e_changed before after)" -gt 2000 ]; }
 if wait_for turned; then
@@ -121,7 +116,6 @@ wait_for pane_shown || { echo "the paper settings pane did not open a third time
 box_top=$((settings_top - 10 - box))
 click $((panel_left + 10 + 65)) $((box_top + 18 + 108 + 41))
 away
-sleep 0.5
 key Return
 brown() { read -r r g b <<<"$(e2e_channels "$cx" "$cy")"; [ $((r - b)) -gt 40 ] && [ "$r" -gt "$g" ]; }
 if wait_for brown; then
@@ -133,17 +127,15 @@ fi
 # 4. A grain chosen in the grain picker and confirmed with the right half of the bar becomes the
 # layer's grain. The picker opens with its top-left at the grain button's (80, 20 in the settings
 # box, 60 x 40); its third item, the canvas grain, lies at 284, 32 in it (130 x 100).
-sleep 1
-shot; cp "$work/screen.png" "$work/shot-kraft.png"
+e2e_still || echo "the canvas kept changing"
+cp "$work/screen.png" "$work/shot-kraft.png"
 canvas_crop kraft
 open_pane
 wait_for pane_shown || { echo "the paper settings pane did not open a fourth time"; exit 1; }
 click $((panel_left + 80 + 30)) $((settings_top + 20 + 20))
-sleep 1
 shot; cp "$work/screen.png" "$work/shot-picker.png"
 click $((panel_left + 80 + 284 + 65)) $((settings_top + 20 + 32 + 50))
 away
-sleep 0.5
 confirm
 regrained() { canvas_crop now; [ "$(e2e_changed kraft now)" -gt 2000 ]; }
 if wait_for regrained; then

@@ -16,9 +16,9 @@ report_cells() { sed -n 's/^painted-cells \([0-9]*\)$/\1/p' "$work/report.txt"; 
 
 # end_session: SIGTERM to the running program, which must end by itself with code 0 and no question.
 end_session() {
-  local i rc
+  local rc
   kill -TERM "$app_pid"
-  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  e2e_wait_state 60 e2e_ended
   kill -0 "$app_pid" 2>/dev/null && { echo "the program did not end on SIGTERM"; exit 1; }
   wait "$app_pid"
   rc=$?
@@ -29,37 +29,44 @@ end_session() {
   return 0
 }
 
+# start_idle [arguments...]: starts the program with a fresh widget map and waits until its main
+# window shows and it has gone idle.
+start_idle() {
+  e2e_map_on
+  e2e_mark
+  e2e_open_main "$program" "$@"
+  e2e_wait_idle 60
+}
+
 # paint_and_end [arguments...]: starts the program, paints a stroke across the canvas, ends the session.
 paint_and_end() {
-  "$program" "$@" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  start_idle "$@"
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  sleep 1
-  e2e_stroke $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 1
+  e2e_stroke_idle $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   end_session
 }
+
+# closed_or_asking: the program ended, or went idle after the last mark (showing its question).
+closed_or_asking() { ! kill -0 "$app_pid" 2>/dev/null || e2e_idle_seen; }
 
 failed=0
 # restore_and_check <name> <file>: a plain start; the painting it shows holds the stroke, has the name
 # and the file, and is changed (closing it asks about saving, answered with don't save); the restart
 # files are gone.
 restore_and_check() {
-  local cells i
+  local cells
   rm -f "$work/report.txt"
-  e2e_open_main "$program"
-  sleep 0.5
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.2
+  start_idle
+  e2e_focus
+  e2e_mark
   xdotool key --clearmodifiers alt+F4
-  sleep 3
+  e2e_wait_state 60 closed_or_asking
   if kill -0 "$app_pid" 2>/dev/null; then
     xdotool key --clearmodifiers n
   else
     echo "the restored painting closed without a question: it was not marked changed"; failed=1
   fi
-  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  e2e_wait_state 60 e2e_ended
   kill -0 "$app_pid" 2>/dev/null && { echo "the program did not close"; exit 1; }
   wait "$app_pid"
   app_pid=""
@@ -91,8 +98,7 @@ restore_and_check "painting" "$work/painting.tzp"
 cmp -s "$work/painting.tzp" "$work/before.tzp" || { echo "the painting's own file was written over"; failed=1; }
 
 # 4. An unchanged painting leaves no restart painting.
-e2e_open_main "$program"
-sleep 1
+start_idle
 end_session
 [ -e "$support/TZRestart.tzp" ] && { echo "an unchanged painting left a restart painting"; failed=1; }
 exit "$failed"

@@ -8,10 +8,13 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 # The picker's bottom edge sits 3 px below the window's; its left edge 3 px left of the window's.
 top=$((Y + HEIGHT - 169))
 left=$((X - 3))
@@ -21,10 +24,7 @@ differs() { [ "$(e2e_changed "$1" "$2")" != "0" ]; }
 e2e_require_paper "$cx" "$cy"
 
 # stroke <y>: one stroke from left to right across the canvas at that height.
-stroke() {
-  e2e_stroke "$cx" "$1"
-  sleep 1
-}
+stroke() { e2e_stroke_idle "$cx" "$1"; }
 # band <y>: how many rows around y at the stroke's middle column are not paper.
 band() {
   local n=0 dy
@@ -35,13 +35,11 @@ band() {
   done
   echo "$n"
 }
+# click <x> <y>: a click that the program has handled, and a screen that has stopped changing.
+click() { e2e_click_idle "$1" "$2"; e2e_still; }
 
 # The chalk's slot: the middle column of the second row.
-xdotool mousemove --sync $((left + 12 + 38 + 17)) $((top + 10 + 38 + 17))
-sleep 0.3
-xdotool click 1
-sleep 1
-import -window root "$work/screen.png"
+click $((left + 12 + 38 + 17)) $((top + 10 + 38 + 17))
 crop label0 $((left + 152)) $((top + 148)) 42 16
 crop preview0 $((left + 128)) $((top + 10)) 90 130
 
@@ -50,30 +48,26 @@ wide=$(band $((cy - 100)))
 echo "band at the first size: $wide rows"
 
 # One click on the smaller-size button takes a step off the size: the label changes.
-xdotool mousemove --sync $((left + 128 + 12)) $((top + 146 + 10))
-sleep 0.3
-xdotool click 1
-sleep 1
-import -window root "$work/screen.png"
+click $((left + 128 + 12)) $((top + 146 + 10))
 crop label1 $((left + 152)) $((top + 148)) 42 16
 
-# A drag to the left on the preview: 4 px start it, the next 40 px take 80 % off.
+# A drag to the left on the preview: 4 px start it, the next 40 px take 80 % off. Each move waits
+# until the drag has read the pointer there, the release until the program has handled it.
 px=$((left + 128 + 60))
 py=$((top + 10 + 65))
-xdotool mousemove --sync "$px" "$py"
-sleep 0.3
+e2e_move_idle "$px" "$py"
+e2e_mark
 xdotool mousedown 1
-sleep 0.5
-xdotool mousemove $((px - 4)) "$py"
-sleep 0.3
-for step in $(seq 1 10); do
+e2e_wait_idle
+for step in $(seq 0 10); do
+  e2e_mark
   xdotool mousemove $((px - 4 - step * 4)) "$py"
-  sleep 0.1
+  e2e_wait_pointer $((px - 4 - step * 4)) "$py"
 done
-sleep 0.5
+e2e_mark
 xdotool mouseup 1
-sleep 1
-import -window root "$work/screen.png"
+e2e_wait_idle
+e2e_still
 crop label2 $((left + 152)) $((top + 148)) 42 16
 crop preview2 $((left + 128)) $((top + 10)) 90 130
 

@@ -105,7 +105,10 @@ click_at() {
   sleep 0.1
   xdotool mousedown 1
   sleep 0.1
+  mark
   xdotool mouseup 1
+  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
+  mark
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
 }
@@ -152,7 +155,12 @@ drag() {
     sleep 0.05
   done
   sleep 0.2
+  # The release is handled before the pointer leaves: a loop that follows the live pointer would
+  # otherwise draw on towards the parking place.
+  mark
   xdotool mouseup 1
+  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
+  mark
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
 }

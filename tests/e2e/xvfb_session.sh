@@ -20,7 +20,7 @@ e2e_keep_artifacts() {
   local into="${E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$e2e_name"
   mkdir -p "$into" 2>/dev/null || return 0
   find "$work" -maxdepth 1 -type f \( -name '*.png' -o -name '*.log' -o -name '*.txt' -o -name '*.map' \
-    -o -name '*.idle' -o -name '*.frames' \) -exec cp {} "$into/" \; 2>/dev/null
+    -o -name '*.idle' -o -name '*.frames' -o -name '*.pointer' \) -exec cp {} "$into/" \; 2>/dev/null
   echo "artifacts kept in $into"
 }
 e2e_cleanup() {
@@ -56,15 +56,19 @@ e2e_start() {
   export TINTORA_MESSAGE_BOX_ANSWER="${TINTORA_MESSAGE_BOX_ANSWER:-no}"
   # The stand-in file dialog: each call records its arguments in $work/dialog.log and takes the first
   # line of $work/answers ("cancel", or no line at all, cancels), after E2E_DIALOG_WAIT seconds when
-  # that is set. Asked for its options it names those that tie it to the program's window.
+  # that is set and for as long as $work/dialog.hold exists (e2e_hold_dialog); the answer it gives
+  # goes to $work/dialog.answered. Asked for its options it names those that tie it to the program's
+  # window.
   mkdir -p "$work/bin"
   cat >"$work/bin/zenity" <<'DIALOG'
 #!/usr/bin/env bash
 [ "$1" = --help-general ] && { printf '  --attach=WINDOW\n  --modal\n'; exit 0; }
 printf '%s\n' "$*" >>"$E2E_WORK/dialog.log"
 [ -n "${E2E_DIALOG_WAIT:-}" ] && sleep "$E2E_DIALOG_WAIT"
+while [ -e "$E2E_WORK/dialog.hold" ]; do sleep 0.05; done
 answer="$(head -n 1 "$E2E_WORK/answers" 2>/dev/null)"
 sed -i 1d "$E2E_WORK/answers" 2>/dev/null
+printf '%s\n' "${answer:-cancel}" >>"$E2E_WORK/dialog.answered"
 { [ -z "$answer" ] || [ "$answer" = cancel ]; } && exit 1
 printf '%s\n' "$answer"
 DIALOG
@@ -78,6 +82,35 @@ DIALOG
 e2e_answer() { printf '%s\n' "$1" >>"$work/answers"; }
 # e2e_dialog_calls: how many times the file dialog was asked.
 e2e_dialog_calls() { [ -f "$work/dialog.log" ] && wc -l <"$work/dialog.log" || echo 0; }
+# e2e_dialog_answers: how many times the file dialog has answered (a path or a cancel).
+e2e_dialog_answers() { [ -f "$work/dialog.answered" ] && wc -l <"$work/dialog.answered" || echo 0; }
+# e2e_hold_dialog / e2e_release_dialog: from now on the file dialog stays open until released.
+e2e_hold_dialog() { : >"$work/dialog.hold"; }
+e2e_release_dialog() { rm -f "$work/dialog.hold"; }
+
+# e2e_wait_state <seconds> <condition...>: checks the condition (a file, a log line, the widget map,
+# anything but the screen) every 0.1 s until it holds; 1 when it never did in time.
+e2e_wait_state() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+# e2e_at_least <number> <command...>: the command prints a count of at least that number.
+e2e_at_least() { local n="$1"; shift; [ "$("$@")" -ge "$n" ]; }
+# e2e_wait_dialog <n> [seconds]: waits (30 s) until the file dialog has answered n times in all; with
+# the widget map on, then until the program has gone idle after the e2e_mark made before the step
+# that opened the dialog (so after it handled the answer); 1 when the dialog never answered.
+e2e_wait_dialog() {
+  e2e_wait_state "${2:-30}" e2e_at_least "$1" e2e_dialog_answers || return 1
+  [ -z "$e2e_map" ] || e2e_wait_idle
+}
+# e2e_wait_file <path> [seconds]: waits (30 s) until the file exists and is not empty; 1 when it
+# never did.
+e2e_wait_file() { e2e_wait_state "${2:-30}" test -s "$1"; }
 
 # e2e_no_window_report: what the screen and the program were doing when no window came, kept with
 # the test's artifacts: a screenshot, the top-level windows with their names, and the program's threads.
@@ -107,6 +140,8 @@ e2e_no_window_report() {
 # them apart.
 e2e_find_window() {
   local least="${2:-0}"
+  e2e_window_pattern="$1"
+  e2e_window_least="$least"
   window=""
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window; the wait is
@@ -159,17 +194,48 @@ e2e_find_window() {
   fi
 }
 
-# e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0.
+# e2e_window_again: $window found afresh by the name (and least width) of the last e2e_find_window,
+# for a step that sends to it: a toolkit may make its window anew while it starts, and an event sent
+# to the old one fails. Keeps $window when that window is still shown with the name.
+e2e_window_again() {
+  local id
+  [ -n "${e2e_window_pattern:-}" ] || return 0
+  for id in $(command xdotool search --onlyvisible --name "$e2e_window_pattern" 2>/dev/null); do
+    [ "$id" = "$window" ] && return 0
+  done
+  local X Y WIDTH HEIGHT SCREEN
+  e2e_find_window "$e2e_window_pattern" "${e2e_window_least:-0}"
+}
+
+# e2e_focus: the input focus to $window, found afresh.
+e2e_focus() {
+  e2e_window_again
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+}
+
+# e2e_ended: the program of $app_pid has ended.
+e2e_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# e2e_ended_or_idle: the program has ended, or gone idle after the mark.
+e2e_ended_or_idle() { e2e_ended || e2e_idle_seen; }
+
+# e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0. With the
+# widget map on, the question about a changed painting is answered once the program has gone idle
+# after the key (showing it), not after a time.
 e2e_close() {
   local i rc
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  e2e_focus
   sleep 0.2
+  e2e_mark
   xdotool key --clearmodifiers alt+F4
-  for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  if [ -n "$e2e_map" ]; then
+    e2e_wait_state 60 e2e_ended_or_idle
+  else
+    for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   # A changed painting is offered for saving first: "n" answers the prompt with don't save.
   if kill -0 "$app_pid" 2>/dev/null; then
     xdotool key --clearmodifiers n
-    for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    e2e_wait_state 60 e2e_ended
   fi
   if kill -0 "$app_pid" 2>/dev/null; then echo "the program did not close"; exit 1; fi
   wait "$app_pid"
@@ -273,7 +339,7 @@ e2e_click() {
 
 # e2e_key <key>: a key to $window, which takes the focus first.
 e2e_key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  e2e_focus
   xdotool key --clearmodifiers "$1"
 }
 
@@ -332,7 +398,8 @@ e2e_changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | se
 # <serial>", then "widget <id> <shown 0|1> <x> <y> <w> <h>" in screen pixels) and appends "idle <n>
 # <inputs>" to <file>.idle each time it goes quiet after work, <inputs> counting the key and pointer
 # messages it handled so far; <file>.frames gets "frame <microseconds> <pointer x> <pointer y>" per
-# frame shown.
+# frame shown, and <file>.pointer "pointer <x> <y>" whenever the program read the pointer at another
+# point than before.
 e2e_map=""
 e2e_mark_lines=0
 e2e_mark_inputs=0
@@ -341,7 +408,7 @@ e2e_sent=0
 # e2e_map_on: the programs started from now on write the map ($work/widgets.map).
 e2e_map_on() {
   e2e_map="$work/widgets.map"
-  rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames"
+  rm -f "$e2e_map" "$e2e_map.idle" "$e2e_map.frames" "$e2e_map.pointer"
   export TINTORA_E2E_MAP="$e2e_map"
 }
 
@@ -359,11 +426,14 @@ xdotool() {
 }
 
 # e2e_mark: before an action; the idle lines written so far and the input they counted.
+e2e_mark_pointer=0
 e2e_mark() {
   local last
   e2e_sent=0
   e2e_mark_lines=0
   e2e_mark_inputs=0
+  e2e_mark_pointer=0
+  [ -f "$e2e_map.pointer" ] && e2e_mark_pointer="$(wc -l <"$e2e_map.pointer")"
   [ -f "$e2e_map.idle" ] || return 0
   e2e_mark_lines="$(wc -l <"$e2e_map.idle")"
   last="$(head -n "$e2e_mark_lines" "$e2e_map.idle" | tail -n 1)"
@@ -371,18 +441,20 @@ e2e_mark() {
   return 0
 }
 
+# e2e_idle_seen: whether the idle line e2e_wait_idle waits for has come.
+e2e_idle_seen() {
+  [ -f "$e2e_map.idle" ] || return 1
+  [ -n "$(tail -n "+$((e2e_mark_lines + 1))" "$e2e_map.idle" |
+    awk -v inputs="$e2e_mark_inputs" -v sent="$e2e_sent" '$1 == "idle" && NF == 3 && (sent == 0 || $3 > inputs) { print; exit }')" ]
+}
+
 # e2e_wait_idle [timeout s]: after an action, waits for an idle line after the mark that counted more
 # input (or any idle line after the mark when no button or key was sent); fails the test with the
 # program's output when none comes in time (30 s) or the program ended.
 e2e_wait_idle() {
   local deadline=$((SECONDS + ${1:-30}))
-  local found
   while :; do
-    if [ -f "$e2e_map.idle" ]; then
-      found="$(tail -n "+$((e2e_mark_lines + 1))" "$e2e_map.idle" |
-        awk -v inputs="$e2e_mark_inputs" -v sent="$e2e_sent" '$1 == "idle" && NF == 3 && (sent == 0 || $3 > inputs) { print; exit }')"
-      [ -n "$found" ] && return 0
-    fi
+    e2e_idle_seen && return 0
     if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
       echo "the program ended while a test waited for it to go idle"; cat "$work/out.log" 2>/dev/null; exit 1
     fi
@@ -390,6 +462,24 @@ e2e_wait_idle() {
       echo "the program did not go idle (mark at line $e2e_mark_lines, $e2e_mark_inputs inputs)"
       tail -n 3 "$e2e_map.idle" 2>/dev/null
       exit 1
+    fi
+    sleep 0.02
+  done
+}
+
+# e2e_wait_pointer <x> <y> [timeout s]: after a pointer move while a button is held (when the program
+# follows the live pointer in a loop and handles no messages, so never goes idle), waits until the
+# program has read the pointer at that screen point after the mark; fails the test when it did not in
+# time (30 s).
+e2e_wait_pointer() {
+  local deadline=$((SECONDS + ${3:-30}))
+  until tail -n "+$((e2e_mark_pointer + 1))" "$e2e_map.pointer" 2>/dev/null |
+    awk -v x="$1" -v y="$2" '$1 == "pointer" && $2 == x && $3 == y { f = 1; exit } END { exit !f }'; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "the program did not read the pointer at $1,$2"; tail -n 3 "$e2e_map.pointer" 2>/dev/null; exit 1
+    fi
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "the program ended while a test waited for it to read the pointer"; cat "$work/out.log" 2>/dev/null; exit 1
     fi
     sleep 0.02
   done
@@ -410,25 +500,83 @@ e2e_widget_rect() {
   read -r _ _ _ wx wy ww wh <<<"$line"
 }
 
-# e2e_click_widget <id>[:<n>] [dx dy]: a left click on the widget's centre, or at an offset from its
-# top left; each step waits until the program has handled it.
-e2e_click_widget() {
-  local x y here
-  e2e_widget_rect "$1"
-  x=$((wx + ${2:-$((ww / 2))}))
-  y=$((wy + ${3:-$((wh / 2))}))
+# e2e_shown <id> / e2e_hidden <id>: whether the widget map shows a widget with that id.
+e2e_shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map" 2>/dev/null; }
+e2e_hidden() { ! e2e_shown "$1"; }
+# e2e_wait_map <condition...>: reads the widget map until the condition holds, for up to 30 s; 1 when
+# it never did.
+e2e_wait_map() { e2e_wait_state 30 "$@"; }
+
+# e2e_move_idle <x> <y>: the pointer to a screen point; when it was elsewhere, waits until the program
+# has gone idle after the move.
+e2e_move_idle() {
+  local here
   here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-  if [ "$here" != "$x $y " ]; then
-    e2e_mark
-    xdotool mousemove --sync "$x" "$y"
-    e2e_wait_idle
-  fi
+  [ "$here" != "$1 $2 " ] || return 0
+  e2e_mark
+  xdotool mousemove --sync "$1" "$2"
+  e2e_wait_idle
+}
+
+# e2e_click_idle <x> <y> [button]: a click at a screen point (left by default) with the map on: the
+# move, the press and the release each wait until the program has handled them, so that a program
+# that reads the live button state while it is held sees it held.
+e2e_click_idle() {
+  e2e_move_idle "$1" "$2"
+  e2e_mark
+  xdotool mousedown "${3:-1}"
+  e2e_wait_idle
+  e2e_mark
+  xdotool mouseup "${3:-1}"
+  e2e_wait_idle
+}
+
+# e2e_key_idle <key...>: keys to $window (found afresh, with the focus) with the map on; waits until
+# the program has handled them.
+e2e_key_idle() {
+  e2e_focus
+  e2e_mark
+  xdotool key --clearmodifiers "$@"
+  e2e_wait_idle
+}
+
+# e2e_stroke_idle <x> <y>: e2e_stroke with the map on: after the press, each move waits until the
+# stroke loop has read the pointer there, and the release until the program has handled it.
+e2e_stroke_idle() {
+  local step x
+  e2e_move_idle $(($1 - 150)) "$2"
   e2e_mark
   xdotool mousedown 1
-  e2e_wait_idle
+  for step in $(seq 1 30); do
+    x=$(($1 - 150 + step * 10))
+    e2e_mark
+    xdotool mousemove "$x" "$2"
+    e2e_wait_pointer "$x" "$2"
+  done
   e2e_mark
   xdotool mouseup 1
   e2e_wait_idle
+}
+
+# e2e_still: after an idle wait, screenshots ($work/screen.png) until two in a row are the same, as a
+# button's hover tween can run on past the idle line; 1 when the screen kept changing for 20 s.
+e2e_still() {
+  local deadline=$((SECONDS + 20))
+  e2e_shot
+  while :; do
+    mv "$work/screen.png" "$work/still.png"
+    sleep 0.2
+    e2e_shot
+    [ "$(e2e_changed still screen)" = 0 ] && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
+# e2e_click_widget <id>[:<n>] [dx dy]: a left click on the widget's centre, or at an offset from its
+# top left; each step waits until the program has handled it.
+e2e_click_widget() {
+  e2e_widget_rect "$1"
+  e2e_click_idle $((wx + ${2:-$((ww / 2))})) $((wy + ${3:-$((wh / 2))}))
 }
 
 # e2e_dark_run <crop>: the first dark pixel's place along a one-pixel line of the last screenshot, and

@@ -2,7 +2,9 @@
 // checks the program's own networking instead of mirroring it. It listens on 127.0.0.1 at a free
 // port, writes the port (decimal, then a line feed) to <dir>/port once it listens, saves every
 // request it reads as <dir>/request-<n> (n from 1, in the order read), and answers each connection
-// with the next block of a script. It runs until it is killed (SIGTERM).
+// with the next block of a script. Each connection's end goes to <dir>/steps as the line
+// "connection <n> ended" (n from 1, in the order accepted), once it is closed: a test waits for that
+// instead of for the script's pauses. It runs until it is killed (SIGTERM).
 //
 //   tz-http-test-server <script file> <dir>
 //
@@ -124,6 +126,13 @@ std::string Pattern(uint64_t from, size_t n)
 std::string gDir;
 std::mutex gRequestMutex;
 int gRequestCount = 0;
+std::mutex gStepMutex;
+
+void LogStep(const std::string& line)
+{
+    std::lock_guard lock(gStepMutex);
+    std::ofstream(gDir + "/steps", std::ios::app) << line << '\n';
+}
 
 void SaveRequest(const std::string& request)
 {
@@ -133,7 +142,7 @@ void SaveRequest(const std::string& request)
     std::rename((path + ".part").c_str(), path.c_str());
 }
 
-void Serve(int fd, Block block)
+void Serve(int fd, Block block, size_t number)
 {
     bool open = true;
     for (const Action& act : block) {
@@ -202,6 +211,7 @@ void Serve(int fd, Block block)
         }
     }
     ::close(fd);
+    LogStep("connection " + std::to_string(number) + " ended");
 }
 
 } // namespace
@@ -240,6 +250,6 @@ int main(int argc, char** argv)
         }
         const Block block = blocks.empty() ? Block{} : blocks[std::min(next, blocks.size() - 1)];
         ++next;
-        std::thread(Serve, fd, block).detach();
+        std::thread(Serve, fd, block, next).detach();
     }
 }

@@ -2,6 +2,8 @@
 #   http_test_server_start <program> <script file>   starts it; sets HTTP_TEST_SERVER_PORT,
 #                                                   HTTP_TEST_SERVER_DIR (requests: $DIR/request-N)
 #                                                   and HTTP_TEST_SERVER_PID; 1 when it did not start
+#   http_test_server_wait_ended <n> [seconds]       waits (30 s) until the n-th connection has
+#                                                   ended on the server's side; 1 when it did not
 #   http_test_server_stop                           stops it and removes its folder
 http_test_server_start() {
     HTTP_TEST_SERVER_DIR=$(mktemp -d /tmp/tz-http-test-XXXXXX) || return 1
@@ -12,6 +14,14 @@ http_test_server_start() {
     [ -s "$HTTP_TEST_SERVER_DIR/port" ] || return 1
     HTTP_TEST_SERVER_PORT=$(cat "$HTTP_TEST_SERVER_DIR/port")
     export HTTP_TEST_SERVER_PORT HTTP_TEST_SERVER_DIR HTTP_TEST_SERVER_PID
+}
+
+http_test_server_wait_ended() {
+    local deadline=$((SECONDS + ${2:-30}))
+    until grep -qx "connection $1 ended" "$HTTP_TEST_SERVER_DIR/steps" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
 }
 
 http_test_server_stop() {

@@ -9,13 +9,18 @@ changed() { e2e_changed "$@"; }
 # vertical gradient over everything in it, so an entry's picture seen at another height, or in a
 # panel of another size, is the same picture only within a few levels.
 like() { compare -metric AE -fuzz "${3:-8}%" "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[ .].*//'; }
-away() { xdotool mousemove --sync "$cx" $((cy + 200)); }
+# With the widget map on (e2e_map_on before the start), each click, move, key and stroke below waits
+# until the program has handled it; without it they keep their pauses.
+step_click() { if [ -n "${e2e_map:-}" ]; then e2e_click_idle "$1" "$2"; else e2e_click "$1" "$2"; fi; }
+away() {
+  if [ -n "${e2e_map:-}" ]; then e2e_move_idle "$cx" $((cy + 200)); else xdotool mousemove --sync "$cx" $((cy + 200)); fi
+}
 # wait_for <condition...>: screenshots until the condition holds, for up to $wait_limit seconds (20;
 # a busy machine takes a second a screenshot); 1 when it never did.
 wait_limit=20
 wait_for() { e2e_wait_until "$wait_limit" "$@"; }
 # menu_key <key>: a key while a menu is open; the menu takes it on its next heartbeat.
-menu_key() { e2e_key "$1"; sleep 0.25; }
+menu_key() { if [ -n "${e2e_map:-}" ]; then e2e_key_idle "$1"; else e2e_key "$1"; sleep 0.25; fi; }
 
 paper_at_centre() {
   read -r r g b <<<"$(e2e_channels "$cx" "$cy")"
@@ -41,9 +46,9 @@ thumb_crop() { crop "$1" $((entry_x + 30)) $(($(entry_top "$2") + 5)) $((entry_w
 # The strip left of the thumbnail, where only the selection highlight changes.
 strip_crop() { crop "$1" "$entry_x" "$(entry_top "$2")" 28 72; }
 indicator_crop() { crop "$1" $((entry_x + entry_width - 4 - 16)) $(($(entry_top "$2") + 6)) 16 16; }
-eye_click() { e2e_click $((entry_x + 15)) $(($(entry_top "$1") + 15)); away; }
+eye_click() { step_click $((entry_x + 15)) $(($(entry_top "$1") + 15)); away; }
 # entry_click <n>: a click right of the n-th entry's thumbnail makes its layer current.
-entry_click() { e2e_click $((entry_x + entry_width - 15)) $(($(entry_top "$1") + 45)); away; }
+entry_click() { step_click $((entry_x + entry_width - 15)) $(($(entry_top "$1") + 45)); away; }
 
 ready() { paper_at_centre && find_panel; }
 # start_ready: waits for white paper on the canvas and the layer panel with one entry.
@@ -65,7 +70,7 @@ wait_entries() {
 panel_menu() {
   open_menu $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11)) $((X + WIDTH - 150)) $((panel_top + 25)) 120 60 ||
     { echo "the panel menu did not open"; exit 1; }
-  e2e_click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
+  step_click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
   away
 }
 # open_menu <x> <y> <piece x y w h>: clicks at x, y and waits until the piece of the screen where the
@@ -73,7 +78,7 @@ panel_menu() {
 open_menu() {
   shot
   crop menu_closed "$3" "$4" "$5" "$6"
-  e2e_click "$1" "$2"
+  step_click "$1" "$2"
   menu_open() { crop menu_now "$3" "$4" "$5" "$6"; [ "$(changed menu_closed menu_now)" -gt 300 ]; }
   wait_for menu_open "$@"
 }
@@ -107,7 +112,10 @@ blend_menu() {
 }
 
 # stroke <dy>: a 300 px drag across the canvas's middle, dy below its centre.
-stroke() { e2e_stroke "$cx" $((cy + $1)); away; }
+stroke() {
+  if [ -n "${e2e_map:-}" ]; then e2e_stroke_idle "$cx" $((cy + $1)); else e2e_stroke "$cx" $((cy + $1)); fi
+  away
+}
 # probe_row <dy>: how many of five probes along a stroke's line show the blue paint.
 probe_row() {
   local dx painted=0

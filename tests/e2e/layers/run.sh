@@ -9,6 +9,7 @@ set -u
 program="$1"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 e2e_open_main "$program"
 e2e_geometry

@@ -10,6 +10,7 @@ program="$1"
 inspect="$2"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 support="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
 saved="$work/two layers.tzp"
 
@@ -50,7 +51,7 @@ as_before() {
 # painted_at <x> <y>: the screenshot shows paint (not the white paper) at a point.
 painted_at() { read -r r g b <<<"$(e2e_channels "$1" "$2")"; [ "$r" -lt 200 ] || [ "$g" -lt 200 ]; }
 both_strokes() { painted_at "$cx" $((cy - 60)) && painted_at "$cx" $((cy + 60)); }
-away() { xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 4)); }
+away() { e2e_move_idle $((X + 20)) $((Y + HEIGHT - 4)); }
 # reset_view: the view fitted to the window, with the pointer out of the way.
 reset_view() { away; e2e_key d; }
 # layer_lines <inspect output>: what must survive the round trip: the size and the layer list with
@@ -60,9 +61,9 @@ layer_lines() { grep -E '^(size|layers|layer) ' "$1"; }
 paper_and_panel() { painted_at "$cx" "$cy" && return 1; find_panel; }
 # panel_menu <row>: a row of the layer panel's menu (0 adds a layer), as the layer panel test opens it.
 panel_menu() {
-  e2e_click $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
+  e2e_click_idle $((X + WIDTH + 6 - 4 - 9)) $((panel_top + 11))
   wait_for menu_open || return 1
-  e2e_click $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
+  e2e_click_idle $((X + WIDTH - 60)) $((panel_top + 20 + 20 + 22 * $1))
   away
 }
 menu_open() { e2e_crop menu $((X + WIDTH - 120)) $((panel_top + 20)) 100 60; [ "$(e2e_changed no_menu menu)" -gt 500 ]; }
@@ -71,21 +72,23 @@ menu_open() { e2e_crop menu $((X + WIDTH - 120)) $((panel_top + 20)) 100 60; [ "
 e2e_open_main "$program"
 e2e_geometry
 wait_for paper_and_panel || { echo "no paper or no layer panel"; cat "$work/out.log"; exit 1; }
-e2e_stroke "$cx" $((cy - 60))
+e2e_stroke_idle "$cx" $((cy - 60))
 away
 e2e_crop no_menu $((X + WIDTH - 120)) $((panel_top + 20)) 100 60
 height_before="$panel_height"
 panel_menu 0 || { echo "the layer panel's menu did not open"; exit 1; }
 taller() { find_panel && [ "$panel_height" -ge $((height_before + 50)) ]; }
 wait_for taller || { echo "the layer panel did not gain an entry"; exit 1; }
-e2e_stroke "$cx" $((cy + 60))
+e2e_stroke_idle "$cx" $((cy + 60))
 reset_view
 wait_for both_strokes || { echo "the strokes left no paint"; exit 1; }
 
 echo "[$SECONDS s] painted two layers"
 # 2. Ctrl+S asks for a file (the painting was never saved) and writes it.
 e2e_answer "$saved"
+e2e_mark
 e2e_key ctrl+s
+e2e_wait_dialog 1 || { echo "Ctrl+S did not bring the file dialog"; exit 1; }
 wait_for settled before || { echo "the view did not settle"; exit 1; }
 failed=0
 [ "$(e2e_dialog_calls)" -eq 1 ] || { echo "Ctrl+S did not ask for a file once"; cat "$work/dialog.log"; failed=1; }
@@ -115,6 +118,7 @@ grep -qx 'layers 2' "$work/saved.txt" || { echo "the saved painting does not hol
 [ "$(grep -c '^layer .* painted [1-9]' "$work/saved.txt")" -eq 2 ] || { echo "a saved layer holds no paint"; failed=1; }
 
 # 5. Reopen from the command line: after the same view reset, the same picture and layer panel.
+e2e_map_on
 "$program" "$saved" >"$work/out2.log" 2>&1 &
 app_pid=$!
 e2e_find_window '^Tintora( - .*)?$' 600

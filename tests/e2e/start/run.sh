@@ -15,15 +15,22 @@ TINTORA_TEST_REPORT="$work/report.txt" "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 
 # 1. The splash: a small undecorated window with a picture, before any main window.
+# A loaded machine may take long to start a sanitizer build: the wait is counted in seconds.
+# The splash shows for two seconds: one xdotool run per look, as each run is slow on such a machine.
+visible_windows() {
+  command xdotool search --onlyvisible --name '^Tintora' getwindowgeometry --shell %@ 2>/dev/null |
+    awk -F= '$1 == "WINDOW" { id = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { print id, w, $2 }'
+}
 splash=""
-for i in $(seq 1 600); do
-  for id in $(xdotool search --onlyvisible --name '^Tintora' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+deadline=$((SECONDS + 150))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  while read -r id WIDTH HEIGHT; do
+    [ -n "$id" ] || continue
     [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 200 ] || continue
     [ "$WIDTH" -le 700 ] && [ "$HEIGHT" -le 500 ] || { echo "a ${WIDTH}x$HEIGHT window showed before the splash"; exit 1; }
     splash="$id"
     break
-  done
+  done <<<"$(visible_windows)"
   [ -n "$splash" ] && break
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.05

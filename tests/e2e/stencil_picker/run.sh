@@ -22,9 +22,6 @@ ruler_thumb=52090
 user_collections="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2/Stencil Collections"
 
 . "$(dirname "$0")/../layers/layer_steps.sh"
-wait_map() { local i; for i in $(seq 1 150); do "$@" && return 0; sleep 0.2; done; return 1; }
-shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map" 2>/dev/null; }
-hidden() { ! shown "$1"; }
 count_shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { n++ } END { print n + 0 }' "$e2e_map"; }
 # The n-th stencil on the canvas (in the host layer, widget 7): wx wy ww wh.
 stencil_rect() { e2e_widget_rect "$stencil_id:$1"; }
@@ -98,8 +95,8 @@ e2e_open_main "$program"
 e2e_geometry
 wait_for paper_at_centre || { echo "no white paper"; cat "$work/out.log"; exit 1; }
 toggle_picker
-wait_map shown "$picker" || { echo "the stencil button did not open the picker"; cat "$work/out.log"; exit 1; }
-wait_map shown "$ruler_thumb" || fail "the default collection does not start with the ruler"
+e2e_wait_map e2e_shown "$picker" || { echo "the stencil button did not open the picker"; cat "$work/out.log"; exit 1; }
+e2e_wait_map e2e_shown "$ruler_thumb" || fail "the default collection does not start with the ruler"
 cells="$(count_shown "$file_cell")"
 echo "the picker shows $cells cells"
 [ "$cells" -ge 5 ] || fail "the default collection shows $cells cells, not the ruler and its pictures"
@@ -108,8 +105,8 @@ cp "$work/screen.png" "$work/picker-open.png"
 
 # ---- The ruler dragged onto the canvas stops a stroke at its edge ----
 drag_cell 1 "$((cx + 60))" "$((cy - 110))"
-wait_map shown "$stencil_id" || { echo "no ruler on the canvas after the drag"; cp "$e2e_map" "$work/no-ruler.map"; exit 1; }
-wait_map shown "$picker" || fail "the picker did not come back after the drag"
+e2e_wait_map e2e_shown "$stencil_id" || { echo "no ruler on the canvas after the drag"; cp "$e2e_map" "$work/no-ruler.map"; exit 1; }
+e2e_wait_map e2e_shown "$picker" || fail "the picker did not come back after the drag"
 stencil_rect 1
 # The ruler lies under the point it was dropped at.
 { [ "$wx" -le $((cx + 60)) ] && [ $((wx + ww)) -ge $((cx + 60)) ] && [ "$wy" -le $((cy - 110)) ] &&
@@ -117,7 +114,7 @@ stencil_rect 1
 echo "ruler at $wx,$wy size ${ww}x$wh"
 ruler="$wx $wy $ww $wh"
 toggle_picker
-wait_map hidden "$picker" || fail "the stencil button did not close the picker"
+e2e_wait_map e2e_hidden "$picker" || fail "the stencil button did not close the picker"
 read -r rx ry rw rh <<<"$ruler"
 if [ "$rw" -ge "$rh" ]; then
   # A level ruler: a stroke from above it down across it.
@@ -141,15 +138,15 @@ cp "$work/screen.png" "$work/ruler-stroke.png"
 
 # ---- The star of the default collection masks the next stroke ----
 toggle_picker
-wait_map shown "$picker" || fail "the picker did not open again"
+e2e_wait_map e2e_shown "$picker" || fail "the picker did not open again"
 drag_cell 4 "$((cx - 170))" "$((cy + 110))"
 two_stencils() { [ "$(count_shown "$stencil_id")" -ge 2 ]; }
-wait_map two_stencils || { echo "the star was not added"; exit 1; }
+e2e_wait_map two_stencils || { echo "the star was not added"; exit 1; }
 other_stencil "$ruler" || { echo "no second stencil"; exit 1; }
 echo "star at $wx,$wy size ${ww}x$wh"
 star="$wx $wy $ww $wh"
 toggle_picker
-wait_map hidden "$picker"
+e2e_wait_map e2e_hidden "$picker"
 read -r sx sy sw sh <<<"$star"
 scy=$((sy + sh / 2))
 pencil_line $((sx - 80)) "$scy" $((sx + sw / 2)) "$scy"
@@ -164,10 +161,10 @@ cp "$work/screen.png" "$work/star-stroke.png"
 
 # ---- A new collection from the picker's menu ----
 toggle_picker
-wait_map shown "$picker" || fail "the picker did not open a third time"
+e2e_wait_map e2e_shown "$picker" || fail "the picker did not open a third time"
 rows_before="$(count_shown 52042)"
 e2e_click_widget 51051
-wait_map shown 6010 || { echo "the picker's menu did not open"; exit 1; }
+e2e_wait_map e2e_shown 6010 || { echo "the picker's menu did not open"; exit 1; }
 # The menu's first row: a new collection.
 placed_rect 6010 1
 e2e_click "$((wx + ww / 2))" "$((wy + wh / 2))"
@@ -178,9 +175,9 @@ xdotool type --window "$window" --delay 50 "My Shapes"
 sleep 0.3
 e2e_key Return
 made() { [ -d "$user_collections/My Shapes" ]; }
-if wait_map made; then echo "the collection folder was made in the support folder"; else fail "no folder $user_collections/My Shapes"; fi
+if e2e_wait_map made; then echo "the collection folder was made in the support folder"; else fail "no folder $user_collections/My Shapes"; fi
 more_rows() { [ "$(count_shown 52042)" -gt "$rows_before" ]; }
-wait_map more_rows || fail "the new collection has no row"
+e2e_wait_map more_rows || fail "the new collection has no row"
 e2e_shot
 cp "$work/screen.png" "$work/new-collection.png"
 e2e_close
@@ -190,8 +187,8 @@ e2e_open_main "$program"
 e2e_geometry
 wait_for paper_at_centre
 toggle_picker
-wait_map shown "$picker" || { echo "the picker did not open after the restart"; exit 1; }
-wait_map shown "$ruler_thumb" || fail "the recent stencils do not hold the ruler"
+e2e_wait_map e2e_shown "$picker" || { echo "the picker did not open after the restart"; exit 1; }
+e2e_wait_map e2e_shown "$ruler_thumb" || fail "the recent stencils do not hold the ruler"
 recent="$(count_shown "$file_cell")"
 echo "recent cells after the restart: $recent"
 [ "$recent" -eq 2 ] || fail "the recent stencils hold $recent cells, not the ruler and the star"

@@ -85,7 +85,8 @@ click_news() {
 click_news 1
 click_news 2
 e2e_click_widget 107040
-sleep 1
+opener_calls() { wc -l <"$work/opened.log"; }
+e2e_wait_state 30 e2e_at_least 2 opener_calls || echo "the opener was not asked twice"
 printf 'https://news.tintora.example/brushes\nhttps://www.tintora.example/get\n' >"$work/expected.log"
 if ! cmp -s "$work/opened.log" "$work/expected.log"; then
   echo "the opener was asked for:"; cat "$work/opened.log"; failed=1
@@ -118,7 +119,8 @@ key ctrl+u
 wait_for "the update pane did not open for the slow reply" pane_shown
 shot slow
 close_pane
-sleep 9
+# The server ends the slow connection after its pause, whether the program still listens or not.
+http_test_server_wait_ended 4 60 || { echo "the server never ended the slow reply"; failed=1; }
 e2e_mark; xdotool mousemove --sync 600 600; e2e_wait_idle
 pane_gone || { echo "the cancelled check's reply still showed"; shot late; failed=1; }
 echo "closing while checking: cancelled"

@@ -83,6 +83,14 @@ protected:
                                   },
                                   timeoutMs);
     }
+    // A GET of "/" from the server with the session watched, polled until it closed its socket.
+    void GetRoot(CHTTPSession& s, const HttpTestServer& server, int timeoutMs, const gCString& fileName = gCString())
+    {
+        ASSERT_TRUE(server.Started());
+        Watch(s);
+        ASSERT_EQ(s.Start(1, gNetTextFromBytes(server.HostPort()), u"/", gCString(), fileName, 0), 0);
+        ASSERT_TRUE(RunToClose(s, timeoutMs));
+    }
     std::string Body(CHTTPSession& s)
     {
         return std::string(reinterpret_cast<const char*>(s.bodyBuffer.block->data), size_t(s.bodyBuffer.size));
@@ -275,11 +283,8 @@ TEST_F(SessionFixture, HeaderBlockIsCappedAt64K)
     // About 10 MB of header lines: refused after the first 64 KB, with one onFailed.
     HttpTestServer server("connection\nread-request\n" + HttpTestServer::Send("HTTP/1.1 200 OK\r\n") +
                           "repeat 200000 X-Filler: 0123456789012345678901234567890123456789\\r\\n\nclose\n");
-    ASSERT_TRUE(server.Started());
     CHTTPSession s;
-    Watch(s);
-    ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), gCString(), 0), 0);
-    ASSERT_TRUE(RunToClose(s, 60000));
+    ASSERT_NO_FATAL_FAILURE(GetRoot(s, server, 60000));
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_EQ(outcome.finished, 0);
     EXPECT_LE(s.recvBuffer.size, CHTTPSession::kMaxHeaderBytes + CHTTPSession::kReadSize);
@@ -311,12 +316,9 @@ TEST_F(SessionFixture, OneByteChunksAreReadInALoop)
     HttpTestServer server("connection\nread-request\n" +
                           HttpTestServer::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") +
                           "chunked 1 1048576\nclose\n");
-    ASSERT_TRUE(server.Started());
     CHTTPSession s;
-    Watch(s);
     s.readUntilClose = 1;
-    ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), gCString(), 0), 0);
-    ASSERT_TRUE(RunToClose(s, 120000));
+    ASSERT_NO_FATAL_FAILURE(GetRoot(s, server, 120000));
     EXPECT_EQ(outcome.finished, 1);
     EXPECT_EQ(s.bodyBuffer.size, 1048576);
     EXPECT_EQ(s.received, 1048576u * 3 + 2);
@@ -341,13 +343,10 @@ TEST_F(SessionFixture, MemoryBodyStopsAtItsLimit)
         codes.clear();
         HttpTestServer server("connection\nread-request\n" + HttpTestServer::Send("HTTP/1.1 200 OK\r\n\r\n") +
                               c.script + "close\n");
-        ASSERT_TRUE(server.Started());
         CHTTPSession s;
-        Watch(s);
         s.readUntilClose = 1;
         s.memoryBodyLimit = 1048576;
-        ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), u"tzu.tmp", 0), 0);
-        ASSERT_TRUE(RunToClose(s, 60000));
+        ASSERT_NO_FATAL_FAILURE(GetRoot(s, server, 60000, u"tzu.tmp"));
         EXPECT_EQ(codes, c.code ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
         EXPECT_EQ(outcome.aborted, c.aborted);
         EXPECT_EQ(outcome.finished, c.finished);

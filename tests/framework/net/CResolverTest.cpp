@@ -35,13 +35,19 @@ bool WaitForAnswers(Answers& answers, size_t n, int timeoutMs = 10000)
     return nettest::PollUntil([&] { return answers.got.size() >= n; }, [] {}, timeoutMs);
 }
 
-TEST(Resolver, NumericHostsAreAnsweredBeforeResolveReturns)
-{
+// A lookup through a socket on a private message queue, its answers recorded.
+struct Lookup : ::testing::Test {
     nettest::PrivateQueue queue;
     CTCPSocket socket;
     Answers answers;
     int32_t error = 0;
-    ASSERT_EQ(socket.Resolve(u"10.0.0.1", &Record, &answers, &error), 0);
+
+    int32_t Resolve(const char16_t* host) { return socket.Resolve(host, &Record, &answers, &error); }
+};
+
+TEST_F(Lookup, NumericHostsAreAnsweredBeforeResolveReturns)
+{
+    ASSERT_EQ(Resolve(u"10.0.0.1"), 0);
     ASSERT_EQ(answers.got.size(), 1u);
     const uint32_t a = answers.got[0].address;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
@@ -53,13 +59,9 @@ TEST(Resolver, NumericHostsAreAnsweredBeforeResolveReturns)
     EXPECT_EQ(queue.Queue().Size(), 0u);
 }
 
-TEST(Resolver, NamesGoThroughTheMessageLoop)
+TEST_F(Lookup, NamesGoThroughTheMessageLoop)
 {
-    nettest::PrivateQueue queue;
-    CTCPSocket socket;
-    Answers answers;
-    int32_t error = 0;
-    ASSERT_EQ(socket.Resolve(u"localhost", &Record, &answers, &error), 0);
+    ASSERT_EQ(Resolve(u"localhost"), 0);
     EXPECT_TRUE(answers.got.empty()); // not before the answer message is handed over
     EXPECT_EQ(gResolver().PendingCount(), 1);
     ASSERT_TRUE(WaitForAnswers(answers, 1));
@@ -68,13 +70,9 @@ TEST(Resolver, NamesGoThroughTheMessageLoop)
     EXPECT_EQ(gResolver().PendingCount(), 0);
 }
 
-TEST(Resolver, UnknownHostAnswersAddressZero)
+TEST_F(Lookup, UnknownHostAnswersAddressZero)
 {
-    nettest::PrivateQueue queue;
-    CTCPSocket socket;
-    Answers answers;
-    int32_t error = 0;
-    ASSERT_EQ(socket.Resolve(u"no-such-host.invalid", &Record, &answers, &error), 0);
+    ASSERT_EQ(Resolve(u"no-such-host.invalid"), 0);
     ASSERT_TRUE(WaitForAnswers(answers, 1, 30000));
     EXPECT_EQ(answers.got[0].address, 0u);
 }

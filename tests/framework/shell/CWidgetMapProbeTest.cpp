@@ -140,3 +140,20 @@ TEST_F(ProbeFixture, IdleComesOnlyAfterWorkAndNotWhileWorkWaitsOrAFadeShows)
     EXPECT_EQ(x, 19);
     EXPECT_EQ(y, 38);
 }
+
+TEST_F(ProbeFixture, PointerReadsAreWrittenOncePerPointTheyReach)
+{
+    // A loop that follows the held pointer reads it on every tick: only a read at a new point is news.
+    for (const gCPoint p : {gCPoint{5, 6}, gCPoint{5, 6}, gCPoint{7, 6}, gCPoint{7, 6}, gCPoint{7, 6}, gCPoint{5, 6}})
+        probe.OnPointerRead(p.x, p.y);
+    EXPECT_EQ(ReadFile(map.string() + ".pointer"), "pointer 5 6\npointer 7 6\npointer 5 6\n");
+    // The frames carry the last read as before.
+    probe.OnFrame();
+    std::istringstream frames(ReadFile(map.string() + ".frames"));
+    std::string word;
+    int64_t time = 0;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(frames >> word >> time >> x >> y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
+}

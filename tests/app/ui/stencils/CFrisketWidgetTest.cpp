@@ -201,12 +201,23 @@ TEST(FrisketWidget, ModeSetsTintAndLevelTogether)
     EXPECT_EQ(other.GetLevel(), 200);
 }
 
-TEST(FrisketWidget, CanvasBoundsOfARulerUnturnedAndTurned)
-{
+// A ruler stencil on the owner double's view (1000 by 800 canvas, centre at 700, 600 in the view).
+class FrisketRuler : public ::testing::Test {
+protected:
     OwnerDouble owner;
     CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
+
+    void SetUp() override
+    {
+        ruler.manager = &owner;
+        ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
+    }
+    // The ruler lets go of its owner before it is destroyed, as in the program's own teardown.
+    void TearDown() override { ruler.manager = nullptr; }
+};
+
+TEST_F(FrisketRuler, CanvasBoundsOfARulerUnturnedAndTurned)
+{
     ASSERT_EQ(ruler.SetScale(2.0f, 0, 0), kResultSuccess);
     gCRect bounds;
     ruler.GetCanvasBounds(&bounds);
@@ -221,15 +232,10 @@ TEST(FrisketWidget, CanvasBoundsOfARulerUnturnedAndTurned)
     ASSERT_EQ(ruler.SetScale(1.0f, 0, 0), kResultSuccess);
     ruler.GetCanvasBounds(&bounds);
     EXPECT_EQ(bounds, (gCRect{-2, 298, 1002, 502}));
-    ruler.manager = nullptr;
 }
 
-TEST(FrisketWidget, RulerMaskIsTheSameAfterHalfATurn)
+TEST_F(FrisketRuler, RulerMaskIsTheSameAfterHalfATurn)
 {
-    OwnerDouble owner;
-    CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
     const struct {
         float a, b;
     } pairs[] = {{0.5f, 0.0f}, {-0.25f, 0.25f}, {0.499995f, 0.0f}, {0.625f, 0.125f}};
@@ -240,15 +246,10 @@ TEST(FrisketWidget, RulerMaskIsTheSameAfterHalfATurn)
         auto second = RulerMask(ruler, 1000, 800);
         EXPECT_TRUE(SamePixels(*first, *second)) << p.a << " against " << p.b;
     }
-    ruler.manager = nullptr;
 }
 
-TEST(FrisketWidget, RulerMaskCoversTheBarAndKeepsLargerValues)
+TEST_F(FrisketRuler, RulerMaskCoversTheBarAndKeepsLargerValues)
 {
-    OwnerDouble owner;
-    CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
     // 350 by 65 about (500, 400).
     CImage8 mask(1000, 800);
     {
@@ -283,7 +284,6 @@ TEST(FrisketWidget, RulerMaskCoversTheBarAndKeepsLargerValues)
     // A mask without pixels is never written.
     CImage8 empty;
     EXPECT_EQ(ruler.RasterizeRulerMask(&empty, 0, 0, 1000, 800), kResultNoMemory);
-    ruler.manager = nullptr;
 }
 
 TEST(FrisketWidget, InvalidationFollowsTheOutlineInTenBands)
@@ -314,12 +314,8 @@ TEST(FrisketWidget, InvalidationFollowsTheOutlineInTenBands)
     EXPECT_LT(host.rects[0].right - host.rects[0].left, host.rects[4].right - host.rects[4].left);
 }
 
-TEST(FrisketWidget, RulerEndZonesReachNineteenPixelsOffTheCentreLine)
+TEST_F(FrisketRuler, RulerEndZonesReachNineteenPixelsOffTheCentreLine)
 {
-    OwnerDouble owner;
-    CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
     ruler.SetOpaqueThreshold(10);
     ASSERT_EQ(ruler.UpdateGeometry(0), kResultSuccess);
     // Centre (500, 400) on the canvas is (700, 600) in the view; the ruler is 350 long.
@@ -335,15 +331,10 @@ TEST(FrisketWidget, RulerEndZonesReachNineteenPixelsOffTheCentreLine)
     EXPECT_EQ(ruler.RulerEndAt(&p), CFrisketWidget::kEndNone);
     p = local(700 + 200, 600); // off the ruler: the hit test refuses it
     EXPECT_EQ(ruler.RulerEndAt(&p), CFrisketWidget::kEndNone);
-    ruler.manager = nullptr;
 }
 
-TEST(FrisketWidget, FrameFollowsTheRulerAndShrinksOutsideTheView)
+TEST_F(FrisketRuler, FrameFollowsTheRulerAndShrinksOutsideTheView)
 {
-    OwnerDouble owner;
-    CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
     ASSERT_EQ(ruler.UpdateGeometry(0), kResultSuccess);
     // 350 by 65 about (700, 600), edges rounded to even, 2 pixels around.
     EXPECT_EQ(ruler.frameRect, (gCRect{523, 566, 877, 634}));
@@ -364,7 +355,6 @@ TEST(FrisketWidget, FrameFollowsTheRulerAndShrinksOutsideTheView)
     ASSERT_EQ(ruler.UpdateGeometry(0), kResultSuccess);
     EXPECT_EQ(ruler.GetWidth(), 10 + 4);
     EXPECT_EQ(ruler.GetHeight(), 2 + 4);
-    ruler.manager = nullptr;
 }
 
 TEST(FrisketWidget, ImageStencilKeepsItsSourceAndDrawsItsCoverage)
@@ -399,12 +389,8 @@ TEST(FrisketWidget, ImageStencilKeepsItsSourceAndDrawsItsCoverage)
     stencil.manager = nullptr;
 }
 
-TEST(FrisketWidget, ThumbnailIsFittedAndCentred)
+TEST_F(FrisketRuler, ThumbnailIsFittedAndCentred)
 {
-    OwnerDouble owner;
-    CFrisketWidget ruler;
-    ruler.manager = &owner;
-    ASSERT_EQ(ruler.SetKind(CFrisketWidget::kKindRuler), kResultSuccess);
     ASSERT_EQ(ruler.UpdateGeometry(0), kResultSuccess);
     CImage target(64, 64);
     {
@@ -415,7 +401,6 @@ TEST(FrisketWidget, ThumbnailIsFittedAndCentred)
     CImNav nav(&target, nullptr);
     EXPECT_EQ(nav.Row(0)[32], 0u);            // cleared above the wide picture
     EXPECT_NE(nav.Row(32)[32] >> 24, 0u);      // the bar across the middle
-    ruler.manager = nullptr;
 }
 
 TEST(FrisketWidget, TypedRotationIsClampedToWholeDegrees)

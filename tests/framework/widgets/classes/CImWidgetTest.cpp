@@ -15,6 +15,7 @@
 #include "framework/imaging/gPixelProc.h"
 #include "framework/shell/gCImageList.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/classes/CMaskWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/RandomPixels.h"
@@ -341,35 +342,62 @@ struct LoadFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(LoadFixture, ChunkFailuresReportTheirTexts)
+// The image widget and the mask widget read the same image chunks: each cut short is reported with
+// the widget's own name (the colour chunk by the image widget's parser for both), and the codes of
+// the classes below still reach their parsers.
+template <class Widget>
+struct ImageChunks;
+template <>
+struct ImageChunks<CImWidget> {
+    static constexpr const char* kName = "ImWidget";
+    // The image widget also names the chunk type that failed.
+    static constexpr bool kNamesTheChunkType = true;
+};
+template <>
+struct ImageChunks<CMaskWidget> {
+    static constexpr const char* kName = "MaskWidget";
+    static constexpr bool kNamesTheChunkType = false;
+};
+
+template <class Widget>
+struct ChunkFailures : LoadFixture {};
+using ImageChunkWidgets = ::testing::Types<CImWidget, CMaskWidget>;
+TYPED_TEST_SUITE(ChunkFailures, ImageChunkWidgets);
+
+TYPED_TEST(ChunkFailures, ReportTheirTexts)
 {
     using tztest::WidgetBlock;
+    using Chunks = ImageChunks<TypeParam>;
+    tztest::CapturedReports& reports = this->reports;
     // Each chunk cut short: an int32 with two bytes, a string without its end.
     const tztest::Bytes twoBytes{1, 0};
     const tztest::Bytes openText{'a', 0, 'b', 0};
     struct Case {
         const char code[5];
         const tztest::Bytes* payload;
-        const char* detail;
+        std::string detail;
     };
+    const std::string name = Chunks::kName;
     const Case cases[] = {
-        {"imag", &openText, "ImWidget imag."}, {"imcm", &twoBytes, "ImWidget imcm."},
-        {"imls", &openText, "ImWidget imls."}, {"imlx", &twoBytes, "ImWidget imlx."},
-        {"imsh", &twoBytes, "ImWidget imsh."}, {"stim", &twoBytes, "ImWidget stim."},
+        {"imag", &openText, name + " imag."}, {"imcm", &twoBytes, "ImWidget imcm."},
+        {"imls", &openText, name + " imls."}, {"imlx", &twoBytes, name + " imlx."},
+        {"imsh", &twoBytes, name + " imsh."}, {"stim", &twoBytes, name + " stim."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         reports.boxes.shown.clear();
-        CImWidget widget;
+        TypeParam widget;
         gCMemFile stream;
         tztest::FillStream(stream, WidgetBlock().Code(c.code).Raw(*c.payload).Payload());
         EXPECT_NE(widget.ReadFromStream(&stream), kResultSuccess);
         EXPECT_TRUE(reports.Has(c.detail)) << reports.All();
-        EXPECT_TRUE(reports.Has("Error parsing widget data chunk type.")) << reports.All();
+        if (Chunks::kNamesTheChunkType) {
+            EXPECT_TRUE(reports.Has("Error parsing widget data chunk type.")) << reports.All();
+        }
     }
     // The base classes' codes still reach their parsers.
     reports.boxes.shown.clear();
-    CImWidget widget;
+    TypeParam widget;
     gCMemFile stream;
     tztest::FillStream(stream, WidgetBlock().Code("imcm").I32(1).Code("colr").U32(0x01020304u).Code("vsbl").I32(1)
                                    .Payload());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
@@ -8,7 +7,6 @@
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CStaticWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
-#include "tests/support/WidgetBlockBytes.h"
 #include "tests/support/WidgetTrees.h"
 
 namespace {
@@ -177,39 +175,4 @@ TEST(CStaticWidget, CaptureFreezesWhatLiesBeneath)
     ASSERT_EQ(alone.SetSize(5, 5, 0), kResultSuccess);
     EXPECT_EQ(alone.Capture(), kResultSuccess);
     EXPECT_EQ(alone.captured, 0);
-}
-
-TEST(CMaskWidget, ChunkFailuresReportTheirTexts)
-{
-    using tztest::WidgetBlock;
-    tztest::ShellServices services;
-    tztest::CapturedReports reports;
-    const tztest::Bytes twoBytes{1, 0};
-    const tztest::Bytes openText{'a', 0, 'b', 0};
-    struct Case {
-        const char code[5];
-        const tztest::Bytes* payload;
-        const char* detail;
-    };
-    const Case cases[] = {
-        {"imag", &openText, "MaskWidget imag."}, {"imcm", &twoBytes, "ImWidget imcm."},
-        {"imls", &openText, "MaskWidget imls."}, {"imlx", &twoBytes, "MaskWidget imlx."},
-        {"imsh", &twoBytes, "MaskWidget imsh."}, {"stim", &twoBytes, "MaskWidget stim."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        reports.boxes.shown.clear();
-        CMaskWidget widget;
-        gCMemFile stream;
-        tztest::FillStream(stream, WidgetBlock().Code(c.code).Raw(*c.payload).Payload());
-        EXPECT_NE(widget.ReadFromStream(&stream), kResultSuccess);
-        EXPECT_TRUE(reports.Has(c.detail)) << reports.All();
-    }
-    // The coloured widget's codes still reach their parser.
-    CMaskWidget widget;
-    gCMemFile stream;
-    tztest::FillStream(stream, WidgetBlock().Code("imcm").I32(1).Code("colr").U32(0x01020304u).Payload());
-    ASSERT_EQ(widget.ReadFromStream(&stream), kResultSuccess) << reports.All();
-    EXPECT_EQ(widget.colour, 0x01020304u);
-    EXPECT_EQ(widget.GetImage(), nullptr);
 }
