@@ -11,41 +11,48 @@ program="$1"
 e2e_start
 . "$(dirname "$0")/../stencils/stencil_steps.sh"
 
-# right_drag <x0> <y0> <dx> <dy> [modifier]: the right button held from a point along a path in ten
-# steps, with a key held through it.
+# press_path <button> <modifier or ""> <x,y> <x,y>...: the button pressed at the first point, with the
+# key held, and moved through the others; the press waits until the program has handled the move to
+# the first point, each step until the program's drag loop has read the pointer there, and the release
+# until the program is idle again.
+press_path() {
+  local button="$1" modifier="$2" first="$3" point last
+  shift 3
+  e2e_move_idle "${first%,*}" "${first#*,}"
+  if [ -n "$modifier" ]; then
+    e2e_focus
+    xdotool keydown "$modifier"
+  fi
+  e2e_mark
+  xdotool mousedown "$button"
+  last="$first"
+  for point in "$@"; do
+    [ "$point" = "$last" ] && continue
+    e2e_mark
+    xdotool mousemove "${point%,*}" "${point#*,}"
+    e2e_wait_pointer "${point%,*}" "${point#*,}"
+    last="$point"
+  done
+  e2e_mark
+  xdotool mouseup "$button"
+  [ -n "$modifier" ] && xdotool keyup "$modifier"
+  e2e_wait_idle
+}
+# right_drag <x0> <y0> <dx> <dy>: the right button held from a point along a path in ten steps.
 right_drag() {
-  local i
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.2
-  [ -n "${5:-}" ] && xdotool keydown "$5"
-  xdotool mousedown 3
-  sleep 0.4
-  for i in $(seq 1 10); do xdotool mousemove $(($1 + $3 * i / 10)) $(($2 + $4 * i / 10)); sleep 0.08; done
-  sleep 0.4
-  xdotool mouseup 3
-  [ -n "${5:-}" ] && xdotool keyup "$5"
-  sleep 0.5
+  local i points=()
+  for i in $(seq 1 10); do points+=("$(($1 + $3 * i / 10)),$(($2 + $4 * i / 10))"); done
+  press_path 3 "" "$1,$2" "${points[@]}"
 }
 # right_turn <x0> <y0> <radius>: with Control held, the right button from the point a radius right of
 # the stencil's centre a quarter round it, clockwise.
 right_turn() {
-  local i a x y
-  xdotool mousemove --sync $(($1 + $3)) "$2"
-  sleep 0.2
-  xdotool windowfocus --sync "$window"
-  xdotool keydown Control_L
-  xdotool mousedown 3
-  sleep 0.4
+  local i points=()
   for i in $(seq 1 12); do
-    read -r x y <<<"$(awk -v i="$i" -v r="$3" -v x0="$1" -v y0="$2" \
-      'BEGIN { a = i / 12 * 3.14159265 / 2; printf "%d %d", x0 + r * cos(a), y0 + r * sin(a) }')"
-    xdotool mousemove "$x" "$y"
-    sleep 0.08
+    points+=("$(awk -v i="$i" -v r="$3" -v x0="$1" -v y0="$2" \
+      'BEGIN { a = i / 12 * 3.14159265 / 2; printf "%d,%d", x0 + r * cos(a), y0 + r * sin(a) }')")
   done
-  sleep 0.4
-  xdotool mouseup 3
-  xdotool keyup Control_L
-  sleep 0.5
+  press_path 3 Control_L "$(($1 + $3)),$2" "${points[@]}"
 }
 # menu_row_last: $mx $my, the centre of the lowest row of the open popup menu (rows are widget 6010).
 menu_row_last() {
@@ -83,18 +90,11 @@ centre_stencil() {
   [ -n "$gx" ] || { echo "the stencil lies under the panes"; exit 1; }
   dx=$((X + WIDTH / 2 - (wx + ww / 2)))
   dy=$((Y + HEIGHT / 2 - (wy + wh / 2)))
-  xdotool mousemove --sync "$gx" "$gy"
-  sleep 0.2
-  xdotool mousedown 3
-  sleep 0.4
-  xdotool mousemove $((gx + 50)) "$gy"
-  sleep 0.2
-  for i in $(seq 1 10); do xdotool mousemove $((gx + 50 + dx * i / 10)) $((gy + dy * i / 10)); sleep 0.08; done
-  sleep 0.4
-  xdotool mouseup 3
-  sleep 0.5
+  local points=("$((gx + 50)),$gy")
+  for i in $(seq 1 10); do points+=("$((gx + 50 + dx * i / 10)),$((gy + dy * i / 10))"); done
+  press_path 3 "" "$gx,$gy" "${points[@]}"
   centred() { stencil_shown && near $((wx + ww / 2)) $((X + WIDTH / 2)) && near $((wy + wh / 2)) $((Y + HEIGHT / 2)); }
-  wait_map centred || { echo "the stencil did not come to the window's middle (map: $(grep "widget $stencil_id " "$e2e_map"))"; exit 1; }
+  e2e_wait_map centred || { echo "the stencil did not come to the window's middle (map: $(grep "widget $stencil_id " "$e2e_map"))"; exit 1; }
 }
 
 e2e_map_on
@@ -110,7 +110,7 @@ cp "$work/screen.png" "$work/added.png"
 
 # ---- A right drag moves it by the drag from where it passed 4 pixels (the first step, 8,4) ----
 right_drag $((x0 + w0 / 2)) $((y0 + h0 / 2)) 80 40
-if wait_map moved_to $((x0 + 72)) $((y0 + 36)) "$w0" "$h0"; then
+if e2e_wait_map moved_to $((x0 + 72)) $((y0 + 36)) "$w0" "$h0"; then
   echo "right drag: the stencil moved to $wx,$wy"
 else
   fail "the right drag did not move the stencil by 72,36 (map: $(grep "widget $stencil_id " "$e2e_map"))"
@@ -122,7 +122,7 @@ read -r x1 y1 w1 h1 <<<"$wx $wy $ww $wh"
 # ---- A right drag with Control held turns it a quarter ----
 right_turn $((x1 + w1 / 2)) $((y1 + h1 / 2)) 100
 turned() { stencil_shown && [ "$wh" -gt "$ww" ]; }
-if wait_map turned; then
+if e2e_wait_map turned; then
   echo "Ctrl+right drag: the stencil turned, now ${ww}x$wh"
 else
   fail "the Ctrl+right drag did not turn the stencil (map: $(grep "widget $stencil_id " "$e2e_map"))"
@@ -135,17 +135,17 @@ read -r x2 y2 w2 h2 <<<"$wx $wy $ww $wh"
 # Each step waits until the program has taken it: a busy program may show the menu before it takes
 # the pointer, and a click it has not seen yet would be lost.
 click_at $((x2 + w2 / 2)) $((y2 + h2 / 2)) 3
-wait_map menu_row_last || { echo "no popup menu opened"; cp "$e2e_map" "$work/no-menu.map"; exit 1; }
+e2e_wait_map menu_row_last || { echo "no popup menu opened"; cp "$e2e_map" "$work/no-menu.map"; exit 1; }
 e2e_shot
 cp "$work/screen.png" "$work/menu.png"
 echo "the menu's last row at $mx,$my"
 click_at "$mx" "$my"
 away
-wait_map stencil_gone && echo "the menu's delete took the stencil away" || fail "the menu's delete left the stencil"
+e2e_wait_map stencil_gone && echo "the menu's delete took the stencil away" || fail "the menu's delete left the stencil"
 e2e_shot
 cp "$work/screen.png" "$work/deleted.png"
 e2e_key ctrl+z
-if wait_map moved_to "$x2" "$y2" "$w2" "$h2"; then
+if e2e_wait_map moved_to "$x2" "$y2" "$w2" "$h2"; then
   echo "Ctrl+Z: the stencil is back at $wx,$wy ${ww}x$wh"
 else
   fail "Ctrl+Z did not bring the stencil back at $x2,$y2 ${w2}x$h2 (map: $(grep "widget $stencil_id " "$e2e_map"))"
@@ -157,15 +157,18 @@ cp "$work/screen.png" "$work/undone.png"
 # The stroke runs from the stencil's lower part (well below the pivot handle on its centre) leftwards,
 # away from the panels on the right.
 sy=$((y2 + h2 - 30))
-e2e_key 2
-sleep 0.5
-xdotool mousemove --sync $((x2 + w2 / 2)) "$sy"
-sleep 0.2
+e2e_key_idle 2
+e2e_move_idle $((x2 + w2 / 2)) "$sy"
+e2e_mark
 xdotool mousedown 1
-sleep 0.5
-for x in $(seq $((x2 + w2 / 2)) -8 $((x2 - 120))); do xdotool mousemove "$x" "$sy"; sleep 0.03; done
-sleep 0.3
+for x in $(seq $((x2 + w2 / 2 - 8)) -8 $((x2 - 120))); do
+  e2e_mark
+  xdotool mousemove "$x" "$sy"
+  e2e_wait_pointer "$x" "$sy"
+done
+e2e_mark
 xdotool mouseup 1
+e2e_wait_idle
 away
 blue_beside() {
   local dy
@@ -177,7 +180,7 @@ blue_beside() {
 }
 wait_for blue_beside && echo "the stroke begun on the stencil paints beside it" ||
   fail "a left press on the stencil did not paint"
-wait_map moved_to "$x2" "$y2" "$w2" "$h2" || fail "the left press moved the stencil"
+e2e_wait_map moved_to "$x2" "$y2" "$w2" "$h2" || fail "the left press moved the stencil"
 cp "$work/screen.png" "$work/painted.png"
 e2e_close
 exit "$failed"

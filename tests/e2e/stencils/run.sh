@@ -35,7 +35,7 @@ length=$((ww + 160))
 pencil_stroke "$((wx - 80))" "$sy"
 # Hidden stencils show what lies under them.
 stencils_menu 0
-wait_map stencil_gone || fail "hiding the stencils left one shown"
+e2e_wait_map stencil_gone || fail "hiding the stencils left one shown"
 # The pencil's line is thin: a probe looks at the five rows around the stroke's.
 blue() {
   local dy
@@ -62,8 +62,8 @@ fi
 cp "$work/screen.png" "$work/stroke-cut.png"
 e2e_answer "$work/cut.tzp"
 e2e_key ctrl+s
-for i in $(seq 1 300); do [ "$(e2e_dialog_calls)" -ge 2 ] && break; sleep 0.1; done
-sleep 2
+e2e_wait_dialog 2 || fail "the save dialog was not answered"
+e2e_wait_file "$work/cut.tzp" || fail "the painting was not saved"
 e2e_close
 cut_cells="$(e2e_report_value painted-cells)"
 echo "painted cells with the stencil: ${cut_cells:-none}"
@@ -78,9 +78,9 @@ wait_for paper_at_centre || { echo "no white paper"; cat "$work/out.log"; exit 1
 add_stencil
 placed="$wx $wy $ww $wh"
 e2e_key ctrl+z
-wait_map stencil_gone && echo "Ctrl+Z: the stencil is gone" || fail "Ctrl+Z left the stencil"
+e2e_wait_map stencil_gone && echo "Ctrl+Z: the stencil is gone" || fail "Ctrl+Z left the stencil"
 e2e_key ctrl+y
-if wait_map stencil_shown && [ "$wx $wy $ww $wh" = "$placed" ]; then
+if e2e_wait_map stencil_shown && [ "$wx $wy $ww $wh" = "$placed" ]; then
   echo "Ctrl+Y: the stencil is back at $placed"
 else
   fail "Ctrl+Y did not bring the stencil back at $placed (map: $(grep "widget $stencil_id " "$e2e_map"))"
@@ -94,7 +94,7 @@ picker_cells() { awk '$1 == "widget" && $2 == 52055 && $3 == 1 { f = 1 } END { e
 e2e_mark
 e2e_key f
 e2e_wait_idle
-wait_map picker_cells || fail "F did not open the stencil picker with its cells"
+e2e_wait_map picker_cells || fail "F did not open the stencil picker with its cells"
 e2e_widget_rect 52055:2
 name="$wx $wy $ww $wh"
 # The pane fades in: the name reads once it is there.
@@ -109,7 +109,7 @@ read -r rx ry rw rh <<<"$(awk '$1 == "widget" && $2 == 52042 && $3 == 1 && (y ==
   END { print r }' "$e2e_map")"
 click_at $((rx + rw / 2)) $((ry + rh / 2))
 hide_label() { awk '$1 == "widget" && $2 == 52089 && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map"; }
-wait_map hide_label || fail "the row of the stencils on the canvas shows no stencil"
+e2e_wait_map hide_label || fail "the row of the stencils on the canvas shows no stencil"
 e2e_widget_rect 52089
 name="$wx $wy $ww $wh"
 away
@@ -121,7 +121,7 @@ e2e_key f
 e2e_wait_idle
 
 stencils_menu 3
-wait_map stencil_gone || fail "removing all stencils left one shown"
+e2e_wait_map stencil_gone || fail "removing all stencils left one shown"
 pencil_stroke $((cx - length / 2)) $((Y + 200))
 e2e_close
 whole_cells="$(e2e_report_value painted-cells)"

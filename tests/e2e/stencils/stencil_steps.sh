@@ -25,31 +25,35 @@ stencil_shown() {
   e2e_widget_rect "$stencil_id"
 }
 stencil_gone() { ! awk -v id="$stencil_id" '$1 == "widget" && $2 == id && $3 == 1 { f = 1 } END { exit !f }' "$e2e_map"; }
-wait_map() { local i; for i in $(seq 1 150); do "$@" && return 0; sleep 0.2; done; return 1; }
 add_stencil() {
   local calls
   calls="$(e2e_dialog_calls)"
   e2e_answer "$work/stencil.png"
   stencils_menu 2
-  wait_map stencil_shown || { echo "no stencil shows after the dialog"; cat "$work/out.log"; cp "$e2e_map" "$work/no-stencil.map"; exit 1; }
+  e2e_wait_map stencil_shown || { echo "no stencil shows after the dialog"; cat "$work/out.log"; cp "$e2e_map" "$work/no-stencil.map"; exit 1; }
   [ "$(e2e_dialog_calls)" -gt "$calls" ] || fail "the file dialog was not asked"
   echo "stencil at $wx,$wy size ${ww}x$wh"
 }
 
-# pencil_stroke <x> <y>: the pencil, and a level stroke of $length px from the point to the right.
+# pencil_stroke <x> <y>: the pencil, and a level stroke of $length px from the point to the right. The
+# key, the move and the press wait until the program has handled them, each step of the stroke until
+# the stroke loop has read the pointer there, and the release until the program is idle again.
 pencil_stroke() {
   local x
-  e2e_key 2
-  sleep 0.5
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.2
+  e2e_key_idle 2
+  e2e_move_idle "$1" "$2"
+  e2e_mark
   xdotool mousedown 1
-  sleep 0.5
-  for x in $(seq "$1" 8 $(($1 + length))); do xdotool mousemove "$x" "$2"; sleep 0.03; done
-  sleep 0.3
+  for x in $(seq $(($1 + 8)) 8 $(($1 + length))); do
+    e2e_mark
+    xdotool mousemove "$x" "$2"
+    e2e_wait_pointer "$x" "$2"
+  done
+  e2e_mark
   xdotool mouseup 1
+  e2e_wait_idle
   away
-  sleep 1
+  e2e_wait_idle
 }
 
 # luminances <x> <y> <w> <h>: the relative luminance of every pixel of a piece of the last screenshot,
