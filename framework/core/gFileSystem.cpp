@@ -5,6 +5,7 @@
 #include "framework/core/gCFile.h"
 #include "framework/core/gNativePath.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/FileHandles.h"
 #include "framework/platform/Shell.h"
 
 namespace {
@@ -83,6 +84,11 @@ bool gFileExists(const gCBasePath* path)
 {
     const std::string native = NativeOf(path);
     return !native.empty() && TheShell().PathExists(native);
+}
+
+bool gReadFileStatus(const gCString& path, gFileStatus* out)
+{
+    return out && platform::RegularFileStatus(gNativePath(path), &out->modified, &out->size);
 }
 
 bool gFolderExists(const gCBasePath* path)

@@ -35,6 +35,13 @@ bool gShellHasOpener();
 
 // Anything exists at the full path / a folder exists there.
 bool gFileExists(const gCBasePath* path);
+// The last modification (nanoseconds since the epoch) and the size of the regular file at a path
+// text; false for a folder, anything else that is no regular file, or a file that cannot be read.
+struct gFileStatus {
+    int64_t modified = 0;
+    int64_t size = 0;
+};
+[[nodiscard]] bool gReadFileStatus(const gCString& path, gFileStatus* out);
 bool gFolderExists(const gCBasePath* path);
 // Deletes a file: 0, or 16.
 [[nodiscard]] int32_t gDeleteFile(gCString text);

@@ -45,6 +45,15 @@ bool IsRegularFile(std::FILE* file)
     return descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool RegularFileStatus(const std::string& path, int64_t* modifiedNanoseconds, int64_t* size)
+{
+    struct stat info {};
+    if (!modifiedNanoseconds || !size || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    *modifiedNanoseconds = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    *size = int64_t(info.st_size);
+    return true;
+}
+
 std::FILE* OpenRegularFile(const std::string& path, bool alsoWrite)
 {
     // Without blocking until the type is known; a regular file reads the same either way.

@@ -20,6 +20,9 @@ namespace platform {
 [[nodiscard]] std::FILE* OpenRegularFile(const std::string& path, bool alsoWrite);
 // Whether the open stream is a regular file: a folder opens for reading too, but every read fails.
 [[nodiscard]] bool IsRegularFile(std::FILE* file);
+// The last modification (nanoseconds since the epoch) and the size of the regular file at path, a
+// link followed; false for anything else or when it cannot be read.
+[[nodiscard]] bool RegularFileStatus(const std::string& path, int64_t* modifiedNanoseconds, int64_t* size);
 
 // The file a save to target replaces: for a symbolic link the file it leads to, so the link survives
 // the save; otherwise target itself.

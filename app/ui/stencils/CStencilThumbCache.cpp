@@ -1,10 +1,8 @@
 // CStencilThumbCache: thumbnails of stencil files by path, modification time and size.
 #include "app/ui/stencils/CStencilThumbCache.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "framework/core/gCString.h"
+#include "framework/core/gFileSystem.h"
 #include "framework/core/gNativePath.h"
 #include "framework/imaging/CImage8.h"
 
@@ -13,16 +11,10 @@ CStencilThumbCache::~CStencilThumbCache() = default;
 
 bool CStencilThumbCache::ReadStamp(const gCString& path, Stamp* out)
 {
-    const std::filesystem::path native(gNativePath(path));
-    std::error_code error;
-    const auto status = std::filesystem::status(native, error);
-    if (error || !std::filesystem::is_regular_file(status)) return false;
-    const auto modified = std::filesystem::last_write_time(native, error);
-    if (error) return false;
-    const auto size = std::filesystem::file_size(native, error);
-    if (error) return false;
-    out->modified = int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
-    out->size = int64_t(size);
+    gFileStatus status;
+    if (!out || !gReadFileStatus(path, &status)) return false;
+    out->modified = status.modified;
+    out->size = status.size;
     return true;
 }
 

@@ -16,7 +16,7 @@ class CStencilThumbCache {
 public:
     // When a file was last changed and how long it is; read from the file system.
     struct Stamp {
-        int64_t modified = 0; // nanoseconds of the file system's clock
+        int64_t modified = 0; // nanoseconds since the epoch
         int64_t size = -1;
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };

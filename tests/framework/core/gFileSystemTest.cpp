@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +101,36 @@ TEST_F(FileSystemTest, FilesExistOpenAndDelete)
     EXPECT_EQ(gDeletePath(&provider), kResultReadWriteFailed);
     EXPECT_EQ(gDeleteFile(gCString()), kResultReadWriteFailed);
     EXPECT_FALSE(gFileExists(nullptr));
+}
+
+// A file's status is its size and its last change, a link followed; only a regular file has one.
+TEST_F(FileSystemTest, OnlyARegularFileHasAStatus)
+{
+    const fs::path file = dir_ / "support" / "star.png";
+    std::ofstream(file) << "seven b";
+    fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(0)) + std::chrono::hours(1));
+    fs::create_symlink(file, dir_ / "support" / "link.png");
+    ASSERT_EQ(::mkfifo((dir_ / "support" / "pipe.png").c_str(), 0600), 0);
+
+    gFileStatus status;
+    ASSERT_TRUE(gReadFileStatus(S(file.string()), &status));
+    EXPECT_EQ(status.size, 7);
+    gFileStatus linked;
+    ASSERT_TRUE(gReadFileStatus(S(Dir() + "/support/link.png"), &linked));
+    EXPECT_EQ(linked.size, status.size);
+    EXPECT_EQ(linked.modified, status.modified);
+
+    // A change of the file's time is a change of its status.
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(3));
+    gFileStatus later;
+    ASSERT_TRUE(gReadFileStatus(S(file.string()), &later));
+    EXPECT_EQ(later.modified - status.modified, int64_t(3000000000));
+
+    for (const char* other : {"/support", "/support/pipe.png", "/support/missing.png"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(gReadFileStatus(S(Dir() + other), &status));
+    }
+    EXPECT_FALSE(gReadFileStatus(S(file.string()), nullptr));
 }
 
 TEST_F(FileSystemTest, ListingsAreSortedAndFollowShortcuts)
