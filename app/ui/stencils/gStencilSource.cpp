@@ -10,15 +10,6 @@
 
 namespace {
 
-// A picture larger than a stencil may be is refused from its header, before its pixels are decoded.
-// A header that cannot be read is left to the decoder, which reports it in its own words.
-int32_t CheckSides(int32_t headerRead, int32_t width, int32_t height)
-{
-    if (headerRead != kResultSuccess) return kResultSuccess;
-    const int32_t most = CFrisketWidget::kMaxImageSide;
-    return width > most || height > most ? kResultBadParameter : kResultSuccess;
-}
-
 // The colour picture, alpha kept, turned into out's grey rows.
 int32_t ToGrey(CImage& colour, CImage8* out)
 {
@@ -28,6 +19,21 @@ int32_t ToGrey(CImage& colour, CImage8* out)
     if (!from.Row(0) || !to.pixels || to.width < colour.width || to.height < colour.height) return kResultNoMemory;
     for (int32_t y = 0; y < colour.height; ++y) gStencilGreyFromArgb(from.Row(y), to.Row(y), colour.width);
     return kResultSuccess;
+}
+
+// A picture larger than a stencil may be is refused from its header, before its pixels are decoded; a
+// header that cannot be read is left to the decoder, which reports it in its own words. Then the
+// picture is decoded and turned into grey rows. readSize(&w, &h) and load(&colour) read one source.
+template <class ReadSize, class Load>
+int32_t LoadChecked(CImage8* out, ReadSize readSize, Load load)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t most = CFrisketWidget::kMaxImageSide;
+    if (readSize(&width, &height) == kResultSuccess && (width > most || height > most)) return kResultBadParameter;
+    CImage colour;
+    if (int32_t rc = load(&colour)) return rc;
+    return ToGrey(colour, out);
 }
 
 } // namespace
@@ -47,23 +53,15 @@ void gStencilGreyFromArgb(const uint32_t* argb, uint8_t* grey, int32_t count)
 int32_t gLoadStencilSource(gCStream* stream, CImage8* out)
 {
     if (!stream || !out) return kResultBadParameter;
-    int32_t width = 0;
-    int32_t height = 0;
-    const int32_t headerRead = gReadImageSize(stream, &width, &height);
-    if (int32_t rc = CheckSides(headerRead, width, height)) return rc;
-    CImage colour;
-    if (int32_t rc = gLoadImage(stream, &colour, nullptr)) return rc;
-    return ToGrey(colour, out);
+    return LoadChecked(
+        out, [&](int32_t* w, int32_t* h) { return gReadImageSize(stream, w, h); },
+        [&](CImage* colour) { return gLoadImage(stream, colour, nullptr); });
 }
 
 int32_t gLoadStencilSourceFile(const gCFRef& path, CImage8* out)
 {
     if (!out) return kResultBadParameter;
-    int32_t width = 0;
-    int32_t height = 0;
-    const int32_t headerRead = gReadImageSizeFromFile(path, &width, &height);
-    if (int32_t rc = CheckSides(headerRead, width, height)) return rc;
-    CImage colour;
-    if (int32_t rc = gLoadImageFromFile(path, &colour, nullptr)) return rc;
-    return ToGrey(colour, out);
+    return LoadChecked(
+        out, [&](int32_t* w, int32_t* h) { return gReadImageSizeFromFile(path, w, h); },
+        [&](CImage* colour) { return gLoadImageFromFile(path, colour, nullptr); });
 }
