@@ -1,6 +1,7 @@
 #include "framework/platform/Settings.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "framework/platform/FileHandles.h"
@@ -225,10 +226,20 @@ std::string FileSettings::PathOf(eSettingsHive hive) const
 
 int32_t FileSettings::Load(eSettingsHive hive, SettingsTable* table) const
 {
-    std::FILE* file = std::fopen(PathOf(hive).c_str(), "rb");
-    if (!file) return 0; // no file yet: an empty store
+    const std::string path = PathOf(hive);
+    // Opened without waiting: a pipe named like the store would otherwise block until a writer came.
+    std::FILE* file = OpenRegularFile(path, false);
+    if (!file) {
+        // No file yet is an empty store, as is one that cannot be opened; a folder or pipe in its
+        // place is a failure, so nothing replaces it.
+        std::error_code error;
+        const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+        return type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular ||
+                       type == std::filesystem::file_type::none
+                   ? 0
+                   : kSettingsFailed;
+    }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, std::fclose);
-    if (!IsRegularFile(file)) return kSettingsFailed;
     const int64_t length = FileLength(file);
     if (length < 0) return kSettingsFailed;
     if (length > kMaxFileBytes) return 0;

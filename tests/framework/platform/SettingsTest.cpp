@@ -1,8 +1,14 @@
 // The settings store: value types through its file, the failures, and damaged files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "framework/platform/Settings.h"
 
@@ -115,6 +121,23 @@ TEST_F(SettingsFixture, UnreadableOrOversizedFiles)
     EXPECT_EQ(store.Read(platform::kHiveUser, "K", "N", &v), platform::kSettingsFailed);
     EXPECT_EQ(store.Write(platform::kHiveUser, "K", "N", Number(1)), platform::kSettingsFailed);
     EXPECT_TRUE(fs::is_directory(folder + "user.settings"));
+
+    // A pipe where the file should be: refused at once, never waited on, and left in place.
+    ASSERT_EQ(::mkfifo((folder + "machine.settings").c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        SettingValue pipeValue;
+        return store.Read(platform::kHiveMachine, "K", "N", &pipeValue);
+    });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Release a waiting open so the test ends and reports instead of hanging.
+        const int writer = ::open((folder + "machine.settings").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) (void)::close(writer);
+        FAIL() << "reading the store waited on a pipe";
+    }
+    EXPECT_EQ(read.get(), platform::kSettingsFailed);
+    EXPECT_EQ(store.Write(platform::kHiveMachine, "K", "N", Number(1)), platform::kSettingsFailed);
+    EXPECT_EQ(fs::status(folder + "machine.settings").type(), fs::file_type::fifo);
+    fs::remove(folder + "machine.settings");
 
     // A file far larger than any settings file is not read (an empty store).
     WriteFile("machine.settings", "Tintora settings 1\n4\tK\tN\t1\n" + std::string(size_t(FileSettings::kMaxFileBytes), ' '));
