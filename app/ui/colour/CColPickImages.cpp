@@ -8,6 +8,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
@@ -221,8 +222,8 @@ int32_t CColPick::TrackSlider(CWidget** handledBy)
     CAppBase* app = CAppBase::Get();
     if (!app || !slider) return 0;
     gCPoint last{-1, -1};
-    do {
-        (void)app->RunHeartbeatTick();
+    int32_t rc = 0;
+    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
         const gCPoint p = ClampedPointer(app, slider);
         if (p.x != last.x || p.y != last.y) {
             last = p;
@@ -240,8 +241,9 @@ int32_t CColPick::TrackSlider(CWidget** handledBy)
             }
             (void)app->RunHeartbeatTick();
         }
-        if (int32_t rc = SendColour()) return rc;
-    } while (app->IsPrimaryButtonHeld());
+        return (rc = SendColour()) == 0;
+    });
+    if (rc) return rc;
     if (handledBy) *handledBy = slider;
     return 0;
 }
@@ -252,8 +254,8 @@ int32_t CColPick::TrackArc(CWidget** handledBy)
     CAppBase* app = CAppBase::Get();
     if (!app || !arc) return 0;
     gCPoint last{-1, -1};
-    do {
-        (void)app->RunHeartbeatTick();
+    int32_t rc = 0;
+    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
         const gCPoint p = ClampedPointer(app, arc);
         if (p.x != last.x || p.y != last.y) {
             last = p;
@@ -271,9 +273,9 @@ int32_t CColPick::TrackArc(CWidget** handledBy)
             default: SetColourByte(0, Byte(a)), SetColourByte(8, Byte(r)), HLSFromColour(); break;
             }
         }
-        if (int32_t rc = SendColour()) return rc;
-    } while (app->IsPrimaryButtonHeld());
-    return 0;
+        return (rc = SendColour()) == 0;
+    });
+    return rc;
 }
 
 int32_t CColPick::OpenModeMenu()

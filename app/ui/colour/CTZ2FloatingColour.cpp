@@ -5,6 +5,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gDialLayout.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -216,8 +217,7 @@ int32_t CTZ2FloatingColour::TrackPress()
     const gCPoint start = CursorInBackdrop();
     gCPoint last = start;
     bool dragging = false;
-    for (bool first = true; first || app->IsPrimaryButtonHeld(); first = false) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
         gCPoint p = CursorInBackdrop();
         if (!dragging) {
             dragging = std::abs(start.x - p.x) > kDragSlack || std::abs(start.y - p.y) > kDragSlack;
@@ -232,7 +232,8 @@ int32_t CTZ2FloatingColour::TrackPress()
                 }
             }
         }
-    }
+        return true;
+    });
 
     CWidget* release = root ? root->FindById(kReleaseTargetId) : nullptr;
     if (release && owner) {
@@ -270,20 +271,20 @@ int32_t CTZ2FloatingColour::OnSourcePress(int64_t user, CWidget* widget, CWidget
     CBackdrop* backdrop = pane->GetBackdrop();
     if (!app || !backdrop) return kResultSuccess;
     gCPoint last = pane->CursorInBackdrop();
-    for (bool first = true; first || app->IsPrimaryButtonHeld(); first = false) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
         const gCPoint p = pane->CursorInBackdrop();
-        if (p == last) continue;
+        if (p == last) return true;
         last = p;
         CWidget* over = backdrop->GetRolloverWidget();
-        if (!over) continue;
+        if (!over) return true;
         if (IsSource(over)) {
             uint32_t pixel = 0;
             pane->Report(*backdrop->GetPixel(&pixel, p));
         } else {
             pane->Report(pane->startColour);
         }
-    }
+        return true;
+    });
     return kResultSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/colour/CTZ3SwatchFloater.h"
 #include "app/ui/panes/gPaneTabDrag.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -35,23 +36,6 @@ gCPoint CursorInParentOf(const CWidget* widget)
     gCPoint p = Cursor();
     if (widget->parent) widget->parent->ScreenToLocalPoint(p);
     return p;
-}
-
-bool PrimaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsPrimaryButtonHeld();
-}
-
-bool SecondaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsSecondaryButtonHeld();
-}
-
-void Tick()
-{
-    if (CAppBase* app = CAppBase::Get()) (void)app->RunHeartbeatTick();
 }
 
 // The horizontal edges of the panes at the bottom of the window that the floater parks between;
@@ -178,23 +162,20 @@ int32_t CTZ3SwatchFloater::DragThumb(int64_t user, CWidget* thumbWidget, CWidget
     const int32_t listH = list->GetHeight();
     const int32_t viewH = list->parent ? list->parent->GetHeight() : listH;
     const int32_t pressY = local ? local->y : 0;
-    CBackdrop* backdrop = floater->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(thumbWidget);
     int32_t lastY = CursorInParentOf(thumbWidget).y;
-    while (PrimaryHeld()) {
-        Tick();
+    (void)gWhileButtonHeld({.backdrop = floater->GetBackdrop(), .capture = thumbWidget}, [&] {
         const int32_t y = CursorInParentOf(thumbWidget).y;
-        if (y == lastY) continue;
+        if (y == lastY) return true;
         lastY = y;
         const int32_t newTop = std::clamp(y - pressY, kTrackMargin, std::max(kTrackMargin, max));
-        if (newTop == thumbWidget->frameRect.top) continue;
+        if (newTop == thumbWidget->frameRect.top) return true;
         (void)thumbWidget->SetY(newTop, 0);
         // A thumb as long as its track has no travel: the list stays at its top.
         const float travel = float(max - kTrackMargin);
         const float fraction = travel > 0.0f ? float(newTop - kTrackMargin) / travel : 0.0f;
         (void)list->SetY(int32_t(std::nearbyint(fraction * float(viewH - listH))), 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 
@@ -208,20 +189,18 @@ int32_t CTZ3SwatchFloater::DragScrollList(int64_t user, CWidget* listWidget, CWi
     const int32_t startY = Cursor().y;
     const int32_t startTop = listWidget->frameRect.top;
     const int32_t minTop = viewH - listH;
-    CBackdrop* backdrop = floater->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(listWidget);
     int32_t lastY = startY;
-    while (SecondaryHeld()) {
-        Tick();
+    const CHeldLoop loop{.backdrop = floater->GetBackdrop(), .capture = listWidget, .button = eHeldButton::kSecondary};
+    (void)gWhileButtonHeld(loop, [&] {
         const int32_t y = Cursor().y;
-        if (y == lastY) continue;
+        if (y == lastY) return true;
         lastY = y;
         const int32_t top = std::clamp(startTop + (y - startY), minTop, 0);
-        if (top == listWidget->frameRect.top) continue;
+        if (top == listWidget->frameRect.top) return true;
         (void)listWidget->SetY(top, 0);
         (void)floater->UpdateThumbPosition(1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 
@@ -244,24 +223,21 @@ int32_t CTZ3SwatchFloater::DragByTab(int64_t user, CWidget* tabWidget, CWidget**
 
 int32_t CTZ3SwatchFloater::ResizeDrag(CWidget* grip)
 {
-    CBackdrop* backdrop = GetBackdrop();
     int32_t lastY = Cursor().y;
     gCCursorGuard hideCursors;
-    if (backdrop) (void)backdrop->CaptureWidget(grip);
     const int32_t bottom = root->parent ? root->parent->GetHeight() : INT32_MAX;
-    while (PrimaryHeld()) {
-        Tick();
+    (void)gWhileButtonHeld({.backdrop = GetBackdrop(), .capture = grip}, [&] {
         const int32_t y = Cursor().y;
-        if (y == lastY) continue;
+        if (y == lastY) return true;
         int32_t h = root->GetHeight() + (y - lastY);
         lastY = y;
         h = std::max(h, kMinPaneHeight);
         if (root->frameRect.top + h > bottom) h = bottom - root->frameRect.top;
-        if (h == root->GetHeight()) continue;
+        if (h == root->GetHeight()) return true;
         (void)root->SetHeight(h, 0);
         (void)ClampListAfterResize(1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kPaneVeto;
 }
 

@@ -102,17 +102,6 @@ gCPoint CTZ2LayerStack::PointerPosition()
     return p;
 }
 
-bool CTZ2LayerStack::PrimaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsPrimaryButtonHeld();
-}
-
-void CTZ2LayerStack::HeartbeatTick()
-{
-    if (CAppBase* app = CAppBase::Get()) (void)app->RunHeartbeatTick();
-}
-
 // ---- Creation ----
 
 int32_t CTZ2LayerStack::OnCreate()

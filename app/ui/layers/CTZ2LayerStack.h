@@ -184,8 +184,6 @@ private:
     int32_t Current(int32_t* current) const;
     // The layer's group state record (kind, enclosing group, shown in the list).
     int32_t LayerState(int32_t index, LayerGroupState* state) const;
-    // The application's pointer (screen coordinates), button and heartbeat, for the press loops.
+    // The application's pointer (screen coordinates), for the press loops.
     static gCPoint PointerPosition();
-    static bool PrimaryHeld();
-    static void HeartbeatTick();
 };

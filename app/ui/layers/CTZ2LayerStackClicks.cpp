@@ -8,6 +8,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -320,7 +321,6 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
         view->ScreenToLocalPoint(p);
         return p;
     };
-    if (backdrop) (void)backdrop->CaptureWidget(header);
     const gCPoint start = pointer();
     const int32_t g = int32_t(header->GetUserValue(kRowIndexSlot));
     int32_t e = -1;
@@ -329,17 +329,16 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
     bool dragging = false;
     int32_t lastY = start.y;
 
-    while (PrimaryHeld()) {
-        HeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = header}, [&] {
         gCPoint p = pointer();
         if (!dragging) {
-            if (count <= 1 || std::abs(p.y - start.y) <= kDragThreshold) continue;
+            if (count <= 1 || std::abs(p.y - start.y) <= kDragThreshold) return true;
             e = FindGroupEnd(g);
-            if (e < 0) continue;
+            if (e < 0) return true;
             CImage* picture = gGetImageResource(kGhostImageId, nullptr, nullptr);
-            if (!picture) continue;
+            if (!picture) return true;
             ghost = CImWidget::CreateByID(kGhostId, nullptr, nullptr);
-            if (!ghost) continue;
+            if (!ghost) return true;
             (void)ghost->SetSize(header->GetWidth(), picture->height, 0);
             if (ghost->Prepare() == kResultSuccess && ghost->GetImage())
                 (void)gDrawThreeSlice(ghost->GetImage(), picture, true, true);
@@ -354,8 +353,8 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
             marker = CMaskWidget::CreateByID(kMarkerId, nullptr, nullptr);
             if (!marker) {
                 delete ghost;
-                if (backdrop) backdrop->ReleaseCapture();
-                return kResultSuccess;
+                ghost = nullptr;
+                return false;
             }
             if (listWidget->InsertChild(marker, 0) != kResultSuccess) {
                 delete marker;
@@ -367,11 +366,11 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
             if (view->InsertChild(ghost, 0) != kResultSuccess) {
                 delete ghost;
                 ghost = nullptr;
-                break;
+                return false;
             }
             dragging = true;
             lastY = p.y;
-            continue;
+            return true;
         }
         const int32_t ghostY = p.y - press.y;
         if (p.y != lastY) {
@@ -383,18 +382,17 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
         const bool below = ghostY + ghost->GetHeight() > view->GetHeight();
         if (!tall || (!above && !below)) {
             (void)UpdateDropMarker(marker, ghost, listWidget, 1, g, e);
-            continue;
+            return true;
         }
         // Autoscroll while the ghost stays beyond the edge.
         int32_t step = kAutoscrollFirstStep, steps = 0;
         uint32_t last = platform::Clock::Get().Milliseconds();
-        while (PrimaryHeld()) {
-            HeartbeatTick();
+        (void)gWhileButtonHeld({}, [&] {
             const gCPoint q = pointer();
             const int32_t y = q.y - press.y;
-            if (above ? y >= 0 : y + ghost->GetHeight() <= view->GetHeight()) break;
+            if (above ? y >= 0 : y + ghost->GetHeight() <= view->GetHeight()) return false;
             const uint32_t now = platform::Clock::Get().Milliseconds();
-            if (uint32_t(now - last) < kAutoscrollInterval) continue;
+            if (uint32_t(now - last) < kAutoscrollInterval) return true;
             last = now;
             ++steps;
             step = NextAutoscrollStep(steps, step);
@@ -405,9 +403,10 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
                 (void)UpdateDropMarker(marker, ghost, listWidget, 0, g, e);
                 (void)UpdateScrollThumbPosition(1);
             }
-        }
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+            return true;
+        });
+        return true;
+    });
     if (!dragging || !ghost) return kResultSuccess;
 
     const int32_t centre = (ghost->frameRect.top + ghost->frameRect.bottom) / 2;

@@ -8,6 +8,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -238,23 +239,20 @@ int32_t CTZ2LayerStack::OnScrollThumbPressed(int64_t user, CWidget* thumb, CWidg
     if (!self || !thumb || !thumb->parent || !self->list || !self->list->parent) return kResultSuccess;
     const int32_t grab = local ? local->y : 0;
     const int32_t trackEnd = thumb->parent->GetHeight() - thumb->GetHeight() - kTrackInset;
-    CBackdrop* backdrop = self->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(thumb);
     int32_t lastY = INT32_MIN;
-    while (PrimaryHeld()) {
-        HeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = self->GetBackdrop(), .capture = thumb}, [&] {
         gCPoint p = PointerPosition();
         thumb->parent->ScreenToLocalPoint(p);
-        if (p.y == lastY) continue;
+        if (p.y == lastY) return true;
         lastY = p.y;
         const int32_t y = std::clamp(p.y - grab, kTrackInset, std::max(trackEnd, kTrackInset));
-        if (y == thumb->frameRect.top) continue;
+        if (y == thumb->frameRect.top) return true;
         (void)thumb->SetY(y, 0);
         const int32_t listY = ListYForThumb(y, trackEnd, self->list->parent->GetHeight(), self->list->GetHeight(),
                                             self->list->frameRect.top);
         (void)self->list->SetY(listY, 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 
@@ -268,22 +266,18 @@ int32_t CTZ2LayerStack::OnListRightPressed(int64_t user, CWidget* listWidget, CW
     const gCPoint start = PointerPosition();
     const int32_t y0 = listWidget->frameRect.top;
     const int32_t minY = viewHeight - listWidget->GetHeight();
-    CBackdrop* backdrop = self->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(listWidget);
-    CAppBase* app = CAppBase::Get();
     int32_t lastY = start.y;
-    while (app && app->IsSecondaryButtonHeld()) {
-        // Waits for the next heartbeat, as the other press loops do, instead of spinning a core.
-        HeartbeatTick();
+    const CHeldLoop loop{.backdrop = self->GetBackdrop(), .capture = listWidget, .button = eHeldButton::kSecondary};
+    (void)gWhileButtonHeld(loop, [&] {
         const gCPoint p = PointerPosition();
-        if (p.y == lastY) continue;
+        if (p.y == lastY) return true;
         lastY = p.y;
         const int32_t y = std::clamp(p.y - start.y + y0, minY, 0);
-        if (y == listWidget->frameRect.top) continue;
+        if (y == listWidget->frameRect.top) return true;
         (void)listWidget->SetY(y, 0);
         (void)self->UpdateScrollThumbPosition(1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 
@@ -294,9 +288,7 @@ int32_t CTZ2LayerStack::OnThumbnailRightPressed(int64_t user, CWidget* thumbnail
     if (handledBy) *handledBy = thumbnail;
     if (!self || !thumbnail) return kResultSuccess;
     CBackdrop* backdrop = self->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(thumbnail);
-    while (PrimaryHeld()) HeartbeatTick();
-    if (backdrop) backdrop->ReleaseCapture();
+    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = thumbnail}, nullptr);
     if (!backdrop || backdrop->GetRolloverWidget() != thumbnail) return kResultSuccess;
     gCPoint centre{thumbnail->GetWidth() / 2, thumbnail->GetHeight() / 2};
     thumbnail->LocalToRootPoint(centre);
@@ -311,28 +303,25 @@ int32_t CTZ2LayerStack::OnTabPressed(int64_t user, CWidget* tabWidget, CWidget**
     if (handledBy) *handledBy = tabWidget;
     if (!self || !self->root || !tabWidget) return kResultSuccess;
     (void)self->PressNudge();
-    CBackdrop* backdrop = self->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
     const gCPoint start = PointerPosition();
     gCPoint last = start;
     bool dragging = false;
-    while (PrimaryHeld()) {
-        HeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = self->GetBackdrop(), .capture = tabWidget}, [&] {
         const gCPoint p = PointerPosition();
         if (!dragging) {
-            if (std::abs(p.y - start.y) <= kTabSlack) continue;
+            if (std::abs(p.y - start.y) <= kTabSlack) return true;
             dragging = true;
             last = p;
         }
-        if (p.y == last.y) continue;
+        if (p.y == last.y) return true;
         const int32_t dy = p.y - last.y;
         const int32_t y = self->root->frameRect.top;
         int32_t next = dy < 0 ? std::max(0, y + dy)
                               : std::max(0, std::min(y + dy, self->PickerTop() - self->root->GetHeight()));
         self->PlaceTop(next, 1);
         last = p;
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     if (dragging) return self->ReleaseNudge();
     gCPoint release = PointerPosition();
     if (tabWidget->parent) tabWidget->parent->ScreenToLocalPoint(release);

@@ -13,6 +13,7 @@
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CStringPromptSetup.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gMinMax.h"
@@ -296,28 +297,24 @@ int32_t CTZ2ToolPicker::TrackSizeDrag()
         return p.x;
     };
     const int32_t x0 = localX();
-    CBackdrop* backdrop = RootOf(previewWidget);
-    const bool captured = backdrop && backdrop->CaptureWidget(previewWidget) == kResultSuccess;
 
     int32_t rc = kResultSuccess;
     bool dragging = false;
     int32_t origin = 0;
     int32_t last = 0;
-    while (app->IsPrimaryButtonHeld()) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = RootOf(previewWidget), .capture = previewWidget}, [&] {
         const int32_t x = localX();
         if (!dragging) {
             if (x < x0 - kDragDeadZone || x > x0 + kDragDeadZone) {
                 dragging = true;
                 origin = last = x;
             }
-            continue;
+            return true;
         }
-        if (x == last) continue;
+        if (x == last) return true;
         last = x;
-        if ((rc = SendSize(DragSize(s0, x - origin)))) break;
-    }
-    if (captured) backdrop->ReleaseCapture();
+        return (rc = SendSize(DragSize(s0, x - origin))) == kResultSuccess;
+    });
     if (!dragging && rc == kResultSuccess) OpenSizePrompt(s0);
     return rc;
 }
@@ -350,8 +347,6 @@ int32_t CTZ2ToolPicker::RepeatSizeStep(bool larger, CWidget* widget)
     if (!app || !widget) return kResultSuccess;
     CTimeTrack wait(0.0f, 1.0f, kFirstRepeatWait, 0.0f, kTrackOnce, 0);
     int32_t interval = kRepeatWait;
-    CBackdrop* backdrop = RootOf(widget);
-    const bool captured = backdrop && backdrop->CaptureWidget(widget) == kResultSuccess;
     // The first step belongs to the press itself, so that a click that is over before the loop
     // looks at the button still takes its step.
     auto stepOnce = [&] {
@@ -362,16 +357,15 @@ int32_t CTZ2ToolPicker::RepeatSizeStep(bool larger, CWidget* widget)
         wait.timer.Reset();
         wait.running = 1;
     }
-    while (app->IsPrimaryButtonHeld()) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = RootOf(widget), .capture = widget}, [&] {
         const float at = wait.running ? wait.GetValue() : wait.to;
-        if (at != 1.0f || !stepOnce()) continue;
+        if (at != 1.0f || !stepOnce()) return true;
         if (interval >= kRepeatSpeedUp) interval -= kRepeatSpeedUp;
         wait.duration = float(interval);
         wait.timer.Reset();
         wait.running = 1;
-    }
-    if (captured) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 

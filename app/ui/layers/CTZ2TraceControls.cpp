@@ -15,6 +15,7 @@
 #include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2RadialControl.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
@@ -405,20 +406,14 @@ int32_t CursorOnCanvas(CTZ2Pane* pane, CWidget* root, gCFPoint* out)
 }
 
 // Captures the root, calls step after each heartbeat tick while the primary button is held (a
-// non-zero answer ends the loop), and lets every capture go at the end.
+// non-zero answer ends the loop), and lets the drag's own capture go at the end: the modal pane's
+// capture below it stays.
 template <typename Step>
 int32_t TrackHeld(CWidget* root, Step step)
 {
-    auto* backdrop = dynamic_cast<CBackdrop*>(root->GetRoot());
-    const bool captured = backdrop && backdrop->CaptureWidget(root) == 0;
     int32_t rc = kResultSuccess;
-    CAppBase* app = CAppBase::Get();
-    while (app && app->IsPrimaryButtonHeld()) {
-        (void)app->RunHeartbeatTick();
-        if ((rc = step()) != 0) break;
-    }
-    // Only the drag's own capture goes: the modal pane's capture below it stays.
-    if (captured && gTopCapture(backdrop) == root) backdrop->ReleaseCapture();
+    (void)gWhileButtonHeld({.backdrop = dynamic_cast<CBackdrop*>(root->GetRoot()), .capture = root},
+                           [&] { return (rc = step()) == kResultSuccess; });
     return rc;
 }
 

@@ -14,6 +14,7 @@
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -516,21 +517,19 @@ int32_t CTZ3LayerInfo::OnControlPressed(CTZ2Control* control)
     gCPoint start{};
     app->GetCursorPosition(&start);
     handle->ScreenToLocalPoint(start);
-    const bool captured = backdrop && backdrop->CaptureWidget(handle) == 0;
     bool dragged = false;
     float t = 0.0f;
     const int32_t width = std::max(handle->GetWidth(), 1);
-    while (app->IsPrimaryButtonHeld()) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = handle}, [&] {
         gCPoint p{};
         app->GetCursorPosition(&p);
         handle->ScreenToLocalPoint(p);
-        if (!dragged && std::abs(p.x - start.x) < kDragThreshold) continue;
+        if (!dragged && std::abs(p.x - start.x) < kDragThreshold) return true;
         dragged = true;
         t = std::clamp(float(p.x) / float(width), 0.0f, 1.0f);
         ShowOpacity(int32_t(std::nearbyint(t * 100.0f)), 1);
-    }
-    if (captured && gTopCapture(backdrop) == handle) backdrop->ReleaseCapture();
+        return true;
+    });
     if (!dragged) return kResultSuccess;
     LayerValueRecord r{layerIndex};
     if (QueryBackbone(kMsgLayerOpacity, this, gMessageValue(&r)) != 0 || r.floatValue != t) {

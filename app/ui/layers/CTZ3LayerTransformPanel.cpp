@@ -9,9 +9,11 @@
 #include "app/paint/CLayerManager.h"
 #include "app/tools/engine/CToolBase.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/layers/gNavigationHighlight.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "app/ui/panes/gPaneTabDrag.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/CTimer.h"
 #include "framework/core/gMessages.h"
@@ -21,13 +23,11 @@
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CTextList.h"
-#include "framework/shell/gCAppGuards.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/effects/CWidgetEffectGradient.h"
-#include "framework/widgets/effects/CWidgetEffectShadow.h"
 
 namespace {
 
@@ -59,12 +59,6 @@ constexpr uint32_t kHighlightColour = 0xFFDEFF00u;
 constexpr int32_t kLabelAvailable = 150;
 constexpr int32_t kLabelUnavailable = 75;
 
-// The panel's shadow while it is dragged, and at rest.
-constexpr float kDragShadowRadius = 8.0f;
-constexpr gCPoint kDragShadowOffset{5, 5};
-constexpr float kRestShadowRadius = 5.0f;
-constexpr gCPoint kRestShadowOffset{3, 3};
-
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeyCtrlZ = 26;
@@ -86,27 +80,15 @@ gCPoint Cursor()
     return p;
 }
 
-bool PrimaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsPrimaryButtonHeld();
-}
-
 bool ControlHeld()
 {
     CAppBase* app = CAppBase::Get();
     return app && app->IsControlDown();
 }
 
-int32_t NavigationToolOf(int32_t buttonId)
-{
-    switch (buttonId) {
-    case CTZ3LayerTransformPanel::kMoveButtonId: return kToolMove;
-    case CTZ3LayerTransformPanel::kZoomButtonId: return kToolZoom;
-    case CTZ3LayerTransformPanel::kRotateButtonId: return kToolRotate;
-    default: return 0;
-    }
-}
+constexpr CNavigationButton kNavigationButtons[] = {{CTZ3LayerTransformPanel::kMoveButtonId, kToolMove},
+                                                     {CTZ3LayerTransformPanel::kZoomButtonId, kToolZoom},
+                                                     {CTZ3LayerTransformPanel::kRotateButtonId, kToolRotate}};
 
 } // namespace
 
@@ -449,13 +431,8 @@ void CTZ3LayerTransformPanel::UpdateUndoButtons(int32_t flush)
 
 void CTZ3LayerTransformPanel::HighlightNavigationTool(int32_t toolId, int32_t redraw)
 {
-    for (CTZ2Control* control : controls) {
-        const int32_t tool = NavigationToolOf(control->GetControlId());
-        if (tool == 0) continue;
-        if (tool == toolId) (void)control->AnimatePress(1, redraw ? 0 : 1, 0);
-        else (void)control->ClearPress();
-    }
-    if (redraw && root) root->Flush();
+    // The text buttons keep their own state (undo and redo show whether they are available).
+    gHighlightNavigationTool(controls, kNavigationButtons, toolId, redraw, eNavigationClear::kNavigationOnly, root);
 }
 
 int32_t CTZ3LayerTransformPanel::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t)
@@ -486,7 +463,8 @@ int32_t CTZ3LayerTransformPanel::HandleMessage(uint32_t message, gCCmdTarget* se
 int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
 {
     const int64_t id = TextIdOf(control);
-    if (const int32_t tool = NavigationToolOf(control->GetControlId())) return SendToBackbone(kMsgToolSelected, this, tool);
+    if (const int32_t tool = gNavigationToolOf(kNavigationButtons, control->GetControlId()))
+        return SendToBackbone(kMsgToolSelected, this, tool);
     switch (id) {
     case kMoreButtonId: {
         CEKXBackdrop* backdrop = CEKXBackdrop::Get();
@@ -613,35 +591,10 @@ int32_t CTZ3LayerTransformPanel::OnTabPress(int64_t user, CWidget* tabWidget, CW
     if (handledBy) *handledBy = tabWidget;
     CWidget* root = panel->root;
     if (!root) return kResultSuccess;
-    auto* shadow = dynamic_cast<CWidgetEffectShadow*>(root->GetEffectUnder(0));
-    gCPoint position = root->GetPosition();
-    gCCursorGuard hideCursors;
-    root->BringToFront(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kDragShadowRadius, 0);
-        (void)shadow->SetOffset(kDragShadowOffset, 1);
-    }
-    CBackdrop* backdrop = panel->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
-    gCPoint last = Cursor();
-    while (PrimaryHeld()) {
-        if (CAppBase* app = CAppBase::Get()) (void)app->RunHeartbeatTick();
-        const gCPoint c = Cursor();
-        if (c == last) continue;
-        position.x += c.x - last.x;
-        position.y += c.y - last.y;
-        last = c;
-        const int32_t parentW = root->parent ? root->parent->GetWidth() : position.x;
-        const int32_t parentH = root->parent ? root->parent->GetHeight() : position.y;
-        position = panel->ClampPosition(position, parentW, parentH);
-        (void)root->SetPositionPoint(position, 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
-    root->Invalidate(0);
-    if (shadow) {
-        (void)shadow->SetRadius(kRestShadowRadius, 0);
-        (void)root->PrepareEffect(shadow, 0);
-        (void)shadow->SetOffset(kRestShadowOffset, 1);
-    }
-    return kResultSuccess;
+    // The panel's own placing: its tab stays reachable at the right edge.
+    return gDragPaneByTab(root, tabWidget, panel->GetBackdrop(), [panel, root](gCPoint p) {
+        const int32_t parentW = root->parent ? root->parent->GetWidth() : p.x;
+        const int32_t parentH = root->parent ? root->parent->GetHeight() : p.y;
+        (void)root->SetPositionPoint(panel->ClampPosition(p, parentW, parentH), 1);
+    });
 }

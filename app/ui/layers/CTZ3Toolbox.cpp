@@ -5,11 +5,13 @@
 
 #include "app/tools/engine/CToolBase.h"
 #include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/layers/gNavigationHighlight.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -46,6 +48,9 @@ constexpr float kRiseShape = 0.75f;
 constexpr int32_t kDragOverlap = 15;
 // The value of the tracing display command that toggles it.
 constexpr int64_t kTracingToggle = 2;
+constexpr CNavigationButton kNavigationButtons[] = {{CTZ3Toolbox::kMoveButtonId, kToolMove},
+                                                     {CTZ3Toolbox::kRotateButtonId, kToolRotate},
+                                                     {CTZ3Toolbox::kZoomButtonId, kToolZoom}};
 
 CTZ3Toolbox* PaneOf(int64_t user) { return gMessagePointer<CTZ3Toolbox>(user); }
 
@@ -234,24 +239,12 @@ int32_t CTZ3Toolbox::OnLayout(gCPoint oldSize, int32_t flush)
 
 // ---- Messages ----
 
-int32_t CTZ3Toolbox::NavigationButtonOf(int32_t toolId)
-{
-    switch (toolId) {
-    case kToolMove: return kMoveButtonId;
-    case kToolRotate: return kRotateButtonId;
-    case kToolZoom: return kZoomButtonId;
-    default: return 0;
-    }
-}
+int32_t CTZ3Toolbox::NavigationButtonOf(int32_t toolId) { return gNavigationButtonOf(kNavigationButtons, toolId); }
 
 void CTZ3Toolbox::HighlightNavigationTool(int32_t toolId, int32_t redraw)
 {
-    const int32_t pressed = NavigationButtonOf(toolId);
-    for (CTZ2Control* control : controls) {
-        if (pressed != 0 && control->GetControlId() == pressed) (void)control->AnimatePress(1, redraw ? 0 : 1, 0);
-        else (void)control->ClearPress();
-    }
-    if (redraw && root) root->Flush();
+    // The feature buttons lose their press too.
+    gHighlightNavigationTool(controls, kNavigationButtons, toolId, redraw, eNavigationClear::kEveryControl, root);
 }
 
 int32_t CTZ3Toolbox::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t)
@@ -417,11 +410,8 @@ int32_t CTZ3Toolbox::OnFeaturePanelPress(int64_t user, CWidget* widget, CWidget*
     }
     CWidget* panel = pressed ? pressed->GetWidget()->parent : nullptr;
     if (!pressed || !panel || !pressed->IsEnabled()) return kResultSuccess;
-    auto* backdrop = dynamic_cast<CBackdrop*>(panel->GetRoot());
-    const bool captured = backdrop && backdrop->CaptureWidget(panel) == kResultSuccess;
+    (void)gWhileButtonHeld({.backdrop = dynamic_cast<CBackdrop*>(panel->GetRoot()), .capture = panel}, nullptr);
     CAppBase* app = CAppBase::Get();
-    while (app && app->IsPrimaryButtonHeld()) (void)app->RunHeartbeatTick();
-    if (captured) backdrop->ReleaseCapture();
     // Released inside the panel: a click.
     gCPoint at{};
     if (app) app->GetCursorPosition(&at);

@@ -21,12 +21,6 @@ CTZ2Control* gFindPaneControl(const gCArray<CTZ2Control*>& controls, int32_t id)
     return nullptr;
 }
 
-CWidget* gTopCapture(const CBackdrop* backdrop)
-{
-    const int32_t n = backdrop ? backdrop->captureStack.Count() : 0;
-    return n > 0 ? backdrop->captureStack.GetAt(n - 1) : nullptr;
-}
-
 int32_t gHideOnEnterOrEscape(CTZ2Pane* pane, CWidget* root, CWidget** handledBy, int32_t key)
 {
     if (key != kKeyEnter && key != kKeyEscape) return 0;

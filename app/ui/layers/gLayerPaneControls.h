@@ -4,7 +4,6 @@
 
 #include "framework/core/gCArray.h"
 
-class CBackdrop;
 class CTZ2Control;
 class CTZ2Pane;
 class CWidget;
@@ -13,7 +12,5 @@ class CWidget;
 void gDeletePaneControls(gCArray<CTZ2Control*>& controls);
 // The control bound with that id, or null.
 CTZ2Control* gFindPaneControl(const gCArray<CTZ2Control*>& controls, int32_t id);
-// The top of the backdrop's capture stack, or null.
-CWidget* gTopCapture(const CBackdrop* backdrop);
 // The root's key handler of a modal pane: Enter and Escape hide the pane with its fade.
 int32_t gHideOnEnterOrEscape(CTZ2Pane* pane, CWidget* root, CWidget** handledBy, int32_t key);

@@ -4,6 +4,7 @@
 
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
 #include "framework/shell/CAppBase.h"
@@ -23,8 +24,6 @@ int32_t Along(const gCPoint& p, ePaneDragAxis axis) { return axis == ePaneDragAx
 bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const CPaneDragLimits& limits)
 {
     (void)pane->PressNudge();
-    CBackdrop* backdrop = pane->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tab);
     CAppBase* app = CAppBase::Get();
     gCPoint cursor{};
     if (app) app->GetCursorPosition(&cursor);
@@ -32,12 +31,13 @@ bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const C
     int32_t last = start;
     bool dragging = false;
     CWidget* root = pane->root;
-    while (app && root && app->IsPrimaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != 0) break;
+    if (!root) return false;
+    const CHeldLoop loop{.backdrop = pane->GetBackdrop(), .capture = tab, .stopOnTickFailure = true};
+    (void)gWhileButtonHeld(loop, [&] {
         app->GetCursorPosition(&cursor);
         const int32_t now = Along(cursor, axis);
         if (!dragging && (now < start - kDragThreshold || now > start + kDragThreshold)) dragging = true;
-        if (!dragging || now == last) continue;
+        if (!dragging || now == last) return true;
         const int32_t d = now - last;
         last = now;
         const gCPoint at = root->GetPosition();
@@ -50,8 +50,8 @@ bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const C
         }
         if (axis == ePaneDragAxis::kVertical) (void)root->SetY(v, 1);
         else (void)root->SetX(v, 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return dragging;
 }
 

@@ -1,5 +1,6 @@
 #include "app/ui/panes/CTZ2Control.h"
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
@@ -44,12 +45,10 @@ CTimeStep* CTZ2Control::GetTween() const
 bool CTZ2Control::TrackWidgetPress(CWidget* pressed, ePressButton button)
 {
     auto* root = dynamic_cast<CBackdrop*>(pressed->GetRoot());
-    const bool captured = root && root->CaptureWidget(pressed) == kResultSuccess;
     CAppBase* app = CAppBase::Get();
     // The press is followed here, inside the widget's callback; the ticks keep every animation going.
-    while (app && (button == kPrimaryButton ? app->IsPrimaryButtonHeld() : app->IsSecondaryButtonHeld()))
-        (void)app->RunHeartbeatTick();
-    if (captured) root->ReleaseCapture();
+    const eHeldButton held = button == kPrimaryButton ? eHeldButton::kPrimary : eHeldButton::kSecondary;
+    (void)gWhileButtonHeld({.backdrop = root, .capture = pressed, .button = held}, nullptr);
     return app && root && root->GetRolloverWidget() == pressed;
 }
 

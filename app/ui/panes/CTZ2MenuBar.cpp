@@ -10,6 +10,7 @@
 #include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -601,34 +602,31 @@ int32_t CTZ2MenuBar::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** hand
     (void)bar->PressNudge();
 
     CAppBase* app = CAppBase::Get();
-    CBackdrop* backdrop = bar->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
-
     gCPoint p{};
     if (app) app->GetCursorPosition(&p);
     const int32_t pressX = p.x;
     int32_t referenceX = 0;
     bool dragging = false;
     // Only the tab's subtree has heartbeats meanwhile; the loop ends with the release.
-    while (app && app->IsPrimaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != 0) break;
+    const CHeldLoop loop{.backdrop = bar->GetBackdrop(), .capture = tabWidget, .stopOnTickFailure = true};
+    (void)gWhileButtonHeld(loop, [&] {
         app->GetCursorPosition(&p);
         if (!dragging) {
-            if (std::abs(p.x - pressX) <= kDragSlack) continue;
+            if (std::abs(p.x - pressX) <= kDragSlack) return true;
             dragging = true;
             referenceX = p.x;
-            continue;
+            return true;
         }
         const int32_t dx = p.x - referenceX;
-        if (dx == 0) continue;
+        if (dx == 0) return true;
         referenceX = p.x;
         CWidget* barRoot = bar->root;
         const int32_t x = barRoot->frameRect.left;
         const int32_t rightmost = barRoot->parent ? barRoot->parent->GetWidth() - barRoot->GetWidth() : x;
         const int32_t moved = dx < 0 ? std::max(x + dx, 0) : std::max(std::min(x + dx, rightmost), x);
         if (moved != x) (void)barRoot->SetX(moved, 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     if (dragging) return bar->ReleaseNudge();
     return bar->EndTabPress(tabWidget);
 }

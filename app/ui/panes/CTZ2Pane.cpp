@@ -1,6 +1,7 @@
 #include "app/ui/panes/CTZ2Pane.h"
 
 #include "app/ui/panes/CTZ2PaneHost.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -401,14 +402,8 @@ int32_t CTZ2Pane::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handled
     if (handledBy) *handledBy = tabWidget;
     (void)pane->PressNudge();
 
-    CAppBase* app = CAppBase::Get();
-    CBackdrop* backdrop = pane->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(tabWidget);
     // Only the tab's subtree has heartbeats meanwhile; the loop ends with the release.
-    while (app && app->IsPrimaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != 0) break;
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+    (void)gWhileButtonHeld({.backdrop = pane->GetBackdrop(), .capture = tabWidget, .stopOnTickFailure = true}, nullptr);
     return pane->EndTabPress(tabWidget);
 }
 

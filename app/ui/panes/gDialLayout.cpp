@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
@@ -59,17 +60,17 @@ int32_t FollowTween(CTimeStep* tween, float target)
 
 void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::function<void(const gCPoint&)>& sample)
 {
-    auto* root = dynamic_cast<CBackdrop*>(widget->GetRoot());
-    const bool captured = root && (shared ? root->CaptureWidgetShared(widget) : root->CaptureWidget(widget)) == 0;
-    CAppBase* app = CAppBase::Get();
+    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()),
+                         .capture = widget,
+                         .sharedCapture = shared,
+                         .firstRoundUnheld = atLeastOnce};
     // Followed here, inside the widget's callback; the ticks keep every animation going.
-    for (bool first = atLeastOnce; app && (first || app->IsPrimaryButtonHeld()); first = false) {
-        (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld(loop, [&] {
         gCPoint p{};
-        app->GetCursorPosition(&p);
+        CAppBase::Get()->GetCursorPosition(&p);
         sample(p);
-    }
-    if (captured) root->ReleaseCapture();
+        return true;
+    });
 }
 
 bool TrackVerticalDrag(CWidget* pressed, const std::function<void(int32_t up)>& drag)

@@ -1,5 +1,6 @@
 #include "app/ui/panes/gPaneTabDrag.h"
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCAppGuards.h"
@@ -22,12 +23,6 @@ gCPoint Cursor()
     return p;
 }
 
-bool PrimaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsPrimaryButtonHeld();
-}
-
 } // namespace
 
 int32_t gDragPaneByTab(CWidget* root, CWidget* tab, CBackdrop* backdrop, const std::function<void(gCPoint)>& moveTo)
@@ -40,19 +35,17 @@ int32_t gDragPaneByTab(CWidget* root, CWidget* tab, CBackdrop* backdrop, const s
         (void)shadow->SetRadius(kDragShadowRadius, 0);
         (void)shadow->SetOffset(kDragShadowOffset, 1);
     }
-    if (backdrop) (void)backdrop->CaptureWidget(tab);
     gCPoint last = Cursor();
-    while (PrimaryHeld()) {
-        if (CAppBase* app = CAppBase::Get()) (void)app->RunHeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = tab}, [&] {
         const gCPoint c = Cursor();
-        if (c == last) continue;
+        if (c == last) return true;
         gCPoint p = root->GetPosition();
         p.x += c.x - last.x;
         p.y += c.y - last.y;
         last = c;
         if (moveTo) moveTo(p);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     root->Invalidate(0);
     if (shadow) {
         (void)shadow->SetRadius(kRestShadowRadius, 0);

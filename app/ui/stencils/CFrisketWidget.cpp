@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "app/ui/stencils/gRulerGlyphCache.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gMessages.h"
@@ -395,8 +396,6 @@ int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget
     CAppBase* app = CAppBase::Get();
     gCCursorGuard hidden;
     if (handledBy) *handledBy = handle;
-    auto* root = dynamic_cast<CBackdrop*>(handle->GetRoot());
-    if (root) (void)root->CaptureWidget(handle);
     gCPoint press{};
     if (app) app->GetCursorPosition(&press);
     handle->dragAnchor = press;
@@ -410,8 +409,9 @@ int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget
 
     bool moved = false;
     gCPoint last = start;
-    while (app && app->IsPrimaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != kResultSuccess) break;
+    const CHeldLoop loop{
+        .backdrop = dynamic_cast<CBackdrop*>(handle->GetRoot()), .capture = handle, .stopOnTickFailure = true};
+    (void)gWhileButtonHeld(loop, [&] {
         gCPoint cursor{};
         app->GetCursorPosition(&cursor);
         gCPoint delta = cursor - press;
@@ -421,15 +421,15 @@ int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget
             else delta.y = 0;
         }
         const gCPoint to = start + delta;
-        if (to.x == last.x && to.y == last.y) continue;
+        if (to.x == last.x && to.y == last.y) return true;
         if (!moved) {
             moved = true;
             (void)stencil->SendToBackbone(kMsgRecordStencils, stencil, gMessageValue(static_cast<CUndoStencil*>(stencil)));
         }
         last = to;
         (void)handle->SetPositionPoint(to, 1);
-    }
-    if (root) root->ReleaseCapture();
+        return true;
+    });
     stencil->StartAnimation();
     stencil->PinPivotToHandle();
     return kResultSuccess;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/canvas/CCanvas.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
@@ -249,8 +250,6 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
 
     if (handledBy) *handledBy = st;
     CWidget* root = st->GetRoot();
-    auto* backdrop = dynamic_cast<CBackdrop*>(root);
-    if (backdrop) (void)backdrop->CaptureWidgetShared(st);
     const gCPoint start = PointerIn(root);
     st->dragAnchor = start;
     DragStart d;
@@ -258,27 +257,29 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
     const bool placing = manager->placingNew != 0;
     d.changed = placing;
 
-    while (app->IsPrimaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != kResultSuccess) break;
+    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(root),
+                         .capture = st,
+                         .sharedCapture = true,
+                         .stopOnTickFailure = true};
+    (void)gWhileButtonHeld(loop, [&] {
         const gCPoint p = PointerIn(root);
         st->StartAnimation();
         if (endAtPress == CFrisketWidget::kEndNone) {
             if (KeyHeld(kSpaceKey) || tool == kMoveTool || placing) Move(d, LookOf(manager->canvas), p);
             else if (ControlHeld() || tool == kRotateTool) Turn(d, p, 1);
             else if (AltHeld() || tool == kZoomTool) Scale(d, p);
-            continue;
+            return true;
         }
         if (!AltHeld()) Turn(d, p, 0);
         if (!ControlHeld()) StretchRuler(d, manager, endAtPress, p);
         (void)st->UpdateGeometry(1);
-    }
+        return true;
+    });
 
     LayDown(manager, d);
     if (placing)
         (void)manager->SendToBackbone(kMsgRecordStencilAdded, manager, gMessageValue(static_cast<CUndoStencil*>(st)));
-    const int32_t rc = RebuildMasks(manager, d);
-    if (backdrop) backdrop->ReleaseCapture();
-    return rc;
+    return RebuildMasks(manager, d);
 }
 
 // ---- Right button ----
@@ -294,22 +295,24 @@ int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, C
 
     if (handledBy) *handledBy = st;
     CWidget* root = st->GetRoot();
-    auto* backdrop = dynamic_cast<CBackdrop*>(root);
-    if (backdrop) (void)backdrop->CaptureWidget(st);
     const gCPoint start = PointerIn(root);
     st->dragAnchor = start;
     DragStart d;
     BeginDrag(d, st, manager, start);
     bool moved = false;
+    bool removed = false;
     gCPoint p = start;
 
-    while (app->IsSecondaryButtonHeld()) {
-        if (app->RunHeartbeatTick() != kResultSuccess) break;
+    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(root),
+                         .capture = st,
+                         .button = eHeldButton::kSecondary,
+                         .stopOnTickFailure = true};
+    (void)gWhileButtonHeld(loop, [&] {
         p = PointerIn(root);
         st->StartAnimation();
         if (!moved) {
             if (std::abs(p.x - start.x) <= kRightDragThreshold && std::abs(p.y - start.y) <= kRightDragThreshold)
-                continue;
+                return true;
             moved = true;
             st->dragAnchor = p;
             // A removal is its own undo step: no change is recorded before it.
@@ -319,20 +322,23 @@ int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, C
             Turn(d, p, 1);
         } else if (AltHeld()) {
             if (ShiftHeld()) {
-                // The stencil goes once this handler has returned: nothing here touches it later.
-                if (backdrop) backdrop->ReleaseCapture();
-                LayDown(manager, d);
-                manager->RemoveStencilLater(st);
-                return kResultSuccess;
+                removed = true;
+                return false;
             }
             Scale(d, p);
         } else {
             Move(d, LookOf(manager->canvas), p);
         }
+        return true;
+    });
+    if (removed) {
+        // The stencil goes once this handler has returned: nothing here touches it later.
+        LayDown(manager, d);
+        manager->RemoveStencilLater(st);
+        return kResultSuccess;
     }
 
     if (d.changed) (void)manager->CommitWorkingLayer();
-    if (backdrop) backdrop->ReleaseCapture();
     st->SetLifted(0);
     (void)st->SetSuspended(0, 1);
     if (moved) return RebuildMasks(manager, d);

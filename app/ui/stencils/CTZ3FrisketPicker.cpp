@@ -8,6 +8,7 @@
 
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gPaneTabDrag.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
@@ -76,17 +77,6 @@ gCPoint CTZ3FrisketPicker::CursorPosition()
     gCPoint p{};
     if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
     return p;
-}
-
-bool CTZ3FrisketPicker::PrimaryHeld()
-{
-    CAppBase* app = CAppBase::Get();
-    return app && app->IsPrimaryButtonHeld();
-}
-
-void CTZ3FrisketPicker::HeartbeatTick()
-{
-    if (CAppBase* app = CAppBase::Get()) (void)app->RunHeartbeatTick();
 }
 
 CTZ2Button* CTZ3FrisketPicker::MakeButton(CWidget* widget, float pressedOpacity)
@@ -293,19 +283,17 @@ int32_t CTZ3FrisketPicker::OnResizeGrip(CTZ2Control* control)
     int32_t lastY = CursorPosition().y;
     gCCursorGuard hideCursors;
     CBackdrop* backdrop = GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(grip);
     const int32_t bottom = backdrop ? backdrop->GetHeight() : INT32_MAX;
-    while (PrimaryHeld()) {
-        HeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = grip}, [&] {
         const int32_t y = CursorPosition().y;
-        if (y == lastY) continue;
+        if (y == lastY) return true;
         const int32_t height = ClampPaneHeight(root->GetHeight() + (y - lastY), root->frameRect.top, bottom);
         lastY = y;
-        if (height == root->GetHeight()) continue;
+        if (height == root->GetHeight()) return true;
         (void)root->SetHeight(height, 0);
         (void)ClampScrollStrips(1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kPaneVeto;
 }
 

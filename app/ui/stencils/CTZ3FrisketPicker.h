@@ -259,11 +259,8 @@ public:
     // joined by line breaks.
     static gCString Text(int64_t id, int32_t part = 0);
     static gCString JoinedText(int64_t id, int32_t parts);
-    // The waits of the pane's press loops: the pointer's screen position, the primary button, one
-    // heartbeat tick of the application.
+    // The pointer's screen position, for the pane's press loops.
     static gCPoint CursorPosition();
-    static bool PrimaryHeld();
-    static void HeartbeatTick();
 
 private:
     // Deletes the objects of an owned array and empties it.

@@ -3,6 +3,7 @@
 
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 
@@ -48,30 +49,26 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     const bool builtin = item.FullPath().View() == Text(kBuiltinItemText).View();
     const int32_t mode = StencilModeForItems();
 
-    (void)backdrop->CaptureWidgetShared(cell);
     const gCPoint start = CursorPosition();
     bool dragging = false;
     CWidget* stencil = nullptr;
-    do {
-        HeartbeatTick();
+    const CHeldLoop loop{.backdrop = backdrop, .capture = cell, .sharedCapture = true, .firstRoundUnheld = true};
+    (void)gWhileButtonHeld(loop, [&] {
         const gCPoint now = CursorPosition();
         if (!dragging) {
-            if (!IsDragMove(start, now)) continue;
+            if (!IsDragMove(start, now)) return true;
             dragging = true;
             (void)backdrop->HideOrRestorePanes(0, 0, 1);
             backdrop->stencilManager.placingNew = 1;
             stencil = MakeStencil(*backdrop, item, builtin, mode, -2);
-            if (!stencil) break;
-        } else if (now.x != start.x || now.y != start.y) {
-            gCPoint local = CursorPosition();
-            stencil->ScreenToLocalPoint(local);
-            PressStencil(stencil, local);
-            break;
+            return stencil != nullptr;
         }
-    } while (PrimaryHeld());
-
-    const gCArray<CWidget*>& captures = backdrop->captureStack;
-    if (captures.Count() && captures.GetAt(captures.Count() - 1) == cell) backdrop->ReleaseCapture();
+        if (now.x == start.x && now.y == start.y) return true;
+        gCPoint local = CursorPosition();
+        stencil->ScreenToLocalPoint(local);
+        PressStencil(stencil, local);
+        return false;
+    });
     if (dragging) {
         backdrop->stencilManager.placingNew = 0;
         (void)backdrop->HideOrRestorePanes(1, 1, 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
@@ -115,27 +116,24 @@ int32_t CTZ3FrisketPicker::OnThumbDrag(int64_t user, CWidget* thumb, CWidget** h
     const int32_t S = strip->GetHeight();
     const int32_t V = ViewportHeight(strip);
     const int32_t pressY = local ? local->y : 0;
-    CBackdrop* backdrop = picker->GetBackdrop();
-    if (backdrop) (void)backdrop->CaptureWidget(thumb);
     auto cursorInTrack = [track] {
         gCPoint p = CursorPosition();
         track->ScreenToLocalPoint(p);
         return p.y;
     };
     int32_t lastY = cursorInTrack();
-    while (PrimaryHeld()) {
-        HeartbeatTick();
+    (void)gWhileButtonHeld({.backdrop = picker->GetBackdrop(), .capture = thumb}, [&] {
         const int32_t y = cursorInTrack();
-        if (y == lastY) continue;
+        if (y == lastY) return true;
         lastY = y;
         // Raised to the top stop first, then lowered to the bottom one.
         int32_t top = std::max(y - pressY, kTrackMargin);
         top = std::min(top, R);
-        if (top == thumb->frameRect.top) continue;
+        if (top == thumb->frameRect.top) return true;
         (void)thumb->SetY(top, 0);
         (void)strip->SetY(StripYForThumb(top, R, S, V, strip->frameRect.top), 1);
-    }
-    if (backdrop) backdrop->ReleaseCapture();
+        return true;
+    });
     return kResultSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "app/ui/update/CTZ2Download.h"
 #include "app/ui/update/gUpdatePaneKit.h"
 #include "framework/core/gAlloc.h"
@@ -142,24 +143,23 @@ int32_t CTZ2Download::OnThumbButtonDown(int64_t user, CWidget* widget, CWidget**
     CAppBase* app = CAppBase::Get();
     gCPoint last{};
     if (app) app->GetCursorPosition(&last);
-    auto* backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot());
-    const bool captured = backdrop && backdrop->CaptureWidgetShared(widget) == kResultSuccess;
     gCPoint p = widget->GetPosition();
     int32_t result = kResultSuccess;
-    while (app) {
+    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()),
+                         .capture = widget,
+                         .sharedCapture = true,
+                         .firstRoundUnheld = true,
+                         .tickAfterRound = true};
+    (void)gWhileButtonHeld(loop, [&] {
         gCPoint now{};
         app->GetCursorPosition(&now);
-        if (now != last) {
-            p.x += now.x - last.x;
-            p.y += now.y - last.y;
-            result = pane->table->ScrollToThumb(widget->parent->GetHeight() - 2 * kThumbMargin, widget->GetHeight(), &p, 1);
-            last = now;
-            if (result) break;
-        }
-        (void)app->RunHeartbeatTick();
-        if (!app->IsPrimaryButtonHeld()) break;
-    }
-    if (captured) backdrop->ReleaseCapture();
+        if (now == last) return true;
+        p.x += now.x - last.x;
+        p.y += now.y - last.y;
+        result = pane->table->ScrollToThumb(widget->parent->GetHeight() - 2 * kThumbMargin, widget->GetHeight(), &p, 1);
+        last = now;
+        return result == kResultSuccess;
+    });
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -52,18 +53,8 @@ void DrawOnlyIn(CWidgetEffectBase* effect, const gCRect& area, int32_t width, in
 bool TrackPress(CWidget* widget, bool shared, const std::function<bool()>& abandon)
 {
     auto* backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot());
-    const bool captured =
-        backdrop && (shared ? backdrop->CaptureWidgetShared(widget) : backdrop->CaptureWidget(widget)) == 0;
-    CAppBase* app = CAppBase::Get();
-    bool abandoned = false;
-    while (app && app->IsPrimaryButtonHeld()) {
-        (void)app->RunHeartbeatTick();
-        if (abandon && abandon()) {
-            abandoned = true;
-            break;
-        }
-    }
-    if (captured) backdrop->ReleaseCapture();
+    const CHeldLoop loop{.backdrop = backdrop, .capture = widget, .sharedCapture = shared};
+    const bool abandoned = gWhileButtonHeld(loop, [&] { return !(abandon && abandon()); }) == eHeldEnd::kStopped;
     return !abandoned && backdrop && backdrop->GetRolloverWidget() == widget;
 }
 

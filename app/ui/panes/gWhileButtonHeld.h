@@ -1,0 +1,43 @@
+#pragma once
+// The loop a press runs inside its widget's handler while a mouse button stays held: the application's
+// heartbeat ticks each round (so animations, slides and the widget map keep going), the press's own
+// work runs after each tick, and the pointer capture the loop took is given up however it ends.
+#include <cstdint>
+#include <functional>
+
+class CBackdrop;
+class CWidget;
+
+// The button whose hold keeps the loop going.
+enum class eHeldButton { kPrimary, kSecondary };
+
+// Why the loop ended.
+enum class eHeldEnd {
+    kReleased,      // the button is no longer held
+    kStopped,       // the round asked to stop
+    kTickFailed,    // a heartbeat failed and the loop stops on that
+    kNoApplication, // there is no application to ask
+};
+
+// How the loop holds the pointer and paces itself.
+struct CHeldLoop {
+    // The window root that holds the capture and the widget that gets every pointer message while
+    // the button is held; with either null there is no capture.
+    CBackdrop* backdrop = nullptr;
+    CWidget* capture = nullptr;
+    // The rest of the window keeps its heartbeats while the widget holds the capture.
+    bool sharedCapture = false;
+    eHeldButton button = eHeldButton::kPrimary;
+    // The first round runs before the button is looked at: a click that is over already still has it.
+    bool firstRoundUnheld = false;
+    // The heartbeat ticks after each round instead of before it.
+    bool tickAfterRound = false;
+    // A heartbeat that fails ends the loop; otherwise its code is ignored.
+    bool stopOnTickFailure = false;
+};
+
+// Runs round with each heartbeat tick while the button is held; round answers false to end the loop
+// early (a null round just waits for the release). The capture is taken on entry and let go on every
+// way out, as long as it is still the top of the capture stack: a capture something else pushed
+// meanwhile is not taken away from it.
+eHeldEnd gWhileButtonHeld(const CHeldLoop& loop, const std::function<bool()>& round);

@@ -1,0 +1,162 @@
+// The held-button loop: one round per heartbeat tick while the button is held, every way out of it,
+// and the capture given up on each of them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/CWidget.h"
+#include "tests/framework/shell/ShellDoubles.h"
+
+namespace {
+
+// The button stays held for a number of ticks; one tick may fail.
+class HeldApp : public tztest::TestApp {
+public:
+    bool IsPrimaryButtonHeld() override { return !secondary && held > 0; }
+    bool IsSecondaryButtonHeld() override { return secondary && held > 0; }
+    int32_t RunHeartbeatTick() override
+    {
+        --held;
+        ++ticks;
+        return ticks == failingTick ? 7 : 0;
+    }
+
+    int32_t held = 0;
+    bool secondary = false;
+    int32_t ticks = 0;
+    int32_t failingTick = 0; // 0: none fails
+};
+
+struct HeldCase {
+    std::string name;
+    int32_t heldTicks = 0;
+    CHeldLoop loop;           // backdrop and capture are filled in by the runner when captured is set
+    bool captured = true;     // the loop holds the capture for the widget
+    bool secondaryHeld = false;
+    int32_t stopAtRound = 0;  // 0: the round never stops the loop
+    int32_t failingTick = 0;
+    bool application = true;
+    eHeldEnd end = eHeldEnd::kReleased;
+    int32_t rounds = 0;
+    int32_t ticks = 0;
+};
+
+CHeldLoop With(void (*set)(CHeldLoop&))
+{
+    CHeldLoop loop;
+    set(loop);
+    return loop;
+}
+
+const HeldCase kCases[] = {
+    {"RoundPerTickUntilRelease", 3, {}, true, false, 0, 0, true, eHeldEnd::kReleased, 3, 3},
+    {"ReleasedBeforeTheLoopRunsNoRound", 0, {}, true, false, 0, 0, true, eHeldEnd::kReleased, 0, 0},
+    {"FirstRoundUnheldRunsOnceForAClick", 0, With([](CHeldLoop& l) { l.firstRoundUnheld = true; }), true, false, 0,
+     0, true, eHeldEnd::kReleased, 1, 1},
+    {"TickAfterRound", 2, With([](CHeldLoop& l) { l.tickAfterRound = true; }), true, false, 0, 0, true,
+     eHeldEnd::kReleased, 2, 2},
+    {"RoundStopsTheLoop", 5, {}, true, false, 2, 0, true, eHeldEnd::kStopped, 2, 2},
+    {"SharedCaptureStopsTheLoop", 5, With([](CHeldLoop& l) { l.sharedCapture = true; }), true, false, 1, 0, true,
+     eHeldEnd::kStopped, 1, 1},
+    {"TickFailureStops", 5, With([](CHeldLoop& l) { l.stopOnTickFailure = true; }), true, false, 0, 2, true,
+     eHeldEnd::kTickFailed, 1, 2},
+    {"TickFailureAfterRoundStops", 5,
+     With([](CHeldLoop& l) {
+         l.stopOnTickFailure = true;
+         l.tickAfterRound = true;
+     }),
+     true, false, 0, 2, true, eHeldEnd::kTickFailed, 2, 2},
+    {"TickFailureIgnored", 3, {}, true, false, 0, 2, true, eHeldEnd::kReleased, 3, 3},
+    {"SecondaryButton", 2, With([](CHeldLoop& l) { l.button = eHeldButton::kSecondary; }), true, true, 0, 0, true,
+     eHeldEnd::kReleased, 2, 2},
+    {"PrimaryLoopIgnoresSecondaryHold", 2, {}, true, true, 0, 0, true, eHeldEnd::kReleased, 0, 0},
+    {"NoCapture", 2, {}, false, false, 0, 0, true, eHeldEnd::kReleased, 2, 2},
+    {"NoApplication", 2, {}, true, false, 0, 0, false, eHeldEnd::kNoApplication, 0, 0},
+};
+
+class WhileButtonHeldTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(WhileButtonHeldTest, RunsRoundsAndGivesUpTheCapture)
+{
+    const HeldCase& c = GetParam();
+    tztest::ShellServices services;
+    std::optional<HeldApp> app;
+    if (c.application) {
+        app.emplace();
+        app->held = c.heldTicks;
+        app->secondary = c.secondaryHeld;
+        app->failingTick = c.failingTick;
+    }
+    CBackdrop backdrop;
+    CWidget below;
+    CWidget widget;
+    // A capture already there (a modal pane's) stays below the loop's.
+    ASSERT_EQ(backdrop.CaptureWidget(&below), 0);
+    CHeldLoop loop = c.loop;
+    if (c.captured) {
+        loop.backdrop = &backdrop;
+        loop.capture = &widget;
+    }
+
+    int32_t rounds = 0;
+    bool capturedEachRound = true;
+    const eHeldEnd end = gWhileButtonHeld(loop, [&] {
+        ++rounds;
+        CWidget* top = backdrop.captureStack.GetAt(backdrop.captureStack.Count() - 1);
+        capturedEachRound = capturedEachRound && top == (c.captured ? &widget : &below);
+        return rounds != c.stopAtRound;
+    });
+
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(rounds, c.rounds);
+    if (app) {
+        EXPECT_EQ(app->ticks, c.ticks);
+    }
+    EXPECT_TRUE(capturedEachRound);
+    if (c.captured) {
+        EXPECT_EQ(widget.captureSharesHeartbeat, loop.sharedCapture ? 1 : 0);
+    }
+    ASSERT_EQ(backdrop.captureStack.Count(), 1);
+    EXPECT_EQ(backdrop.captureStack.GetAt(0), &below);
+    backdrop.captureStack.Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WhileButtonHeldTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+
+// A capture pushed during the loop and still held at its end is not the loop's to take away; one the
+// round let go already is not let go twice.
+TEST(WhileButtonHeld, LetsGoOnlyOfItsOwnCapture)
+{
+    tztest::ShellServices services;
+    HeldApp app;
+    CBackdrop backdrop;
+    CWidget below;
+    CWidget widget;
+    CWidget later;
+    ASSERT_EQ(backdrop.CaptureWidget(&below), 0);
+
+    app.held = 2;
+    CHeldLoop loop{&backdrop, &widget};
+    (void)gWhileButtonHeld(loop, [&] { return backdrop.CaptureWidget(&later) != 0; });
+    ASSERT_EQ(backdrop.captureStack.Count(), 3);
+    EXPECT_EQ(backdrop.captureStack.GetAt(2), &later);
+
+    backdrop.captureStack.Release();
+    ASSERT_EQ(backdrop.CaptureWidget(&below), 0);
+    app.held = 2;
+    (void)gWhileButtonHeld(loop, [&] {
+        backdrop.ReleaseCapture();
+        return false;
+    });
+    ASSERT_EQ(backdrop.captureStack.Count(), 1);
+    EXPECT_EQ(backdrop.captureStack.GetAt(0), &below);
+    backdrop.captureStack.Release();
+}
+
+} // namespace
