@@ -914,6 +914,8 @@ int32_t gOpenDebugOverlay(CBackdrop* root)
             toggle();
             blink.Reset();
         }
+        // The tick shows the blink and paces the loop, which would otherwise spin a core.
+        (void)app->RunHeartbeatTick();
     }
     toggle();
     (void)root->DeleteChild(flash, 1);
