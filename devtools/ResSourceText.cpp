@@ -57,16 +57,20 @@ std::string Quote(std::u16string_view text)
     return out;
 }
 
-bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error)
+bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error, std::string_view* comment)
 {
     tokens.clear();
+    if (comment) *comment = {};
     size_t i = 0;
     while (i < line.size()) {
         if (IsSpace(line[i])) {
             ++i;
             continue;
         }
-        if (line[i] == '#') break;
+        if (line[i] == '#') {
+            if (comment) *comment = line.substr(i + 1);
+            break;
+        }
         Token token;
         if (line[i] != '"') {
             const size_t start = i;

@@ -16,9 +16,11 @@ struct Token {
     std::u16string text;
 };
 
-// Splits a line into tokens; '#' outside quotes starts a comment. Quoted texts are "..." with the
-// escapes \" \\ and \uXXXX. False with a message for a broken quote, escape or UTF-8.
-[[nodiscard]] bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
+// Splits a line into tokens; '#' outside quotes starts a comment, whose text (after the '#') lands in
+// *comment when asked for (empty without one). Quoted texts are "..." with the escapes \" \\ and
+// \uXXXX. False with a message for a broken quote, escape or UTF-8.
+[[nodiscard]] bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error,
+                            std::string_view* comment = nullptr);
 
 // UTF-8 to UTF-16 (false for malformed UTF-8) and back (lone surrogates become U+FFFD).
 [[nodiscard]] bool Utf8ToUtf16(std::string_view in, std::u16string& out);

@@ -13,6 +13,7 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/shell/CAppBase.h"
@@ -24,7 +25,6 @@ namespace {
 
 // Texts of the string files.
 constexpr int64_t kTextExportProgress = 3000000268;
-constexpr int64_t kTextNewPaintingFailed = 3000000311;
 
 // A new painting that fails for lack of memory is retried once at this size.
 constexpr int32_t kRetryWidth = 800;

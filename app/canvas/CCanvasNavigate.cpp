@@ -10,6 +10,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCGestureRecord.h"
 #include "framework/shell/gCTablet.h"
@@ -21,9 +22,6 @@ constexpr int32_t kVirtualKeySpace = 32;
 constexpr float kTwoPi = 6.2831855f;
 // Pixels the pointer may wander before a right-button press becomes a drag.
 constexpr int32_t kDragThreshold = 3;
-constexpr uint32_t kTransformTargetProperty = 3000000360u;
-constexpr uint32_t kSamplerCurrentLayerOnly = 3000000177u;
-constexpr uint32_t kSamplerWithRelief = 3000000178u;
 constexpr uint32_t kTastelessColour = 0xFF08FEu;
 constexpr int32_t kResultTasteless = 26;
 constexpr float kMinTransformScale = 0.05f;
@@ -147,7 +145,7 @@ gCFPoint RootCentre(const CBackdrop* root) { return {float(root->GetWidth() / 2)
 int32_t TransformTarget(CToolBase* tool, int32_t toolId)
 {
     if (!tool || tool->GetToolId() != toolId) return kTransformTargetView;
-    return int32_t(tool->GetProperty(kTransformTargetProperty));
+    return int32_t(tool->GetProperty(kTextTransformTarget));
 }
 
 // A pointer delta in view pixels as a delta of the unturned, unzoomed canvas.
@@ -461,8 +459,8 @@ int32_t CCanvas::SampleDrag()
     int32_t currentLayerOnly = 0;
     int32_t withRelief = 1;
     if (CToolBase* sampler = host ? host->FindTool(kToolSampler) : nullptr) {
-        currentLayerOnly = sampler->GetProperty(kSamplerCurrentLayerOnly) != 0.0f ? 1 : 0;
-        withRelief = sampler->GetProperty(kSamplerWithRelief) != 0.0f ? 1 : 0;
+        currentLayerOnly = sampler->GetProperty(kTextSampleThisLayer) != 0.0f ? 1 : 0;
+        withRelief = sampler->GetProperty(kTextSampleAllLayers) != 0.0f ? 1 : 0;
     }
     drag.Capture();
 

@@ -14,6 +14,7 @@
 #include "app/tools/cursor/gPressureShaping.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCTablet.h"
 
@@ -24,7 +25,6 @@ constexpr float kMinResolution = 10.0f;
 constexpr float kMaxResolution = 6000.0f;
 constexpr float kMaxPrintResolution = 3000.0f;
 constexpr int64_t kTextResizeFailed = 3000000312;
-constexpr int64_t kTextReadInPart = 3100002000;
 
 float ClampResolution(float resolution) { return std::clamp(resolution, kMinResolution, kMaxResolution); }
 

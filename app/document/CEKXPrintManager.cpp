@@ -12,6 +12,7 @@
 #include "framework/core/gCSafeSaveFile.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/platform/PrintJob.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// The detail text of a memory shortage while preparing the page.
-constexpr int32_t kTextPrintNoMemory = 110005;
 // The type entry of the PDF save dialog (an id no listed type uses).
 constexpr int32_t kPdfTypeId = 41;
 // Each write of the file takes at most this many bytes (the stream counts in 32 bits).
@@ -146,7 +145,7 @@ void CEKXPrintManager::PrintTo(eDestination destination, const std::string& prin
     const int32_t rendered = platform::RenderPdfPage(page, picture, place, title, &pdf);
     (void)nav.Unlock();
     // Nothing is sent after a shortage: an empty sheet would only waste paper.
-    if (rendered == kResultNoMemory) ShowErrorMessage(kResultNoMemory, gDocumentText(kTextPrintNoMemory, u""));
+    if (rendered == kResultNoMemory) ShowErrorMessage(kResultNoMemory, gDocumentText(kTextOutOfMemory, u""));
     if (rendered != 0) return;
 
     if (destination == eDestination::kPdfFile) {

@@ -16,6 +16,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/platform/TempFiles.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int32_t kBlockSide = 16;
 constexpr int32_t kBlockCellBytes = CEKXUndoManager::kBlockBytes - 8; // after i32 column, i32 row
 constexpr uint32_t kAllStencils = 0xFFFFFFFFu;
-constexpr int64_t kTextUndoOff = 3100002001;
 // Files of a small history are at least this big, so that a step or two fit in one.
 constexpr int64_t kMinRollOver = int64_t(64) << 10;
 

@@ -19,12 +19,12 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 
 namespace {
 
-constexpr int64_t kProductTextId = 3000000001;
 constexpr uint32_t kOpaque = 0xFF000000u;
 // The window a normal (not full-screen) start gets, centred both ways.
 constexpr float kWindowWidth = 1024.0f;
@@ -112,7 +112,7 @@ int32_t Command(gCCmdTarget& target, uint32_t message, int64_t value)
 // The product text names the folder; a language without one uses the support folder's name.
 gCString ProductFolderName()
 {
-    gCString text = gDocumentText(kProductTextId, CPreferencesFile::kDefaultProductFolder);
+    gCString text = gDocumentText(kTextProductName, CPreferencesFile::kDefaultProductFolder);
     return text.IsEmpty() ? gCString(CPreferencesFile::kDefaultProductFolder) : text;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/core/gChunks.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
@@ -191,7 +192,7 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
     const int64_t length = file->GetLength();
     int32_t result = kResultSuccess;
     {
-        gCProgress progress(100, gDocumentText(kTextReadingPainting, u""), 0);
+        gCProgress progress(100, gDocumentText(kTextMakingPainting, u""), 0);
         result = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
             const int32_t rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size));
             if (length > 0)

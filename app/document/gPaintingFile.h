@@ -6,6 +6,7 @@
 
 #include "framework/core/gCString.h"
 #include "framework/core/gPaintingFormat.h"
+#include "framework/core/gTextIds.h"
 
 class CEKXBackbone;
 class CProjectInfo;
@@ -14,12 +15,8 @@ class gCFPath;
 class gCProgress;
 class gCStream;
 
-// The text whose 8-bit form is the product line of current files (kFallbackProductName when the
-// string table lacks it).
-inline constexpr int64_t kTextProductName = 3000000001;
-// Progress titles: saving, reading.
+// The progress title of saving (the string files have no text of it).
 inline constexpr int64_t kTextSavingPainting = 3000000268;
-inline constexpr int64_t kTextReadingPainting = 3000000267;
 // The longest preview side.
 inline constexpr int32_t kPreviewSide = 200;
 // The sides a painting file may give its canvas.

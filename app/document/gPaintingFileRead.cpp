@@ -18,6 +18,7 @@
 #include "framework/core/gChunks.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
@@ -26,9 +27,6 @@
 int32_t gPaintingFileVersion = 0;
 
 namespace {
-
-// The notice of stencils left out of a painting.
-constexpr int64_t kTextStencilsLeftOut = 3100020000;
 
 int32_t Send(CEKXBackbone* backbone, uint32_t message, int64_t value)
 {
@@ -204,7 +202,7 @@ int32_t OpenPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
 int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
 {
     if (!backbone || !request) return kResultBadParameter;
-    gCProgress progress(100, gDocumentText(kTextReadingPainting, u""), 0);
+    gCProgress progress(100, gDocumentText(kTextMakingPainting, u""), 0);
     gCFRef path(request->file);
     gCFile file;
     if (int32_t rc = gOpenFileAskOpen(&file, &path, nullptr, gCFile::kAccessRead)) return rc;

@@ -9,13 +9,10 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 
 namespace {
-
-// Texts of the application's string table.
-constexpr uint32_t kTextSwatchFileHeader = 3000000064u;
-constexpr uint32_t kTextSwatchLabel = 3000000282u;
 
 // The version the block's label carries; version 1 blocks have no names.
 constexpr int32_t kBlockVersion = 2;
@@ -38,7 +35,7 @@ int32_t ProbeVersion(gCStream* stream, int64_t start, int32_t count)
     gCString line;
     if (stream->Seek(start + labelOffset) || stream->ReadLine(&line)) return 1;
     line.Trim(gCString(u"\t \n\r"));
-    const gCString label = gDocumentText(kTextSwatchLabel, kStringTableMiss);
+    const gCString label = gDocumentText(kTextSwatchListHeader, kStringTableMiss);
     if (line.Length() <= label.Length() || !line.View().starts_with(label.View())) return 1;
     return line.Mid(label.Length(), line.Length() - label.Length()).ToInt();
 }
@@ -55,7 +52,7 @@ int32_t WriteSwatches(const CSwatchList& list, gCStream* stream)
     for (const auto& swatch : list) {
         if (int32_t rc = block.WriteUInt32(swatch ? swatch->colour : CSwatchInfo::kEmptyColour)) return rc;
     }
-    gCString label = gDocumentText(kTextSwatchLabel, kStringTableMiss);
+    gCString label = gDocumentText(kTextSwatchListHeader, kStringTableMiss);
     if (int32_t rc = label.Append(gCString::FromUtf8(std::to_string(kBlockVersion)))) return rc;
     if (int32_t rc = block.WriteString(label, false)) return rc;
     const gCString noName(CSwatchInfo::kNoName);

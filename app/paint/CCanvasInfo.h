@@ -12,15 +12,12 @@
 
 #include "framework/core/gCBaseObject.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class gCStream;
 class gCFRef;
 class CImage;
 class CImage8;
-
-// Text ids of the paper file header line and of the paper-image folder prefix.
-constexpr int64_t kTextPaperFileHeader = 3000000059;
-constexpr int64_t kTextPaperImageFolder = 3000000065;
 
 // Where the paper record fetches its two texts. The application installs its string-table lookup;
 // until then the built-in wordings below answer. A missing text comes back starting with '%'.

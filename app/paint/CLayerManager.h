@@ -17,6 +17,7 @@
 #include "app/paint/CLayerTexturePool.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class CCanvasInfo;
 class CImage;
@@ -80,13 +81,7 @@ struct LayerThumbnailQuery {
 constexpr int32_t kTransformAllLayers = -1;
 
 // Text ids the stack shows or uses.
-constexpr int64_t kTextMergeLayers = 3000000202;  // "merge down" menu label and merge progress title
-constexpr int64_t kTextFlattenLayers = 3000000203;
-constexpr int64_t kTextMergeGroup = 3000000401;
 constexpr int64_t kTextGroupNameBase = 53047;
-constexpr int64_t kTextBlendModeFirst = 3000000210; // + mode, for modes 0..25
-constexpr int64_t kTextBlendPassThrough = 3000000369;
-constexpr int64_t kTextReliefCombineFirst = 3000000371; // + setting, for settings 0..2
 
 // The grain image resource of a painting without a named paper.
 constexpr int32_t kBuiltInGrainResource = 80;

@@ -12,6 +12,7 @@
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
 
 namespace {
@@ -315,7 +316,7 @@ int32_t CLayerManager::MergeRange(int32_t pair[2], int32_t record)
     // Only the lower layer disappears, so a layer between the two would be shown twice.
     if (!upper || !lower || pair[1] != pair[0] + 1) return kResultBadParameter;
 
-    gCProgress progress(lower->GetHeight() * 11 / 10, Text(kTextMergeLayers), 0);
+    gCProgress progress(lower->GetHeight() * 11 / 10, Text(kTextMergeDown), 0);
     CLayerMerge merge;
     int32_t rc = merge.Prepare(upper, layers, pair[0], pair[1]);
     if (rc == kResultSuccess && merge.IsReady()) rc = merge.Run(&progress);
@@ -419,7 +420,7 @@ int32_t CLayerManager::FlattenAll(int32_t record)
     }
     target->SetKind(kLayerKindPaint);
     SendCommitStencilWork();
-    gCProgress progress(OwnerHeight() * 11 / 10, Text(kTextFlattenLayers), 0);
+    gCProgress progress(OwnerHeight() * 11 / 10, Text(kTextFlatten), 0);
 
     CLayerMerge merge;
     int32_t rc = merge.Prepare(target, layers, 0, count - 1);

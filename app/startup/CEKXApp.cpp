@@ -19,6 +19,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CTextList.h"
@@ -93,7 +94,7 @@ bool FindLanguageFile(const gCString& name, gCFRef* out)
 int64_t InterfaceLanguage()
 {
     const CEKXApp* app = CEKXApp::Get();
-    return app ? app->GetLanguageStringId() : kLanguageEnglishText;
+    return app ? app->GetLanguageStringId() : kTextLanguageEnglish;
 }
 
 } // namespace
@@ -196,7 +197,7 @@ static bool MayEndNow(CEKXApp* app)
     // Without a backdrop nobody can ask.
     const int32_t asked = gGetBackdropTarget() ? app->SendToBackdrop(kMsgSaveFirst, app, 0) : kResultBadParameter;
     if (asked == kResultSuccess) return false;
-    (void)app->ShowErrorMessage(kResultBadParameter, app->GetString(gStartupTextId(kTextCannotAskToSave), 0));
+    (void)app->ShowErrorMessage(kResultBadParameter, app->GetString(gStartupTextId(kTextPaintingNotSaved), 0));
     return true;
 }
 
@@ -225,14 +226,14 @@ int32_t CEKXApp::OpenFiles(gCArray<gCString> paths)
         if (gFileExists(&file)) found = i;
     }
     if (found < 0) {
-        (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextOpenFailed), 0));
+        (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextFileNotOpened), 0));
         return kResultSuccess;
     }
     CWindowBase* main = GetMainWindow();
     auto* backdrop = main ? dynamic_cast<CEKXBackdrop*>(main->root) : nullptr;
     const gCFRef file(paths[found]);
     const int32_t rc = backdrop ? backdrop->OpenPainting(&file, 0) : kResultBadParameter;
-    if (rc != kResultSuccess) (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextOpenFailed), 0));
+    if (rc != kResultSuccess) (void)ShowErrorMessage(kResultBadParameter, GetString(gStartupTextId(kTextFileNotOpened), 0));
     return kResultSuccess;
 }
 

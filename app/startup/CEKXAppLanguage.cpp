@@ -8,6 +8,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 
 namespace {
 
@@ -20,11 +21,15 @@ struct CLanguageRow {
 };
 
 constexpr CLanguageRow kLanguages[] = {
-    {u"EN", 3000000038, 0},  {u"FR", 3000000039, 1},  {u"DE", 3000000040, 2},   {u"NL", 3000000041, 5},
-    {u"IT", 3000000042, 3},  {u"ES", 3000000043, 4},  {u"JA", 3000000044, 9},   {u"RU", 3000000045, 6},
-    {u"CN", 3000000046, -1}, {u"SCN", 3000000046, -1}, {u"CH", 3000000046, 8},  {u"SCH", 3000000046, 7},
-    {u"PT", 3000000047, 12}, {u"TR", 3000000048, 11}, {u"EL", 3000000049, 10},  {u"PB", 3000000050, 13},
-    {u"ESLA", 3000000051, 14}, {u"KO", 3000000052, 15},
+    {u"EN", kTextLanguageEnglish, 0},    {u"FR", kTextLanguageFrench, 1},
+    {u"DE", kTextLanguageGerman, 2},     {u"NL", kTextLanguageDutch, 5},
+    {u"IT", kTextLanguageItalian, 3},    {u"ES", kTextLanguageSpanish, 4},
+    {u"JA", kTextLanguageJapanese, 9},   {u"RU", kTextLanguageRussian, 6},
+    {u"CN", kTextLanguageChinese, -1},   {u"SCN", kTextLanguageChinese, -1},
+    {u"CH", kTextLanguageChinese, 8},    {u"SCH", kTextLanguageChinese, 7},
+    {u"PT", kTextLanguagePortuguese, 12}, {u"TR", kTextLanguageTurkish, 11},
+    {u"EL", kTextLanguageGreek, 10},     {u"PB", kTextLanguageBrazilian, 13},
+    {u"ESLA", kTextLanguageLatinSpanish, 14}, {u"KO", kTextLanguageKorean, 15},
 };
 
 constexpr const char16_t* kEnglish = u"EN";

@@ -6,14 +6,14 @@
 #include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 
 namespace {
 
 // The texts that name the built-in support address, in the order they are changed.
-constexpr int64_t kTextsWithSupportEmail[] = {3000000279, 3000000278, 3000000026, 3000000307,
-                                              3000000480, 3000000485, 3000000486, 3000000508};
-constexpr int64_t kTextWithSupportPage = 3000000028;
-constexpr int64_t kTextWithWebSite = 3000000307;
+constexpr int64_t kTextsWithSupportEmail[] = {kTextWriteToUs,          kTextReportNotSent,     kTextSupportQuestions,
+                                              kTextSupportPageFailed,  kTextLicenceNotChecked, kTextUpdateNotDownloaded,
+                                              kTextUpdateNotInstalled, kTextTextReply};
 
 } // namespace
 
@@ -41,7 +41,7 @@ int32_t CEKXApp::LoadProviderTexts()
     for (int64_t id : kTextsWithSupportEmail)
         (void)SubstituteString(gStartupTextId(id), gCString(kBuiltInSupportEmail), email);
     const gCString page = provider.GetStringByName(gCString(u"OEM_SupportPage"));
-    (void)SubstituteString(gStartupTextId(kTextWithSupportPage), gCString(kBuiltInSupportPage), page);
-    (void)SubstituteString(gStartupTextId(kTextWithWebSite), gCString(kBuiltInWebSite), page);
+    (void)SubstituteString(gStartupTextId(kTextSupportPage), gCString(kBuiltInSupportPage), page);
+    (void)SubstituteString(gStartupTextId(kTextSupportPageFailed), gCString(kBuiltInWebSite), page);
     return kResultSuccess;
 }

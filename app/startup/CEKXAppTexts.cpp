@@ -7,6 +7,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CTextList.h"
 #include "framework/shell/gCAppGuards.h"
@@ -35,7 +36,8 @@ struct CHelpLanguageRow {
     int64_t item = 0;
     const char16_t* code = nullptr;
 };
-constexpr CHelpLanguageRow kHelpLanguageRows[] = {{3000000408, u"EN"}, {3000000409, u"FR"}, {3000000410, u"DE"}};
+constexpr CHelpLanguageRow kHelpLanguageRows[] = {
+    {kTextHelpEnglish, u"EN"}, {kTextHelpFrench, u"FR"}, {kTextHelpGerman, u"DE"}};
 
 const char16_t* HelpLanguageCode(int32_t item)
 {

@@ -9,15 +9,10 @@
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 #include "framework/net/CHTTPSession.h"
 
 class CTZUTransferManager;
-
-// Texts of the session's status lines.
-inline constexpr int64_t kTextLookupFailed = 3000000493;
-inline constexpr int64_t kTextRequestFailed = 3000000494;
-inline constexpr int64_t kTextHeadersReceived = 3000000495;
-inline constexpr int64_t kTextConnecting = 3000000496;
 
 // Colours of status lines.
 inline constexpr uint32_t kStatusBlack = 0xFF000000;

@@ -16,34 +16,11 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class CHTTPSession;
 class CTZUHTTPSession;
 class gCStream;
-
-// Texts of the box shown for a reply that arrives when no request waits for one.
-inline constexpr int64_t kTextUnexpectedReply = 3000000509;
-inline constexpr int64_t kTextUnexpectedReplyCaption = 3000000510;
-// Texts of the download's status lines.
-inline constexpr int64_t kTextDownloadDone = 3000000501;
-inline constexpr int64_t kTextNoReason = 3000000502;
-inline constexpr int64_t kTextRefused = 3000000503;
-inline constexpr int64_t kTextRefusedEnd = 3000000504;
-inline constexpr int64_t kTextBroken = 3000000505;
-inline constexpr int64_t kTextBrokenEnd = 3000000506;
-inline constexpr int64_t kTextDownloadStart = 3000000507;
-inline constexpr int64_t kTextTextReply = 3000000508;
-// The program's own lines: a download that did not pass the verification, where it was saved, and
-// the details of a download stopped by its bounds.
-inline constexpr int64_t kTextNotVerified = 3100007000;
-inline constexpr int64_t kTextSavedAs = 3100007001;
-inline constexpr int64_t kTextTooLarge = 3100007002;
-inline constexpr int64_t kTextSilent = 3100007003;
-inline constexpr int64_t kTextNotStarted = 3100007004;
-// Details of a download that a new request replaced, and of one that came too slowly.
-inline constexpr int64_t kTextReplaced = 3100020100;
-inline constexpr int64_t kTextTooSlow = 3100020101;
-
 
 class CTZUTransferManager : public gCCmdTarget {
 public:

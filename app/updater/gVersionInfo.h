@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "framework/core/gCString.h"
-
-// Texts of the application string table that update requests use.
-inline constexpr int64_t kTextLanguageName = 3000000037;
-inline constexpr int64_t kTextUpdateServer = 3000000066; // part 0 host[:port], part 1 the path's start
+#include "framework/core/gTextIds.h"
 
 struct VersionInfo {
     gCString language;    // text 3000000037, the language's own name

@@ -7,13 +7,10 @@
 #include "framework/core/gCSafeSaveFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 
 namespace {
-
-// Texts of the string table that name the folders and the paper file extension.
-constexpr int64_t kTextPaperFolder = 3000000057;
-constexpr int64_t kTextPaperExtension = 3000000060;
 
 // The grain images of the grain picker, by resource name.
 constexpr const char16_t* kFine = u"PP_FinePaper";
@@ -103,8 +100,8 @@ int32_t CSampleLibrary::WritePapers(const gCFolderRef& folder)
 
 int32_t CSampleLibrary::WriteSizes(const gCFolderRef& folder)
 {
-    const gCString extension = Text(CTZ3SizePreset::kTextExtension);
-    if (IsMissing(extension) || IsMissing(Text(CTZ3SizePreset::kTextHeader))) return kResultCreateFailed;
+    const gCString extension = Text(kTextSizePresetExtension);
+    if (IsMissing(extension) || IsMissing(Text(kTextSizePresetHeader))) return kResultCreateFailed;
     if (int32_t rc = MakeFolder(folder)) return rc;
     for (const CSampleSize& sample : kSizes) {
         CTZ3SizePreset preset;
@@ -125,7 +122,7 @@ int32_t CSampleLibrary::WriteAll()
 {
     // Resolved as the program resolves them when it lists its papers and presets.
     const gCString paperFolderName = Text(kTextPaperFolder);
-    if (IsMissing(paperFolderName) || IsMissing(Text(CTZ3SizePreset::kTextFolderName))) return kResultCreateFailed;
+    if (IsMissing(paperFolderName) || IsMissing(Text(kTextSizePresetFolder))) return kResultCreateFailed;
     gCFolderRef papers;
     if (int32_t rc = papers.SetRelative(paperFolderName, kPathBaseProgram)) return rc;
     if (int32_t rc = WritePapers(papers)) return rc;

@@ -3,10 +3,10 @@
 // The output is written only when the whole source compiles; errors name the source line.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
+#include <string_view>
 
+#include "devtools/OutputFile.h"
 #include "devtools/ResCompiler.h"
 
 int main(int argc, char** argv)
@@ -22,21 +22,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return 1;
     }
-    std::error_code ec;
-    if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path(), ec);
-    // Written beside the target and renamed over it, so a failed write never leaves half a file.
-    const std::filesystem::path temporary = output.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(result.bytes.data()), std::streamsize(result.bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot write\n", temporary.string().c_str());
-            return 1;
-        }
-    }
-    std::filesystem::rename(temporary, output, ec);
-    if (ec) {
-        std::fprintf(stderr, "%s: %s\n", output.string().c_str(), ec.message().c_str());
+    std::string error;
+    const auto* bytes = reinterpret_cast<const char*>(result.bytes.data());
+    if (!tzres::WriteOutputFile(output, std::string_view(bytes, result.bytes.size()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;

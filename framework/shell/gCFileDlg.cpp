@@ -6,6 +6,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CModalPump.h"
@@ -79,9 +80,6 @@ std::vector<FileFilter> FiltersOf(const gCFTypeList& types)
     return filters;
 }
 
-constexpr int32_t kTextOpenTitle = int32_t(3100000060u);
-constexpr int32_t kTextSaveTitle = int32_t(3100000061u);
-
 gCString gScopedTitle; // UI thread: the title a gCFileDialogTitle gives, empty when none lives
 
 // The title in the user's language: the scoped one, else the string table's; empty (the dialog
@@ -91,7 +89,7 @@ std::string DialogTitle(FileDialogRequest::Kind kind)
     if (!gScopedTitle.IsEmpty()) return gScopedTitle.ToUtf8();
     CAppBase* app = CAppBase::Get();
     if (!app) return std::string();
-    const gCString text = app->GetString(kind == FileDialogRequest::kSave ? kTextSaveTitle : kTextOpenTitle, 0);
+    const gCString text = app->GetString(int32_t(uint32_t(kind == FileDialogRequest::kSave ? kTextSaveDialogTitle : kTextOpenDialogTitle)), 0);
     return text.IsEmpty() || gIsMissingText(text) ? std::string() : text.ToUtf8();
 }
 

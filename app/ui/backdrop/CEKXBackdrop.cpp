@@ -16,6 +16,7 @@
 #include "framework/core/gFourCC.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
@@ -26,8 +27,6 @@ namespace {
 
 // The painting file type of the file dialogs.
 constexpr int32_t kPaintingTypeId = 23;
-constexpr uint32_t kPaintingTypeName = 3000000002u;
-constexpr uint32_t kPaintingTypeExtension = 3000000003u;
 constexpr uint32_t kPaintingTypeCode = gFourCC("EKPJ");
 // The key that, held while the program starts, keeps every preference at its default.
 constexpr int32_t kKeySpace = 0x20;
@@ -126,8 +125,8 @@ int32_t CEKXBackdrop::BuildInterface()
     }
 
     paintingFileType.id = kPaintingTypeId;
-    paintingFileType.name = AppText(kPaintingTypeName);
-    paintingFileType.extension = AppText(kPaintingTypeExtension);
+    paintingFileType.name = AppText(kTextPaintingType);
+    paintingFileType.extension = AppText(kTextPaintingExtension);
     paintingFileType.typeCode = kPaintingTypeCode;
 
     (void)QueryBackbone(kMsgWheelScrolls, this, gMessageValue(&wheelScrolls));

@@ -17,6 +17,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/core/gWebAddress.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
@@ -26,16 +27,7 @@
 
 namespace {
 
-constexpr int64_t kTextTitle = 104;
-constexpr int64_t kTextProductName = 3000000001;
-constexpr int64_t kTextSupportAddress = 3000000028;
-constexpr int64_t kTextNoDocument = 3000000305;
 // The manual could not be opened because the desktop's opener is not installed.
-constexpr int64_t kTextNoOpener = 3100020300;
-constexpr int64_t kTextSupportPageFailed = 3000000307;
-constexpr int64_t kTextImageNotLoaded = 3000000308;
-constexpr int64_t kTextManualName = 3000000405;
-constexpr int64_t kTextHelpDocument = 3000000406;
 constexpr const char16_t* kProductName = u"Tintora";
 constexpr const char16_t* kFallbackManual = u"Resources:Tintora 2 Manual.pdf";
 
@@ -63,7 +55,7 @@ int32_t CEKXBackdrop::UpdateTitle()
 {
     CProjectInfo* record = nullptr;
     (void)QueryBackbone(kMsgGetDocumentRecord, this, gMessageValue(&record));
-    gCString title = AppText(record ? kTextTitle : kTextProductName);
+    gCString title = AppText(record ? kTextSplashTitle : kTextProductName);
     if (title.IsEmpty() || gIsMissingText(title)) title = gCString(kProductName);
     if (record) {
         (void)title.Append(gCString(u" - "));
@@ -84,7 +76,7 @@ int32_t CEKXBackdrop::OpenManual()
     const gAboutLanguageFolderSource source = CTZ2About::GetLanguageFolderSource();
     const bool haveFolder = source && source(&folder) == kResultSuccess && folder.Exists();
     if (!haveFolder || !plainName) {
-        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextNoDocument));
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextHelpNotOpened));
         return kResultSuccess;
     }
 
@@ -113,7 +105,7 @@ int32_t CEKXBackdrop::OpenManual()
 
 int32_t CEKXBackdrop::OpenSupportPage()
 {
-    const gCString address = AppText(kTextSupportAddress);
+    const gCString address = AppText(kTextSupportPage);
     const int32_t rc = gIsWebAddress(address) ? gShellOpen(address) : kResultBadParameter;
     if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextSupportPageFailed));
     return kResultSuccess;
@@ -121,13 +113,13 @@ int32_t CEKXBackdrop::OpenSupportPage()
 
 int32_t CEKXBackdrop::OpenHelpDocument()
 {
-    const gCString text = AppText(kTextHelpDocument);
+    const gCString text = AppText(kTextGettingStartedPath);
     int32_t rc = kResultBadParameter;
     if (IsPathBelowProgram(text)) {
         const gCFRelative document(text, kPathBaseProgram);
         rc = gShellOpenPathArgs(&document, gCString());
     }
-    if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextNoDocument));
+    if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextHelpNotOpened));
     return kResultSuccess;
 }
 
@@ -149,7 +141,7 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
     // Read with its alpha: a transparent background is no stencil.
     if (int32_t rc = gLoadStencilSource(&stream, image)) {
         delete image;
-        ReportError(rc, kTextImageNotLoaded);
+        ReportError(rc, kTextImageUnusable);
         return nullptr;
     }
     CWidget* stencil = stencilManager.AddStencil(image, CTZ3FrisketManager::eStencilKind::kImage, flag, x, y);

@@ -11,6 +11,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
@@ -18,18 +19,6 @@
 #include "framework/shell/gCFileDlg.h"
 
 namespace {
-
-// Texts of the flows' reports and titles.
-constexpr int64_t kTextOpenFailed = 3000000013;
-constexpr int64_t kTextNotAPainting = 3000000014;
-constexpr int64_t kTextTracingNotLoaded = 3000000019;
-constexpr int64_t kTextNotWritten = 3000000020;
-constexpr int64_t kTextCreatingPainting = 3000000267;
-constexpr int64_t kTextSaveFailed = 3000000303;
-constexpr int64_t kTextTracingDialogFailed = 3000000306;
-constexpr int64_t kTextExportFailed = 3000000308;
-constexpr int64_t kTextExportDialogTitle = 3100000062;
-constexpr int64_t kTextImageNotLoaded = 3000000309;
 
 // A new painting made from an image is at least this many pixels on each side.
 constexpr int32_t kMinPaintingSide = 50;
@@ -41,16 +30,16 @@ void ReportOpenFailure(int32_t code)
 {
     switch (code) {
     case kResultBadParameter:
-        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, CEKXBackdrop::AppText(kTextImageNotLoaded));
+        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, CEKXBackdrop::AppText(kTextImageNotOpened));
         break;
     case kResultNotWritten:
-        CEKXBackdrop::ShowFatalMessage(kResultNotWritten, CEKXBackdrop::AppText(kTextNotWritten));
+        CEKXBackdrop::ShowFatalMessage(kResultNotWritten, CEKXBackdrop::AppText(kTextFileNotOpened));
         break;
     case kResultInvalidFile:
         CEKXBackdrop::ShowFatalMessage(kResultInvalidFile, CEKXBackdrop::AppText(kTextNotAPainting));
         break;
     default:
-        CEKXBackdrop::ShowFatalMessage(code, CEKXBackdrop::AppText(kTextOpenFailed));
+        CEKXBackdrop::ShowFatalMessage(code, CEKXBackdrop::AppText(kTextPaintingNotFound));
         break;
     }
 }
@@ -59,7 +48,7 @@ void ReportOpenFailure(int32_t code)
 void ReportSaveFailure(int32_t code)
 {
     if (code == kResultSuccess || code == kResultDialogCancelled) return;
-    CEKXBackdrop::ReportError(code, kTextSaveFailed);
+    CEKXBackdrop::ReportError(code, kTextPaintingNotSaved);
 }
 
 } // namespace
@@ -143,7 +132,7 @@ int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)
         const int32_t asked = gAskOpenFile(&chosen, &types);
         if (asked == kResultDialogCancelled) return kResultSuccess;
         if (asked != kResultSuccess) {
-            ShowFatalMessage(asked, AppText(kTextOpenFailed));
+            ShowFatalMessage(asked, AppText(kTextPaintingNotFound));
             return kResultSuccess;
         }
     }
@@ -207,15 +196,15 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
     const int32_t asked = AskImageFile(&file);
     if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotLoaded));
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotOpened));
         return kResultSuccess;
     }
 
-    gCProgress progress(100, AppText(kTextCreatingPainting), 0);
+    gCProgress progress(100, AppText(kTextMakingPainting), 0);
     CImage image;
     int32_t resolution[2] = {72, 72};
     if (gLoadImageFromFile(file, &image, resolution) != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotLoaded));
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotOpened));
         return kResultSuccess;
     }
     (void)progress.SetFraction(0.2f);
@@ -235,7 +224,7 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         rc = SendToBackbone(kMsgRedrawAll, this, 1);
     }
     if (rc != kResultSuccess) {
-        ShowFatalMessage(rc, AppText(kTextImageNotLoaded));
+        ShowFatalMessage(rc, AppText(kTextImageNotOpened));
         return kResultSuccess;
     }
     (void)progress.SetFraction(1.0f);
@@ -255,12 +244,12 @@ int32_t CEKXBackdrop::ExportImage()
     }
     if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextExportFailed));
+        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageUnusable));
         return kResultSuccess;
     }
     // A file that was not written is reported: the user believes it is there otherwise.
     if (const int32_t rc = SendToBackbone(kMsgExportImage, this, gMessageValue(&file)); rc != kResultSuccess)
-        ShowFatalMessage(rc, AppText(kTextExportFailed));
+        ShowFatalMessage(rc, AppText(kTextImageUnusable));
     return kResultSuccess;
 }
 
@@ -272,7 +261,7 @@ int32_t CEKXBackdrop::LoadTracingImage()
     const gCUpdateSuspender suspend(this);
     if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
-        ShowFatalMessage(asked, AppText(kTextTracingDialogFailed));
+        ShowFatalMessage(asked, AppText(kTextTracingNotChosen));
         return kResultSuccess;
     }
 

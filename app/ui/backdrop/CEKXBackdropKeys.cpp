@@ -10,6 +10,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int64_t kLanguageGermanText = 3000000040;
-// The tool property the up and down keys change.
-constexpr uint32_t kArrowPropertyTextId = 3000000160;
 // Virtual keys of the hold-to-mirror and hold-to-flip keys.
 constexpr int32_t kHoldMirrorKey = 0x48;
 constexpr int32_t kHoldFlipKey = 0x56;
@@ -61,8 +59,8 @@ int32_t CEKXBackdrop::OnKeyDown(CWidget** handledBy, int32_t key)
     const bool shift = app && app->IsShiftDown();
     const bool alt = app && app->IsAltDown();
     const int64_t language = gInterfaceLanguageTextId();
-    const bool german = language == kLanguageGermanText;
-    const bool japanese = language == kLanguageJapaneseText;
+    const bool german = language == kTextLanguageGerman;
+    const bool japanese = language == kTextLanguageJapanese;
     auto notTaken = [&] {
         if (handledBy) *handledBy = nullptr;
         return kResultSuccess;
@@ -255,7 +253,8 @@ int32_t CEKXBackdrop::StepToolSize(int32_t direction, bool shift)
 
 int32_t CEKXBackdrop::StepToolProperty(int32_t direction, bool shift)
 {
-    CToolPropertyValue property{kArrowPropertyTextId, 0.0f};
+    // The up and down keys change the pressure property.
+    CToolPropertyValue property{kTextPressure, 0.0f};
     (void)QueryBackbone(kMsgToolProperty, this, gMessageValue(&property));
     property.value = std::clamp(property.value + float(direction) * (shift ? 0.1f : 0.01f), 0.0f, 1.0f);
     (void)SendToBackbone(kMsgToolProperty, this, gMessageValue(&property));

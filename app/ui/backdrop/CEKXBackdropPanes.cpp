@@ -13,6 +13,7 @@
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 
@@ -28,15 +29,8 @@ constexpr double kWindowedShare = 0.9;
 constexpr int32_t kMinWindowedWidth = 640;
 constexpr int32_t kMinWindowedHeight = 480;
 
-// Texts of the failure reports of the panes made on demand.
-constexpr int64_t kTextUpdatePaneFailed = 3000000269LL;
 // The download pane shares the update window's report.
 constexpr int64_t kTextDownloadPaneFailed = kTextUpdatePaneFailed;
-constexpr int64_t kTextLayerTransformMissing = 3000000389LL;
-constexpr int64_t kTextPaneFailed = 3000000325LL;
-constexpr int64_t kTextAboutFailed = 3000000029LL;
-constexpr int64_t kTextLayerInfoFailed = 3000000395LL;
-constexpr int64_t kTextFloatingColourFailed = 3000000034LL;
 
 template <class T>
 bool Contains(const gCArray<T>& list, T item)
@@ -345,7 +339,7 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
     if (!layerTransformPanel) {
         auto* made = new CTZ3LayerTransformPanel;
         if (!made) {
-            ReportError(kResultCreateFailed, kTextLayerTransformMissing);
+            ReportError(kResultCreateFailed, kTextTransformNoMemory);
             return 0;
         }
         if (made->Create(this, nullptr) != 0) {

@@ -14,6 +14,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 
@@ -37,81 +38,14 @@ constexpr int32_t kMenuColourMode = 50510;
 constexpr int32_t kMenuTracing = 51790;
 constexpr int32_t kMenuLanguage = 54200;
 
-// Item ids are the text ids of the items' labels.
+// Item ids are the text ids of the items' labels (framework/core/gTextIds.h names them). The rows
+// below have no text of their own: empty rows and the recent paintings.
 constexpr uint32_t Item(uint32_t n) { return 3000000000u + n; }
-
-constexpr uint32_t kNewPainting = Item(97);
-constexpr uint32_t kOpenPainting = Item(98);
-constexpr uint32_t kSavePainting = Item(99);
-constexpr uint32_t kSavePaintingAs = Item(100);
-constexpr uint32_t kExportImage = Item(101);
-constexpr uint32_t kNewFromImage = Item(102);
-constexpr uint32_t kPrint = Item(103);
-constexpr uint32_t kQuit = Item(105);
 constexpr uint32_t kFileEmpty = Item(362);
-
-constexpr uint32_t kUndoItem = Item(106);
-constexpr uint32_t kRedoItem = Item(107);
-constexpr uint32_t kClearLayer = Item(207);
-constexpr uint32_t kTransformLayer = Item(318);
-constexpr uint32_t kTransformAll = Item(319);
-constexpr uint32_t kCopyLayer = Item(363);
-constexpr uint32_t kPasteLayer = Item(364);
-constexpr uint32_t kTakeOutOfGroup = Item(397);
-
-constexpr uint32_t kResetTool = Item(118);
 constexpr uint32_t kViewEmpty121 = Item(121);
-constexpr uint32_t kResetRotation = Item(156);
-constexpr uint32_t kActualSize = Item(157);
-constexpr uint32_t kCentre = Item(158);
 constexpr uint32_t kViewEmpty321 = Item(321);
-
-constexpr uint32_t kManual = Item(122);
-constexpr uint32_t kAbout = Item(123);
-constexpr uint32_t kUpdates = Item(124);
-constexpr uint32_t kSupportPage = Item(125);
-constexpr uint32_t kHelpDocument = Item(126);
-
-constexpr uint32_t kSounds = Item(111);
-constexpr uint32_t kFades = Item(112);
-constexpr uint32_t kPlainPointer = Item(113);
-constexpr uint32_t kAlternatePointer = Item(114);
-constexpr uint32_t kWholeMonitor = Item(115);
-constexpr uint32_t kPenFromPointer = Item(314);
-constexpr uint32_t kTabletInk = Item(516);
-constexpr uint32_t kWheelScrolls = Item(517);
-constexpr uint32_t kGestures = Item(518);
-
 constexpr uint32_t kFirstRecent = Item(289);
 constexpr uint32_t kLastRecent = Item(298);
-constexpr uint32_t kClearRecent = Item(320);
-
-constexpr uint32_t kPaperControls = Item(205);
-
-constexpr uint32_t kFirstColourMode = Item(87);
-constexpr uint32_t kLastColourMode = Item(92);
-constexpr uint32_t kTracingColour = Item(148);
-
-constexpr uint32_t kLoadTracing = Item(145);
-constexpr uint32_t kRemoveTracing = Item(146);
-constexpr uint32_t kShowHideTracing = Item(147);
-constexpr uint32_t kTracingControls = Item(261);
-constexpr uint32_t kApplyTracing = Item(263);
-
-constexpr uint32_t kHideStencils = Item(347);
-constexpr uint32_t kShowStencils = Item(348);
-constexpr uint32_t kAddStencil = Item(349);
-constexpr uint32_t kRemoveStencils = Item(352);
-
-// The help menu's language rows: English, French, German.
-constexpr uint32_t kHelpEnglish = Item(408);
-constexpr uint32_t kHelpGerman = Item(410);
-
-// Details of the error boxes.
-constexpr int64_t kTextRecentMissing = Item(13);
-constexpr int64_t kTextOpenFailed = Item(20);
-constexpr int64_t kTextTracingControlsFailed = Item(73);
-constexpr int64_t kTextPaperControlsFailed = Item(74);
 
 // The value of kMsgShowTracing that shows a hidden tracing image and hides a shown one.
 constexpr int64_t kTracingToggle = 2;
@@ -122,7 +56,6 @@ int32_t RunInstalled(CTZ2MenuBar* bar, int32_t menuId, int64_t itemId)
 {
     return CEKXMenuCommands(CEKXBackdrop::Get(), bar, gLanguageSwitch).Execute(menuId, itemId);
 }
-
 
 } // namespace
 
@@ -149,7 +82,7 @@ int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
     case kMenuTools: return bar->SendToBackbone(kMsgToolSelected, bar, int32_t(item));
     case kMenuHelp:
         // The language rows switch the language, as the language menu does.
-        if (item >= kHelpEnglish && item <= kHelpGerman) {
+        if (item >= kTextHelpEnglish && item <= kTextHelpGerman) {
             if (language) (void)language(menuId, int32_t(item));
             return kResultSuccess;
         }
@@ -176,20 +109,20 @@ int32_t CEKXMenuCommands::Execute(int32_t menuId, int64_t itemId)
 int32_t CEKXMenuCommands::File(uint32_t item)
 {
     switch (item) {
-    case kPrint: return bar->SendToBackbone(kMsgPrint, bar, 0);
-    case kQuit:
+    case kTextPrint: return bar->SendToBackbone(kMsgPrint, bar, 0);
+    case kTextQuit:
         if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
         return kResultSuccess;
     default: break;
     }
     if (!backdrop) return kResultSuccess;
     switch (item) {
-    case kNewPainting: return backdrop->NewPainting(0);
-    case kOpenPainting: return backdrop->OpenPainting(nullptr, 0);
-    case kSavePainting: return backdrop->SavePainting(0);
-    case kSavePaintingAs: return backdrop->SavePainting(1);
-    case kExportImage: return backdrop->ExportImage();
-    case kNewFromImage: return backdrop->NewPaintingFromImage(0);
+    case kTextNewPainting: return backdrop->NewPainting(0);
+    case kTextOpen: return backdrop->OpenPainting(nullptr, 0);
+    case kTextSave: return backdrop->SavePainting(0);
+    case kTextSaveAs: return backdrop->SavePainting(1);
+    case kTextExportImage: return backdrop->ExportImage();
+    case kTextNewFromImage: return backdrop->NewPaintingFromImage(0);
     case kFileEmpty: (void)backdrop->EmptyCommand362(); return kResultSuccess;
     default: return kResultSuccess;
     }
@@ -197,7 +130,7 @@ int32_t CEKXMenuCommands::File(uint32_t item)
 
 int32_t CEKXMenuCommands::RecentFile(uint32_t item)
 {
-    if (item == kClearRecent) {
+    if (item == kTextClearRecent) {
         (void)bar->SendToBackbone(kMsgClearRecent, bar, 0);
         return kResultSuccess;
     }
@@ -208,12 +141,12 @@ int32_t CEKXMenuCommands::RecentFile(uint32_t item)
     gCFRef file;
     (void)file.SetPathString(entry.path);
     if (!gFileExists(&file)) {
-        Report(kResultReadWriteFailed, kTextRecentMissing);
+        Report(kResultReadWriteFailed, kTextPaintingNotFound);
         // The list takes the painting's path to drop.
         (void)bar->SendToBackbone(kMsgRemoveRecentPainting, bar, gMessageValue(&entry.path));
         return kResultSuccess;
     }
-    if (backdrop && backdrop->OpenPainting(&file, 0) != kResultSuccess) Report(kResultBadParameter, kTextOpenFailed);
+    if (backdrop && backdrop->OpenPainting(&file, 0) != kResultSuccess) Report(kResultBadParameter, kTextFileNotOpened);
     return kResultSuccess;
 }
 
@@ -236,39 +169,39 @@ int32_t CEKXMenuCommands::ClearCurrentLayer()
 int32_t CEKXMenuCommands::Edit(uint32_t item)
 {
     switch (item) {
-    case kUndoItem: return bar->SendToBackbone(kMsgUndo, bar, 0);
-    case kRedoItem: return bar->SendToBackbone(kMsgRedo, bar, 0);
-    case kClearLayer: return ClearCurrentLayer();
-    case kTransformLayer: {
+    case kTextUndo: return bar->SendToBackbone(kMsgUndo, bar, 0);
+    case kTextRedo: return bar->SendToBackbone(kMsgRedo, bar, 0);
+    case kTextClearLayer: return ClearCurrentLayer();
+    case kTextTransformLayer: {
         int32_t index = 0;
         const int32_t rc = bar->QueryBackbone(kMsgCurrentLayer, bar, gMessageValue(&index));
         if (rc == kResultSuccess && backdrop) (void)backdrop->ShowLayerTransformPanel(index);
         return kResultSuccess;
     }
-    case kTransformAll:
+    case kTextTransformAllLayers:
         if (backdrop) (void)backdrop->ShowLayerTransformPanel(-1);
         return kResultSuccess;
-    case kCopyLayer: (void)bar->SendToBackbone(kMsgCopyLayer, bar, CurrentLayer()); return kResultSuccess;
-    case kPasteLayer: (void)bar->SendToBackbone(kMsgPasteLayer, nullptr, 0); return kResultSuccess;
+    case kTextCopyLayer: (void)bar->SendToBackbone(kMsgCopyLayer, bar, CurrentLayer()); return kResultSuccess;
+    case kTextPasteLayer: (void)bar->SendToBackbone(kMsgPasteLayer, nullptr, 0); return kResultSuccess;
     default: return kResultSuccess;
     }
 }
 
 int32_t CEKXMenuCommands::Layer(uint32_t item)
 {
-    if (item == kClearLayer) return ClearCurrentLayer();
+    if (item == kTextClearLayer) return ClearCurrentLayer();
     // Adding, deleting, moving, merging and flattening run as the layer panel runs them, on the
     // current layer.
-    if (item >= Item(200) && item <= Item(206) && item != kPaperControls) {
+    if (item >= Item(200) && item <= Item(206) && item != kTextPaperItem) {
         auto* stack = backdrop ? dynamic_cast<CTZ2LayerStack*>(backdrop->layerStack) : nullptr;
         if (stack) (void)stack->RunLayerCommand(item, CurrentLayer());
         return kResultSuccess;
     }
-    if (item == kTakeOutOfGroup) {
+    if (item == kTextTakeOutOfGroup) {
         gCCmdTarget* stack = backdrop && backdrop->layerStack ? backdrop->layerStack : static_cast<gCCmdTarget*>(bar);
         return CTZ3LayerInfo::TakeOutOfGroup(*bar, stack, CurrentLayer());
     }
-    if (item != kPaperControls) return kResultSuccess;
+    if (item != kTextPaperItem) return kResultSuccess;
     const int32_t index = CurrentLayer();
     // Without the pane there is nothing to show, which is a failed showing.
     CTZ2Pane* pane = backdrop ? backdrop->paperControls : nullptr;
@@ -318,19 +251,19 @@ int32_t CEKXMenuCommands::CentrePainting()
 int32_t CEKXMenuCommands::View(uint32_t item)
 {
     switch (item) {
-    case kResetTool:
+    case kTextResetTool:
         (void)bar->SendToBackbone(kMsgResetTool, bar, 0);
         (void)bar->SendToBackbone(kMsgToolSettingsChanged, nullptr, 0);
         return kResultSuccess;
-    case kResetRotation: {
+    case kTextResetRotation: {
         const float rotation = 0.0f;
         return ChangeView(kMsgRotation, &rotation);
     }
-    case kActualSize: {
+    case kTextViewActualSize: {
         const float zoom = 1.0f;
         return ChangeView(kMsgZoom, &zoom);
     }
-    case kCentre: return CentrePainting();
+    case kTextCentrePainting: return CentrePainting();
     case kViewEmpty121:
         if (backdrop) (void)backdrop->EmptyCommand121(0, 1);
         return kResultSuccess;
@@ -346,13 +279,13 @@ int32_t CEKXMenuCommands::View(uint32_t item)
 int32_t CEKXMenuCommands::Help(uint32_t item)
 {
     switch (item) {
-    case kManual: (void)bar->SendToBackdrop(kMsgOpenManual, bar, 0); break;
-    case kSupportPage: (void)bar->SendToBackdrop(kMsgOpenSupportPage, bar, 0); break;
-    case kHelpDocument: (void)bar->SendToBackdrop(kMsgOpenHelpDocument, bar, 0); break;
-    case kAbout:
+    case kTextUserManual: (void)bar->SendToBackdrop(kMsgOpenManual, bar, 0); break;
+    case kTextSupportWebsite: (void)bar->SendToBackdrop(kMsgOpenSupportPage, bar, 0); break;
+    case kTextGettingStarted: (void)bar->SendToBackdrop(kMsgOpenHelpDocument, bar, 0); break;
+    case kTextAbout:
         if (backdrop) (void)backdrop->ShowAbout();
         break;
-    case kUpdates:
+    case kTextCheckForUpdates:
         if (backdrop) (void)backdrop->ShowUpdatePane();
         break;
     default: break;
@@ -377,14 +310,14 @@ int32_t CEKXMenuCommands::Options(uint32_t item)
 {
     auto invert = [](int32_t& option) { option = option == 0 ? 1 : 0; };
     switch (item) {
-    case kPlainPointer: (void)ToggleByQuery(kMsgPlainPointer, false); break;
-    case kAlternatePointer: (void)ToggleByQuery(kMsgAlternatePointer, false); break;
-    case kPenFromPointer: (void)ToggleByQuery(kMsgPenPositionSource, true); break;
-    case kWholeMonitor:
+    case kTextPlainPointer: (void)ToggleByQuery(kMsgPlainPointer, false); break;
+    case kTextAlternatePointer: (void)ToggleByQuery(kMsgAlternatePointer, false); break;
+    case kTextPenFromTablet: (void)ToggleByQuery(kMsgPenPositionSource, true); break;
+    case kTextWholeMonitor:
         if (CWindowBase* window = CAppBase::GetMainWindow())
             window->SetCoverMonitor(window->coversWholeMonitor == 0 ? 1 : 0, 1);
         break;
-    case kWheelScrolls: {
+    case kTextWheelScrolls: {
         int32_t scrolls = 0;
         (void)bar->QueryBackbone(kMsgWheelScrolls, bar, gMessageValue(&scrolls));
         scrolls = scrolls == 0 ? 1 : 0;
@@ -394,10 +327,10 @@ int32_t CEKXMenuCommands::Options(uint32_t item)
     }
     default:
         if (!backdrop) break;
-        if (item == kSounds) invert(backdrop->interfaceSoundsOn);
-        else if (item == kFades) invert(backdrop->paneFadesOn);
-        else if (item == kTabletInk) invert(backdrop->tabletInkOn);
-        else if (item == kGestures) invert(backdrop->gesturesOn);
+        if (item == kTextInterfaceSounds) invert(backdrop->interfaceSoundsOn);
+        else if (item == kTextAnimatedPanels) invert(backdrop->paneFadesOn);
+        else if (item == kTextTabletInk) invert(backdrop->tabletInkOn);
+        else if (item == kTextGestures) invert(backdrop->gesturesOn);
         break;
     }
     return kResultSuccess;
@@ -407,29 +340,29 @@ int32_t CEKXMenuCommands::Options(uint32_t item)
 
 int32_t CEKXMenuCommands::ColourPickerMode(uint32_t item)
 {
-    if (item == kTracingColour) return ToggleByQuery(kMsgTracingPickColour, true);
-    if (item >= kFirstColourMode && item <= kLastColourMode && backdrop && backdrop->colourPicker)
-        backdrop->SetColourPickerMode(int32_t(item - kFirstColourMode));
+    if (item == kTextTracingColours) return ToggleByQuery(kMsgTracingPickColour, true);
+    if (item >= kTextColourSliderFirst && item <= kTextColourSliderLast && backdrop && backdrop->colourPicker)
+        backdrop->SetColourPickerMode(int32_t(item - kTextColourSliderFirst));
     return kResultSuccess;
 }
 
 int32_t CEKXMenuCommands::Tracing(uint32_t item)
 {
     switch (item) {
-    case kLoadTracing:
+    case kTextLoadTracingImage:
         if (backdrop) (void)backdrop->LoadTracingImage();
         return kResultSuccess;
-    case kRemoveTracing: return bar->SendToBackbone(kMsgClearTracingImage, bar, 0);
-    case kShowHideTracing: return bar->SendToBackbone(kMsgShowTracing, bar, kTracingToggle);
-    case kTracingColour: return ToggleByQuery(kMsgTracingPickColour, true);
-    case kTracingControls: {
+    case kTextRemoveTracingImage: return bar->SendToBackbone(kMsgClearTracingImage, bar, 0);
+    case kTextShowTracingImage: return bar->SendToBackbone(kMsgShowTracing, bar, kTracingToggle);
+    case kTextTracingColours: return ToggleByQuery(kMsgTracingPickColour, true);
+    case kTextTracingControls: {
         // Without the pane there is nothing to show, which is a failed showing.
         CTZ2Pane* pane = backdrop ? backdrop->traceControls : nullptr;
         const int32_t rc = pane ? pane->Show(1, 1, 0, nullptr) : kResultCreateFailed;
         if (rc != kResultSuccess) Report(rc, kTextTracingControlsFailed);
         return kResultSuccess;
     }
-    case kApplyTracing: (void)bar->SendToBackbone(kMsgApplyTracingToLayer, bar, 0); return kResultSuccess;
+    case kTextApplyTracing: (void)bar->SendToBackbone(kMsgApplyTracingToLayer, bar, 0); return kResultSuccess;
     default: return kResultSuccess;
     }
 }
@@ -438,15 +371,15 @@ int32_t CEKXMenuCommands::Tracing(uint32_t item)
 
 int32_t CEKXMenuCommands::Stencils(uint32_t item)
 {
-    if (item == kRemoveStencils) {
+    if (item == kTextRemoveAllStencils) {
         (void)bar->SendToBackbone(kMsgRemoveAllStencils, bar, 0);
         return kResultSuccess;
     }
     if (!backdrop) return kResultSuccess;
     switch (item) {
-    case kHideStencils: (void)backdrop->ApplyToAllStencils(0); break;
-    case kShowStencils: (void)backdrop->ApplyToAllStencils(1); break;
-    case kAddStencil: (void)backdrop->AddStencilFromFile(nullptr, 0, -1, -1); break;
+    case kTextHideAllStencils: (void)backdrop->ApplyToAllStencils(0); break;
+    case kTextShowAllStencils: (void)backdrop->ApplyToAllStencils(1); break;
+    case kTextAddStencil: (void)backdrop->AddStencilFromFile(nullptr, 0, -1, -1); break;
     default: break;
     }
     return kResultSuccess;

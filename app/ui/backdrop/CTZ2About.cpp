@@ -13,6 +13,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gFrostImage.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -115,7 +116,7 @@ void SetFont(CTxWidget* text, float points)
     if (text) (void)text->SetPointSize(points, 1, 0);
 }
 
-bool IsEastAsian(int64_t language) { return language == kLanguageJapaneseText || language == kLanguageChineseText; }
+bool IsEastAsian(int64_t language) { return language == kTextLanguageJapanese || language == kTextLanguageChinese; }
 
 gCString TextOf(CTxWidget* widget)
 {
@@ -126,7 +127,7 @@ gCString TextOf(CTxWidget* widget)
 
 // The language-name text ids.
 enum eAboutLanguage : int64_t {
-    kEN = 3000000038, kFR, kDE, kNL, kIT, kES, kJA, kRU, kCN, kPT, kTR, kEL, kPB, kESLA, kKO
+    kEN = kTextLanguageEnglish, kFR, kDE, kNL, kIT, kES, kJA, kRU, kCN, kPT, kTR, kEL, kPB, kESLA, kKO
 };
 
 bool IsOneOf(int64_t language, std::initializer_list<int64_t> set)
@@ -153,9 +154,9 @@ int32_t CTZ2About::OnCreate()
     if (title) {
         Frame(title, frame);
         if (CTxWidget* line = Text(title, kTitleLineId)) {
-            gCString text = AppString(104, 0);
+            gCString text = AppString(int32_t(kTextSplashTitle), 0);
             (void)text.Append(gCString(u" "));
-            (void)text.Append(AppString(102, 0));
+            (void)text.Append(AppString(int32_t(kTextVersionNumber), 0));
             (void)line->SetText(text, 1, 0);
         }
     }
@@ -167,13 +168,13 @@ int32_t CTZ2About::OnCreate()
         if (CTxWidget* line = Text(info, kInfoLineId)) {
             // The info line: the program's name and version, then the info text around it.
             gCString text = AppString(kInfoLineId, 0);
-            (void)text.Append(AppString(104, 0));
+            (void)text.Append(AppString(int32_t(kTextSplashTitle), 0));
             (void)text.Append(gCString(u" "));
-            (void)text.Append(AppString(102, 1));
+            (void)text.Append(AppString(int32_t(kTextVersionNumber), 1));
             (void)text.Append(AppString(kInfoLineId, 1));
             (void)line->SetText(text, 1, 0);
         }
-        if (CTxWidget* line = Text(info, kInfoLine3Id)) (void)line->SetText(AppString(int32_t(uint32_t(3000010004LL)), 0), 1, 0);
+        if (CTxWidget* line = Text(info, kInfoLine3Id)) (void)line->SetText(AppString(int32_t(uint32_t(kTextAboutCopyright)), 0), 1, 0);
         if (CTxWidget* paragraph = Text(info, kParagraphId)) {
             (void)paragraph->SetSize(kParagraphWidth, paragraph->GetRenderer()->GetTextHeight(TextOf(paragraph), kParagraphWidth), 0);
         }

@@ -5,6 +5,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gCompositing.h"
@@ -86,7 +87,7 @@ int32_t CCleanBrush::HandleMessage(uint32_t message, gCCmdTarget*, int64_t value
         break;
     case kMsgToolProperty:
         if (const auto* property = gMessagePointer<const CToolPropertyValue>(value);
-            property && property->textId == kAutoCleanProperty)
+            property && property->textId == kTextDryBrush)
             showWanted = property->value != 1.0f ? 1 : 0;
         break;
     default:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/ui/panes/CTZ2Pane.h"
+#include "framework/core/gTextIds.h"
 
 class CImage;
 class CImWidget;
@@ -23,8 +24,6 @@ public:
     // The root's distance above the window's bottom edge when shown and when put away.
     static constexpr int32_t kShownY = 5;
     static constexpr int32_t kHiddenY = -100;
-    // The tool property whose value 1.0 means the tool cleans itself.
-    static constexpr uint32_t kAutoCleanProperty = 3000000172u;
 
     CCleanBrush();
     // The images are the cache's and the tween the root's: nothing to free.

@@ -9,6 +9,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -23,8 +24,6 @@ constexpr int32_t kSwatchHitThreshold = 250;
 // The indicator is drawn as its resource gives it: fainter, its name is lost on the panel.
 constexpr int32_t kIndicatorTrackOpacity = 255;
 constexpr int32_t kIndicatorPartOpacity = 255;
-constexpr int64_t kLanguageFrenchText = 3000000039;
-constexpr int64_t kLanguageSpanishText = 3000000043;
 
 template <class T>
 T* Find(CWidget* root, int32_t id)
@@ -127,10 +126,10 @@ void CColPick::PlaceIndicatorText()
     auto* text = Find<CTxWidget>(root, kIndicatorTextId);
     if (!text) return;
     const int64_t language = gInterfaceLanguageTextId();
-    if (language == kLanguageFrenchText || language == kLanguageSpanishText) {
+    if (language == kTextLanguageFrench || language == kTextLanguageSpanish) {
         (void)text->SetPointSize(11.0f, 0, 0);
         (void)text->SetPosition(16, 4, 0);
-    } else if (language == kLanguageJapaneseText) {
+    } else if (language == kTextLanguageJapanese) {
         (void)text->SetPointSize(10.0f, 0, 0);
         (void)text->SetPosition(11, -5, 0);
     }

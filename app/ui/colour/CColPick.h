@@ -50,7 +50,6 @@ public:
     static constexpr int32_t kIndicatorTextId = 5073;
     static constexpr int32_t kIndicatorKnobId = 5074;
     static constexpr int32_t kModeMenuId = 6500;
-    static constexpr int32_t kLabelTextId = int32_t(3000000078u);
     // The first pixels around the arc's corner all mean radius 0.
     static constexpr int32_t kArcCorner = 24;
     static constexpr uint32_t kInitialColour = 0xFF80A0FFu;

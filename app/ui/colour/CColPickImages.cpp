@@ -12,6 +12,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CAppBase.h"
@@ -21,9 +22,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr int64_t kFirstModeItem = 3000000087;
-constexpr int64_t kLastModeItem = 3000000092;
-constexpr int64_t kTracingColourItem = 3000000148;
 constexpr int64_t kEmptyItem = 3000000321;
 // The mode menu opens left and up from the button.
 constexpr int32_t kModeMenuDirection = kPopupLeftUp;
@@ -282,9 +280,9 @@ int32_t CColPick::OpenModeMenu()
 {
     CMenuIdList disabled;
     CMenuIdList ticked;
-    if (!HasTracingImage()) (void)disabled.Add(kTracingColourItem);
-    if (TracingColourFlag()) (void)ticked.Add(kTracingColourItem);
-    if (mode >= 0 && mode < kColPickModeCount) (void)ticked.Add(kFirstModeItem + mode);
+    if (!HasTracingImage()) (void)disabled.Add(kTextTracingColours);
+    if (TracingColourFlag()) (void)ticked.Add(kTextTracingColours);
+    if (mode >= 0 && mode < kColPickModeCount) (void)ticked.Add(kTextColourSliderFirst + mode);
 
     gCPoint at{};
     if (modeButton && modeButton->widget) {
@@ -321,9 +319,9 @@ int32_t CColPick::OnModeMenuItem(CTZ2PopupMenu* menu, int64_t item)
     const gCString expected = app->GetString(kModeMenuId, 0);
     if (name.IsEmpty() || expected.IsEmpty() || gIsMissingText(expected) || name.View() != expected.View()) return 0;
 
-    if (item >= kFirstModeItem && item <= kLastModeItem) {
-        (void)SetMode(int32_t(item - kFirstModeItem));
-    } else if (item == kTracingColourItem) {
+    if (item >= kTextColourSliderFirst && item <= kTextColourSliderLast) {
+        (void)SetMode(int32_t(item - kTextColourSliderFirst));
+    } else if (item == kTextTracingColours) {
         int32_t flag = 0;
         if (int32_t rc = QueryBackbone(kMsgTracingPickColour, this, gMessageValue(&flag))) return rc;
         int32_t toggled = flag == 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "app/ui/colour/CColPick.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CAppBase.h"
@@ -119,8 +120,8 @@ void CColPick::BuildTracingLabel()
 {
     CAppBase* app = CAppBase::Get();
     if (!app || !tracingLabel) return;
-    const gCString line0 = app->GetString(kLabelTextId, 0);
-    const gCString line1 = app->GetString(kLabelTextId, 1);
+    const gCString line0 = app->GetString(int32_t(uint32_t(kTextTracingColoursLabel)), 0);
+    const gCString line1 = app->GetString(int32_t(uint32_t(kTextTracingColoursLabel)), 1);
 
     CTextRenderer renderer;
     renderer.SetFaceName(gCString(u"VO2_Vazid"));
@@ -164,7 +165,7 @@ void CColPick::BuildTracingLabel()
             kResultSuccess;
     if (drawn) {
         const int32_t w = tracingLabel->GetWidth();
-        const int32_t outer = gInterfaceLanguageTextId() == kLanguageJapaneseText ? w : w * 5 / 6;
+        const int32_t outer = gInterfaceLanguageTextId() == kTextLanguageJapanese ? w : w * 5 / 6;
         (void)BendLabel(flat.get(), label->GetImage(), outer);
     }
     (void)label->RefreshEffects(0);

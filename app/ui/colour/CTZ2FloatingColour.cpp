@@ -9,6 +9,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -108,7 +109,7 @@ int32_t CTZ2FloatingColour::OnCreate()
         }
     }
 
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         for (int32_t id : {kShiftedIdA, kShiftedIdB})
             if (CWidget* widget = root->FindById(id)) (void)widget->SetY(widget->GetPosition().y + kJapaneseShift, 0);
     }

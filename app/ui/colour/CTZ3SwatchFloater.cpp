@@ -10,6 +10,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -43,7 +44,7 @@ constexpr int32_t kDefaultNameOpacity = 50;
 
 bool IsUnnamed(const gCString& name) { return name.View() == std::u16string_view(CSwatchInfo::kNoName); }
 
-gCString DefaultName() { return CEKXBackdrop::AppText(CTZ3SwatchFloater::kDefaultNameText); }
+gCString DefaultName() { return CEKXBackdrop::AppText(kTextUnnamedSwatch); }
 
 bool IsSwatchWidget(const CWidget* w)
 {
@@ -261,7 +262,7 @@ int32_t CTZ3SwatchFloater::HandleMessage(uint32_t message, gCCmdTarget* sender, 
         return kResultSuccess;
     case kMsgRemoveSwatch:
         if (!ownChange && RebuildSwatches(1) != kResultSuccess)
-            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kRebuildFailedText);
+            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextSwatchesNotShown);
         return kResultSuccess;
     default:
         return kResultSuccess;
@@ -524,7 +525,7 @@ int32_t CTZ3SwatchFloater::OpenSwatchMenu(CTZ2Control* control)
     if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&at);
     backdrop->ScreenToLocalPoint(at);
     CMenuIdList disabled;
-    if (viewMode == kSwatchGrid) (void)disabled.Add(kRenameItemText);
+    if (viewMode == kSwatchGrid) (void)disabled.Add(kTextRenameSwatch);
     COpenMenuRequest request;
     request.owner = this;
     request.resourceId = kSwatchMenuId;
@@ -543,8 +544,8 @@ int32_t CTZ3SwatchFloater::OpenFloaterMenu()
     int32_t used = 0;
     CMenuIdList disabled;
     if (QueryBackbone(kMsgUsedSwatchCount, this, gMessageValue(&used)) == kResultSuccess && used == 0) {
-        (void)disabled.Add(kSaveItemText);
-        (void)disabled.Add(kClearItemText);
+        (void)disabled.Add(kTextSaveSwatches);
+        (void)disabled.Add(kTextDeleteAllSwatches);
     }
     gCPoint at = button->GetPosition();
     if (button->parent) button->parent->LocalToRootPoint(at);
@@ -617,7 +618,7 @@ int32_t CTZ3SwatchFloater::EndRename(int32_t commit, int32_t flush)
             ownChange = 1;
             const int32_t rc = SendToBackbone(kMsgSwatch, this, gMessageValue(&info));
             ownChange = 0;
-            if (rc != kResultSuccess) CEKXBackdrop::ReportError(rc, kRenameFailedText);
+            if (rc != kResultSuccess) CEKXBackdrop::ReportError(rc, kTextSwatchRenameFailed);
             else if (CTZ2Button* swatch = SwatchControl(info.index)) ShowRowName(swatch->GetWidget(), name);
         }
     }

@@ -10,6 +10,7 @@
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCPoint.h"
+#include "framework/core/gTextIds.h"
 
 class CImage;
 class CImWidget;
@@ -53,14 +54,6 @@ public:
     // Popup menus: on a swatch, and from the menu button.
     static constexpr int32_t kSwatchMenuId = 51050;
     static constexpr int32_t kFloaterMenuId = 51051;
-    // Texts: the name of an unnamed swatch, the details of the error boxes, the menu items that
-    // are disabled.
-    static constexpr int64_t kDefaultNameText = 3000000326;
-    static constexpr int64_t kRenameFailedText = 3000000327;
-    static constexpr int64_t kRebuildFailedText = 3000000197;
-    static constexpr int64_t kRenameItemText = 3000000377;
-    static constexpr int64_t kSaveItemText = 3000000196;
-    static constexpr int64_t kClearItemText = 3000000194;
 
     // Layout.
     static constexpr int32_t kGridLeft = 8;

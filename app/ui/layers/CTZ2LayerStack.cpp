@@ -14,6 +14,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gScaleNav.h"
@@ -35,7 +36,8 @@ constexpr int32_t kEntryButtonHoverOpacity = 50;
 constexpr int32_t kGradientOpacity = 25;
 constexpr int32_t kPickerGap = 40;
 // The blend-mode names the indicator has a picture of; any other non-normal mode shows the last one.
-constexpr int64_t kIndicatorModes[] = {3000000233, 3000000234, 3000000235};
+constexpr int64_t kIndicatorModes[] = {kTextBlendScreenClassic, kTextBlendLinearBurnClassic,
+                                       kTextBlendMultiplyClassic};
 constexpr int32_t kIndicatorOtherImage = 3;
 
 // A widget of the tree as an image widget, or null.
@@ -353,7 +355,7 @@ int32_t CTZ2LayerStack::AddPaintEntry(int32_t i, int32_t current, gCPoint size)
 
     if (CTxWidget* name = AsTx(entry->FindById(kNameId))) {
         (void)name->SetAdvanceScale(kLetterSpacing, 0, 0);
-        if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+        if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
             (void)name->SetPointSize(kJapaneseFontSize, 0, 0);
             (void)name->SetY(kJapaneseNameY, 0);
         }

@@ -11,6 +11,7 @@
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/platform/Clock.h"
@@ -22,18 +23,6 @@
 
 namespace {
 
-constexpr int64_t kItemDeleteLayer = 3000000200;
-constexpr int64_t kItemMoveLayerUp = 3000000201;
-constexpr int64_t kItemMergeDown = 3000000202;
-constexpr int64_t kItemFlatten = 3000000203;
-constexpr int64_t kItemMoveLayerDown = 3000000204;
-constexpr int64_t kItemPaper = 3000000205;
-constexpr int64_t kItemAddLayer = 3000000206;
-constexpr int64_t kItemClearLayer = 3000000207;
-constexpr int64_t kItemScrollToCurrent = 3000000388;
-constexpr int64_t kItemShowCurrent = 3000000387;
-constexpr int64_t kTextPaperFailed = 3000000074;
-constexpr int64_t kTextAddFailed = 3000000070;
 constexpr int32_t kDragThreshold = 4;
 constexpr uint32_t kAutoscrollInterval = 20; // milliseconds
 constexpr int32_t kAutoscrollFirstStep = 4;
@@ -97,9 +86,9 @@ int32_t CTZ2LayerStack::OnControlClicked(CTZ2Button* button)
         int32_t count = 0;
         (void)Count(&count);
         gCArray<int64_t> disabled;
-        if (count < 2) (void)disabled.Add(kItemFlatten);
+        if (count < 2) (void)disabled.Add(kTextFlatten);
         int32_t current = 0;
-        if (count < 2 || Current(&current) != kResultSuccess || current == 0) (void)disabled.Add(kItemMergeDown);
+        if (count < 2 || Current(&current) != kResultSuccess || current == 0) (void)disabled.Add(kTextMergeDown);
         const gCPoint at = ToRoot(w, {w->frameRect.right, w->frameRect.bottom});
         return OpenMenu(kPanelMenuId, kMenuHolderId, at, &disabled, nullptr);
     }
@@ -160,15 +149,15 @@ int32_t CTZ2LayerStack::OnMenuChoice(CTZ2PopupMenu* menu, int64_t item)
         (void)SendToBackbone(kMsgLayerReliefCombine, this, gMessageValue(&record));
         return kResultSuccess;
     case kPanelMenuId:
-        if (item == kItemScrollToCurrent) {
+        if (item == kTextGoToCurrentLayer) {
             int32_t current = -1;
             if (Current(&current) == kResultSuccess) (void)ScrollToLayer(current, 1, 1);
-        } else if (item == kItemFlatten) {
+        } else if (item == kTextFlatten) {
             (void)SendToBackbone(kMsgFlattenLayers, this, 0);
             if (root) root->Flush();
-        } else if (item == kItemShowCurrent) {
+        } else if (item == kTextShowCurrentLayer) {
             (void)ShowCurrentLayer(1);
-        } else if (item == kItemAddLayer || item == kItemMergeDown) {
+        } else if (item == kTextAddLayer || item == kTextMergeDown) {
             // The panel menu's layer commands act on the current layer.
             int32_t current = -1;
             if (Current(&current) == kResultSuccess) return RunLayerCommand(item, current);
@@ -184,37 +173,37 @@ int32_t CTZ2LayerStack::RunLayerCommand(int64_t item, int64_t tag)
 {
     int32_t pair[2] = {int32_t(tag), 0};
     switch (item) {
-    case kItemDeleteLayer:
+    case kTextDeleteLayer:
         (void)SendToBackbone(kMsgDeleteLayer, this, tag);
         break;
-    case kItemMoveLayerUp:
+    case kTextMoveLayerUp:
         pair[1] = int32_t(tag) + 1;
         (void)SendToBackbone(kMsgMoveLayerUp, this, gMessageValue(pair));
         break;
-    case kItemMergeDown:
+    case kTextMergeDown:
         if (tag == 0) return kResultSuccess;
         pair[1] = int32_t(tag) - 1;
         (void)SendToBackbone(kMsgMergeLayerDown, this, gMessageValue(pair));
         break;
-    case kItemMoveLayerDown:
+    case kTextMoveLayerDown:
         if (tag == 0) return kResultSuccess;
         pair[1] = int32_t(tag) - 1;
         (void)SendToBackbone(kMsgMoveLayer, this, gMessageValue(pair));
         break;
-    case kItemFlatten:
+    case kTextFlatten:
         (void)SendToBackbone(kMsgFlattenLayers, this, 0);
         break;
-    case kItemPaper:
+    case kTextPaperItem:
         (void)ShowPaperControls(tag);
         return kResultSuccess;
-    case kItemAddLayer:
+    case kTextAddLayer:
         if (SendToBackbone(kMsgAddLayer, this, 0) != kResultSuccess) {
-            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextAddFailed);
+            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextAddLayerFailed);
             return kResultSuccess;
         }
         (void)SendToBackbone(kMsgRedrawAll, this, 0);
         break;
-    case kItemClearLayer:
+    case kTextClearLayer:
         (void)SendToBackbone(kMsgClearLayer, this, tag);
         return CopyLayerPreview(int32_t(tag), 1);
     default:
@@ -230,7 +219,7 @@ int32_t CTZ2LayerStack::ShowPaperControls(int64_t layer)
     CTZ2Pane* pane = backdrop ? backdrop->paperControls : nullptr;
     // The tag travels with its sign word, as a 64-bit value.
     const int32_t rc = pane ? pane->Show(1, 1, layer, this) : kResultCreateFailed;
-    if (rc != kResultSuccess) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperFailed);
+    if (rc != kResultSuccess) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
     return kResultSuccess;
 }
 

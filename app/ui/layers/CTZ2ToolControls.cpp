@@ -16,6 +16,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -49,7 +50,7 @@ int32_t IdOf(uint32_t textId) { return int32_t(textId); }
 
 void ShowRebuildFailure(int32_t code)
 {
-    CEKXBackdrop::ShowFatalMessage(code, CTZ2ToolControls::kTextRebuildFailed);
+    CEKXBackdrop::ShowFatalMessage(code, kTextToolControlsFailed);
 }
 
 } // namespace

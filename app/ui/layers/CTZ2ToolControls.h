@@ -9,6 +9,7 @@
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gTextIds.h"
 
 class CImage;
 class CToolProperty;
@@ -30,7 +31,6 @@ public:
     // A collapsed pane keeps this much of its right edge in view.
     static constexpr int32_t kCollapsedStrip = 12;
     // Error text of a failed rebuild.
-    static constexpr int64_t kTextRebuildFailed = 3000000075;
 
     CTZ2ToolControls();
     ~CTZ2ToolControls() override;

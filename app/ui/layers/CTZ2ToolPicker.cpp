@@ -18,6 +18,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCTablet.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -326,7 +327,7 @@ void CTZ2ToolPicker::OpenSizePrompt(float size)
     if (!prompt || !previewWidget) return;
     gCPoint corner = previewWidget->GetPosition();
     if (previewWidget->parent) previewWidget->parent->LocalToRootPoint(corner);
-    const CStringPromptSetup setup(int32_t(kSizePromptCaption), corner, PercentText(Percent(size), ""), 1, gCString());
+    const CStringPromptSetup setup(int32_t(kTextToolSizePrompt), corner, PercentText(Percent(size), ""), 1, gCString());
     (void)prompt->Show(1, 1, gMessageValue(&setup), this);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gTextIds.h"
 
 class CProxyCanvas;
 class CTZ2Control;
@@ -25,7 +26,6 @@ public:
     static constexpr int32_t kSizeUpId = 100775;
     static constexpr int32_t kSizeDownId = 100776;
     static constexpr int32_t kSizeLabelId = 100779;
-    static constexpr int64_t kSizePromptCaption = 3000000181;
     // The stock pointer shown over the preview, where a press sizes the tool.
     static constexpr int32_t kPreviewCursor = 31;
 

@@ -20,6 +20,7 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -38,8 +39,6 @@ constexpr int32_t kScaleCursor = 38;
 constexpr float kCloseHover = 80.0f;
 constexpr float kCloseInStep = 2.6f;
 constexpr float kCloseOutStep = 3.6f;
-constexpr int64_t kTextDialogFailed = 3000000306;
-constexpr int64_t kTextLoadFailed = 3000000019;
 constexpr int32_t kOverlayHighlight = 1; // the background's second overlay effect
 constexpr int32_t kBlendMultiply = 1;
 
@@ -325,8 +324,8 @@ int32_t CTZ2TraceControls::OnControlClicked(CTZ2Control* control)
         if (!menus) return kResultSuccess;
         const int32_t mode = QueryMode();
         CMenuIdList disabled, ticked;
-        if (mode >= 0 && !IsPlacedMode(mode)) (void)disabled.Add(kResetItem);
-        if (mode >= 0) (void)ticked.Add(kModeItemFirst + mode);
+        if (mode >= 0 && !IsPlacedMode(mode)) (void)disabled.Add(kTextResetTracing);
+        if (mode >= 0) (void)ticked.Add(kTextTracingModeFirst + mode);
         gCPoint corner = control->GetWidget()->frameRect.BottomRight();
         if (CWidget* parent = control->GetWidget()->parent) parent->LocalToRootPoint(corner);
         COpenMenuRequest request;
@@ -355,11 +354,11 @@ int32_t CTZ2TraceControls::OnControlClicked(CTZ2Control* control)
 
 int32_t CTZ2TraceControls::OnPopupChoice(int64_t itemId)
 {
-    if (itemId >= kModeItemFirst && itemId < kResetItem) {
-        int32_t mode = int32_t(itemId - kModeItemFirst);
+    if (itemId >= kTextTracingModeFirst && itemId < kTextResetTracing) {
+        int32_t mode = int32_t(itemId - kTextTracingModeFirst);
         return SendToBackbone(kMsgTracingFit, this, gMessageValue(&mode));
     }
-    if (itemId == kResetItem) {
+    if (itemId == kTextResetTracing) {
         gCUpdateSuspender guard(GetBackdrop());
         float scale = 0.5f;
         if (int32_t rc = SendToBackbone(kMsgTracingScale, this, gMessageValue(&scale))) return rc;
@@ -473,12 +472,12 @@ void CTZ2TraceControls::LoadTracingImage()
     const int32_t asked = CEKXBackdrop::AskImageFile(&file);
     if (asked == kResultDialogCancelled) return;
     if (asked != 0) {
-        CEKXBackdrop::ShowFatalMessage(asked, kTextDialogFailed);
+        CEKXBackdrop::ShowFatalMessage(asked, kTextTracingNotChosen);
         return;
     }
     gCUpdateSuspender guard(GetBackdrop());
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextLoadFailed);
+        CEKXBackdrop::ShowFatalMessage(rc, kTextTracingNotLoaded);
         return;
     }
     (void)SendToBackbone(kMsgShowTracing, this, 1);

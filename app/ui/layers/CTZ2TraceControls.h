@@ -8,6 +8,7 @@
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gTextIds.h"
 
 class CTZ2Control;
 
@@ -34,9 +35,6 @@ public:
     static constexpr int32_t kModeMenuId = 100321;
     static constexpr int32_t kDialNameText = 100753;
     static constexpr int32_t kFrameImageId = 4151;
-    // Mode menu items: the first mode's item + mode, then the reset of scale and offset.
-    static constexpr int64_t kModeItemFirst = 3000000150;
-    static constexpr int64_t kResetItem = 3000000155;
     // Scale values a drag keeps to, and how much one pixel of drag changes it.
     static constexpr float kScaleMin = 0.001f;
     static constexpr float kScaleMax = 1.0f;

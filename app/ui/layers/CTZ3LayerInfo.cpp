@@ -17,6 +17,7 @@
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
@@ -35,33 +36,6 @@ constexpr int32_t kKeyEscape = 27;
 constexpr uint32_t kMsgFocusLost = 0xF0000001u;
 constexpr uint32_t kMsgPressOutsideLeft = 0xF0000005u;
 constexpr uint32_t kMsgPressOutsideRight = 0xF0000007u;
-
-// Texts.
-constexpr int64_t kTextSeparator = 3000000083;
-constexpr int64_t kTextPercent = 3000000021;
-constexpr int64_t kTextUnnamed = 3000000396;
-constexpr int64_t kTextFrench = 3000000039;
-constexpr int64_t kTextGerman = 3000000040;
-constexpr int64_t kTextPaperFailed = 3000000074;
-constexpr int64_t kTextAddLayerFailed = 3000000070;
-
-// Command items (text ids).
-constexpr int64_t kItemDelete = 3000000200;
-constexpr int64_t kItemMoveUp = 3000000201;
-constexpr int64_t kItemMergeDown = 3000000202;
-constexpr int64_t kItemFlatten = 3000000203;
-constexpr int64_t kItemSkippedA = 3000000204;
-constexpr int64_t kItemPaper = 3000000205;
-constexpr int64_t kItemSkippedB = 3000000206;
-constexpr int64_t kItemClear = 3000000207;
-constexpr int64_t kItemHide = 3000000333;
-constexpr int64_t kItemShow = 3000000334;
-constexpr int64_t kItemOutOfGroup = 3000000397;
-constexpr int64_t kItemAddLayer = 3000000398;
-constexpr int64_t kItemDeleteGroup = 3000000399;
-constexpr int64_t kItemGroupUp = 3000000400;
-constexpr int64_t kItemMergeGroup = 3000000401;
-constexpr int64_t kItemTransform = 3000000402;
 
 // Menus whose choices set the blend mode, and the relief menu.
 constexpr int32_t kBlendMenu = 9037;
@@ -93,7 +67,7 @@ int32_t RightInRoot(const CWidget* w, const CWidget* root)
 gCString Percent(int32_t percent)
 {
     gCString s = gCString::FromUtf8(std::to_string(percent));
-    (void)s.Append(Text(kTextPercent));
+    (void)s.Append(Text(kTextPercentSign));
     return s;
 }
 
@@ -245,7 +219,7 @@ int32_t CTZ3LayerInfo::OnCreate()
         if (CWidget* bar = row->FindById(kBlendBarId)) {
             if (int32_t rc = DressBar(bar)) return rc;
             const int64_t language = gInterfaceLanguageTextId();
-            if (language == kTextFrench || language == kTextGerman) {
+            if (language == kTextLanguageFrench || language == kTextLanguageGerman) {
                 if (auto* name = dynamic_cast<CTxWidget*>(bar->FindById(kValueLabelId)))
                     (void)name->SetPointSize(kNameFontSize, 1, 0);
             }
@@ -259,13 +233,14 @@ int32_t CTZ3LayerInfo::OnCreate()
     int32_t y = (lastRow ? lastRow->frameRect.bottom : 0) + kRowGap;
     y = AddSeparator(y);
     CTextList* list = CTextList::Acquire(mode == kLayerInfoGroup ? kGroupItems : kPaintLayerItems, nullptr, nullptr);
-    const gCString separator = Text(kTextSeparator);
+    const gCString separator = Text(kTextMenuSeparator);
     for (int32_t row = 0; list && row < list->Count(); ++row) {
         const gCString text = list->GetText(row);
         const int32_t rawId = list->GetID(row);
         const int64_t id = rawId == -1 ? -1 : int64_t(uint32_t(rawId));
         if (text.IsEmpty() || text.At(0) == u'%') continue;
-        if (id == kItemSkippedA || id == kItemSkippedB) continue;
+        // The layer list's move-down and add rows have no place in this menu.
+        if (id == kTextMoveLayerDown || id == kTextAddLayer) continue;
         if (!separator.IsEmpty() && text.View() == separator.View()) {
             y = AddSeparator(y);
             continue;
@@ -332,7 +307,7 @@ int32_t CTZ3LayerInfo::OnShowing(int32_t, int32_t, int64_t param)
     LayerNameRecord named{layerIndex, &name};
     if (QueryBackbone(kMsgLayerName, this, gMessageValue(&named)) == 0) {
         ShowName(name, 0);
-        shownName = name.IsEmpty() ? Text(kTextUnnamed) : name;
+        shownName = name.IsEmpty() ? Text(kTextUnnamedLayer) : name;
     }
     LayerValueRecord opacity{layerIndex};
     if (QueryBackbone(kMsgLayerOpacity, this, gMessageValue(&opacity)) == 0)
@@ -367,21 +342,21 @@ void CTZ3LayerInfo::UpdateItems()
         const int64_t id = ControlItemId(c);
         if (mode == kLayerInfoPaintLayer) {
             switch (id) {
-            case kItemClear: {
+            case kTextClearLayer: {
                 int32_t current = -1;
                 const bool known = QueryBackbone(kMsgCurrentLayer, this, gMessageValue(&current)) == 0;
                 SetItemEnabled(w, known && current == L);
                 break;
             }
-            case kItemFlatten: SetItemEnabled(w, count >= 2); break;
-            case kItemMergeDown: {
+            case kTextFlatten: SetItemEnabled(w, count >= 2); break;
+            case kTextMergeDown: {
                 LayerGroupStateQuery below{L - 1};
                 SetItemEnabled(w, L != 0 && (QueryBackbone(kMsgGetLayerGroupState, this, gMessageValue(&below)) != 0 ||
                                              below.state.kind == kLayerKindPaint));
                 break;
             }
-            case kItemDelete: SetItemEnabled(w, L != 0 && count >= 2 && otherPaintLayer()); break;
-            case kItemOutOfGroup:
+            case kTextDeleteLayer: SetItemEnabled(w, L != 0 && count >= 2 && otherPaintLayer()); break;
+            case kTextTakeOutOfGroup:
                 if (entryKnown && entry.state.kind == kLayerKindPaint) SetItemEnabled(w, entry.state.groupStart >= 0);
                 break;
             default: break;
@@ -391,17 +366,17 @@ void CTZ3LayerInfo::UpdateItems()
         LayerCountQuery inside{L, 1, 0, 0};
         (void)QueryBackbone(kMsgCountLayers, this, gMessageValue(&inside));
         switch (id) {
-        case kItemDeleteGroup: SetItemEnabled(w, otherPaintLayer()); break;
-        case kItemHide:
-        case kItemShow: {
+        case kTextDeleteGroup: SetItemEnabled(w, otherPaintLayer()); break;
+        case kTextHideGroup:
+        case kTextShowGroup: {
             LayerValueRecord shown{L};
             const bool known = QueryBackbone(kMsgLayerVisibility, this, gMessageValue(&shown)) == 0;
             const bool visible = known && shown.floatValue != 0.0f;
-            SetItemEnabled(w, id == kItemHide ? visible : (known && shown.floatValue == 0.0f));
+            SetItemEnabled(w, id == kTextHideGroup ? visible : (known && shown.floatValue == 0.0f));
             break;
         }
-        case kItemMergeGroup:
-        case kItemTransform: SetItemEnabled(w, inside.count >= 1); break;
+        case kTextMergeGroup:
+        case kTextTransformGroup: SetItemEnabled(w, inside.count >= 1); break;
         case kBlendButtonId: {
             // The group that holds the whole stack (its end is entry 0) keeps its blend mode.
             LayerGroupStateQuery bottom{0};
@@ -434,7 +409,7 @@ int32_t CTZ3LayerInfo::OnHidingVeto(int32_t, int32_t, int64_t)
 void CTZ3LayerInfo::ShowName(const gCString& name, int32_t flush)
 {
     if (auto* entry = dynamic_cast<CTxEdWidget*>(NameEntry()))
-        (void)entry->SetText(name.IsEmpty() ? Text(kTextUnnamed) : name, 1, 0);
+        (void)entry->SetText(name.IsEmpty() ? Text(kTextUnnamedLayer) : name, 1, 0);
     if (flush) root->Flush();
 }
 
@@ -461,7 +436,7 @@ void CTZ3LayerInfo::ShowBlendMode(int64_t textId, int32_t flush)
 
 void CTZ3LayerInfo::CommitName(const gCString& name)
 {
-    gCString sent = name.View() == Text(kTextUnnamed).View() ? gCString() : name;
+    gCString sent = name.View() == Text(kTextUnnamedLayer).View() ? gCString() : name;
     LayerNameRecord record{layerIndex, &sent};
     (void)SendToBackbone(kMsgLayerName, this, gMessageValue(&record));
 }
@@ -551,7 +526,7 @@ void CTZ3LayerInfo::ShowOpacityPrompt(CTZ2Control* handle)
     gCString title = Text(kOpacityLabelId);
     if (!title.IsEmpty()) title = title.Left(title.Length() - 1);
     (void)title.Append(gCString(u" "));
-    (void)title.Append(Text(kTextPercent));
+    (void)title.Append(Text(kTextPercentSign));
     setup.labelText = title;
     setup.digitsOnly = 1;
     LayerValueRecord r{layerIndex};
@@ -636,35 +611,35 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
     if (control->GetControlId() == kNameFieldId) return kResultSuccess;
     CEKXBackdrop* backdrop = CEKXBackdrop::Get();
     switch (ControlItemId(control)) {
-    case kItemDelete:
-    case kItemDeleteGroup: (void)SendToBackbone(kMsgDeleteLayer, StackTarget(), L); break;
-    case kItemMoveUp: {
+    case kTextDeleteLayer:
+    case kTextDeleteGroup: (void)SendToBackbone(kMsgDeleteLayer, StackTarget(), L); break;
+    case kTextMoveLayerUp: {
         int32_t pair[2] = {L, L + 1};
         (void)SendToBackbone(kMsgMoveLayerUp, StackTarget(), gMessageValue(pair));
         break;
     }
-    case kItemMergeDown: {
+    case kTextMergeDown: {
         if (L == 0) return kResultSuccess;
         int32_t pair[2] = {L, L - 1};
         (void)SendToBackbone(kMsgMergeLayerDown, StackTarget(), gMessageValue(pair));
         break;
     }
-    case kItemFlatten: (void)SendToBackbone(kMsgFlattenLayers, this, 0); break;
-    case kItemPaper: {
+    case kTextFlatten: (void)SendToBackbone(kMsgFlattenLayers, this, 0); break;
+    case kTextPaperItem: {
         (void)Hide(0, 0, 0);
         CTZ2Pane* paper = backdrop ? backdrop->paperControls : nullptr;
         CTZ2Pane* stack = backdrop ? backdrop->layerStack : nullptr;
-        if (!paper || paper->Show(1, 1, L, stack) != 0) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperFailed);
+        if (!paper || paper->Show(1, 1, L, stack) != 0) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
         return kResultSuccess;
     }
-    case kItemClear: (void)SendToBackbone(kMsgClearLayer, StackTarget(), L); break;
-    case kItemHide:
-    case kItemShow: {
-        LayerValueRecord r{L, ControlItemId(control) == kItemHide ? 0.0f : 1.0f};
+    case kTextClearLayer: (void)SendToBackbone(kMsgClearLayer, StackTarget(), L); break;
+    case kTextHideGroup:
+    case kTextShowGroup: {
+        LayerValueRecord r{L, ControlItemId(control) == kTextHideGroup ? 0.0f : 1.0f};
         (void)SendToBackbone(kMsgLayerVisibility, this, gMessageValue(&r));
         break;
     }
-    case kItemAddLayer: {
+    case kTextNewLayerInGroup: {
         int32_t below = std::max(L - 1, 0);
         if (SendToBackbone(kMsgCurrentLayer, this, gMessageValue(&below)) != 0 ||
             SendToBackbone(kMsgAddLayer, this, 0) != 0) {
@@ -673,12 +648,12 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
         }
         break;
     }
-    case kItemGroupUp:
+    case kTextMoveGroupUp:
         if (int32_t rc = MoveGroupUp()) return rc;
         break;
-    case kItemMergeGroup: (void)SendToBackbone(kMsgMergeGroup, StackTarget(), L); break;
-    case kItemOutOfGroup: (void)TakeOutOfGroup(*this, StackTarget(), L); break;
-    case kItemTransform:
+    case kTextMergeGroup: (void)SendToBackbone(kMsgMergeGroup, StackTarget(), L); break;
+    case kTextTakeOutOfGroup: (void)TakeOutOfGroup(*this, StackTarget(), L); break;
+    case kTextTransformGroup:
         (void)Hide(0, 0, 0);
         if (backdrop) (void)backdrop->ShowLayerTransformPanel(L);
         return kResultSuccess;

@@ -18,6 +18,7 @@
 #include "framework/core/CTimer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -282,7 +283,7 @@ void CTZ3LayerTransformPanel::ResetHover()
 
 void CTZ3LayerTransformPanel::SetNavigationTarget(float target)
 {
-    CToolPropertyValue property{kNavigationTargetProperty, target};
+    CToolPropertyValue property{kTextTransformTarget, target};
     (void)SendToBackbone(kMsgToolProperty, this, gMessageValue(&property));
 }
 
@@ -324,7 +325,7 @@ int32_t CTZ3LayerTransformPanel::OnHidingVeto(int32_t, int32_t, int64_t param)
     // The pane base lets the capture go once the hide goes on.
     history.Release();
     historyIndex = -1;
-    (void)SendToBackbone(kMsgEndLayerTransform, this, param == kOkItem ? 1 : 0);
+    (void)SendToBackbone(kMsgEndLayerTransform, this, param == kTextOk ? 1 : 0);
     SetNavigationTarget(kNavigationTargetView);
     (void)SendToBackbone(kMsgToolSelected, this, previousTool);
     int32_t restore = 1;
@@ -417,8 +418,8 @@ void CTZ3LayerTransformPanel::UpdateUndoButtons(int32_t flush)
 {
     for (CTZ2Control* control : controls) {
         const int64_t id = TextIdOf(control);
-        if (id != kUndoItem && id != kRedoItem) continue;
-        const bool available = id == kUndoItem ? historyIndex != 0 : historyIndex < history.Count() - 1;
+        if (id != kTextUndo && id != kTextRedo) continue;
+        const bool available = id == kTextUndo ? historyIndex != 0 : historyIndex < history.Count() - 1;
         CWidget* label = control->GetWidget()->GetChild(0);
         if (label) label->SetOpacity(available ? kLabelAvailable : kLabelUnavailable, 0);
         if (available) (void)control->ClearPress();
@@ -482,13 +483,13 @@ int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
         (void)backdrop->popupManager->OpenMenu(request);
         return kResultSuccess;
     }
-    case kCancelItem:
-    case kOkItem:
+    case kTextCancel:
+    case kTextOk:
         (void)Hide(1, 1, id);
         return kResultSuccess;
-    case kUndoItem:
-    case kRedoItem:
-        (void)StepHistory(id == kUndoItem ? 1 : 0);
+    case kTextUndo:
+    case kTextRedo:
+        (void)StepHistory(id == kTextUndo ? 1 : 0);
         return kResultSuccess;
     default:
         return kResultSuccess;
@@ -498,9 +499,9 @@ int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
 int32_t CTZ3LayerTransformPanel::OnMenuItem(int64_t item)
 {
     switch (item) {
-    case kZoomInItem: (void)SendToBackbone(kMsgZoomIn, this, 0); break;
-    case kZoomOutItem: (void)SendToBackbone(kMsgZoomOut, this, 0); break;
-    case kActualSizeItem: {
+    case kTextZoomIn: (void)SendToBackbone(kMsgZoomIn, this, 0); break;
+    case kTextZoomOut: (void)SendToBackbone(kMsgZoomOut, this, 0); break;
+    case kTextActualSize: {
         // The stencils stay away while the view changes under them.
         float actual = 1.0f;
         (void)SendToBackbone(kMsgViewChange, this, 0);
@@ -508,8 +509,8 @@ int32_t CTZ3LayerTransformPanel::OnMenuItem(int64_t item)
         (void)SendToBackbone(kMsgViewChange, this, 1);
         break;
     }
-    case kFlipHorizontalItem: (void)ToggleFlip(1, 1); break;
-    case kFlipVerticalItem: (void)ToggleFlip(0, 1); break;
+    case kTextFlipHorizontally: (void)ToggleFlip(1, 1); break;
+    case kTextFlipVertically: (void)ToggleFlip(0, 1); break;
     default: break;
     }
     return kResultSuccess;
@@ -520,7 +521,7 @@ int32_t CTZ3LayerTransformPanel::OnKeyDown(int64_t user, CWidget* widget, CWidge
     CTZ3LayerTransformPanel* panel = PanelOf(user);
     if (handledBy) *handledBy = widget;
     switch (key) {
-    case kKeyEnter: return panel->Hide(1, 1, kOkItem);
+    case kKeyEnter: return panel->Hide(1, 1, kTextOk);
     case kKeyEscape: return panel->Hide(1, 1, 0);
     case '+': (void)panel->SendToBackbone(kMsgZoomIn, panel, 0); break;
     case '-': (void)panel->SendToBackbone(kMsgZoomOut, panel, 0); break;

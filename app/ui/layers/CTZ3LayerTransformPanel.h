@@ -9,6 +9,7 @@
 #include "app/canvas/TransformState.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gTextIds.h"
 
 class CCanvas;
 class CTZ2Button;
@@ -29,18 +30,7 @@ public:
     static constexpr int32_t kMoreButtonId = 53250;
     static constexpr int32_t kMenuId = 53252;
     static constexpr int32_t kFrameImageId = 4151;
-    // Text buttons and menu items (text ids).
-    static constexpr int64_t kCancelItem = 3000000009;
-    static constexpr int64_t kOkItem = 3000000010;
-    static constexpr int64_t kUndoItem = 3000000106;
-    static constexpr int64_t kRedoItem = 3000000107;
-    static constexpr int64_t kZoomInItem = 3000000390;
-    static constexpr int64_t kZoomOutItem = 3000000391;
-    static constexpr int64_t kActualSizeItem = 3000000392;
-    static constexpr int64_t kFlipHorizontalItem = 3000000393;
-    static constexpr int64_t kFlipVerticalItem = 3000000394;
-    // The tool property that points the navigation tools at a layer (-2: the view).
-    static constexpr uint32_t kNavigationTargetProperty = 3000000360u;
+    // The navigation tools' property kTextTransformTarget points them at a layer (-2: the view).
     static constexpr float kNavigationTargetView = -2.0f;
 
     CTZ3LayerTransformPanel();

@@ -15,6 +15,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -143,7 +144,7 @@ int32_t CTZ3Toolbox::OnCreate()
             if (text.View().starts_with(u"%")) {
                 label->SetShown(0, 1);
             } else {
-                if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+                if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
                     (void)label->SetPointSize(kJapaneseLabelPoints, 1, 0);
                     (void)label->SetY(kJapaneseLabelTop, 0);
                 }
@@ -308,12 +309,12 @@ int32_t CTZ3Toolbox::OpenTracingMenu(CWidget* widget)
     CMenuIdList unavailable;
     if (!HasTracingImage()) {
         for (int64_t item :
-             {kRemoveTracingItem, kShowTracingItem, kTracingColourItem, kTracingControlsItem, kApplyTracingItem})
+             {kTextRemoveTracingImage, kTextShowTracingImage, kTextTracingColours, kTextTracingControls, kTextApplyTracing})
             (void)unavailable.Add(item);
     }
     CMenuIdList checked;
-    if (AskFlag(kMsgTracingPickColour)) (void)checked.Add(kTracingColourItem);
-    if (AskFlag(kMsgShowTracing)) (void)checked.Add(kShowTracingItem);
+    if (AskFlag(kMsgTracingPickColour)) (void)checked.Add(kTextTracingColours);
+    if (AskFlag(kMsgShowTracing)) (void)checked.Add(kTextShowTracingImage);
 
     COpenMenuRequest request;
     request.owner = this;
@@ -333,28 +334,28 @@ int32_t CTZ3Toolbox::OnTracingMenuItem(gCCmdTarget* menu, int64_t item)
     const int32_t menuId = backdrop && backdrop->popupManager ? backdrop->popupManager->MenuIdOf(menu) : -1;
     if (menuId != kTracingMenuId) return kPaneVeto;
     switch (item) {
-    case kLoadTracingItem:
+    case kTextLoadTracingImage:
         (void)backdrop->LoadTracingImage();
         break;
-    case kRemoveTracingItem:
+    case kTextRemoveTracingImage:
         if (int32_t rc = SendToBackbone(kMsgClearTracingImage, this, 0)) return rc;
         break;
-    case kShowTracingItem:
+    case kTextShowTracingImage:
         if (int32_t rc = SendToBackbone(kMsgShowTracing, this, kTracingToggle)) return rc;
         break;
-    case kTracingColourItem: {
+    case kTextTracingColours: {
         // A logical not: any non-zero flag (the canvas may hold -1) clears.
         int32_t flag = AskFlag(kMsgTracingPickColour) != 0 ? 0 : 1;
         if (int32_t rc = SendToBackbone(kMsgTracingPickColour, this, gMessageValue(&flag))) return rc;
         break;
     }
-    case kTracingControlsItem: {
+    case kTextTracingControls: {
         CTZ2Pane* pane = backdrop->traceControls;
         const int32_t rc = pane ? pane->Show(1, 1, 0, nullptr) : kResultCreateFailed;
         if (rc != kResultSuccess) CEKXBackdrop::ShowFatalMessage(rc, kTextTracingControlsFailed);
         break;
     }
-    case kApplyTracingItem:
+    case kTextApplyTracing:
         if (int32_t rc = SendToBackbone(kMsgApplyTracingToLayer, this, 0)) return rc;
         break;
     default:

@@ -8,6 +8,7 @@
 
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCArray.h"
+#include "framework/core/gTextIds.h"
 
 class CTZ2Control;
 
@@ -28,15 +29,6 @@ public:
     static constexpr int32_t kStencilButtonId = 51773;
     static constexpr int32_t kTracingButtonId = 51774;
     static constexpr int32_t kTracingMenuId = 51790;
-    // Items of the tracing menu (text ids).
-    static constexpr int64_t kLoadTracingItem = 3000000145;
-    static constexpr int64_t kRemoveTracingItem = 3000000146;
-    static constexpr int64_t kShowTracingItem = 3000000147;
-    static constexpr int64_t kTracingColourItem = 3000000148;
-    static constexpr int64_t kTracingControlsItem = 3000000261;
-    static constexpr int64_t kApplyTracingItem = 3000000263;
-    // Error text when the tracing controls cannot be shown.
-    static constexpr int64_t kTextTracingControlsFailed = 3000000073;
     // How far a feature button rises while the pointer is over it.
     static constexpr int32_t kFeatureRise = 10;
 

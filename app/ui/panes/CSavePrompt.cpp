@@ -3,20 +3,13 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
 
 namespace {
 constexpr int32_t kPromptSound = 2;
 constexpr int32_t kAnswerSound = 3;
-
-// The language-name text ids whose texts need another layout here.
-constexpr int64_t kFrench = 3000000039;
-constexpr int64_t kGerman = 3000000040;
-constexpr int64_t kRussian = 3000000045;
-constexpr int64_t kPortuguese = 3000000047;
-constexpr int64_t kGreek = 3000000049;
-constexpr int64_t kLatinAmericanSpanish = 3000000051;
 
 // A font size and a place for the two question lines.
 struct LinesLayout {
@@ -29,15 +22,15 @@ struct LinesLayout {
 bool LinesLayoutFor(int64_t language, LinesLayout* out)
 {
     switch (language) {
-    case kFrench:
-    case kLanguageJapaneseText:
-    case kGreek:
+    case kTextLanguageFrench:
+    case kTextLanguageJapanese:
+    case kTextLanguageGreek:
         *out = {16.0f, 8, 18, 44};
         return true;
-    case kGerman:
-    case kRussian:
-    case kPortuguese:
-    case kLatinAmericanSpanish:
+    case kTextLanguageGerman:
+    case kTextLanguageRussian:
+    case kTextLanguagePortuguese:
+    case kTextLanguageLatinSpanish:
         *out = {18.0f, 15, 15, 43};
         return true;
     default:
@@ -50,7 +43,7 @@ bool LinesLayoutFor(int64_t language, LinesLayout* out)
 bool CaptionLayoutFor(int64_t language, float* size, int32_t* y)
 {
     switch (language) {
-    case kLanguageJapaneseText:
+    case kTextLanguageJapanese:
         *size = 22.0f;
         *y = 7;
         return true;

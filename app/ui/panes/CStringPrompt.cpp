@@ -8,6 +8,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
@@ -42,7 +43,7 @@ int32_t CStringPrompt::OnCreate()
 {
     (void)root->SetKeyDownHandler(&CStringPrompt::OnKey, gMessageValue(this));
     if (int32_t rc = buttons.Setup({{kOkId, 1, kPromptHideFading}, {kCancelId, 2, kPromptHideFading}})) return rc;
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         for (int32_t id : {kOkCaptionId, kCancelCaptionId}) {
             if (CWidget* caption = root->FindById(id)) (void)caption->SetY(caption->frameRect.top + kJapaneseCaptionDrop, 0);
         }

@@ -14,6 +14,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -57,9 +58,7 @@ constexpr int32_t kRecentListId = 9034;
 
 // Text ids are unsigned 32-bit numbers that lists and the string table keep as int32 bit patterns.
 constexpr int32_t TextId(int64_t id) { return int32_t(uint32_t(id)); }
-constexpr int64_t kSeparatorText = 3000000083;
 constexpr int64_t kFirstRecentItem = 3000000289;
-constexpr int64_t kClearRecentItem = 3000000320;
 // Only the ids 3000000289 to 3000000298 open a painting; the next ids belong to other items.
 constexpr int32_t kMaxRecentRows = 10;
 
@@ -290,7 +289,7 @@ int32_t CTZ2MenuBar::BuildControls()
     (void)field->SetMessageHandler(&CTZ2MenuBar::OnZoomEditMessage, gMessageValue(this));
     (void)field->SetKeyDownHandler(&CTZ2MenuBar::OnZoomEditKey, gMessageValue(this));
     (void)field->SetAlignment(kEditAlignCentre, 0, 0);
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         CTextRenderer* renderer = field->GetTextRenderer();
         renderer->offsetX = 0.0f;
         renderer->offsetY = kJapaneseTextDrop;
@@ -649,9 +648,9 @@ int32_t CTZ2MenuBar::BuildRecentFilesList()
         if (!name.IsEmpty()) (void)list->Add(name, TextId(kFirstRecentItem + i));
     }
     CAppBase* app = CAppBase::Get();
-    const gCString separator = app ? app->GetString(TextId(kSeparatorText), 0) : gCString();
-    const gCString clear = app ? app->GetString(TextId(kClearRecentItem), 0) : gCString();
-    (void)list->Add(separator, TextId(kSeparatorText));
-    (void)list->Add(clear, TextId(kClearRecentItem));
+    const gCString separator = app ? app->GetString(TextId(kTextMenuSeparator), 0) : gCString();
+    const gCString clear = app ? app->GetString(TextId(kTextClearRecent), 0) : gCString();
+    (void)list->Add(separator, TextId(kTextMenuSeparator));
+    (void)list->Add(clear, TextId(kTextClearRecent));
     return count;
 }

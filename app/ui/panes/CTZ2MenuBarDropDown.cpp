@@ -7,15 +7,13 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
 // The drop-down opens this far below its title.
 constexpr int32_t kDropDownGap = 5;
-
-constexpr int64_t kLanguageFrenchText = 3000000039;
-constexpr int64_t kLanguageGermanText = 3000000040;
 
 // The tools rows of the tools whose strokes change no cell: paint tube, glitter gun, airbrush and
 // paint roller. A painter is not offered a tool that does nothing.
@@ -173,8 +171,8 @@ void CTZ2MenuBarDropDown::LayerStates(int32_t current)
 void CTZ2MenuBarDropDown::HelpStates()
 {
     const int64_t language = gInterfaceLanguageTextId();
-    if (language == kLanguageFrenchText) Check(gMenuItemId(409));
-    else if (language == kLanguageGermanText) Check(gMenuItemId(410));
+    if (language == kTextLanguageFrench) Check(gMenuItemId(409));
+    else if (language == kTextLanguageGerman) Check(gMenuItemId(410));
     else Check(gMenuItemId(408));
 }
 

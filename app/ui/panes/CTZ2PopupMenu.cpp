@@ -7,6 +7,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -118,13 +119,13 @@ gCString CTZ2PopupMenu::ShortcutText(const gCString& spec)
     gCString modifier;
     switch (spec.At(0)) {
     case u'C':
-        modifier = TextOr(kPopupCtrlText, u"Ctrl");
+        modifier = TextOr(int32_t(uint32_t(kTextKeyCtrl)), u"Ctrl");
         break;
     case u'S':
-        modifier = TextOr(kPopupShiftText, u"Shift");
+        modifier = TextOr(int32_t(uint32_t(kTextKeyShift)), u"Shift");
         break;
     case u'A':
-        modifier = TextOr(kPopupAltText, u"Alt");
+        modifier = TextOr(int32_t(uint32_t(kTextKeyAlt)), u"Alt");
         break;
     default:
         // No modifier letter: the key alone.
@@ -219,7 +220,7 @@ int32_t CTZ2PopupMenu::BuildItems(CTextList* list, const CMenuIdList* disabledId
     int32_t width = root->GetWidth();
     int32_t y = kMargin;
     int32_t shortcutWidth = 0;
-    const gCString separator = TextOr(kPopupSeparatorText, u"");
+    const gCString separator = TextOr(int32_t(uint32_t(kTextMenuSeparator)), u"");
     const bool arrowsLeft = direction == kPopupLeftDown || direction == kPopupLeftUp;
 
     for (int32_t i = 0; i < list->Count(); ++i) {

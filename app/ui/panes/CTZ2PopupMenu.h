@@ -27,12 +27,6 @@ constexpr int32_t kPopupArrowLeftId = 6015;
 constexpr int32_t kPopupCheckId = 6017;
 constexpr int32_t kPopupSeparatorId = 6030;
 
-// Texts: the separator row, and the names of the Ctrl, Shift and Alt modifiers.
-constexpr int32_t kPopupSeparatorText = int32_t(3000000083u);
-constexpr int32_t kPopupCtrlText = int32_t(3000000084u);
-constexpr int32_t kPopupShiftText = int32_t(3000000085u);
-constexpr int32_t kPopupAltText = int32_t(3000000086u);
-
 // Keys the menus follow.
 constexpr int32_t kPopupKeyEnter = 13;
 constexpr int32_t kPopupKeyEscape = 27;

@@ -9,6 +9,7 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gScaleNav.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int64_t kTextPercentSign = 3000000021;
 // The widest percentage, measured to keep the pane from changing width while it counts.
 constexpr char16_t kWidestPercent[] = u"999%";
 // The bar's user value that holds its full length.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/ui/panes/CTZ2DiscControl.h"
+#include "framework/core/gTextIds.h"
 
 class CTZ2PieWidget;
 class CTZ2ValuePrompt;
@@ -14,8 +15,6 @@ class CTZ2ValuePrompt;
 constexpr int32_t kDialPressAreaId = 4141; // under the read-out; takes presses
 constexpr int32_t kDialNameId = 4143;      // the name label
 constexpr int32_t kDialReadoutId = 4144;   // the value read-out
-// Text whose first character is the unit sign of the read-out.
-constexpr int64_t kTextPercentSign = 3000000021;
 
 // The set-up record of the dial and the radial selector. The dial reads the name; the selector reads
 // the last three.

@@ -2,6 +2,7 @@
 
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -19,7 +20,7 @@ int32_t CTZ2TextEdit::Setup(const void*)
     if (auto* edit = dynamic_cast<CTxEdWidget*>(GetLabelWidget())) {
         CTextRenderer* renderer = edit->GetTextRenderer();
         renderer->offsetX = 0.0f;
-        renderer->offsetY = gInterfaceLanguageTextId() == kLanguageJapaneseText ? kJapaneseTextDrop : kTextDrop;
+        renderer->offsetY = gInterfaceLanguageTextId() == kTextLanguageJapanese ? kJapaneseTextDrop : kTextDrop;
     }
     return BuildImages(0);
 }

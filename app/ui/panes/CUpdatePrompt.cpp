@@ -5,6 +5,7 @@
 #include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 
@@ -39,7 +40,7 @@ int32_t CUpdatePrompt::OnCreate()
 {
     (void)root->SetKeyDownHandler(&CUpdatePrompt::OnKey, gMessageValue(this));
     if (int32_t rc = buttons.Setup({{kAcceptId, 1, kPromptHideAtOnce}, {kDeclineId, 2, kPromptHideAtOnce}})) return rc;
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         for (int32_t id : {kAcceptCaptionId, kDeclineCaptionId})
             if (CWidget* caption = root->FindById(id)) (void)caption->SetY(caption->frameRect.top + kJapaneseCaptionDrop, 0);
     }

@@ -4,9 +4,7 @@
 // until then (and in tools and tests without one) the interface is English.
 #include <cstdint>
 
-constexpr int64_t kLanguageEnglishText = 3000000038;
-constexpr int64_t kLanguageJapaneseText = 3000000044;
-constexpr int64_t kLanguageChineseText = 3000000046;
+#include "framework/core/gTextIds.h"
 
 using gInterfaceLanguageSource = int64_t (*)();
 

@@ -5,15 +5,10 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CStaticWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
-
-namespace {
-
-constexpr int32_t kTextStandardTitle = int32_t(uint32_t(3000000266u));
-
-} // namespace
 
 void gShowForProgress(CTZ2Pane& pane, int64_t report, int32_t mode)
 {
@@ -30,7 +25,7 @@ gCString gProgressPaneTitle(int64_t param)
     if (const auto* given = gMessagePointer<const gCString>(param)) (void)title.Assign(*given);
     if (!title.IsEmpty()) return title;
     CAppBase* app = CAppBase::Get();
-    gCString text = app ? app->GetString(kTextStandardTitle, 0) : gCString();
+    gCString text = app ? app->GetString(int32_t(uint32_t(kTextWorking)), 0) : gCString();
     return gIsMissingText(text) ? gCString() : text;
 }
 

@@ -18,6 +18,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gMinMax.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CMaskWidget.h"
@@ -26,16 +27,6 @@
 #include "framework/widgets/core/CBackdrop.h"
 
 namespace {
-
-// Language name text ids with layout adjustments.
-constexpr int64_t kLanguageSpanish = 3000000043;
-constexpr int64_t kLanguageItalian = 3000000042;
-constexpr int64_t kLanguageRussian = 3000000045;
-constexpr int64_t kLanguagePortuguese = 3000000047;
-constexpr int64_t kLanguageTurkish = 3000000048;
-constexpr int64_t kLanguageBrazilian = 3000000050;
-constexpr int64_t kLanguageLatinSpanish = 3000000051;
-constexpr int64_t kLanguageKorean = 3000000052;
 
 constexpr float kFieldFontSize = 12.0f;
 constexpr int32_t kPanelGap = 10;
@@ -49,14 +40,14 @@ gCString IntText(int32_t value) { return gCString::FromNarrow(std::to_string(val
 float SizeButtonFontSize(int32_t buttonId, int64_t language)
 {
     switch (language) {
-    case kLanguageSpanish: return buttonId == CNewFile::kSizeMenuButtonId ? 12.0f : 0.0f;
-    case kLanguageJapaneseText: return 12.0f;
-    case kLanguageRussian:
-    case kLanguagePortuguese:
-    case kLanguageTurkish:
-    case kLanguageBrazilian:
-    case kLanguageLatinSpanish:
-    case kLanguageKorean: return buttonId == CNewFile::kSizeMenuButtonId ? 11.0f : 12.0f;
+    case kTextLanguageSpanish: return buttonId == CNewFile::kSizeMenuButtonId ? 12.0f : 0.0f;
+    case kTextLanguageJapanese: return 12.0f;
+    case kTextLanguageRussian:
+    case kTextLanguagePortuguese:
+    case kTextLanguageTurkish:
+    case kTextLanguageBrazilian:
+    case kTextLanguageLatinSpanish:
+    case kTextLanguageKorean: return buttonId == CNewFile::kSizeMenuButtonId ? 11.0f : 12.0f;
     default: return 0.0f;
     }
 }
@@ -180,7 +171,7 @@ int32_t CNewFile::BuildSizeControls()
                 (void)b->BuildImages(0);
             }
             const int32_t parentWidth = widget->parent ? widget->parent->GetWidth() : boxWidth;
-            (void)widget->SetX(parentWidth / 2 + 10 - (language == kLanguageItalian ? 15 : 0), 0);
+            (void)widget->SetX(parentWidth / 2 + 10 - (language == kTextLanguageItalian ? 15 : 0), 0);
         }
     }
     if (CWidget* menuButton = sizeBox->FindById(kSizeMenuButtonId); menuButton && !menuButton->FindById(kSizeMenuMaskId)) {
@@ -192,7 +183,7 @@ int32_t CNewFile::BuildSizeControls()
     // The unit button covers the unit labels right of the width and height fields.
     CWidget* unitWidget = root->FindById(kUnitButtonId);
     if (!unitWidget) return kResultSuccess;
-    if (language == kLanguageJapaneseText) {
+    if (language == kTextLanguageJapanese) {
         if (CWidget* label = unitWidget->FindById(kHeightUnitLabelId)) (void)label->SetY(-10, 0);
     }
     auto* unitButton = new CTZ2Button();
@@ -220,9 +211,9 @@ int32_t CNewFile::BuildTracingImageRow()
     if (auto* text = dynamic_cast<CTxWidget*>(tracingRow->FindById(kTracingTextId))) {
         (void)text->SetX(rowWidth / 2 + 5, 0);
         const int64_t language = gInterfaceLanguageTextId();
-        if (language == kLanguageItalian || language == kLanguageBrazilian || language == kLanguageLatinSpanish)
+        if (language == kTextLanguageItalian || language == kTextLanguageBrazilian || language == kTextLanguageLatinSpanish)
             (void)text->SetPointSize(12.0f, 1, 0);
-        else if (language == kLanguageJapaneseText)
+        else if (language == kTextLanguageJapanese)
             (void)text->SetPointSize(11.0f, 1, 0);
     }
     return kResultSuccess;

@@ -17,6 +17,7 @@
 #include "app/ui/paper/CTZ2PaperPane.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class CTextList;
 class CTZ2TextEdit;
@@ -55,25 +56,6 @@ public:
     static constexpr int32_t kPaperBoxHeight = 367;
     // Below this window height the stored papers are left out.
     static constexpr int32_t kPaperBoxMinWindowHeight = 700;
-
-    static constexpr int64_t kTextNewPaintingName = 3000000006;
-    static constexpr int64_t kTextTracingFailed = 3000000019;
-    static constexpr int64_t kTextUnitPixels = 3000000023;
-    static constexpr int64_t kTextTracingChosen = 3000000030;
-    static constexpr int64_t kTextNoTracing = 3000000031;
-    static constexpr int64_t kTextPresetsHeading = 3000000083;
-    static constexpr int64_t kTextPresetFolder = 3000000283;
-    static constexpr int64_t kTextUnitInches = 3000000299;
-    static constexpr int64_t kTextUnitCentimetres = 3000000300;
-    static constexpr int64_t kTextUnitMillimetres = 3000000301;
-    static constexpr int64_t kTextTracingNotKept = 3000000306;
-    static constexpr int64_t kTextCreateFailed = 3000000311;
-    static constexpr int64_t kTextWindowSize = 3000000378;
-    static constexpr int64_t kText640x480 = 3000000379;
-    static constexpr int64_t kText800x600 = 3000000380;
-    static constexpr int64_t kText1024x768 = 3000000381;
-    static constexpr int64_t kTextSavePreset = 3000000382;
-    static constexpr int64_t kTextPresetsNoMemory = 3000000386;
 
     // The sizes and resolutions a painting can have; typed values are held to them.
     static constexpr int32_t kMinSide = 50;

@@ -8,6 +8,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/core/CBackdrop.h"
 
@@ -47,7 +48,7 @@ int32_t CNewFile::CreatePainting()
     (void)SendToBackdrop(kMsgRemoveStencilsFromView, this, 0);
     const int32_t answer = SendToBackbone(kMsgNewPainting, this, gMessageValue(&request));
     if (answer != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(answer, Text(kTextCreateFailed));
+        CEKXBackdrop::ShowFatalMessage(answer, Text(kTextNewPaintingFailed));
         return kResultSuccess;
     }
     (void)Hide(0, 1, 0);

@@ -7,6 +7,7 @@
 #include "app/ui/paper/CNewFile.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/core/CWidget.h"
 
 namespace {
@@ -98,7 +99,7 @@ int32_t CNewFile::OnPopupItem(gCCmdTarget* menu, int64_t itemId)
     case kSizeMenuId:
         if (itemId >= kTextWindowSize && itemId <= kText1024x768) {
             (void)ApplyBuiltInSize(itemId);
-        } else if (itemId == kTextSavePreset) {
+        } else if (itemId == kTextSaveSizePreset) {
             (void)SavePreset();
         } else {
             // Preset rows carry their index; the heading's text id is no index.

@@ -12,6 +12,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/core/CWidget.h"
@@ -49,7 +50,7 @@ int32_t CNewFile::BuildSizeMenu()
     for (int32_t i = 0; i < builtInSizes->Count(); ++i)
         (void)sizeMenu->Add(builtInSizes->texts[i], builtInSizes->GetID(i));
 
-    const gCString folderName = Text(kTextPresetFolder);
+    const gCString folderName = Text(kTextSizePresetFolder);
     if (folderName.IsEmpty() || folderName.At(0) == u'%') return kResultCreateFailed;
 
     gCArray<gCFRef*> files;
@@ -82,7 +83,7 @@ int32_t CNewFile::BuildSizeMenu()
     FreeFiles(files);
 
     if (presets.Count() > 0) {
-        (void)sizeMenu->Add(Text(kTextPresetsHeading), int32_t(uint32_t(kTextPresetsHeading)));
+        (void)sizeMenu->Add(Text(kTextMenuSeparator), int32_t(uint32_t(kTextMenuSeparator)));
         for (int32_t i = 0; i < presets.Count(); ++i) (void)sizeMenu->Add(presets[i]->name, i);
     }
     return kResultSuccess;

@@ -9,6 +9,7 @@
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
@@ -38,14 +39,14 @@ int32_t CNewFile::ChooseTracingImage()
     const int32_t asked = gAskOpenFile(&chosen, &types);
     if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(asked, Text(kTextTracingFailed));
+        CEKXBackdrop::ShowFatalMessage(asked, Text(kTextTracingNotLoaded));
         return kResultSuccess;
     }
 
     delete tracingImageFile;
     tracingImageFile = new gCFRef(chosen);
     if (!tracingImageFile) {
-        CEKXBackdrop::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotKept));
+        CEKXBackdrop::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotChosen));
         return kResultSuccess;
     }
     // Loaded only to learn its size; the canvas loads it again for the painting.
@@ -54,7 +55,7 @@ int32_t CNewFile::ChooseTracingImage()
     if (int32_t rc = gLoadImageFromFile(*tracingImageFile, &image, dpi)) {
         delete tracingImageFile;
         tracingImageFile = nullptr;
-        CEKXBackdrop::ShowFatalMessage(rc, Text(kTextTracingFailed));
+        CEKXBackdrop::ShowFatalMessage(rc, Text(kTextTracingNotLoaded));
         return kResultSuccess;
     }
     tracingImageSize[0] = image.width;

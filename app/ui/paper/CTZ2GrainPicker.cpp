@@ -11,6 +11,7 @@
 #include "framework/core/gCString.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -84,7 +85,7 @@ int32_t CTZ2GrainPicker::OnCreate()
     (void)area->SetHeartbeatHandler(&CTZ2GrainPicker::OnCloseAreaHeartbeat, gMessageValue(this));
     (void)area->SetLButtonDownHandler(&CTZ2GrainPicker::OnCloseAreaPress, gMessageValue(this));
 
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         if (CWidget* text = root->FindById(kShiftedTextId)) (void)text->SetY(text->GetPosition().y + kJapaneseShift, 0);
     }
 

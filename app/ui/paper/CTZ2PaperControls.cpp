@@ -9,6 +9,7 @@
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -185,7 +186,7 @@ int32_t CTZ2PaperControls::ConfirmAndHide()
 {
     // A layer that refuses the paper keeps the pane open, so the edits are not lost.
     if (int32_t rc = ApplyToLayer(0)) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextApplyFailed);
+        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperApplyFailed);
         return rc;
     }
     return Hide(1, 1, 0);

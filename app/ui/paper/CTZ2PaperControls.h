@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/ui/paper/CTZ2PaperPane.h"
+#include "framework/core/gTextIds.h"
 
 class CTZ2PaperControls : public CTZ2PaperPane {
 public:
@@ -19,7 +20,6 @@ public:
     // Gap between the stacked panels.
     static constexpr int32_t kPanelGap = 10;
     // Reported when the layer does not take the paper.
-    static constexpr int64_t kTextApplyFailed = 3000000071;
 
     CTZ2PaperControls();
     ~CTZ2PaperControls() override = default;

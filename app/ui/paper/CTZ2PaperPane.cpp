@@ -20,6 +20,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gPlainFileName.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CTextList.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -644,7 +645,7 @@ int32_t CTZ2PaperPane::OnControlRightClick(CTZ2Control* control)
 
 int32_t CTZ2PaperPane::OnPaperMenuItem(int32_t menuId, int64_t itemId)
 {
-    if (menuId != kCellMenuId || itemId != kDeletePaperItem) return kResultSuccess;
+    if (menuId != kCellMenuId || itemId != kTextDeletePaper) return kResultSuccess;
     CTZ3ChoiceMenus* manager = menus;
     if (!manager)
         if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) manager = backdrop->popupManager;

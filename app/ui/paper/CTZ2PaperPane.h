@@ -13,6 +13,7 @@
 #include "framework/core/gCArray.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 
 class CCanvasInfo;
 class CImage;
@@ -53,7 +54,6 @@ public:
     static constexpr int32_t kInvertMarkId = 50003;
     static constexpr int32_t kConfirmBarId = 100510;
     static constexpr int32_t kPanelTextureId = 4151;
-    static constexpr int64_t kDeletePaperItem = 3000000248;
     static constexpr int32_t kCellColumns = 3;
     static constexpr int32_t kCellPitchX = 130;
     static constexpr int32_t kCellPitchY = 108;
@@ -77,15 +77,6 @@ public:
     // How far below the top edge of a thumbnail the sample stroke starts: more than the crayon's
     // first dabs reach up, grain included, so that none is cut off at the edge.
     static constexpr int32_t kSampleTopMargin = 24;
-    // Texts: folder name, default paper name, extension, type label, and the detail texts.
-    static constexpr int64_t kTextPaperFolder = 3000000057;
-    static constexpr int64_t kTextDefaultPaperName = 3000000058;
-    static constexpr int64_t kTextPaperExtension = 3000000060;
-    static constexpr int64_t kTextPaperType = 3000000061;
-    static constexpr int64_t kTextPaperSaveFailed = 3000000033;
-    static constexpr int64_t kTextPaperDeleteFailed = 3000000076;
-    static constexpr int64_t kTextPaperFolderFailed = 3000000310;
-    static constexpr int64_t kTextOpacityDialName = 3000000168;
     // Paper files are a few hundred bytes; anything far larger is not read.
     static constexpr int64_t kMaxPaperFileBytes = int64_t(1) << 20;
 

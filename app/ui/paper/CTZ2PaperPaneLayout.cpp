@@ -15,6 +15,7 @@
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gFrostImage.h"
 #include "framework/imaging/gSliceDraw.h"
@@ -97,7 +98,7 @@ int32_t CTZ2PaperPane::BuildPaperSettingControls()
         CTZ2DialSetup setup;
         // A dial is named by the text of its own id; the opacity dial's id names another pane's
         // dial ("Value"), so it takes the shared opacity text.
-        setup.nameTextId = id == kOpacityDialId ? int32_t(uint32_t(kTextOpacityDialName)) : id;
+        setup.nameTextId = id == kOpacityDialId ? int32_t(uint32_t(kTextOpacity)) : id;
         if (BindControl<CTZ2RadialControl>(dial, &setup)) return kResultCreateFailed;
     }
     CWidget* amount = paperSettingsBox->FindById(kGrainAmountDialId);
@@ -150,7 +151,7 @@ int32_t CTZ2PaperPane::SetUpConfirmBar()
             return kResultCreateFailed;
         }
     }
-    if (gInterfaceLanguageTextId() == kLanguageJapaneseText) {
+    if (gInterfaceLanguageTextId() == kTextLanguageJapanese) {
         for (const int32_t id : {kConfirmCancelTextId, kConfirmOkTextId})
             if (CWidget* text = confirmBar->FindById(id)) (void)text->SetY(text->GetPosition().y + kJapaneseShift, 0);
     }

@@ -13,6 +13,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gPlainFileName.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
 
@@ -28,12 +29,12 @@ gCString AppText(int64_t id)
 
 void ShowSaveFailure(int32_t code)
 {
-    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, AppText(CTZ3SizePreset::kTextSaveFailed));
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, AppText(kTextSizePresetNotSaved));
 }
 
 gCString HeaderLine()
 {
-    gCString line = AppText(CTZ3SizePreset::kTextHeader);
+    gCString line = AppText(kTextSizePresetHeader);
     (void)line.Append(gCString::FromNarrow(std::to_string(CTZ3SizePreset::kFormatVersion).c_str()));
     return line;
 }
@@ -42,14 +43,14 @@ gCString HeaderLine()
 // plain name (a language file must not steer the save out of the folder).
 gCString DefaultFileName()
 {
-    gCString base = AppText(CTZ3SizePreset::kTextDefaultName);
+    gCString base = AppText(kTextNewSizeName);
     if (base.IsEmpty() || base.View().starts_with(u"%")) base = gCString(CTZ3SizePreset::kFallbackName);
     gCString name = base;
-    (void)name.Append(AppText(CTZ3SizePreset::kTextExtension));
+    (void)name.Append(AppText(kTextSizePresetExtension));
     gCString plain;
     if (gPlainFileName(name, &plain) == kResultSuccess) return plain;
     name = gCString(CTZ3SizePreset::kFallbackName);
-    (void)name.Append(AppText(CTZ3SizePreset::kTextExtension));
+    (void)name.Append(AppText(kTextSizePresetExtension));
     return gPlainFileName(name, &plain) == kResultSuccess ? plain : gCString(CTZ3SizePreset::kFallbackName);
 }
 
@@ -74,7 +75,7 @@ int32_t CTZ3SizePreset::ReadFrom(gCStream* stream)
     gCString line;
     if (int32_t rc = stream->ReadLine(&line)) return rc;
     line.Trim(gCString(u"\t \n\r"));
-    const gCString header = AppText(kTextHeader);
+    const gCString header = AppText(kTextSizePresetHeader);
     // Only the header is compared; any version digits behind it are accepted.
     if (!line.View().starts_with(header.View())) return kResultBadParameter;
 
@@ -112,14 +113,14 @@ int32_t CTZ3SizePreset::WriteChunks(gCStream* stream) const
 int32_t CTZ3SizePreset::GetProgramFolder(gCFolderRef* folder)
 {
     if (!folder) return kResultBadParameter;
-    return folder->SetRelative(AppText(kTextFolderName), kPathBaseProgram);
+    return folder->SetRelative(AppText(kTextSizePresetFolder), kPathBaseProgram);
 }
 
 int32_t CTZ3SizePreset::GetUserFolder(gCFolderRef* folder, bool create)
 {
     if (!folder) return kResultBadParameter;
     if (int32_t rc = gGetUserSupportFolder(folder)) return rc;
-    if (int32_t rc = folder->AppendFolder(AppText(kTextFolderName))) return rc;
+    if (int32_t rc = folder->AppendFolder(AppText(kTextSizePresetFolder))) return rc;
     if (create && !gFolderExists(folder)) return folder->Create();
     return kResultSuccess;
 }
@@ -135,7 +136,7 @@ int32_t CTZ3SizePreset::PromptForName()
     gCFRef path;
     folder.GetFileRef(DefaultFileName(), &path);
     gCFTypeList types;
-    types.AddCustomType(0, AppText(kTextTypeLabel), AppText(kTextExtension));
+    types.AddCustomType(0, AppText(kTextSizePresetType), AppText(kTextSizePresetExtension));
     if (int32_t rc = gAskSaveFile(&path, &types)) {
         if (rc != kResultDialogCancelled) ShowSaveFailure(rc);
         return kResultSuccess;

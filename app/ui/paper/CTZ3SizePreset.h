@@ -8,6 +8,7 @@
 
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class gCFPath;
 class gCFolderRef;
@@ -22,13 +23,6 @@ public:
     static constexpr uint32_t kChunkUnit = 0xFF003400;
     static constexpr int32_t kFormatVersion = 1;
 
-    // Texts of the string files.
-    static constexpr int64_t kTextFolderName = 3000000283;
-    static constexpr int64_t kTextExtension = 3000000284; // with its leading dot
-    static constexpr int64_t kTextHeader = 3000000285;
-    static constexpr int64_t kTextDefaultName = 3000000383;
-    static constexpr int64_t kTextTypeLabel = 3000000384;
-    static constexpr int64_t kTextSaveFailed = 3000000385;
     // The default file name when the string files lack theirs.
     static constexpr const char16_t* kFallbackName = u"New Size";
 

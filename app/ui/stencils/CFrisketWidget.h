@@ -13,6 +13,7 @@
 #include "framework/core/gCArray.h"
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CImWidget.h"
 
 class CImNav;
@@ -260,24 +261,22 @@ public:
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
 
     // ---- Popup menu and lifted look (CFrisketWidgetMenu.cpp, CFrisketWidgetDrag.cpp) ----
-    // The stencil's popup menu (a text list) and its items, which are text ids.
+    // The stencil's popup menu (a text list) and its items, which are text ids (the three options
+    // have no texts of their own).
     static constexpr int32_t kMenuId = 51200;
     enum eMenuItem : int64_t {
-        kItemDelete = 3000000336,
-        kItemModeBoth = 3000000337,
-        kItemModeMaskPaint = 3000000338,
-        kItemModeGuide = 3000000339,
+        kItemDelete = kTextDeleteStencil,
+        kItemModeBoth = kTextStencilMaskAndGuide,
+        kItemModeMaskPaint = kTextStencilMaskPaint,
+        kItemModeGuide = kTextStencilGuide,
         kItemOption1 = 3000000340,
         kItemOption2 = 3000000341,
         kItemOption3 = 3000000342,
-        kItemSaveImage = 3000000343,
-        kItemHidden = 3000000350,
-        kItemResetPivot = 3000000442,
-        kItemRotation = 3000000443,
+        kItemSaveImage = kTextSaveStencilImage,
+        kItemHidden = kTextStencilHidden,
+        kItemResetPivot = kTextResetPivot,
+        kItemRotation = kTextRotationItem,
     };
-    // The reports of a failed image save and of a failed removal.
-    static constexpr int64_t kTextImageNotSaved = 3100006002;
-    static constexpr int64_t kTextStencilNotRemoved = 3100006003;
     // Shows a failure with a text; success and a cancel (2) show nothing.
     static void ReportFailure(int32_t code, int64_t textId);
     // A chosen item of a menu with the given resource id; 0 or the command's code. A delete is left
@@ -300,7 +299,6 @@ public:
     // The user's stencil collection folder: the folder named by text 3000000287 in the user's support
     // folder. The stencil picker reads it, and saved stencil images go to it, so that a saved image
     // shows in the picker. 0 or the support folder lookup's code.
-    static constexpr int64_t kTextCollectionsFolder = 3000000287;
     [[nodiscard]] static int32_t GetUserCollectionFolder(gCFolderRef* out);
     // The folder stencil images are saved in, the user's collection folder (made with its parents
     // when missing): 0 or a code.

@@ -10,6 +10,7 @@
 #include "framework/core/gCResourceObject.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/shell/CAppBase.h"
@@ -22,8 +23,8 @@ constexpr int32_t kRulerFontId = 4050;
 constexpr float kDigitSize = 10.0f;
 constexpr float kLabelScale = 1.2f;
 // The unit names, in the order of the unit labels; each label is the name's second part.
-constexpr int32_t kUnitTexts[] = {int32_t(3000000023), int32_t(3000000299), int32_t(3000000301),
-                                  int32_t(3000000300)};
+constexpr int32_t kUnitTexts[] = {int32_t(kTextUnitPixels), int32_t(kTextUnitInches),
+                                  int32_t(kTextUnitMillimetres), int32_t(kTextUnitCentimetres)};
 constexpr int32_t kUnitLabelPart = 1;
 
 // Nearest integer, halves to even, kept within a range any image coordinate fits in.

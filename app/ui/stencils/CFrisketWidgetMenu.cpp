@@ -21,6 +21,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-// The suggested file name and the prompt's title.
-constexpr int64_t kTextStencilFileName = 3100006001;
-constexpr int64_t kTextRotationTitle = 3000000444;
 // The image is written at quality 85 and 72 pixels per inch.
 constexpr int32_t kSaveParams[3] = {85, 72, 72};
 
@@ -69,7 +67,7 @@ int32_t CFrisketWidget::OnPopupChosen(gCCmdTarget* menu, int64_t item)
     if (menuId < 0)
         if (auto* popup = dynamic_cast<CTZ2PopupMenu*>(menu)) menuId = popup->GetResourceId();
     const int32_t rc = OnPopupCommand(menuId, item);
-    if (item == kItemSaveImage) ReportFailure(rc, kTextImageNotSaved);
+    if (item == kItemSaveImage) ReportFailure(rc, kTextStencilImageNotSaved);
     // Reported here: the popup manager would show any other answer as an error of its own.
     return kResultSuccess;
 }
@@ -177,7 +175,7 @@ int32_t CFrisketWidget::GetUserCollectionFolder(gCFolderRef* out)
     if (int32_t rc = gGetUserSupportFolder(out)) return rc;
     const CAppBase* app = CAppBase::Get();
     // Ten-digit ids are kept as the bit pattern of their low 32 bits.
-    return out->AppendFolder(app ? app->GetString(int32_t(uint32_t(kTextCollectionsFolder)), 0) : gCString());
+    return out->AppendFolder(app ? app->GetString(int32_t(uint32_t(kTextStencilCollectionsFolder)), 0) : gCString());
 }
 
 int32_t CFrisketWidget::GetStencilFolder(gCFolderRef* out)

@@ -13,6 +13,7 @@
 #include "app/ui/stencils/gStencilPlace.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CImageBase.h"
 #include "framework/shell/CAppBase.h"
@@ -440,7 +441,7 @@ int32_t CTZ3FrisketManager::RemoveBySerial(int64_t serial)
     CFrisketWidget* stencil = FindBySerial(int32_t(serial));
     if (!stencil) return kResultSuccess;
     const int32_t rc = RemoveCommand(stencil);
-    CFrisketWidget::ReportFailure(rc, CFrisketWidget::kTextStencilNotRemoved);
+    CFrisketWidget::ReportFailure(rc, kTextStencilNotRemoved);
     return rc;
 }
 

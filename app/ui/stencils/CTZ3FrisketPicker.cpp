@@ -12,6 +12,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
@@ -180,7 +181,7 @@ int32_t CTZ3FrisketPicker::OnCreate()
                 continue;
             }
             if (auto* label = dynamic_cast<CTxWidget*>(row->FindById(kRowLabelId)))
-                (void)label->SetText(Text(collection == kCanvasCollection ? kCanvasRowText : kRecentRowText), 1, 1);
+                (void)label->SetText(Text(collection == kCanvasCollection ? kTextStencilsOnCanvas : kTextRecentStencils), 1, 1);
         }
     }
     return kResultSuccess;

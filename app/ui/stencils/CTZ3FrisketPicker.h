@@ -19,6 +19,7 @@
 #include "framework/core/gCArray.h"
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCString.h"
+#include "framework/core/gTextIds.h"
 
 class CEKXBackdrop;
 class CFrisketWidget;
@@ -74,31 +75,6 @@ public:
     // Popup menus: the picker's (menu button) and a stencil's (a stencil cell's menu button).
     static constexpr int32_t kPickerMenuId = 50295;
     static constexpr int32_t kStencilMenuId = 51200;
-
-    // ---- Texts ----
-    static constexpr int64_t kCollectionsFolderText = CFrisketWidget::kTextCollectionsFolder;  // both places
-    static constexpr int64_t kDefaultCollectionText = 3000000288;  // the default collection's name
-    static constexpr int64_t kPaneFailedText = 3000000325;
-    static constexpr int64_t kRecentRowText = 3000000329;
-    static constexpr int64_t kCanvasRowText = 3000000330;
-    static constexpr int64_t kNewFolderFailedText = 3000000332;
-    static constexpr int64_t kBuiltinItemText = 3000000335;  // part 0: marker path, part 1: name
-    static constexpr int64_t kNewFolderInitialText = 3000000345;
-    static constexpr int64_t kNewFolderCaptionText = 3000000346;
-    static constexpr int64_t kOpenFolderFailedText = 3000000446;
-    static constexpr int64_t kJapaneseLanguageText = 3000000044;
-    // The picker's own ids for roles whose catalogue ids already name other panes' texts.
-    static constexpr int64_t kShownLabelText = 3100010000;    // show/hide label while shown
-    static constexpr int64_t kHiddenLabelText = 3100010001;   // ... while hidden
-    static constexpr int64_t kFoldersUnreadableText = 3100010500;
-    static constexpr int64_t kFirstCollectionFailedText = 3100010501;
-    // Picker menu items.
-    static constexpr int64_t kNewCollectionItem = 3000000344;
-    static constexpr int64_t kHideAllItem = 3000000347;
-    static constexpr int64_t kShowAllItem = 3000000348;
-    static constexpr int64_t kImportItem = 3000000349;
-    static constexpr int64_t kRemoveAllItem = 3000000352;
-    static constexpr int64_t kOpenFolderItem = 3000000445;
 
     // ---- Collection indices ----
     static constexpr int32_t kInitialCollection = -4;

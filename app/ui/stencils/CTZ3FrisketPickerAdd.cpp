@@ -6,6 +6,7 @@
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
+#include "framework/core/gTextIds.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int32_t CTZ3FrisketPicker::StencilModeForItems() const
 {
     if (currentCollection < 0 || currentCollection >= folders.Count()) return 0;
     const gCFolderRef* folder = folders.GetAt(currentCollection);
-    return folder && folder->GetName().View() == Text(kDefaultCollectionText).View() ? 1 : 0;
+    return folder && folder->GetName().View() == Text(kTextDefaultCollection).View() ? 1 : 0;
 }
 
 int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
@@ -46,7 +47,7 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
 
     // A copy: the cells may be rebuilt while the press runs.
     const gCFRef item(*items.GetAt(int32_t(index)));
-    const bool builtin = item.FullPath().View() == Text(kBuiltinItemText).View();
+    const bool builtin = item.FullPath().View() == Text(kTextBuiltinRuler).View();
     const int32_t mode = StencilModeForItems();
 
     const gCPoint start = CursorPosition();

@@ -18,6 +18,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/gImageFile.h"
@@ -56,7 +57,7 @@ constexpr int32_t kJapaneseHintY = 2;
 constexpr uint32_t kShowHideValue = 6;
 constexpr uint32_t kMenuValue = 7;
 
-bool IsJapanese() { return gInterfaceLanguageTextId() == CTZ3FrisketPicker::kJapaneseLanguageText; }
+bool IsJapanese() { return gInterfaceLanguageTextId() == kTextLanguageJapanese; }
 
 bool SameText(const gCString& a, const gCString& b) { return a.View() == b.View(); }
 
@@ -156,7 +157,7 @@ int32_t CTZ3FrisketPicker::SelectCollection(int32_t index, int32_t redraw)
     (void)ScrollToFolder(index, 0);
 
     if (index == kInitialCollection) {
-        index = recentStencils.Count() > 0 ? kRecentCollection : FindFolderByName(Text(kDefaultCollectionText));
+        index = recentStencils.Count() > 0 ? kRecentCollection : FindFolderByName(Text(kTextDefaultCollection));
         if (index < 0) index = kRecentCollection;
     } else if (index == kLastFolderCollection) {
         index = kRecentCollection;
@@ -193,9 +194,9 @@ int32_t CTZ3FrisketPicker::SelectCollection(int32_t index, int32_t redraw)
             delete file;
             items.RemoveAt(i);
         }
-        if (folders[index] && SameText(folders[index]->GetName(), Text(kDefaultCollectionText))) {
+        if (folders[index] && SameText(folders[index]->GetName(), Text(kTextDefaultCollection))) {
             auto* ruler = new gCFRef;
-            if (ruler && (ruler->SetPathString(Text(kBuiltinItemText)) != kResultSuccess ||
+            if (ruler && (ruler->SetPathString(Text(kTextBuiltinRuler)) != kResultSuccess ||
                           items.InsertAt(0, ruler) != kResultSuccess))
                 delete ruler;
         }
@@ -389,8 +390,8 @@ void CTZ3FrisketPicker::LabelCell(CWidget* cell, int32_t index)
     if (!name) return;
     const gCFRef* file = index < items.Count() ? items[index] : nullptr;
     if (file) {
-        const gCString marker = Text(kBuiltinItemText, 0);
-        (void)name->SetText(SameText(file->FullPath(), marker) ? Text(kBuiltinItemText, 1) : file->GetBaseName(), 0, 1);
+        const gCString marker = Text(kTextBuiltinRuler, 0);
+        (void)name->SetText(SameText(file->FullPath(), marker) ? Text(kTextBuiltinRuler, 1) : file->GetBaseName(), 0, 1);
         if (IsJapanese()) (void)name->SetY(kJapaneseNameY, 0);
         return;
     }
@@ -420,7 +421,7 @@ int32_t CTZ3FrisketPicker::ShowFileThumbnail(CTZ2Control* control)
     const gCFRef& file = *items[int32_t(index)];
     CWidget* holder = thumb->parent;
 
-    if (SameText(file.FullPath(), Text(kBuiltinItemText, 0))) {
+    if (SameText(file.FullPath(), Text(kTextBuiltinRuler, 0))) {
         if (CImWidget* ruler = CImWidget::CreateByID(kRulerThumbId, nullptr, nullptr))
             if (holder->InsertChild(ruler, 0) != kResultSuccess) delete ruler;
         (void)holder->DeleteChild(thumb, 0);
@@ -497,7 +498,7 @@ int32_t CTZ3FrisketPicker::UpdateShowHideLabel(CFrisketWidget* stencil, int32_t 
     }
     CWidget* button = control ? control->GetWidget() : nullptr;
     auto* label = button ? dynamic_cast<CTxWidget*>(button->FindById(kShowHideLabelId)) : nullptr;
-    if (label) (void)label->SetText(Text(stencil->IsShown() ? kShownLabelText : kHiddenLabelText), 1, 1);
+    if (label) (void)label->SetText(Text(stencil->IsShown() ? kTextStencilHide : kTextStencilShow), 1, 1);
     if (redraw && root) root->Flush();
     return kResultSuccess;
 }

@@ -12,6 +12,7 @@
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ int32_t CTZ3FrisketPicker::OpenPickerMenu(CTZ2Control* button)
 {
     CMenuIdList disabled;
     if (StencilCount() < 1)
-        for (int64_t item : {kHideAllItem, kShowAllItem, kRemoveAllItem}) (void)disabled.Add(item);
+        for (int64_t item : {kTextHideAllStencils, kTextShowAllStencils, kTextRemoveAllStencils}) (void)disabled.Add(item);
     return OpenMenuAt(MainBackdrop(), this, kPickerMenuId, MenuAnchor(button), &disabled, nullptr);
 }
 
@@ -175,22 +176,22 @@ int32_t CTZ3FrisketPicker::OnMenuItem(CTZ2PopupMenu* menu, int64_t item)
     CEKXBackdrop* backdrop = MainBackdrop();
     if (!backdrop) return 0;
     switch (item) {
-    case kNewCollectionItem:
+    case kTextNewCollection:
         (void)ShowNamePrompt();
         break;
-    case kHideAllItem:
+    case kTextHideAllStencils:
         (void)backdrop->ApplyToAllStencils(0);
         break;
-    case kShowAllItem:
+    case kTextShowAllStencils:
         (void)backdrop->ApplyToAllStencils(1);
         break;
-    case kImportItem:
+    case kTextAddStencil:
         (void)backdrop->AddStencilFromFile(nullptr, 0, -1, -1);
         break;
-    case kRemoveAllItem:
+    case kTextRemoveAllStencils:
         (void)SendToBackbone(kMsgRemoveAllStencils, this, 0);
         break;
-    case kOpenFolderItem:
+    case kTextOpenCollectionsFolder:
         (void)OpenUserCollectionFolder();
         break;
     default:
@@ -205,7 +206,7 @@ int32_t CTZ3FrisketPicker::ShowNamePrompt()
     if (!backdrop || !backdrop->stringPrompt) return 0;
     gCPoint at = CursorPosition();
     backdrop->ScreenToLocalPoint(at);
-    const CStringPromptSetup setup(0, at, Text(kNewFolderInitialText), 0, Text(kNewFolderCaptionText));
+    const CStringPromptSetup setup(0, at, Text(kTextNewCollectionName), 0, Text(kTextNewCollectionCaption));
     (void)backdrop->stringPrompt->ShowPrompt(setup, this);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int32_t CTZ3FrisketPicker::OnShowing(int32_t, int32_t, int64_t param)
 
     if (recentStencils.Count() == 0) {
         if (const CEKXBackdrop* backdrop = MainBackdrop()) {
-            const gCString marker = Text(kBuiltinItemText);
+            const gCString marker = Text(kTextBuiltinRuler);
             for (const gCString& saved : backdrop->savedStencilNames) {
                 const gCFRef file(saved);
                 if (saved.View() == marker.View() || gFileExists(&file)) (void)RememberStencil(&file);
@@ -70,7 +71,7 @@ int32_t CTZ3FrisketPicker::OnShowing(int32_t, int32_t, int64_t param)
             }
         }
     }
-    if (int32_t rc = SelectCollection(index, 0)) CEKXBackdrop::ReportError(rc, kFirstCollectionFailedText);
+    if (int32_t rc = SelectCollection(index, 0)) CEKXBackdrop::ReportError(rc, kTextCollectionNotShown);
     return 0;
 }
 
@@ -79,7 +80,7 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
     DeleteAll(folders);
     DeleteAll(extraFolders);
 
-    const gCString collections = Text(kCollectionsFolderText);
+    const gCString collections = Text(kTextStencilCollectionsFolder);
     if (!gRelativeFolderExists(collections, kPathBaseProgram))
         (void)gCreateRelativeFolder(collections, kPathBaseProgram);
 
@@ -91,7 +92,7 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
     if (!gRelativeFolderExists(collections, kPathBaseProgram) && !userUsable) {
         // A lookup that succeeded has no code of its own to show: the folders could not be read.
         CEKXBackdrop::ReportError(supportCode != kResultSuccess ? supportCode : kResultReadWriteFailed,
-                                  kFoldersUnreadableText);
+                                  kTextCollectionFoldersUnreadable);
         return 0;
     }
 
@@ -107,12 +108,12 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
             folders.RemoveAt(folders.Count() - 1);
         }
         if (extraFolders.Add(nullptr) != kResultSuccess) DeleteAll(folders);
-        CEKXBackdrop::ReportError(rc, kFoldersUnreadableText);
+        CEKXBackdrop::ReportError(rc, kTextCollectionFoldersUnreadable);
         return 0;
     }
 
     // The default collection comes first; made when missing (silently left out when it cannot be).
-    const gCString defaultName = Text(kDefaultCollectionText);
+    const gCString defaultName = Text(kTextDefaultCollection);
     int32_t found = -1;
     for (int32_t i = 0; i < folders.Count() && found < 0; ++i)
         if (folders.GetAt(i)->GetName().View() == defaultName.View()) found = i;
@@ -167,23 +168,23 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
 int32_t CTZ3FrisketPicker::CreateCollectionFolder(gCString name)
 {
     if (!IsAcceptableCollectionName(name)) {
-        CEKXBackdrop::ReportError(kResultBadParameter, kNewFolderFailedText);
+        CEKXBackdrop::ReportError(kResultBadParameter, kTextNewCollectionFailed);
         return 0;
     }
     gCFolderRef folder;
     if (int32_t rc = gGetUserSupportFolder(&folder)) {
-        CEKXBackdrop::ReportError(rc, kNewFolderFailedText);
+        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
-    gCString relative = Text(kCollectionsFolderText);
+    gCString relative = Text(kTextStencilCollectionsFolder);
     (void)relative.Append(gCString(u":"));
     (void)relative.Append(name);
     if (int32_t rc = folder.AppendFolder(relative)) {
-        CEKXBackdrop::ReportError(rc, kNewFolderFailedText);
+        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
     if (int32_t rc = gCreateFolderPath(&folder)) {
-        CEKXBackdrop::ReportError(rc, kNewFolderFailedText);
+        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
     if (!Append(folders, new gCFolderRef(folder))) return 0;
@@ -203,6 +204,6 @@ int32_t CTZ3FrisketPicker::OpenUserCollectionFolder()
     bool opened = UserCollectionFolder(&folder) == kResultSuccess;
     if (opened && !gFolderExists(&folder)) opened = folder.Create() == kResultSuccess;
     if (opened) opened = gShellOpen(folder.GetFullPath()) == kResultSuccess;
-    if (!opened) CEKXBackdrop::ReportError(kResultCreateFailed, kOpenFolderFailedText);
+    if (!opened) CEKXBackdrop::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CGradient.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gFrostImage.h"
@@ -24,17 +25,7 @@
 
 namespace {
 
-constexpr int64_t kTextStartEntry = 3000000459;
-constexpr int64_t kTextInstallLabel = 3000000455;
-constexpr int64_t kTextDownloadedEntry = 3000000461;
-constexpr int64_t kTextBusyEntry = 3000000492;
-constexpr int64_t kTextFailureLink = 3000000499;
-constexpr int64_t kTextFailureLabel = 3000000511;
-constexpr int64_t kTextHelpPage = 3000000448;
-constexpr int64_t kTextHelpFailed = 3000000450;
-constexpr int64_t kTextSaveFailed = 3000000303;
 constexpr int64_t kTextProgressCaption = 60502;
-constexpr int64_t kLanguageGermanText = 3000000040;
 
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kLinkCentre = 165;
@@ -147,8 +138,8 @@ int32_t CTZ2Download::BindButton()
             if (text) (void)text->SetFaceName(fontFace, 1, 0);
     }
     const int64_t language = gInterfaceLanguageTextId();
-    if (language == kLanguageGermanText && caption) (void)caption->SetPointSize(18.0f, 1, 0);
-    if (language == kLanguageJapaneseText) {
+    if (language == kTextLanguageGerman && caption) (void)caption->SetPointSize(18.0f, 1, 0);
+    if (language == kTextLanguageJapanese) {
         for (CTxWidget* text : {buttonLabel, caption}) {
             if (!text) continue;
             (void)text->SetPointSize(14.0f, 1, 0);
@@ -292,7 +283,7 @@ int32_t CTZ2Download::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
         if (value != 2) SetInteractive(1);
         return kResultSuccess;
     case kMsgUpdateNotice:
-        if (IsShown()) (void)AddEntry(updatepane::Text(kTextBusyEntry, 0), kBusyColour, 1);
+        if (IsShown()) (void)AddEntry(updatepane::Text(kTextServerBusy, 0), kBusyColour, 1);
         return kResultSuccess;
     case kMsgUpdateNotVerified:
         return ShowFailureLink();
@@ -417,7 +408,7 @@ int32_t CTZ2Download::ClickButton(int32_t x)
 int32_t CTZ2Download::StartDownload()
 {
     SetInteractive(0);
-    (void)AddEntry(updatepane::Text(kTextStartEntry, 0), kBlack, 1);
+    (void)AddEntry(updatepane::Text(kTextDownloadAsking, 0), kBlack, 1);
     if (!noAutoStart) (void)SendToBackbone(kMsgStartUpdateDownload, this, 0);
     return kResultSuccess;
 }
@@ -434,7 +425,7 @@ int32_t CTZ2Download::RunUpdate()
     }
     // The save prompt's answer comes back as 0xFF001072 once the painting is saved or discarded.
     if (SendToBackdrop(kMsgSaveFirst, this, 4) != kResultSuccess) {
-        if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(kResultBadParameter, updatepane::Text(kTextSaveFailed, 0));
+        if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(kResultBadParameter, updatepane::Text(kTextPaintingNotSaved, 0));
     }
     return kResultSuccess;
 }
@@ -476,9 +467,9 @@ void CTZ2Download::SetProgress(float fraction, int32_t flush)
 
 int32_t CTZ2Download::OnDownloadFinished()
 {
-    if (buttonLabel) (void)buttonLabel->SetText(updatepane::Text(kTextInstallLabel, 0), 1, 0);
+    if (buttonLabel) (void)buttonLabel->SetText(updatepane::Text(kTextInstall, 0), 1, 0);
     SetInteractive(1);
-    if (IsShown()) (void)AddEntry(updatepane::Text(kTextDownloadedEntry, 0), kBlack, 1);
+    if (IsShown()) (void)AddEntry(updatepane::Text(kTextDownloaded, 0), kBlack, 1);
     step = eDownloadStep::kRun;
     SetProgress(0.0f, 0);
     if (percentLabel) percentLabel->SetShown(0, 0);
@@ -488,10 +479,10 @@ int32_t CTZ2Download::OnDownloadFinished()
 int32_t CTZ2Download::ShowFailureLink()
 {
     // Our own texts: the entry and the update page it opens. No server text picks what is opened.
-    gCString entry = updatepane::Text(kTextFailureLink, 0);
+    gCString entry = updatepane::Text(kTextNotVerifiedLink, 0);
     (void)entry.Append(gCString(u"|"));
-    (void)entry.Append(updatepane::Text(kTextFailureLink, 1));
-    if (const int32_t rc = SetOpenStep(updatepane::Text(kTextFailureLabel, 0), updatepane::Text(kTextFailureLink, 1)))
+    (void)entry.Append(updatepane::Text(kTextNotVerifiedLink, 1));
+    if (const int32_t rc = SetOpenStep(updatepane::Text(kTextUpdatePageLabel, 0), updatepane::Text(kTextNotVerifiedLink, 1)))
         return rc;
     (void)AddEntry(entry, kRed, 1);
     (void)SendToBackbone(kMsgUpdateNotVerifiedShown, this, 0);
@@ -529,6 +520,6 @@ int32_t CTZ2Download::OnLinkButtonDown(int64_t user, CWidget* link, CWidget** ha
     if (!pane) return kResultSuccess;
     const gCString page = updatepane::Text(kTextHelpPage, 0);
     if (pane->OpenLink(&page) != kResultSuccess && pane->IsShown())
-        (void)pane->AddEntry(updatepane::Text(kTextHelpFailed, 0), kBlack, 1);
+        (void)pane->AddEntry(updatepane::Text(kTextHelpPageFailed, 0), kBlack, 1);
     return kResultSuccess;
 }

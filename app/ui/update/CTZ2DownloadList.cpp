@@ -9,6 +9,7 @@
 #include "framework/core/gAlloc.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/core/gWebAddress.h"
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CAppBase.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int64_t kTextFirstEntry = 3000000458;
 const gCString kBlanks(u"\t \n\r");
 
 // The link as a block the row owns (freed with the row): the units and a terminating zero.
@@ -74,7 +74,7 @@ int32_t CTZ2Download::ResetList(int32_t flush)
     runPending = 0;
     if (table) {
         table->DeleteAllRows(1);
-        (void)AddEntry(updatepane::Text(kTextFirstEntry, 0), kBlack, 0);
+        (void)AddEntry(updatepane::Text(kTextDownloadReady, 0), kBlack, 0);
     }
     if (flush) root->Flush();
     return kResultSuccess;

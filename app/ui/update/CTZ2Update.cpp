@@ -10,6 +10,7 @@
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/core/gWebAddress.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -19,18 +20,7 @@
 
 namespace {
 
-constexpr int64_t kTextNewerHeadline = 3000000271;
-constexpr int64_t kTextProductName = 3000000001;
-constexpr int64_t kTextUpToDateHeadline = 3000000272;
-constexpr int64_t kTextCheckingHeadline = 3000000273;
-constexpr int64_t kTextFailedHeadline = 3000000274;
-constexpr int64_t kTextCheckingMessage = 3000000275;
-constexpr int64_t kTextFailedMessage = 3000000276;
-constexpr int64_t kTextReplyLabel = 3000000277;
-constexpr int64_t kTextWaitingLabel = 3100007500;
 constexpr int64_t kTextNoNews = 107012;
-constexpr int64_t kTextUpdatePage = 3000000024;
-constexpr int64_t kTextMarker = 3000000270;
 
 constexpr int32_t kMinimumWidth = 380;
 constexpr int32_t kMinimumBottom = 92;
@@ -283,7 +273,7 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
         } else {
             message->SetShown(0, 0);
             int32_t y = message->GetPosition().y;
-            const gCString marker = updatepane::Text(kTextMarker, 0);
+            const gCString marker = updatepane::Text(kTextDownloadMarker, 0);
             const int32_t maxBottom = MaxContentBottom();
             const int32_t last = std::min(results->Count(), 2 + kMaxNewsItems);
             for (int32_t i = 2; i < last; ++i) {
@@ -320,21 +310,21 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
                 if (!marker.IsEmpty() && upper.View().find(marker.View()) != std::u16string_view::npos) markerFound = true;
             }
         }
-        if (label) (void)label->SetText(updatepane::Text(kTextReplyLabel, 0), 1, 0);
+        if (label) (void)label->SetText(updatepane::Text(kTextUpdateNewsLabel, 0), 1, 0);
     } else if (failed) {
-        if (headline) (void)headline->SetText(updatepane::Text(kTextFailedHeadline, 0), 1, 0);
+        if (headline) (void)headline->SetText(updatepane::Text(kTextCheckFailedHeadline, 0), 1, 0);
         Tint(tint, kFailedTint);
-        SetWrapped(message, updatepane::Text(kTextFailedMessage, 0), width);
+        SetWrapped(message, updatepane::Text(kTextCheckFailedMessage, 0), width);
         message->SetShown(1, 0);
         bottom = Bottom(message);
-        if (label) (void)label->SetText(updatepane::Text(kTextWaitingLabel, 0), 1, 0);
+        if (label) (void)label->SetText(updatepane::Text(kTextUpdateCheck, 0), 1, 0);
     } else {
         if (headline) (void)headline->SetText(updatepane::Text(kTextCheckingHeadline, 0), 1, 0);
         if (tint) (void)tint->SetOpacity(0, 0);
         SetWrapped(message, updatepane::Text(kTextCheckingMessage, 0), width);
         message->SetShown(1, 0);
         bottom = Bottom(message);
-        if (label) (void)label->SetText(updatepane::Text(kTextWaitingLabel, 0), 1, 0);
+        if (label) (void)label->SetText(updatepane::Text(kTextUpdateCheck, 0), 1, 0);
     }
 
     const int32_t paneWidth = width + 102;

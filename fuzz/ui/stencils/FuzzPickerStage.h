@@ -10,6 +10,7 @@
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
+#include "framework/core/gTextIds.h"
 #include "fuzz/FuzzSilentBoxes.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
 #include "tests/app/ui/panes/ShippedResources.h"
@@ -52,7 +53,7 @@ struct PickerStage {
     // The program's collection folder (made by the first show).
     std::string ProgramCollections() const
     {
-        return program.Path().string() + "/" + CTZ3FrisketPicker::Text(CTZ3FrisketPicker::kCollectionsFolderText).ToUtf8();
+        return program.Path().string() + "/" + CTZ3FrisketPicker::Text(kTextStencilCollectionsFolder).ToUtf8();
     }
 
     tztest::TempDir program{"fuzz_picker_program"};

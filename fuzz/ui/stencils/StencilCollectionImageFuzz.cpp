@@ -10,6 +10,7 @@
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "fuzz/ui/stencils/FuzzPickerStage.h"
 #include "tests/support/CanvasPointer.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const gCFRef file(gCString::FromUtf8(path));
     const bool usable = CTZ3FrisketPicker::IsUsableStencilFile(file);
     const int32_t collection =
-        shown->FindFolderByName(CTZ3FrisketPicker::Text(CTZ3FrisketPicker::kCollectionsFolderText));
+        shown->FindFolderByName(CTZ3FrisketPicker::Text(kTextStencilCollectionsFolder));
     if (collection >= 0) (void)shown->SelectCollection(collection, 0);
     // Only a file the picker offers becomes a stencil.
     if (usable && backdrop.AddStencilFromFile(&file, 0, -1, -1)) {

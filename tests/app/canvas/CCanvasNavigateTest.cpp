@@ -10,6 +10,7 @@
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/tools/brushes/gToolFactory.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/platform/EventTranslation.h"
 #include "tests/support/CanvasDoubles.h"
@@ -19,7 +20,7 @@ using testsupport::PointerStep;
 
 namespace {
 
-constexpr uint32_t kTransformTargetProperty = 3000000360u;
+constexpr uint32_t kTextTransformTarget = 3000000360u;
 
 // The document controller's part of a zoom: the canvas takes the value it is sent.
 class ZoomApplier : public gCCmdTarget {
@@ -75,8 +76,8 @@ struct CanvasNavigate : ::testing::Test {
     std::unique_ptr<CToolBase> LayerTool(int32_t id)
     {
         std::unique_ptr<CToolBase> tool = gCreateTool(id);
-        EXPECT_EQ(tool->SetProperty(kTransformTargetProperty, 0.0f), 0);
-        EXPECT_EQ(tool->GetProperty(kTransformTargetProperty), 0.0f);
+        EXPECT_EQ(tool->SetProperty(kTextTransformTarget, 0.0f), 0);
+        EXPECT_EQ(tool->GetProperty(kTextTransformTarget), 0.0f);
         return tool;
     }
     void ExpectDragEnded()
@@ -213,7 +214,7 @@ TEST_F(CanvasNavigate, RotatingALayerTransformSnapsWithShiftTheViewNever)
         canvas.rotation = 0.0f;
         canvas.canvasRect = {100, 100, 164, 148};
         std::unique_ptr<CToolBase> tool = gCreateTool(kToolRotate);
-        ASSERT_EQ(tool->SetProperty(kTransformTargetProperty, c.layer ? 0.0f : -2.0f), 0);
+        ASSERT_EQ(tool->SetProperty(kTextTransformTarget, c.layer ? 0.0f : -2.0f), 0);
         Script({{182, 124, true}, {170, 156, true}},
                c.shift ? std::set<int32_t>{platform::kVkShift} : std::set<int32_t>{});
         EXPECT_EQ(Press(tool.get()), 0);

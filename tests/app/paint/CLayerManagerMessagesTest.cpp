@@ -7,6 +7,7 @@
 #include "app/paint/CLayerManager.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gTextIds.h"
 #include "tests/support/LayerStackDoubles.h"
 #include "tests/support/PaintCells.h"
 
@@ -228,7 +229,7 @@ TEST_F(LayerMessagesTest, PanelMergesDownMovesAndFlattens)
     EXPECT_TRUE(rig.log.Has("undo:merged:1:2"));
     EXPECT_EQ(rig.log.events.back(), "backbone:FF00000D"); // modified once the merge has happened
     EXPECT_EQ(testsupport::CellAt(top->cells, 2, 2).colour, 0xFFFF0000u);
-    EXPECT_EQ(rig.canvas.texts, std::vector<int64_t>{kTextMergeLayers}); // the progress title
+    EXPECT_EQ(rig.canvas.texts, std::vector<int64_t>{kTextMergeDown}); // the progress title
 
     CLayerBase* bottom = rig.stack.GetLayer(0);
     int32_t up[2] = {0, 1};

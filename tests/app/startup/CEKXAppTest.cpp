@@ -19,6 +19,7 @@
 #include "app/startup/gStartupTexts.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
@@ -282,8 +283,8 @@ struct EndFixture : ::testing::Test {
     void SetUp() override
     {
         // The two details the error boxes carry, as the string files would give them.
-        folders.PutResource("texts.gsf", StringFile({{uint32_t(kTextCannotAskToSave), u"", u"cannot ask"},
-                                                     {uint32_t(kTextOpenFailed), u"", u"open failed"}}));
+        folders.PutResource("texts.gsf", StringFile({{uint32_t(kTextPaintingNotSaved), u"", u"cannot ask"},
+                                                     {uint32_t(kTextFileNotOpened), u"", u"open failed"}}));
         ASSERT_EQ(app.stringTable.MergeFile(gCString(u"Resources:texts.gsf"), 1), 0);
         gSetBackboneTarget(&document);
         gSetBackdropTarget(&backdrop);

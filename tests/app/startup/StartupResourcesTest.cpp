@@ -16,6 +16,7 @@
 #include "framework/core/gCFile.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -99,7 +100,7 @@ TEST(StartupResources, EveryLanguageHoldsTheTextsTheProgramLooksUp)
         EXPECT_EQ(WholeText(*english, base->ids[i]), base->texts[i].View()) << uint32_t(base->ids[i]);
 
     std::vector<int64_t> ids = {kTextSplashTitle,          kTextSecondFontFile,        kTextNewPaintingName,
-                                kTextOpenFailed,           kTextMenuSeparator,         kTextCannotAskToSave,
+                                kTextFileNotOpened,           kTextMenuSeparator,         kTextPaintingNotSaved,
                                 kTextLanguageChangeFailed, kTextSystemLanguageEntry,   kTextSystemLanguageNotice};
     for (int64_t id = kTextLanguageEnglish; id <= 3000000052; ++id) ids.push_back(id);
     for (int64_t code = 0; code < kResultCodeCount; ++code) ids.push_back(kTextErrorCaptionBase + code);

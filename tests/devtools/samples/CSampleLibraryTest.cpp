@@ -15,6 +15,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/support/ResourceBytes.h"
@@ -52,8 +53,8 @@ struct SampleStage {
     {
         if (withTexts) {
             const std::map<int64_t, std::string> texts = ShippedTexts();
-            for (int64_t id : {int64_t(3000000057), int64_t(3000000060), CTZ3SizePreset::kTextFolderName,
-                               CTZ3SizePreset::kTextExtension, CTZ3SizePreset::kTextHeader}) {
+            for (int64_t id : {int64_t(3000000057), int64_t(3000000060), kTextSizePresetFolder,
+                               kTextSizePresetExtension, kTextSizePresetHeader}) {
                 const auto text = texts.find(id);
                 EXPECT_NE(text, texts.end()) << id;
                 if (text != texts.end()) tztest::SetAppText(app, id, gCString::FromUtf8(text->second));

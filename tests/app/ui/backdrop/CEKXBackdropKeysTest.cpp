@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/overlay/CDebugInfoWidget.h"
 #include "tests/app/ui/backdrop/BackdropInputKit.h"
@@ -21,7 +22,7 @@ using V = std::vector<std::string>;
 enum class Lang { kEnglish, kGerman, kJapanese };
 
 int64_t German() { return 3000000040; }
-int64_t Japanese() { return kLanguageJapaneseText; }
+int64_t Japanese() { return kTextLanguageJapanese; }
 
 struct LanguageScope {
     explicit LanguageScope(Lang l)

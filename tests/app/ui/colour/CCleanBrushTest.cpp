@@ -10,6 +10,7 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -187,9 +188,9 @@ TEST(CCleanBrushTest, TheSlideTargetFollowsTheToolTheAutoCleanSettingAndTheColla
         int32_t target;
     };
     const Case cases[] = {
-        {CCleanBrush::kAutoCleanProperty, 1.0f, CCleanBrush::kHiddenY},
-        {CCleanBrush::kAutoCleanProperty, 0.5f, CCleanBrush::kShownY},
-        {CCleanBrush::kAutoCleanProperty, 0.0f, CCleanBrush::kShownY},
+        {kTextDryBrush, 1.0f, CCleanBrush::kHiddenY},
+        {kTextDryBrush, 0.5f, CCleanBrush::kShownY},
+        {kTextDryBrush, 0.0f, CCleanBrush::kShownY},
         {3000000171u, 1.0f, CCleanBrush::kShownY}, // another property changes nothing
     };
     for (const Case& c : cases) {

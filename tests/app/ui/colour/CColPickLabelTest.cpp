@@ -6,6 +6,7 @@
 #include "app/ui/colour/CColPick.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
@@ -103,7 +104,7 @@ TEST(CColPickLabelTest, ShippedLabelGolden)
 // five sixths of its width. The ring's centre lies 10 px beyond the mask's bottom-right pixel.
 TEST(CColPickLabelTest, TheJapaneseRingIsAsWideAsTheWidget)
 {
-    for (int64_t language : {kLanguageEnglishText, kLanguageJapaneseText}) {
+    for (int64_t language : {kTextLanguageEnglish, kTextLanguageJapanese}) {
         static int64_t current = 0;
         current = language;
         gSetInterfaceLanguageSource([] { return current; });
@@ -123,8 +124,8 @@ TEST(CColPickLabelTest, TheJapaneseRingIsAsWideAsTheWidget)
                     const int32_t dx = nav.width - 1 - x + 10, dy = nav.height - 1 - y + 10;
                     farthest = std::max(farthest, dx * dx + dy * dy);
                 }
-            EXPECT_LE(farthest, (language == kLanguageJapaneseText ? w * w : narrow * narrow)) << language;
-            if (language == kLanguageJapaneseText) EXPECT_GT(farthest, narrow * narrow);
+            EXPECT_LE(farthest, (language == kTextLanguageJapanese ? w * w : narrow * narrow)) << language;
+            if (language == kTextLanguageJapanese) EXPECT_GT(farthest, narrow * narrow);
         }
         gSetInterfaceLanguageSource(nullptr);
     }

@@ -10,6 +10,7 @@
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "tests/app/ui/colour/ColPickKit.h"
@@ -443,10 +444,10 @@ TEST(CColPickTest, TheIndicatorTextFollowsTheLanguage)
         gCPoint at;
     };
     const Case cases[] = {
-        {kLanguageEnglishText, 9.0f, {5, 1}},
+        {kTextLanguageEnglish, 9.0f, {5, 1}},
         {3000000039, 11.0f, {16, 4}},
         {3000000043, 11.0f, {16, 4}},
-        {kLanguageJapaneseText, 10.0f, {11, -5}},
+        {kTextLanguageJapanese, 10.0f, {11, -5}},
     };
     for (const Case& c : cases) {
         static int64_t current = 0;

@@ -10,6 +10,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
@@ -144,7 +145,7 @@ TEST(CTZ2FloatingColourTest, TheJapaneseInterfaceMovesTheCaptionsDown)
         int64_t language;
         int32_t shift;
     };
-    for (const Case& c : {Case{kLanguageEnglishText, 0}, Case{kLanguageJapaneseText, 7}}) {
+    for (const Case& c : {Case{kTextLanguageEnglish, 0}, Case{kTextLanguageJapanese, 7}}) {
         static int64_t current = 0;
         current = c.language;
         gSetInterfaceLanguageSource([] { return current; });

@@ -5,6 +5,7 @@
 #include "app/ui/colour/CTZ3SwatchFloater.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -286,7 +287,7 @@ TEST(CTZ3SwatchFloater, MenusOpenWithTheirDisabledItemsAndTheirChoicesAreNotCarr
     // Load; save; the separator; delete all.
     EXPECT_EQ(ItemsEnabled(manager), (std::vector<bool>{true, false, true, false}));
     const size_t sentBefore = s.b.backbone.log.size();
-    EXPECT_EQ(s.floater->OnMessage(kMsgPopupItemChosen, menu, F::kClearItemText, 1), kPaneVeto);
+    EXPECT_EQ(s.floater->OnMessage(kMsgPopupItemChosen, menu, kTextDeleteAllSwatches, 1), kPaneVeto);
     EXPECT_EQ(s.floater->OnMessage(kMsgPopupItemChosen, nullptr, -1, 1), kResultSuccess);
     EXPECT_EQ(s.b.backbone.log.size(), sentBefore);
     EXPECT_EQ(s.Sent(kMsgUsedSwatchCount), 1);

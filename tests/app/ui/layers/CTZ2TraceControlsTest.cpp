@@ -9,6 +9,7 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/layers/CTZ2TraceMiniature.h"
 #include "app/ui/panes/CTZ2Control.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CImWidget.h"
@@ -317,13 +318,13 @@ TEST(TraceControlsTest, ResetItemSendsScaleThenOffset)
     TraceStage t;
     ASSERT_NE(t.pane, nullptr);
     t.model.commands.clear();
-    EXPECT_EQ(t.pane->OnPopupChoice(CTZ2TraceControls::kResetItem), 0);
+    EXPECT_EQ(t.pane->OnPopupChoice(kTextResetTracing), 0);
     EXPECT_EQ(t.model.commands, (std::vector<uint32_t>{kMsgTracingScale, kMsgTracingOffset}));
     EXPECT_EQ(t.model.scalesSent, std::vector<float>{0.5f});
     EXPECT_EQ(t.model.offsetsSent, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
     EXPECT_EQ(t.s.backdrop->GetGuardValue(), 0);
     // A mode item sends the mode.
-    EXPECT_EQ(t.pane->OnPopupChoice(CTZ2TraceControls::kModeItemFirst + 2), 0);
+    EXPECT_EQ(t.pane->OnPopupChoice(kTextTracingModeFirst + 2), 0);
     EXPECT_EQ(t.model.mode, 2);
 }
 

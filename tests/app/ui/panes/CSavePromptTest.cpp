@@ -7,6 +7,7 @@
 
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
 #include "tests/app/ui/panes/PromptKit.h"
@@ -15,7 +16,7 @@ namespace {
 
 using prompttest::PromptStage;
 
-int64_t gLanguage = kLanguageEnglishText;
+int64_t gLanguage = kTextLanguageEnglish;
 
 struct SavePromptTest : ::testing::Test {
     SavePromptTest()
@@ -26,7 +27,7 @@ struct SavePromptTest : ::testing::Test {
     ~SavePromptTest() override
     {
         gSetInterfaceLanguageSource(nullptr);
-        gLanguage = kLanguageEnglishText;
+        gLanguage = kTextLanguageEnglish;
     }
     // Shows the prompt at once with the value to hand back, and forgets what the showing sent.
     void ShowNow(int64_t context)
@@ -198,11 +199,11 @@ TEST(SavePromptLanguages, QuestionLinesAndCaptionsFollowTheLanguage)
         Layout expected;
         bool captions;
     };
-    for (const Case c : {Case{kLanguageEnglishText, false, {}, false},
+    for (const Case c : {Case{kTextLanguageEnglish, false, {}, false},
                          // German and Dutch captions as large as the English ones.
                          Case{3000000040, true, {18.0f, {15, 15}, {15, 43}, 0, 0}, false},
                          Case{3000000041, false, {}, false},
-                         Case{kLanguageJapaneseText, true, {16.0f, {8, 18}, {8, 44}, 22.0f, 7}, true},
+                         Case{kTextLanguageJapanese, true, {16.0f, {8, 18}, {8, 44}, 22.0f, 7}, true},
                          Case{3000000039, true, {16.0f, {8, 18}, {8, 44}, 0, 0}, false},
                          Case{3000000047, true, {18.0f, {15, 15}, {15, 43}, 0, 0}, false}}) {
         SCOPED_TRACE(c.language);
@@ -210,7 +211,7 @@ TEST(SavePromptLanguages, QuestionLinesAndCaptionsFollowTheLanguage)
         CSavePrompt prompt;
         ASSERT_EQ(prompt.Create(nullptr, nullptr), kResultSuccess);
         const Layout got = layoutOf(prompt);
-        if (c.language == kLanguageEnglishText) english = got;
+        if (c.language == kTextLanguageEnglish) english = got;
         const Layout& lines = c.lines ? c.expected : english;
         const Layout& captions = c.captions ? c.expected : english;
         EXPECT_EQ(got.lineSize, lines.lineSize);
@@ -221,7 +222,7 @@ TEST(SavePromptLanguages, QuestionLinesAndCaptionsFollowTheLanguage)
         ASSERT_EQ(stage.stage.backdrop->DeleteChild(prompt.root, 0), kResultSuccess);
     }
     gSetInterfaceLanguageSource(nullptr);
-    gLanguage = kLanguageEnglishText;
+    gLanguage = kTextLanguageEnglish;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/effects/CWidgetEffectBase.h"
@@ -255,7 +256,7 @@ TEST(StringPromptJapanese, TheButtonCaptionsSitLower)
 {
     PromptStage stage;
     int32_t englishTop[2] = {};
-    for (int64_t language : {kLanguageEnglishText, kLanguageJapaneseText}) {
+    for (int64_t language : {kTextLanguageEnglish, kTextLanguageJapanese}) {
         static int64_t current;
         current = language;
         gSetInterfaceLanguageSource([] { return current; });
@@ -264,7 +265,7 @@ TEST(StringPromptJapanese, TheButtonCaptionsSitLower)
         const int32_t ids[2] = {CStringPrompt::kOkCaptionId, CStringPrompt::kCancelCaptionId};
         for (int32_t i = 0; i < 2; ++i) {
             const int32_t top = prompt.root->FindById(ids[i])->frameRect.top;
-            if (language == kLanguageEnglishText) englishTop[i] = top;
+            if (language == kTextLanguageEnglish) englishTop[i] = top;
             else EXPECT_EQ(top, englishTop[i] + 7) << ids[i];
         }
         ASSERT_EQ(stage.stage.backdrop->DeleteChild(prompt.root, 0), kResultSuccess);

@@ -15,6 +15,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/core/CWidget.h"
 #include "tests/app/ui/panes/PopupKit.h"
@@ -119,7 +120,7 @@ public:
     int32_t clears = 0;
 };
 
-int64_t gLanguage = kLanguageEnglishText;
+int64_t gLanguage = kTextLanguageEnglish;
 
 struct DropDownTest : ::testing::Test {
     DropDownTest()
@@ -354,14 +355,14 @@ TEST_F(DropDownTest, HelpMenuChecksTheInterfaceLanguage)
     const struct {
         int64_t language;
         int32_t item;
-    } cases[] = {{3000000039, 409}, {3000000040, 410}, {kLanguageEnglishText, 408}, {kLanguageJapaneseText, 408}};
+    } cases[] = {{3000000039, 409}, {3000000040, 410}, {kTextLanguageEnglish, 408}, {kTextLanguageJapanese, 408}};
     for (const auto& c : cases) {
         gLanguage = c.language;
         CTZ2MenuBarDropDown dropDown(&bar);
         ASSERT_EQ(dropDown.Prepare(Title(kMenuHelp)), kResultSuccess);
         EXPECT_EQ(SetOf(dropDown.checkedIds), Items({c.item})) << c.language;
     }
-    gLanguage = kLanguageEnglishText;
+    gLanguage = kTextLanguageEnglish;
 }
 
 TEST_F(DropDownTest, TheRequestOpensTheTitlesMenuBelowItWithTheListsOfTheTitle)

@@ -14,6 +14,7 @@
 #include "app/ui/panes/CTZ2MenuBar.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "framework/core/gFileTypes.h"
@@ -316,7 +317,7 @@ TEST(MenuBar, TheZoomFieldLowersItsTextForTheJapaneseInterface)
         float drop;
     } cases[] = {
         {nullptr, -1.0f},
-        {[]() -> int64_t { return kLanguageJapaneseText; }, 8.0f},
+        {[]() -> int64_t { return kTextLanguageJapanese; }, 8.0f},
     };
     for (const auto& c : cases) {
         gSetInterfaceLanguageSource(c.language);

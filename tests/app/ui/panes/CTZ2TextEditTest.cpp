@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/text/CTextRenderer.h"
 #include "tests/app/ui/panes/ControlKit.h"
@@ -72,8 +73,8 @@ TEST_F(TextEditTest, TheTextSitsLowerInTheJapaneseInterface)
         int64_t language;
         float y;
     };
-    for (const Case& c : {Case{kLanguageEnglishText, 0.5f}, Case{kLanguageJapaneseText, 7.0f},
-                          Case{kLanguageChineseText, 0.5f}}) {
+    for (const Case& c : {Case{kTextLanguageEnglish, 0.5f}, Case{kTextLanguageJapanese, 7.0f},
+                          Case{kTextLanguageChinese, 0.5f}}) {
         static int64_t language = 0;
         language = c.language;
         gSetInterfaceLanguageSource([] { return language; });

@@ -5,6 +5,7 @@
 #include "app/ui/panes/CUpdatePrompt.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/text/CTextRenderer.h"
 #include "tests/app/ui/panes/ShippedResources.h"
@@ -129,7 +130,7 @@ TEST_F(UpdatePromptTest, ThePromptTakesTheWidthOfItsQuestion)
 TEST(CUpdatePromptJapanese, TheCaptionsSitLower)
 {
     int32_t drop[2] = {};
-    for (int64_t language : {kLanguageEnglishText, kLanguageJapaneseText}) {
+    for (int64_t language : {kTextLanguageEnglish, kTextLanguageJapanese}) {
         static int64_t current = 0;
         current = language;
         gSetInterfaceLanguageSource([] { return current; });
@@ -139,7 +140,7 @@ TEST(CUpdatePromptJapanese, TheCaptionsSitLower)
         for (int32_t i = 0; i < 2; ++i) {
             const int32_t id = i ? CUpdatePrompt::kDeclineCaptionId : CUpdatePrompt::kAcceptCaptionId;
             const int32_t y = prompt.root->FindById(id)->frameRect.top;
-            drop[i] = language == kLanguageJapaneseText ? y - drop[i] : y;
+            drop[i] = language == kTextLanguageJapanese ? y - drop[i] : y;
         }
         gSetInterfaceLanguageSource(nullptr);
     }

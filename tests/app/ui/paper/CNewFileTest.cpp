@@ -8,6 +8,7 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/paper/CTZ3SizePreset.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/paper/NewFileStage.h"
@@ -241,7 +242,7 @@ TEST(CNewFile, BuiltInSizesSwitchToPixelsUntilTheNextOpening)
     s.SetUnit(1);
     s.Type(R, "300");
     s.Leave();
-    ASSERT_EQ(s.Choose(&s.menus.sizeMenu, CNewFile::kText800x600), 0);
+    ASSERT_EQ(s.Choose(&s.menus.sizeMenu, kText800x600), 0);
     EXPECT_EQ(s.pane->width, 800.0f);
     EXPECT_EQ(s.pane->height, 600.0f);
     EXPECT_EQ(s.pane->unit, 0);
@@ -250,7 +251,7 @@ TEST(CNewFile, BuiltInSizesSwitchToPixelsUntilTheNextOpening)
     EXPECT_EQ(s.Shown(W), "800");
     EXPECT_EQ(s.backdrop->GetUnitSetting(), 1);
 
-    ASSERT_EQ(s.Choose(&s.menus.sizeMenu, CNewFile::kTextWindowSize), 0);
+    ASSERT_EQ(s.Choose(&s.menus.sizeMenu, kTextWindowSize), 0);
     EXPECT_EQ(s.Shown(W), "1024");
     EXPECT_EQ(s.Shown(H), "900");
 
@@ -493,7 +494,7 @@ TEST(CNewFile, JapaneseAndItalianMoveTheirTexts)
 
     static int64_t language = 0;
     gSetInterfaceLanguageSource([] { return language; });
-    language = kLanguageJapaneseText;
+    language = kTextLanguageJapanese;
     s.Remake();
     EXPECT_EQ(at(CNewFile::kBarTextRightId).top, barText.top + 10);
     EXPECT_EQ(at(CNewFile::kHeightUnitLabelId).top, -10);

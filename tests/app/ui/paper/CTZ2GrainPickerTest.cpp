@@ -11,6 +11,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "framework/widgets/classes/CTxWidget.h"
@@ -197,13 +198,13 @@ TEST(CTZ2GrainPicker, TheCloseAreaLightsUpUnderThePointerAndRestsAtEachOpening)
 
 TEST(CTZ2GrainPicker, TheJapaneseInterfaceMovesTheTitleDown)
 {
-    for (const int64_t language : {kLanguageEnglishText, kLanguageJapaneseText}) {
+    for (const int64_t language : {kTextLanguageEnglish, kTextLanguageJapanese}) {
         static int64_t current = 0;
         current = language;
         gSetInterfaceLanguageSource([] { return current; });
         PickerStage s;
         ASSERT_EQ(s.pane->Create(nullptr, nullptr), kResultSuccess);
-        EXPECT_EQ(s.W(Picker::kShiftedTextId)->GetPosition().y, language == kLanguageJapaneseText ? 13 : 8);
+        EXPECT_EQ(s.W(Picker::kShiftedTextId)->GetPosition().y, language == kTextLanguageJapanese ? 13 : 8);
         gSetInterfaceLanguageSource(nullptr);
     }
 }

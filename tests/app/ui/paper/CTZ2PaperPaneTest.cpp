@@ -21,6 +21,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
@@ -226,7 +227,7 @@ TEST(CTZ2PaperPaneTest, DeletingRemovesTheListedEntrysOwnFileOnly)
     ASSERT_EQ(s.pane->OnControlRightClick(first), kResultSuccess);
     EXPECT_EQ(s.menus.opened, std::vector<int32_t>{CTZ2PaperPane::kCellMenuId});
     EXPECT_EQ(s.menus.value, 0);
-    ASSERT_EQ(s.pane->OnPaperMenuItem(CTZ2PaperPane::kCellMenuId, CTZ2PaperPane::kDeletePaperItem), kResultSuccess);
+    ASSERT_EQ(s.pane->OnPaperMenuItem(CTZ2PaperPane::kCellMenuId, kTextDeletePaper), kResultSuccess);
     EXPECT_FALSE(fs::exists(s.ProgramPapers() / "a.tzpaper"));
     EXPECT_TRUE(fs::exists(s.UserPapers() / "a.tzpaper"));
     EXPECT_EQ(s.Names(), (std::vector<std::string>{"Bristol", "Acid free", "Linked"}));

@@ -16,6 +16,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/platform/Shell.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
@@ -79,11 +80,11 @@ class SizePreset : public testing::Test {
 protected:
     SizePreset()
     {
-        tztest::SetAppText(app, CTZ3SizePreset::kTextHeader, gCString(kHeader));
-        tztest::SetAppText(app, CTZ3SizePreset::kTextFolderName, gCString(u"Size Presets"));
-        tztest::SetAppText(app, CTZ3SizePreset::kTextExtension, gCString(u".tzsize"));
-        tztest::SetAppText(app, CTZ3SizePreset::kTextTypeLabel, gCString(u"Size preset"));
-        tztest::SetAppText(app, CTZ3SizePreset::kTextSaveFailed, gCString(u"The size could not be saved."));
+        tztest::SetAppText(app, kTextSizePresetHeader, gCString(kHeader));
+        tztest::SetAppText(app, kTextSizePresetFolder, gCString(u"Size Presets"));
+        tztest::SetAppText(app, kTextSizePresetExtension, gCString(u".tzsize"));
+        tztest::SetAppText(app, kTextSizePresetType, gCString(u"Size preset"));
+        tztest::SetAppText(app, kTextSizePresetNotSaved, gCString(u"The size could not be saved."));
         shell.appDataFolder = (folder.Path() / "data").string() + "/";
         std::filesystem::create_directories(shell.appDataFolder);
     }
@@ -253,7 +254,7 @@ TEST_F(SizePreset, TheDefaultNameComesFromTheTextsAndStaysInTheFolder)
         {u"../../Elsewhere", "Elsewhere.tzsize"},
     };
     for (const Case& c : cases) {
-        tztest::SetAppText(app, CTZ3SizePreset::kTextDefaultName, gCString(c.text.c_str()));
+        tztest::SetAppText(app, kTextNewSizeName, gCString(c.text.c_str()));
         dialogs.answers.push_back({platform::FileDialogAnswer::kCancelled, 0, "", 0, 0});
         EXPECT_EQ(preset.PromptForName(), kResultSuccess);
         EXPECT_EQ(std::filesystem::path(dialogs.requests.back().initialFile), UserFolder() / c.file);

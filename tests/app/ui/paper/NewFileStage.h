@@ -25,6 +25,7 @@
 #include "framework/core/gCResIndex.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/gImageResourceCache.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/platform/Shell.h"
@@ -161,7 +162,7 @@ struct Stage {
         EXPECT_EQ(gBuildImageFileTypes(), 0);
         gClearImageResourceCache();
         tztest::LoadShippedTexts(app, {"Main window: paintings, images, help and panes", "Paper panes", "Size units and grain picker", "New painting"});
-        const int32_t untitled = int32_t(uint32_t(CNewFile::kTextNewPaintingName));
+        const int32_t untitled = int32_t(uint32_t(kTextNewPaintingName));
         if (app.stringTable.SetString(untitled, gCString(u"Untitled")) != kResultSuccess) {
             EXPECT_EQ(app.stringTable.ids.Add(untitled), 0);
             EXPECT_EQ(app.stringTable.texts.Add(gCString(u"Untitled")), 0);

@@ -18,6 +18,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/platform/Shell.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
@@ -141,13 +142,13 @@ struct PickerDesk : ::testing::Test {
         picker->root->SetShown(1, 0);
         EXPECT_EQ(backdrop->InsertChild(picker->root, 0), 0);
         picker->root->frameRect = {300, 100, 600, 500};
-        SetText(CTZ3FrisketPicker::kCollectionsFolderText, kCollectionsName);
-        SetText(CTZ3FrisketPicker::kDefaultCollectionText, kDefaultName);
-        SetText(CTZ3FrisketPicker::kBuiltinItemText, gCString(kRulerMarker) + gCString(u"|Ruler"));
-        SetText(CTZ3FrisketPicker::kFoldersUnreadableText, u"folders unreadable");
-        SetText(CTZ3FrisketPicker::kFirstCollectionFailedText, u"collection not shown");
-        SetText(CTZ3FrisketPicker::kNewFolderFailedText, u"collection not made");
-        SetText(CTZ3FrisketPicker::kOpenFolderFailedText, u"folder not opened");
+        SetText(kTextStencilCollectionsFolder, kCollectionsName);
+        SetText(kTextDefaultCollection, kDefaultName);
+        SetText(kTextBuiltinRuler, gCString(kRulerMarker) + gCString(u"|Ruler"));
+        SetText(kTextCollectionFoldersUnreadable, u"folders unreadable");
+        SetText(kTextCollectionNotShown, u"collection not shown");
+        SetText(kTextNewCollectionFailed, u"collection not made");
+        SetText(kTextCollectionsFolderFailed, u"folder not opened");
     }
     ~PickerDesk() override
     {
