@@ -9,21 +9,16 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
 shot() { e2e_shot; }
-click() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# Each click and key waits until the program has handled it, so a busy machine cannot reorder them.
+click() { e2e_click_idle "$1" "$2"; }
+key() { e2e_key_idle "$@"; }
 # wait_changed <crop name> <x> <y> <w> <h>: screenshots until the area differs from the crop taken
 # before, for up to 20 s; 1 when it never did.
 wait_changed() {
@@ -55,7 +50,6 @@ echo "size box at $box,$top; papers listed: $papers"
 # Ctrl+N shows the dialog.
 shot
 e2e_crop box "$box" "$top" 480 110
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 key ctrl+n
 wait_changed box "$box" "$top" 480 110 || { echo "Ctrl+N showed no dialog"; cat "$work/out.log"; exit 1; }
 cp "$work/screen.png" "$work/shot-dialog.png"
