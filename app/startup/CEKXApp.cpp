@@ -15,6 +15,7 @@
 #include "app/startup/gTestReport.h"
 #include "app/ui/panes/CPaneMessageBoxes.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/update/CUpdateWindowNotices.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"

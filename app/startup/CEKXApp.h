@@ -17,6 +17,7 @@ class CEKXBackbone;
 class CEKXBackdrop;
 class CPaneMessageBoxes;
 class CTextList;
+class CUpdateWindowNotices;
 class CWidget;
 struct CRestartOrigin;
 
@@ -117,6 +118,8 @@ protected:
     // null without a note: no file), marks it changed and removes the restart files.
     void TakeUpRestartPainting(const gCFolderRef& support, const CRestartOrigin* origin);
 
+    // What the update client's window notices do; made before the backbone and gone after it.
+    std::unique_ptr<CUpdateWindowNotices> updateNotices;
     std::unique_ptr<CEKXBackbone> backbone;
     // The message boxes shown in the program's own prompt once the interface exists (where a display
     // shows boxes at all), and the service they replaced.

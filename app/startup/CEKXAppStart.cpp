@@ -11,6 +11,7 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/backdrop/CEKXMenuCommands.h"
 #include "app/ui/backdrop/CTZ2About.h"
+#include "app/ui/update/CUpdateWindowNotices.h"
 #include "app/startup/CHeldMessageBoxes.h"
 #include "app/startup/gRestartPainting.h"
 #include "app/startup/gStartupTexts.h"
@@ -222,6 +223,8 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         return kResultCreateFailed;
     }
     backbone->SetNetworkPollingFlag(&networkPolling);
+    if (!updateNotices) updateNotices = std::make_unique<CUpdateWindowNotices>();
+    backbone->GetUpdateClient().SetWindowNotices(updateNotices.get());
     gSetBackboneTarget(backbone.get());
     gSetBackdropTarget(backdrop);
     CEKXMenuCommands::Install([](int32_t menu, int32_t item) {

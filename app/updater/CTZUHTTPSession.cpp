@@ -85,7 +85,7 @@ int32_t CTZUHTTPSession::ProcessBody()
     // more than the transfer.
     if (percent != flushedPercent) {
         flushedPercent = percent;
-        gFlushMainWindow();
+        if (manager) manager->FlushMainWindow();
     }
     return kResultSuccess;
 }

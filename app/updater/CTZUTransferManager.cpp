@@ -17,19 +17,11 @@
 #include "framework/platform/Clock.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCFileDlg.h"
-#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
 uint32_t Now() { return platform::Clock::Get().Milliseconds(); }
-
-CBackdrop* MainRoot()
-{
-    CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->GetRootWidget() : nullptr;
-}
 
 } // namespace
 
@@ -65,7 +57,10 @@ void CTZUTransferManager::DeleteSession(std::unique_ptr<CTZUHTTPSession> session
     session.reset();
 }
 
-void CTZUTransferManager::FlushMainWindow() { gFlushMainWindow(); }
+void CTZUTransferManager::FlushMainWindow()
+{
+    if (windowNotices) windowNotices->Flush();
+}
 
 int32_t CTZUTransferManager::StartRequest(const gCString& host, const gCString& url, const gCString& fileName)
 {
@@ -106,7 +101,7 @@ void CTZUTransferManager::Poll()
     if (state == kChecking && gNetTimedOut(requestStarted, Now(), kTimeoutMilliseconds)) {
         state = kFailed;
         {
-            gCUpdateSuspender suspended(MainRoot());
+            CTZUWindowBatch batch(windowNotices);
             (void)SendToBackbone(kMsgUpdateFailed, this, 0);
             if (current) (void)current->Close();
         }

@@ -3,12 +3,14 @@
 // It owns the HTTP session of the request in flight, keeps the sessions it replaced until its next
 // Poll deletes them, fails an update check that got no answer within kTimeoutMilliseconds and routes
 // the end of every request by its state. It reports by messages to the document target, which owns
-// it and calls Poll from the application's idle step while the updater-busy flag is set.
+// it and calls Poll from the application's idle step while the updater-busy flag is set; what the
+// window should do meanwhile (hold presenting, show a change at once) goes to its window listener.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/updater/CFileData.h"
+#include "app/updater/CTZUWindowNotices.h"
 #include "app/updater/gUpdateGate.h"
 #include "app/updater/gVersionInfo.h"
 #include "framework/core/CMemBlockT.h"
@@ -68,6 +70,10 @@ public:
     CTZUHTTPSession* GetSession() const { return current.get(); }
     int32_t RetiredCount() const { return int32_t(retired.size()); }
     const gCString& GetDownloadFileName() const { return downloadFileName; }
+    // The interface's listener for the window notices (not owned; null: none).
+    void SetWindowNotices(CTZUWindowNotices* notices) { windowNotices = notices; }
+    // Tells the window listener to show the changes now (its sessions' progress too).
+    void FlushMainWindow();
 
     [[nodiscard]] virtual int32_t StartNetworking();
     // The idle step: the check's time-out, the current session's Poll, deleting finished and retired
@@ -172,7 +178,6 @@ protected:
     static bool ReadSetting(const char16_t* name, gCString* value);
     // Deletes a session outside its own callbacks, with its close step detached.
     static void DeleteSession(std::unique_ptr<CTZUHTTPSession> session);
-    void FlushMainWindow();
 
     State state = kIdle;
     int32_t shuttingDown = kRunning;
@@ -188,6 +193,7 @@ protected:
     gCArray<CFileData> installedList; // nothing fills it
     gCArray<CFileData> fileList;
     CFileData* currentEntry = nullptr; // not owned
+    CTZUWindowNotices* windowNotices = nullptr; // not owned
     // The download's last sign of life: clock milliseconds, and the progress seen then.
     uint32_t downloadActivity = 0;
     uint64_t watchedProgress = 0;

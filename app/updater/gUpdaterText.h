@@ -8,8 +8,6 @@ class gCCmdTarget;
 
 // Part 0 of the text, or the string table's miss text when there is no application or no such text.
 gCString gUpdaterText(int64_t textId);
-// Flushes the main window's root widget at once, when there is a main window.
-void gFlushMainWindow();
 // Server text made safe for a status line: the download pane reads a '|' in a line as the start of
 // a link, and no link may come from the server, so every '|' becomes a broken bar.
 gCString gUnlinkedText(const gCString& text);

@@ -39,6 +39,7 @@ int32_t CreatePane(CEKXBackdrop& backdrop, const CBackdropPaneRow& row)
     CTZ2Pane* pane = row.make();
     if (!pane) return kResultNoMemory;
     row.store(backdrop, pane);
+    pane->SetPanelHost(&backdrop);
     if (int32_t rc = pane->Create(nullptr, nullptr)) {
         row.store(backdrop, nullptr);
         delete pane;

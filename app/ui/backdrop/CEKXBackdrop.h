@@ -22,6 +22,7 @@
 #include "app/tools/cursor/CTZ2CursorManager.h"
 #include "app/ui/backdrop/CEKXSound.h"
 #include "app/ui/panes/CTZ2PaneHost.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "framework/core/CTimer.h"
 #include "framework/core/gCArray.h"
@@ -52,12 +53,12 @@ enum class eFootprintState : int32_t { kOff = 0, kArmed = 1, kWalking = 2 };
 
 class CEKXBackdrop : public CBackdrop,
                      public CTZ2PaneHost,
+                     public CTZ2PanelHost,
                      public CPreferencesHost,
                      public CTZ3FrisketManager::CHost {
 public:
     // Widget ids in the backdrop's own tree.
     static constexpr int32_t kInterfaceNoticeId = 3;
-    static constexpr int32_t kCanvasViewId = 5;
     static constexpr int32_t kStencilHostId = 7;
     static constexpr int32_t kHiddenLayerNoticeId = 11;
     static constexpr int32_t kFirstCursorId = 30;
@@ -103,33 +104,33 @@ public:
     [[nodiscard]] int32_t NewPaintingFromImage(int32_t force);
     // Forgets the command that waited for the save-first question (the new-painting dialog, once it
     // has created or cancelled).
-    void ClearPendingAction() { pendingPaintingFile.Clear(); }
+    void ClearPendingAction() override { pendingPaintingFile.Clear(); }
     [[nodiscard]] int32_t ExportImage();
-    [[nodiscard]] int32_t LoadTracingImage();
+    [[nodiscard]] int32_t LoadTracingImage() override;
 
     // ---- Pane commands, hidden interface, full screen, notices (CEKXBackdropPanes.cpp) -------------
-    int32_t HideOrRestorePanes(int32_t restore, int32_t animate, int32_t flush);
+    int32_t HideOrRestorePanes(int32_t restore, int32_t animate, int32_t flush) override;
     int32_t ToggleHiddenInterface(int32_t flush);
     int32_t BeginHiddenInterface(int32_t flush);
     int32_t EndHiddenInterface(int32_t flush);
-    int32_t AddHiddenPane(CTZ2Pane* pane);
+    int32_t AddHiddenPane(CTZ2Pane* pane) override;
     int32_t AutoHideWidgetsAt(int32_t x, int32_t y);
     int32_t RestoreAutoHiddenWidgets();
     int32_t ShowHiddenLayerNotice();
     // The heartbeat of both notice widgets (their user object 0 is the fade's CTimeStep).
     static int32_t NoticeFadeHeartbeat(CWidget* notice);
     [[nodiscard]] int32_t ToggleFullScreen() override;
-    [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner);
+    [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner) override;
     [[nodiscard]] int32_t CreateUpdatePane();
     [[nodiscard]] int32_t ShowUpdatePane();
     // The download pane, made from its resource on first use and shown with param (non-zero: the
     // download step does not ask for the download). 0, or the code that kept it from showing
     // (reported).
     [[nodiscard]] int32_t ShowDownloadPane(int64_t param = 0);
-    [[nodiscard]] int32_t ShowLayerInfo(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y);
-    [[nodiscard]] int32_t ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y);
-    [[nodiscard]] int32_t ShowLayerTransformPanel(int32_t layer);
-    [[nodiscard]] int32_t ShowFrisketPicker();
+    [[nodiscard]] int32_t ShowLayerInfo(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y) override;
+    [[nodiscard]] int32_t ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y) override;
+    [[nodiscard]] int32_t ShowLayerTransformPanel(int32_t layer) override;
+    [[nodiscard]] int32_t ShowFrisketPicker() override;
     [[nodiscard]] int32_t ShowAbout();
 
     // ---- Footprint animation (CEKXBackdropFootprints.cpp) ------------------------------------------
@@ -142,10 +143,10 @@ public:
     int32_t OpenSupportPage();
     int32_t OpenHelpDocument();
     // Virtual so that the stencil picker's tests can stand in for the stencil manager's work.
-    virtual CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y);
-    virtual CWidget* AddStencil(int32_t x, int32_t y);
-    int32_t ApplyToAllStencils(int32_t shown);
-    int32_t EmptyCommand321() { return 0; }
+    CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y) override;
+    CWidget* AddStencil(int32_t x, int32_t y) override;
+    int32_t ApplyToAllStencils(int32_t shown) override;
+    int32_t EmptyCommand321() override { return 0; }
     int32_t EmptyCommand121(int64_t, int32_t) { return 0; }
     int32_t EmptyCommand362() { return 0; }
     int32_t EmptyHandler1090(gCCmdTarget*, int64_t, int64_t) { return 0; }
@@ -206,6 +207,16 @@ public:
     std::vector<gCString> GetStencilNames() const override { return savedStencilNames; }
     void AppendStencilName(const gCString& name) override { savedStencilNames.push_back(name); }
     void ShowReadError(int32_t code) override;
+
+    // ---- CTZ2PanelHost (CEKXBackdropHosts.cpp) -----------------------------------------------------
+    CTZ2Pane* FindPanel(ePanel panel) const override;
+    CTZ2PopupManager* GetPopupManager() const override { return popupManager; }
+    CStringPrompt* GetStringPrompt() const override { return stringPrompt; }
+    bool IsInterfaceHidden() const override { return hiddenInterface != 0; }
+    int32_t GetModifiedAtSavePrompt() const override { return modifiedAtSavePrompt; }
+    void SetModifiedAtSavePrompt(int32_t modified) override { modifiedAtSavePrompt = modified; }
+    int32_t StencilIndexOf(const CWidget* stencil) const override;
+    void SetPlacingNewStencil(int32_t placing) override { stencilManager.placingNew = placing; }
 
     // ---- CTZ3FrisketManager::CHost -----------------------------------------------------------------
     CImage8* GetStencilMask() override { return stencilMask; }
@@ -330,22 +341,12 @@ public:
     void StartFootprintWalk();
 
     // ---- files ----
-    // The text of a string id of the application's table; empty without an application.
-    static gCString AppText(int64_t id);
-    // The application's error box (code, detail text); nothing without an application.
-    static void ShowFatalMessage(int32_t code, const gCString& detail);
-    // The same with a string-file text as the detail.
-    static void ShowFatalMessage(int32_t code, int64_t textId) { ShowFatalMessage(code, AppText(textId)); }
-    // The framework's error box with a string-file text as the detail.
-    static void ReportError(int32_t code, int64_t textId);
+    // AppText, ShowFatalMessage, ReportError and AskImageFile come from CTZ2PanelHost.
     // The save-first check of new, open and new from image: 0 with *run set when the command goes on;
     // otherwise the answer to hand back (the query's failure, or the save-first request's answer).
     // A deferred open keeps openFile (null: none) as the pending painting file.
     [[nodiscard]] int32_t CheckSaveFirst(ePendingAction action, int32_t force, bool* run,
                                          const gCFRef* openFile = nullptr);
-    // The image open dialog of new from image and the tracing image: every read-write image type and
-    // all image files, the latter selected. The dialog's code.
-    [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
     // Sends the save of the painting to a file under a name and reports its failure.
     void SendSave(const gCFRef& file, const gCString& name);
 

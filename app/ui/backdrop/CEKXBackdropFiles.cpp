@@ -53,20 +53,6 @@ void ReportSaveFailure(int32_t code)
 
 } // namespace
 
-gCString CEKXBackdrop::AppText(int64_t id)
-{
-    const CAppBase* app = CAppBase::Get();
-    // Ten-digit ids are kept as the bit pattern of their low 32 bits.
-    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
-}
-
-void CEKXBackdrop::ShowFatalMessage(int32_t code, const gCString& detail)
-{
-    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
-}
-
-void CEKXBackdrop::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
-
 int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool* run, const gCFRef* openFile)
 {
     *run = false;
@@ -86,15 +72,6 @@ int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool*
     }
     *run = true;
     return kResultSuccess;
-}
-
-int32_t CEKXBackdrop::AskImageFile(gCFRef* file)
-{
-    gCFTypeList types;
-    (void)types.AddTypeGroup(kReadWriteImageTypeBase);
-    types.AddTypes({kFileTypeAllReadWriteImages, kFileTypeListEnd});
-    (void)types.SetSelectedType(kFileTypeAllReadWriteImages);
-    return gAskOpenFile(file, &types);
 }
 
 void CEKXBackdrop::SendSave(const gCFRef& file, const gCString& name)

@@ -3,6 +3,7 @@
 
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gResult.h"
@@ -254,3 +255,26 @@ void CEKXBackdrop::CCursorServices::HideSystemCursor()
 }
 
 bool CEKXBackdrop::CCursorServices::IsAnyCursorShown() { return IsSystemCursorShown() || IsWidgetCursorShown(); }
+
+// ---- CTZ2PanelHost ----------------------------------------------------------------------------------
+
+CTZ2Pane* CEKXBackdrop::FindPanel(ePanel panel) const
+{
+    switch (panel) {
+    case ePanel::kColourPicker: return colourPicker;
+    case ePanel::kToolPicker: return toolPicker;
+    case ePanel::kToolbox: return toolbox;
+    case ePanel::kLayerStack: return layerStack;
+    case ePanel::kPaperControls: return paperControls;
+    case ePanel::kTraceControls: return traceControls;
+    case ePanel::kGrainPicker: return grainPicker;
+    case ePanel::kMenuBar: return menuBar;
+    }
+    return nullptr;
+}
+
+int32_t CEKXBackdrop::StencilIndexOf(const CWidget* stencil) const
+{
+    const auto* frisket = dynamic_cast<const CFrisketWidget*>(stencil);
+    return frisket ? stencilManager.IndexOf(frisket) : -1;
+}

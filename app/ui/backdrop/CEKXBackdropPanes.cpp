@@ -213,6 +213,7 @@ int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pan
             return 0;
         }
         floatingColour = made;
+        floatingColour->SetPanelHost(this);
         if (const int32_t rc = floatingColour->Create(nullptr, nullptr)) {
             // A half-built root would keep calling into the deleted pane from the tree.
             if (CWidget* root = floatingColour->root; root && root->parent) (void)root->parent->DeleteChild(root, 0);
@@ -297,6 +298,7 @@ void ShowLayerInfoPane(CEKXBackdrop& backdrop, CTZ2Pane*& pane, int32_t mode, in
     if (!pane) {
         auto* made = new CTZ3LayerInfo;
         made->mode = mode;
+        made->SetPanelHost(&backdrop);
         if (made->Create(&backdrop, nullptr) != 0) {
             delete made;
             CEKXBackdrop::ReportError(kResultCreateFailed, kTextLayerInfoFailed);
@@ -342,6 +344,7 @@ int32_t CEKXBackdrop::ShowLayerTransformPanel(int32_t layer)
             ReportError(kResultCreateFailed, kTextTransformNoMemory);
             return 0;
         }
+        made->SetPanelHost(this);
         if (made->Create(this, nullptr) != 0) {
             delete made;
             ReportError(kResultCreateFailed, kTextPaneFailed);
@@ -362,6 +365,7 @@ int32_t CEKXBackdrop::ShowFrisketPicker()
             ReportError(kResultCreateFailed, kTextPaneFailed);
             return 0;
         }
+        made->SetPanelHost(this);
         if (made->Create(this, nullptr) != 0) {
             delete made;
             ReportError(kResultCreateFailed, kTextPaneFailed);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/colour/CColPick.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
@@ -291,8 +291,8 @@ int32_t CColPick::OpenModeMenu()
     }
     CTZ3ChoiceMenus* opener = menus;
     if (!opener) {
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        opener = backdrop ? backdrop->popupManager : nullptr;
+        CTZ2PanelHost* backdrop = PanelHost();
+        opener = backdrop ? backdrop->GetPopupManager() : nullptr;
     }
     if (opener) {
         COpenMenuRequest request;
@@ -327,7 +327,7 @@ int32_t CColPick::OnModeMenuItem(CTZ2PopupMenu* menu, int64_t item)
         int32_t toggled = flag == 0 ? 1 : 0;
         if (int32_t rc = SendToBackbone(kMsgTracingPickColour, this, gMessageValue(&toggled))) return rc;
     } else if (item == kEmptyItem) {
-        if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) (void)backdrop->EmptyCommand321();
+        if (CTZ2PanelHost* backdrop = PanelHost()) (void)backdrop->EmptyCommand321();
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/document/CSwatchInfo.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
@@ -44,7 +44,7 @@ constexpr int32_t kDefaultNameOpacity = 50;
 
 bool IsUnnamed(const gCString& name) { return name.View() == std::u16string_view(CSwatchInfo::kNoName); }
 
-gCString DefaultName() { return CEKXBackdrop::AppText(kTextUnnamedSwatch); }
+gCString DefaultName() { return CTZ2PanelHost::AppText(kTextUnnamedSwatch); }
 
 bool IsSwatchWidget(const CWidget* w)
 {
@@ -262,7 +262,7 @@ int32_t CTZ3SwatchFloater::HandleMessage(uint32_t message, gCCmdTarget* sender, 
         return kResultSuccess;
     case kMsgRemoveSwatch:
         if (!ownChange && RebuildSwatches(1) != kResultSuccess)
-            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextSwatchesNotShown);
+            CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextSwatchesNotShown);
         return kResultSuccess;
     default:
         return kResultSuccess;
@@ -519,11 +519,12 @@ int32_t CTZ3SwatchFloater::OnButtonClick(CTZ2Control* control)
 int32_t CTZ3SwatchFloater::OpenSwatchMenu(CTZ2Control* control)
 {
     if (!IsSwatchWidget(control->GetWidget())) return kResultSuccess;
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    if (!backdrop || !backdrop->popupManager) return kResultSuccess;
+    CTZ2PanelHost* backdrop = PanelHost();
+    CBackdrop* window = GetBackdrop();
+    if (!backdrop || !backdrop->GetPopupManager() || !window) return kResultSuccess;
     gCPoint at{};
     if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&at);
-    backdrop->ScreenToLocalPoint(at);
+    window->ScreenToLocalPoint(at);
     CMenuIdList disabled;
     if (viewMode == kSwatchGrid) (void)disabled.Add(kTextRenameSwatch);
     COpenMenuRequest request;
@@ -533,14 +534,14 @@ int32_t CTZ3SwatchFloater::OpenSwatchMenu(CTZ2Control* control)
     request.y = at.y;
     request.direction = kPopupLeftDown;
     request.disabledIds = &disabled;
-    return backdrop->popupManager->OpenMenu(request);
+    return backdrop->GetPopupManager()->OpenMenu(request);
 }
 
 int32_t CTZ3SwatchFloater::OpenFloaterMenu()
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
+    CTZ2PanelHost* backdrop = PanelHost();
     CWidget* button = root->FindById(kMenuButtonId);
-    if (!backdrop || !backdrop->popupManager || !button) return kResultSuccess;
+    if (!backdrop || !backdrop->GetPopupManager() || !button) return kResultSuccess;
     int32_t used = 0;
     CMenuIdList disabled;
     if (QueryBackbone(kMsgUsedSwatchCount, this, gMessageValue(&used)) == kResultSuccess && used == 0) {
@@ -556,7 +557,7 @@ int32_t CTZ3SwatchFloater::OpenFloaterMenu()
     request.y = at.y - 7;
     request.direction = kPopupLeftDown;
     request.disabledIds = &disabled;
-    return backdrop->popupManager->OpenMenu(request);
+    return backdrop->GetPopupManager()->OpenMenu(request);
 }
 
 // ---- Renaming ----------------------------------------------------------------------------------
@@ -618,7 +619,7 @@ int32_t CTZ3SwatchFloater::EndRename(int32_t commit, int32_t flush)
             ownChange = 1;
             const int32_t rc = SendToBackbone(kMsgSwatch, this, gMessageValue(&info));
             ownChange = 0;
-            if (rc != kResultSuccess) CEKXBackdrop::ReportError(rc, kTextSwatchRenameFailed);
+            if (rc != kResultSuccess) CTZ2PanelHost::ReportError(rc, kTextSwatchRenameFailed);
             else if (CTZ2Button* swatch = SwatchControl(info.index)) ShowRowName(swatch->GetWidget(), name);
         }
     }

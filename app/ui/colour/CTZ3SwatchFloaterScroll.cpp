@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/colour/CTZ3SwatchFloater.h"
 #include "app/ui/panes/gPaneTabDrag.h"
 #include "app/ui/panes/gWhileButtonHeld.h"
@@ -49,11 +49,11 @@ struct ParkingEdges {
 
 const CWidget* PaneRoot(const CTZ2Pane* pane) { return pane ? pane->root : nullptr; }
 
-ParkingEdges EdgesOf(const CEKXBackdrop* backdrop, int32_t parentWidth)
+ParkingEdges EdgesOf(const CTZ2PanelHost* backdrop, int32_t parentWidth)
 {
-    const CWidget* picker = backdrop ? PaneRoot(backdrop->toolPicker) : nullptr;
-    const CWidget* toolbox = backdrop ? PaneRoot(backdrop->toolbox) : nullptr;
-    const CWidget* colour = backdrop ? PaneRoot(backdrop->colourPicker) : nullptr;
+    const CWidget* picker = backdrop ? PaneRoot(backdrop->FindPanel(CTZ2PanelHost::ePanel::kToolPicker)) : nullptr;
+    const CWidget* toolbox = backdrop ? PaneRoot(backdrop->FindPanel(CTZ2PanelHost::ePanel::kToolbox)) : nullptr;
+    const CWidget* colour = backdrop ? PaneRoot(backdrop->FindPanel(CTZ2PanelHost::ePanel::kColourPicker)) : nullptr;
     ParkingEdges e;
     e.pickerRight = picker ? picker->frameRect.right : 0;
     e.colourLeft = colour ? colour->frameRect.left : parentWidth;
@@ -247,9 +247,9 @@ int32_t CTZ3SwatchFloater::OnShowing(int32_t, int32_t, int64_t param)
 {
     if (root->GetUserValue(kPlacedValue) == 0) {
         (void)root->SetUserValue(kPlacedValue, 1);
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
+        CTZ2PanelHost* backdrop = PanelHost();
         // Beside the colour picker, overlapping its top-left corner a little.
-        if (const CWidget* colour = backdrop ? PaneRoot(backdrop->colourPicker) : nullptr) {
+        if (const CWidget* colour = backdrop ? PaneRoot(backdrop->FindPanel(CTZ2PanelHost::ePanel::kColourPicker)) : nullptr) {
             const gCPoint p{colour->frameRect.left - root->GetWidth() + 50,
                             colour->frameRect.top - root->GetHeight() + 50};
             (void)root->SetPositionPoint(p, 0);
@@ -269,7 +269,7 @@ int32_t CTZ3SwatchFloater::OnCollapsing(int32_t collapse, int32_t)
     const int32_t parentW = root->parent ? root->parent->GetWidth() : 0;
     const int32_t parentH = root->parent ? root->parent->GetHeight() : 0;
     collapsedY = float(parentH - kVisibleStrip);
-    const ParkingEdges e = EdgesOf(CEKXBackdrop::Get(), parentW);
+    const ParkingEdges e = EdgesOf(PanelHost(), parentW);
     const int32_t left = root->frameRect.left;
     const int32_t right = root->frameRect.right;
     const int32_t w = right - left;

@@ -7,7 +7,6 @@
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CProjectInfo.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/CLayerThumbnailView.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"

@@ -3,7 +3,7 @@
 
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CLayerManager.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
@@ -46,7 +46,7 @@ int32_t CTZ2LayerStack::OnControlClicked(CTZ2Button* button)
     if (!w) return kResultSuccess;
     const int32_t layer = button->GetControlId();
     const int32_t row = int32_t(w->GetUserValue(kRowIndexSlot));
-    auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop());
+    auto* backdrop = PanelHost();
     const gCPoint infoPoint = ToRoot(w, {w->frameRect.left, (w->frameRect.top + w->frameRect.bottom) / 2});
 
     switch (w->GetID()) {
@@ -117,7 +117,7 @@ int32_t CTZ2LayerStack::OpenMenu(int32_t menuId, int64_t tag, gCPoint at, const 
 {
     CTZ3ChoiceMenus* manager = menus;
     if (!manager)
-        if (auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop())) manager = backdrop->popupManager;
+        if (auto* backdrop = PanelHost()) manager = backdrop->GetPopupManager();
     if (!manager) return kResultSuccess;
     menuTag = tag;
     COpenMenuRequest request;
@@ -198,7 +198,7 @@ int32_t CTZ2LayerStack::RunLayerCommand(int64_t item, int64_t tag)
         return kResultSuccess;
     case kTextAddLayer:
         if (SendToBackbone(kMsgAddLayer, this, 0) != kResultSuccess) {
-            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextAddLayerFailed);
+            CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextAddLayerFailed);
             return kResultSuccess;
         }
         (void)SendToBackbone(kMsgRedrawAll, this, 0);
@@ -215,11 +215,11 @@ int32_t CTZ2LayerStack::RunLayerCommand(int64_t item, int64_t tag)
 
 int32_t CTZ2LayerStack::ShowPaperControls(int64_t layer)
 {
-    auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop());
-    CTZ2Pane* pane = backdrop ? backdrop->paperControls : nullptr;
+    auto* backdrop = PanelHost();
+    CTZ2Pane* pane = backdrop ? backdrop->FindPanel(CTZ2PanelHost::ePanel::kPaperControls) : nullptr;
     // The tag travels with its sign word, as a 64-bit value.
     const int32_t rc = pane ? pane->Show(1, 1, layer, this) : kResultCreateFailed;
-    if (rc != kResultSuccess) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
+    if (rc != kResultSuccess) CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
     return kResultSuccess;
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CLayerManager.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gWhileButtonHeld.h"
@@ -35,8 +35,9 @@ CTZ2LayerStack* PanelOf(int64_t user) { return gMessagePointer<CTZ2LayerStack>(u
 
 CWidget* CTZ2LayerStack::ColourPickerRoot() const
 {
-    auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop());
-    return backdrop && backdrop->colourPicker ? backdrop->colourPicker->root : nullptr;
+    const CTZ2PanelHost* host = PanelHost();
+    const CTZ2Pane* picker = host ? host->FindPanel(CTZ2PanelHost::ePanel::kColourPicker) : nullptr;
+    return picker ? picker->root : nullptr;
 }
 
 int32_t CTZ2LayerStack::WindowHeight() const
@@ -292,7 +293,7 @@ int32_t CTZ2LayerStack::OnThumbnailRightPressed(int64_t user, CWidget* thumbnail
     if (!backdrop || backdrop->GetRolloverWidget() != thumbnail) return kResultSuccess;
     gCPoint centre{thumbnail->GetWidth() / 2, thumbnail->GetHeight() / 2};
     thumbnail->LocalToRootPoint(centre);
-    if (auto* main = dynamic_cast<CEKXBackdrop*>(backdrop))
+    if (CTZ2PanelHost* main = self->PanelHost())
         (void)main->ShowLayerInfo(int32_t(thumbnail->GetUserValue(kThumbnailIndexSlot)), self, centre.x, centre.y);
     return kResultSuccess;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/tools/engine/CToolBase.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CTZ2Control.h"
@@ -50,7 +50,7 @@ int32_t IdOf(uint32_t textId) { return int32_t(textId); }
 
 void ShowRebuildFailure(int32_t code)
 {
-    CEKXBackdrop::ShowFatalMessage(code, kTextToolControlsFailed);
+    CTZ2PanelHost::ShowFatalMessage(code, kTextToolControlsFailed);
 }
 
 } // namespace
@@ -80,10 +80,10 @@ int32_t CTZ2ToolControls::OnCreate()
     return kResultSuccess;
 }
 
-int32_t CTZ2ToolControls::ToolPickerHeight()
+int32_t CTZ2ToolControls::ToolPickerHeight() const
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    CTZ2Pane* picker = backdrop ? backdrop->toolPicker : nullptr;
+    CTZ2PanelHost* backdrop = PanelHost();
+    CTZ2Pane* picker = backdrop ? backdrop->FindPanel(CTZ2PanelHost::ePanel::kToolPicker) : nullptr;
     return picker && picker->root ? picker->root->GetHeight() : 0;
 }
 
@@ -195,8 +195,8 @@ int32_t CTZ2ToolControls::RebuildControls()
         root->SetShown(0, 0);
         return kResultSuccess;
     }
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    if (backdrop && backdrop->hiddenInterface) (void)backdrop->AddHiddenPane(this);
+    CTZ2PanelHost* backdrop = PanelHost();
+    if (backdrop && backdrop->IsInterfaceHidden()) (void)backdrop->AddHiddenPane(this);
     else root->SetShown(1, 0);
 
     int32_t y = kFirstTop;
@@ -282,9 +282,9 @@ CWidget* CTZ2ToolControls::CreateControl(const CToolProperty& property)
 
     // The dials ask the string prompt for typed values, the selector opens its menu through the
     // popup manager.
-    if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) {
-        if (auto* dialControl = dynamic_cast<CTZ2RadialControl*>(control)) dialControl->SetPrompt(backdrop->stringPrompt);
-        if (auto* selector = dynamic_cast<CTZ3RadSelectorControl*>(control)) selector->SetMenus(backdrop->popupManager);
+    if (CTZ2PanelHost* backdrop = PanelHost()) {
+        if (auto* dialControl = dynamic_cast<CTZ2RadialControl*>(control)) dialControl->SetPrompt(backdrop->GetStringPrompt());
+        if (auto* selector = dynamic_cast<CTZ3RadSelectorControl*>(control)) selector->SetMenus(backdrop->GetPopupManager());
     }
     if (control->Attach(widget, this, setup, id) != kResultSuccess || root->InsertChild(widget, 0) != kResultSuccess ||
         controls.Add(control) != kResultSuccess) {

@@ -71,5 +71,5 @@ private:
     // The pixels between the pane's bottom and the top of the tool picker.
     int32_t RoomAbove() const;
     // The height of the tool picker's root (0 without one).
-    static int32_t ToolPickerHeight();
+    int32_t ToolPickerHeight() const;
 };

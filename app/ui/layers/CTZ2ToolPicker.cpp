@@ -9,7 +9,7 @@
 #include "app/tools/cursor/CCursorCanvas.h"
 #include "app/tools/engine/CToolBase.h"
 #include "app/tools/engine/gToolSize.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CStringPromptSetup.h"
 #include "app/ui/panes/CTZ2Button.h"
@@ -322,8 +322,8 @@ int32_t CTZ2ToolPicker::TrackSizeDrag()
 
 void CTZ2ToolPicker::OpenSizePrompt(float size)
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    CTZ2Pane* prompt = backdrop ? backdrop->stringPrompt : nullptr;
+    CTZ2PanelHost* backdrop = PanelHost();
+    CTZ2Pane* prompt = backdrop ? backdrop->GetStringPrompt() : nullptr;
     if (!prompt || !previewWidget) return;
     gCPoint corner = previewWidget->GetPosition();
     if (previewWidget->parent) previewWidget->parent->LocalToRootPoint(corner);

@@ -6,7 +6,7 @@
 #include "app/paint/CLayer.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/tools/cursor/CCursorCanvas.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/gLayerPaneControls.h"
 #include "app/ui/layers/CTZ2TraceMiniature.h"
 #include "app/ui/panes/CStringPrompt.h"
@@ -96,7 +96,7 @@ int32_t CTZ2TraceControls::OnCreate()
             return kResultCreateFailed;
         }
         dial->liveUpdates = 0;
-        if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) dial->SetPrompt(backdrop->stringPrompt);
+        if (CTZ2PanelHost* backdrop = PanelHost()) dial->SetPrompt(backdrop->GetStringPrompt());
         if (controls.Add(dial) != 0) {
             delete dial;
             return kResultCreateFailed;
@@ -150,7 +150,7 @@ int32_t CTZ2TraceControls::HandleMessage(uint32_t message, gCCmdTarget* sender, 
         if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&at);
         backdrop->ScreenToLocalPoint(at);
         CWidget* under = backdrop->FindWidgetAt(&at);
-        if (!under || under->GetID() != CEKXBackdrop::kCanvasViewId) return kResultSuccess;
+        if (!under || under->GetID() != CTZ2PanelHost::kCanvasViewId) return kResultSuccess;
         int32_t mode = 0;
         if (int32_t rc = QueryBackbone(kMsgTracingFit, this, gMessageValue(&mode))) return rc;
         if (!IsPlacedMode(mode)) return kResultSuccess;
@@ -319,8 +319,8 @@ int32_t CTZ2TraceControls::OnControlClicked(CTZ2Control* control)
     if (!control) return kResultSuccess;
     switch (control->GetControlId()) {
     case kModeButtonId: {
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        CTZ2PopupManager* menus = backdrop ? backdrop->popupManager : nullptr;
+        CTZ2PanelHost* backdrop = PanelHost();
+        CTZ2PopupManager* menus = backdrop ? backdrop->GetPopupManager() : nullptr;
         if (!menus) return kResultSuccess;
         const int32_t mode = QueryMode();
         CMenuIdList disabled, ticked;
@@ -340,7 +340,7 @@ int32_t CTZ2TraceControls::OnControlClicked(CTZ2Control* control)
         return kResultSuccess;
     }
     case kOpenButtonId:
-        if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) (void)backdrop->LoadTracingImage();
+        if (CTZ2PanelHost* backdrop = PanelHost()) (void)backdrop->LoadTracingImage();
         return kResultSuccess;
     case kMoveButtonId:
     case kScaleButtonId:
@@ -469,15 +469,15 @@ int32_t CTZ2TraceControls::OnPreviewPress(int64_t user, CWidget* w, CWidget** ha
 void CTZ2TraceControls::LoadTracingImage()
 {
     gCFRef file;
-    const int32_t asked = CEKXBackdrop::AskImageFile(&file);
+    const int32_t asked = CTZ2PanelHost::AskImageFile(&file);
     if (asked == kResultDialogCancelled) return;
     if (asked != 0) {
-        CEKXBackdrop::ShowFatalMessage(asked, kTextTracingNotChosen);
+        CTZ2PanelHost::ShowFatalMessage(asked, kTextTracingNotChosen);
         return;
     }
     gCUpdateSuspender guard(GetBackdrop());
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextTracingNotLoaded);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextTracingNotLoaded);
         return;
     }
     (void)SendToBackbone(kMsgShowTracing, this, 1);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/paint/CLayerManager.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/gLayerPaneControls.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CTZ2Button.h"
@@ -52,7 +52,7 @@ constexpr float kNameFontSize = 12.0f;
 constexpr float kNameLetterAdvance = 1.15f;
 constexpr int32_t kBlendMultiply = 1;
 
-gCString Text(int64_t id) { return CEKXBackdrop::AppText(id); }
+gCString Text(int64_t id) { return CTZ2PanelHost::AppText(id); }
 
 int64_t ControlItemId(const CTZ2Control* c) { return int64_t(uint32_t(c->GetControlId())); }
 
@@ -105,8 +105,8 @@ CWidget* CTZ3LayerInfo::NameEntry() const
 
 gCCmdTarget* CTZ3LayerInfo::StackTarget()
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    if (backdrop && backdrop->layerStack) return backdrop->layerStack;
+    CTZ2PanelHost* host = PanelHost();
+    if (CTZ2Pane* stack = host ? host->FindPanel(CTZ2PanelHost::ePanel::kLayerStack) : nullptr) return stack;
     return this;
 }
 
@@ -466,8 +466,8 @@ int32_t CTZ3LayerInfo::HandleMessage(uint32_t message, gCCmdTarget* sender, int6
     case kMsgControlReleased: return OnControlClicked(dynamic_cast<CTZ2Control*>(sender));
     case kMsgPopupItemChosen: {
         if (!sender) return kResultSuccess;
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        const int32_t menu = backdrop && backdrop->popupManager ? backdrop->popupManager->MenuIdOf(sender) : -1;
+        CTZ2PanelHost* backdrop = PanelHost();
+        const int32_t menu = backdrop && backdrop->GetPopupManager() ? backdrop->GetPopupManager()->MenuIdOf(sender) : -1;
         OnPopupChoice(menu, value);
         return kResultSuccess;
     }
@@ -516,8 +516,8 @@ int32_t CTZ3LayerInfo::OnControlPressed(CTZ2Control* control)
 
 void CTZ3LayerInfo::ShowOpacityPrompt(CTZ2Control* handle)
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    if (!backdrop || !backdrop->stringPrompt) return;
+    CTZ2PanelHost* backdrop = PanelHost();
+    if (!backdrop || !backdrop->GetStringPrompt()) return;
     CWidget* w = handle->GetWidget();
     CStringPromptSetup setup;
     setup.textId = 0;
@@ -532,13 +532,13 @@ void CTZ3LayerInfo::ShowOpacityPrompt(CTZ2Control* handle)
     LayerValueRecord r{layerIndex};
     (void)QueryBackbone(kMsgLayerOpacity, this, gMessageValue(&r));
     setup.initialText = gCString::FromUtf8(std::to_string(int32_t(std::nearbyint(r.floatValue * 100.0f))));
-    (void)backdrop->stringPrompt->ShowPrompt(setup, this);
+    (void)backdrop->GetStringPrompt()->ShowPrompt(setup, this);
 }
 
 void CTZ3LayerInfo::OpenBlendMenu(CTZ2Control* button)
 {
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-    if (!backdrop || !backdrop->popupManager) return;
+    CTZ2PanelHost* backdrop = PanelHost();
+    if (!backdrop || !backdrop->GetPopupManager()) return;
     CMenuIdList ticked;
     LayerValueRecord blend{layerIndex};
     if (QueryBackbone(kMsgLayerBlendMode, this, gMessageValue(&blend)) == 0) (void)ticked.Add(blend.intValue);
@@ -552,7 +552,7 @@ void CTZ3LayerInfo::OpenBlendMenu(CTZ2Control* button)
     request.y = at.y;
     request.direction = kPopupRightDown;
     request.checkedIds = &ticked;
-    (void)backdrop->popupManager->OpenMenu(request);
+    (void)backdrop->GetPopupManager()->OpenMenu(request);
 }
 
 void CTZ3LayerInfo::OnPopupChoice(int32_t menuId, int64_t itemId)
@@ -609,7 +609,7 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
         return kResultSuccess;
     }
     if (control->GetControlId() == kNameFieldId) return kResultSuccess;
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
+    CTZ2PanelHost* backdrop = PanelHost();
     switch (ControlItemId(control)) {
     case kTextDeleteLayer:
     case kTextDeleteGroup: (void)SendToBackbone(kMsgDeleteLayer, StackTarget(), L); break;
@@ -627,9 +627,9 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
     case kTextFlatten: (void)SendToBackbone(kMsgFlattenLayers, this, 0); break;
     case kTextPaperItem: {
         (void)Hide(0, 0, 0);
-        CTZ2Pane* paper = backdrop ? backdrop->paperControls : nullptr;
-        CTZ2Pane* stack = backdrop ? backdrop->layerStack : nullptr;
-        if (!paper || paper->Show(1, 1, L, stack) != 0) CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
+        CTZ2Pane* paper = backdrop ? backdrop->FindPanel(CTZ2PanelHost::ePanel::kPaperControls) : nullptr;
+        CTZ2Pane* stack = backdrop ? backdrop->FindPanel(CTZ2PanelHost::ePanel::kLayerStack) : nullptr;
+        if (!paper || paper->Show(1, 1, L, stack) != 0) CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextPaperControlsFailed);
         return kResultSuccess;
     }
     case kTextClearLayer: (void)SendToBackbone(kMsgClearLayer, StackTarget(), L); break;
@@ -643,7 +643,7 @@ int32_t CTZ3LayerInfo::OnControlClicked(CTZ2Control* control)
         int32_t below = std::max(L - 1, 0);
         if (SendToBackbone(kMsgCurrentLayer, this, gMessageValue(&below)) != 0 ||
             SendToBackbone(kMsgAddLayer, this, 0) != 0) {
-            CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextAddLayerFailed);
+            CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextAddLayerFailed);
             return kResultSuccess;
         }
         break;

@@ -8,8 +8,8 @@
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CLayerManager.h"
 #include "app/tools/engine/CToolBase.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/gNavigationHighlight.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
@@ -449,8 +449,8 @@ int32_t CTZ3LayerTransformPanel::HandleMessage(uint32_t message, gCCmdTarget* se
     }
     case kMsgPopupItemChosen: {
         if (!sender) return kResultSuccess;
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        if (backdrop && backdrop->popupManager && backdrop->popupManager->MenuIdOf(sender) != kMenuId)
+        CTZ2PanelHost* backdrop = PanelHost();
+        if (backdrop && backdrop->GetPopupManager() && backdrop->GetPopupManager()->MenuIdOf(sender) != kMenuId)
             return kResultSuccess;
         // A row that did its work is a handled choice: a non-zero answer makes the popup manager
         // report the choice as failed.
@@ -468,8 +468,8 @@ int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
         return SendToBackbone(kMsgToolSelected, this, tool);
     switch (id) {
     case kMoreButtonId: {
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        if (!backdrop || !backdrop->popupManager) return kResultSuccess;
+        CTZ2PanelHost* backdrop = PanelHost();
+        if (!backdrop || !backdrop->GetPopupManager()) return kResultSuccess;
         CWidget* widget = control->GetWidget();
         gCPoint corner = widget->frameRect.BottomRight();
         if (widget->parent) widget->parent->LocalToRootPoint(corner);
@@ -480,7 +480,7 @@ int32_t CTZ3LayerTransformPanel::OnButtonClicked(CTZ2Control* control)
         request.y = corner.y;
         request.direction = kPopupRightUp;
         request.userValue = kMoreButtonId;
-        (void)backdrop->popupManager->OpenMenu(request);
+        (void)backdrop->GetPopupManager()->OpenMenu(request);
         return kResultSuccess;
     }
     case kTextCancel:

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/tools/engine/CToolBase.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
 #include "app/ui/layers/gNavigationHighlight.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/layers/gSidePanes.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
@@ -57,27 +57,30 @@ CTZ3Toolbox* PaneOf(int64_t user) { return gMessagePointer<CTZ3Toolbox>(user); }
 
 int32_t RootWidthOf(const CTZ2Pane* pane) { return pane && pane->root ? pane->root->GetWidth() : 0; }
 
-CEKXBackdrop* MainBackdrop() { return CEKXBackdrop::Get(); }
-
-int32_t ToolPickerWidth()
+// The root width of one of the host's panes beside the toolbox (0 without it).
+int32_t PanelWidth(const CTZ2Pane& pane, CTZ2PanelHost::ePanel panel)
 {
-    CEKXBackdrop* backdrop = MainBackdrop();
-    return backdrop ? RootWidthOf(backdrop->toolPicker) : 0;
+    const CTZ2PanelHost* host = pane.PanelHost();
+    return host ? RootWidthOf(host->FindPanel(panel)) : 0;
+}
+
+int32_t ToolPickerWidth(const CTZ2Pane& pane) { return PanelWidth(pane, CTZ2PanelHost::ePanel::kToolPicker); }
+int32_t ColourPickerWidth(const CTZ2Pane& pane) { return PanelWidth(pane, CTZ2PanelHost::ePanel::kColourPicker); }
+
+// The host's menu bar with its root, or null.
+const CTZ2Pane* HangingMenuBar(const CTZ2Pane& pane)
+{
+    const CTZ2PanelHost* host = pane.PanelHost();
+    const CTZ2Pane* menuBar = host ? host->FindPanel(CTZ2PanelHost::ePanel::kMenuBar) : nullptr;
+    return menuBar && menuBar->root ? menuBar : nullptr;
 }
 
 // The centre the pane hangs from: the menu bar's, whose well takes the collapsed pane, else the
 // window's.
-int32_t HangingCentre(const CBackdrop* window)
+int32_t HangingCentre(const CTZ2Pane& pane, const CBackdrop* window)
 {
-    CEKXBackdrop* backdrop = MainBackdrop();
-    if (backdrop && backdrop->menuBar && backdrop->menuBar->root) return backdrop->menuBar->root->frameRect.Centre().x;
+    if (const CTZ2Pane* menuBar = HangingMenuBar(pane)) return menuBar->root->frameRect.Centre().x;
     return window->frameRect.Centre().x;
-}
-
-int32_t ColourPickerWidth()
-{
-    CEKXBackdrop* backdrop = MainBackdrop();
-    return backdrop ? RootWidthOf(backdrop->colourPicker) : 0;
 }
 
 } // namespace
@@ -180,7 +183,7 @@ int32_t CTZ3Toolbox::OnCreate()
     }
     x += kRightPadding;
     (void)root->SetWidth(x, 0);
-    if (CBackdrop* backdrop = GetBackdrop()) (void)root->SetX(HangingCentre(backdrop) - root->GetWidth() / 2, 0);
+    if (CBackdrop* backdrop = GetBackdrop()) (void)root->SetX(HangingCentre(*this, backdrop) - root->GetWidth() / 2, 0);
     KeepX();
     return BuildBackground();
 }
@@ -224,12 +227,11 @@ int32_t CTZ3Toolbox::OnLayout(gCPoint oldSize, int32_t flush)
     CBackdrop* backdrop = GetBackdrop();
     if (!root || !backdrop || oldSize.x <= 0) return kResultSuccess;
     const int32_t width = backdrop->GetWidth();
-    const int32_t leftBound = ToolPickerWidth();
-    const int32_t rightBound = width - ColourPickerWidth() - root->GetWidth();
+    const int32_t leftBound = ToolPickerWidth(*this);
+    const int32_t rightBound = width - ColourPickerWidth(*this) - root->GetWidth();
     const float fraction = float(root->frameRect.Centre().x) / float(oldSize.x);
-    CEKXBackdrop* main = MainBackdrop();
-    const bool hanging = main && main->menuBar && main->menuBar->root;
-    const int32_t centre = hanging ? HangingCentre(backdrop) : int32_t(std::nearbyint(float(width) * fraction));
+    const bool hanging = HangingMenuBar(*this) != nullptr;
+    const int32_t centre = hanging ? HangingCentre(*this, backdrop) : int32_t(std::nearbyint(float(width) * fraction));
     int32_t x = centre - root->GetWidth() / 2;
     // The left bound wins when the window is too narrow for both.
     x = std::max(std::min(x, rightBound), leftBound);
@@ -273,11 +275,11 @@ int32_t CTZ3Toolbox::OnButtonClicked(CTZ2Control* control)
     case kZoomButtonId: return SendToBackbone(kMsgToolSelected, this, kToolZoom);
     case kRotateButtonId: return SendToBackbone(kMsgToolSelected, this, kToolRotate);
     case kStencilButtonId:
-        if (CEKXBackdrop* backdrop = MainBackdrop()) (void)backdrop->ShowFrisketPicker();
+        if (CTZ2PanelHost* backdrop = PanelHost()) (void)backdrop->ShowFrisketPicker();
         return kResultSuccess;
     case kTracingButtonId:
         if (HasTracingImage()) (void)OpenTracingMenu(control->GetWidget());
-        else if (CEKXBackdrop* backdrop = MainBackdrop()) (void)backdrop->LoadTracingImage();
+        else if (CTZ2PanelHost* backdrop = PanelHost()) (void)backdrop->LoadTracingImage();
         return kResultSuccess;
     default:
         return kResultSuccess;
@@ -301,8 +303,8 @@ bool CTZ3Toolbox::HasTracingImage()
 
 int32_t CTZ3Toolbox::OpenTracingMenu(CWidget* widget)
 {
-    CEKXBackdrop* backdrop = MainBackdrop();
-    if (!widget || !backdrop || !backdrop->popupManager) return kResultCreateFailed;
+    CTZ2PanelHost* backdrop = PanelHost();
+    if (!widget || !backdrop || !backdrop->GetPopupManager()) return kResultCreateFailed;
     gCPoint at = widget->frameRect.Centre();
     if (widget->parent) widget->parent->LocalToRootPoint(at);
 
@@ -324,14 +326,14 @@ int32_t CTZ3Toolbox::OpenTracingMenu(CWidget* widget)
     request.direction = kPopupRightUp;
     request.disabledIds = &unavailable;
     request.checkedIds = &checked;
-    return backdrop->popupManager->OpenMenu(request);
+    return backdrop->GetPopupManager()->OpenMenu(request);
 }
 
 int32_t CTZ3Toolbox::OnTracingMenuItem(gCCmdTarget* menu, int64_t item)
 {
     if (!menu) return kResultSuccess;
-    CEKXBackdrop* backdrop = MainBackdrop();
-    const int32_t menuId = backdrop && backdrop->popupManager ? backdrop->popupManager->MenuIdOf(menu) : -1;
+    CTZ2PanelHost* backdrop = PanelHost();
+    const int32_t menuId = backdrop && backdrop->GetPopupManager() ? backdrop->GetPopupManager()->MenuIdOf(menu) : -1;
     if (menuId != kTracingMenuId) return kPaneVeto;
     switch (item) {
     case kTextLoadTracingImage:
@@ -350,9 +352,9 @@ int32_t CTZ3Toolbox::OnTracingMenuItem(gCCmdTarget* menu, int64_t item)
         break;
     }
     case kTextTracingControls: {
-        CTZ2Pane* pane = backdrop->traceControls;
+        CTZ2Pane* pane = backdrop->FindPanel(CTZ2PanelHost::ePanel::kTraceControls);
         const int32_t rc = pane ? pane->Show(1, 1, 0, nullptr) : kResultCreateFailed;
-        if (rc != kResultSuccess) CEKXBackdrop::ShowFatalMessage(rc, kTextTracingControlsFailed);
+        if (rc != kResultSuccess) CTZ2PanelHost::ShowFatalMessage(rc, kTextTracingControlsFailed);
         break;
     }
     case kTextApplyTracing:
@@ -428,8 +430,8 @@ int32_t CTZ3Toolbox::OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget
     if (!pane || !pane->root) return kResultSuccess;
     CBackdrop* backdrop = pane->GetBackdrop();
     CPaneDragLimits limits;
-    limits.low = ToolPickerWidth() - kDragOverlap;
-    limits.high = (backdrop ? backdrop->GetWidth() : 0) - ColourPickerWidth() - pane->root->GetWidth() + kDragOverlap;
+    limits.low = ToolPickerWidth(*pane) - kDragOverlap;
+    limits.high = (backdrop ? backdrop->GetWidth() : 0) - ColourPickerWidth(*pane) - pane->root->GetWidth() + kDragOverlap;
     limits.growing = ePaneDragClamp::kUpperOnly;
     const bool dragged = gTrackPaneTabDrag(pane, tabWidget, ePaneDragAxis::kHorizontal, limits);
     pane->KeepX();

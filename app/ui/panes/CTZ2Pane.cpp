@@ -1,6 +1,7 @@
 #include "app/ui/panes/CTZ2Pane.h"
 
 #include "app/ui/panes/CTZ2PaneHost.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
@@ -114,6 +115,13 @@ CBackdrop* CTZ2Pane::GetBackdrop() const
         if (auto* backdrop = dynamic_cast<CBackdrop*>(root->GetRoot())) return backdrop;
     }
     return MainBackdrop();
+}
+
+CTZ2PanelHost* CTZ2Pane::PanelHost() const
+{
+    if (panelHost) return panelHost;
+    if (CTZ2PanelHost* host = CTZ2PanelHost::Of(GetBackdrop())) return host;
+    return CTZ2PanelHost::Of(MainBackdrop());
 }
 
 CTimeStep* CTZ2Pane::SlideAnimator(int32_t axis) const

@@ -15,6 +15,7 @@
 
 class CBackdrop;
 class CTimeStep;
+class CTZ2PanelHost;
 class CTransitionWidget;
 class CWidget;
 
@@ -94,6 +95,10 @@ public:
     [[nodiscard]] int32_t SetCollapsed(int32_t collapse, int32_t animate);
     // The root the pane hangs in (the main window's when the root is not in a tree).
     CBackdrop* GetBackdrop() const;
+    // The main window that made the pane hands itself in before Create (not owned). Without one the
+    // pane asks the root it hangs in, then the main window's root; null when neither is a host.
+    void SetPanelHost(CTZ2PanelHost* host) { panelHost = host; }
+    CTZ2PanelHost* PanelHost() const;
 
     // Widget handlers; the user value is the pane.
     static int32_t OnTabPress(int64_t user, CWidget* tab, CWidget** handledBy, const gCPoint* local);
@@ -108,6 +113,7 @@ public:
     CWidget* root = nullptr;
     CWidget* tab = nullptr;
     gCCmdTarget* owner = nullptr;
+    CTZ2PanelHost* panelHost = nullptr; // not owned
     int32_t collapsed = 0;
     float expandedX = -1.0f;
     float expandedY = -1.0f;

@@ -7,7 +7,7 @@
 #include "app/canvas/CProxyCanvas.h"
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2FreeButton.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
@@ -221,10 +221,10 @@ int32_t CNewFile::BuildTracingImageRow()
 
 int32_t CNewFile::OnShowing(int32_t, int32_t flush, int64_t)
 {
-    CEKXBackdrop* main = CEKXBackdrop::Get();
+    CTZ2PanelHost* main = PanelHost();
     int32_t modified = 0;
     (void)QueryBackbone(kMsgDocumentModified, this, gMessageValue(&modified));
-    if (main) main->modifiedAtSavePrompt = modified;
+    if (main) main->SetModifiedAtSavePrompt(modified);
 
     if (!paper) paper = new CCanvasInfo();
     if (!paper) return kResultCreateFailed;

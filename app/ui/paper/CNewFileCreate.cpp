@@ -1,7 +1,7 @@
 // Creating the painting, cancelling, and the dialog's Enter and Escape keys.
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CProjectInfo.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/paper/CNewFile.h"
 #include "app/ui/paper/gParseDecimal.h"
 #include "app/ui/paper/gSizeUnits.h"
@@ -48,12 +48,12 @@ int32_t CNewFile::CreatePainting()
     (void)SendToBackdrop(kMsgRemoveStencilsFromView, this, 0);
     const int32_t answer = SendToBackbone(kMsgNewPainting, this, gMessageValue(&request));
     if (answer != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(answer, Text(kTextNewPaintingFailed));
+        CTZ2PanelHost::ShowFatalMessage(answer, Text(kTextNewPaintingFailed));
         return kResultSuccess;
     }
     (void)Hide(0, 1, 0);
     suspended.Release();
-    if (auto* main = CEKXBackdrop::Get()) main->ClearPendingAction();
+    if (auto* main = PanelHost()) main->ClearPendingAction();
     (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kCloseSound);
     if (backdrop) backdrop->Flush();
     return kResultSuccess;
@@ -61,8 +61,8 @@ int32_t CNewFile::CreatePainting()
 
 int32_t CNewFile::Cancel()
 {
-    CEKXBackdrop* main = CEKXBackdrop::Get();
-    int32_t modified = main ? main->modifiedAtSavePrompt : 0;
+    CTZ2PanelHost* main = PanelHost();
+    int32_t modified = main ? main->GetModifiedAtSavePrompt() : 0;
     if (int32_t rc = SendToBackbone(kMsgDocumentModified, this, gMessageValue(&modified))) return rc;
     if (main) main->ClearPendingAction();
     (void)SendToBackdrop(kMsgPlayInterfaceSound, this, kCloseSound);

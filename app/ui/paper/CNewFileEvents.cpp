@@ -1,7 +1,7 @@
 // What the dialog's controls, its menus, the floating colour well and the grain picker report to it.
 #include <cstdint>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/paper/CNewFile.h"
@@ -45,7 +45,7 @@ int32_t CNewFile::OpenMenu(int32_t menuId, gCPoint at, const gCArray<int64_t>* t
 {
     CTZ3ChoiceMenus* manager = menus;
     if (!manager) {
-        if (auto* backdrop = CEKXBackdrop::Get()) manager = backdrop->popupManager;
+        if (auto* backdrop = PanelHost()) manager = backdrop->GetPopupManager();
     }
     if (!manager) return kResultCreateFailed;
     COpenMenuRequest request;
@@ -91,7 +91,7 @@ int32_t CNewFile::OnPopupItem(gCCmdTarget* menu, int64_t itemId)
     if (!menu) return kResultSuccess;
     CTZ3ChoiceMenus* manager = menus;
     if (!manager) {
-        if (auto* backdrop = CEKXBackdrop::Get()) manager = backdrop->popupManager;
+        if (auto* backdrop = PanelHost()) manager = backdrop->GetPopupManager();
     }
     const int32_t menuId = manager ? manager->MenuIdOf(menu) : -1;
     switch (menuId) {

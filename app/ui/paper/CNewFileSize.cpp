@@ -2,7 +2,7 @@
 // resolution, the unit labels, the unit, and the fields' focus and keys.
 #include <cmath>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/paper/CNewFile.h"
 #include "app/ui/paper/gParseDecimal.h"
@@ -173,7 +173,7 @@ int32_t CNewFile::ChooseUnit(int64_t itemId)
 {
     for (int32_t u = 0; u <= 3; ++u)
         if (UnitTextId(u) == itemId) unit = u;
-    if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) backdrop->SetUnitSetting(unit);
+    if (CTZ2PanelHost* backdrop = PanelHost()) backdrop->SetUnitSetting(unit);
     return ShowSize(1);
 }
 

@@ -2,7 +2,7 @@
 // and the row that shows it.
 #include <new>
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2FreeButton.h"
 #include "app/ui/paper/CNewFile.h"
 #include "framework/core/gCBasePath.h"
@@ -39,14 +39,14 @@ int32_t CNewFile::ChooseTracingImage()
     const int32_t asked = gAskOpenFile(&chosen, &types);
     if (asked == kResultDialogCancelled) return kResultSuccess;
     if (asked != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(asked, Text(kTextTracingNotLoaded));
+        CTZ2PanelHost::ShowFatalMessage(asked, Text(kTextTracingNotLoaded));
         return kResultSuccess;
     }
 
     delete tracingImageFile;
     tracingImageFile = new gCFRef(chosen);
     if (!tracingImageFile) {
-        CEKXBackdrop::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotChosen));
+        CTZ2PanelHost::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotChosen));
         return kResultSuccess;
     }
     // Loaded only to learn its size; the canvas loads it again for the painting.
@@ -55,7 +55,7 @@ int32_t CNewFile::ChooseTracingImage()
     if (int32_t rc = gLoadImageFromFile(*tracingImageFile, &image, dpi)) {
         delete tracingImageFile;
         tracingImageFile = nullptr;
-        CEKXBackdrop::ShowFatalMessage(rc, Text(kTextTracingNotLoaded));
+        CTZ2PanelHost::ShowFatalMessage(rc, Text(kTextTracingNotLoaded));
         return kResultSuccess;
     }
     tracingImageSize[0] = image.width;

@@ -4,7 +4,7 @@
 
 #include "app/canvas/CProxyCanvas.h"
 #include "app/paint/CCanvasInfo.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "framework/core/gMessages.h"
@@ -71,8 +71,8 @@ int32_t CTZ2PaperControls::HandleMessage(uint32_t message, gCCmdTarget* sender, 
     }
     case kMsgPopupItemChosen: {
         // The menu tells its resource id through the popup manager.
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        CTZ3ChoiceMenus* manager = menus ? menus : (backdrop ? backdrop->popupManager : nullptr);
+        CTZ2PanelHost* backdrop = PanelHost();
+        CTZ3ChoiceMenus* manager = menus ? menus : (backdrop ? backdrop->GetPopupManager() : nullptr);
         const int32_t menuId = manager && sender ? manager->MenuIdOf(sender) : -1;
         (void)OnPaperMenuItem(menuId, value);
         return kResultSuccess;
@@ -186,7 +186,7 @@ int32_t CTZ2PaperControls::ConfirmAndHide()
 {
     // A layer that refuses the paper keeps the pane open, so the edits are not lost.
     if (int32_t rc = ApplyToLayer(0)) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperApplyFailed);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextPaperApplyFailed);
         return rc;
     }
     return Hide(1, 1, 0);

@@ -10,7 +10,7 @@
 #include "app/paint/CCanvasInfo.h"
 #include "app/paint/CLayer.h"
 #include "app/paint/CLayerManager.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
@@ -39,7 +39,7 @@ namespace {
 // The file dialogs answer 2 when the user cancels.
 constexpr int32_t kDialogCancelled = 2;
 
-gCString Text(int64_t id) { return CEKXBackdrop::AppText(id); }
+gCString Text(int64_t id) { return CTZ2PanelHost::AppText(id); }
 
 // A text the string files lack comes back as "%%..." (or empty without an application).
 bool IsMissing(const gCString& text) { return text.IsEmpty() || text.At(0) == u'%'; }
@@ -133,12 +133,12 @@ int32_t CTZ2PaperPane::LoadPaperList()
 {
     const gCString folderName = Text(kTextPaperFolder);
     if (IsMissing(folderName)) {
-        CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
+        CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
         return kResultSuccess;
     }
     gCFolderRef programFolder;
     if (programFolder.SetRelative(folderName, kPathBaseProgram) != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
+        CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
         return kResultSuccess;
     }
     if (!gRelativeFolderExists(folderName, kPathBaseProgram) || !programFolder.Exists()) {
@@ -154,7 +154,7 @@ int32_t CTZ2PaperPane::LoadPaperList()
     };
     if (gListFolder(&programFolder, &files, nullptr) != kResultSuccess) {
         release();
-        CEKXBackdrop::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
+        CTZ2PanelHost::ShowFatalMessage(kResultCreateFailed, kTextPaperFolderFailed);
         return kResultSuccess;
     }
     gCFolderRef userFolder;
@@ -247,7 +247,7 @@ int32_t CTZ2PaperPane::DeletePaper(int32_t index)
     int32_t rc = GetUserPaperFolder(&userFolder);
     if (rc == kResultSuccess && !userFolder.Exists()) rc = userFolder.Create();
     if (rc != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperSaveFailed);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextPaperSaveFailed);
         return kResultSuccess;
     }
 
@@ -274,11 +274,11 @@ int32_t CTZ2PaperPane::DeletePaper(int32_t index)
         else userFolder.GetFileRef(fileName, &target);
     }
     if (!inFolder || !gFileExists(&target)) {
-        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));
+        CTZ2PanelHost::ShowFatalMessage(kResultReadWriteFailed, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));
         return kResultSuccess;
     }
     if (int32_t deleted = gDeletePath(&target)) {
-        CEKXBackdrop::ShowFatalMessage(deleted, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));
+        CTZ2PanelHost::ShowFatalMessage(deleted, Joined(Text(kTextPaperDeleteFailed), target.GetFullPath()));
         return kResultSuccess;
     }
 
@@ -461,7 +461,7 @@ int32_t CTZ2PaperPane::DrawGrainSwatch(int32_t flush)
 int32_t CTZ2PaperPane::OnControlPress(CTZ2Control* control)
 {
     if (!control || !paper || !control->GetWidget() || control->GetWidget()->GetID() != kColourButtonId) return 0;
-    CEKXBackdrop* backdrop = CEKXBackdrop::Get();
+    CTZ2PanelHost* backdrop = PanelHost();
     if (!backdrop) return 0;
     (void)backdrop->ShowFloatingColour(control->GetWidget(), paper->colour, this);
     return 3;
@@ -548,7 +548,7 @@ int32_t CTZ2PaperPane::SavePaperAs()
     int32_t rc = GetUserPaperFolder(&folder);
     if (rc == kResultSuccess && !gFolderExists(&folder)) rc = folder.Create();
     if (rc != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperSaveFailed);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextPaperSaveFailed);
         return kResultSuccess;
     }
     gCString name = Text(kTextDefaultPaperName);
@@ -565,12 +565,12 @@ int32_t CTZ2PaperPane::SavePaperAs()
     gCString title;
     if (rc == kResultSuccess) rc = gPlainFileName(path.GetTitle(), &title);
     if (rc != kResultSuccess) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperSaveFailed);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextPaperSaveFailed);
         return kResultSuccess;
     }
     (void)paper->name.Assign(title);
     if ((rc = paper->SaveToFile(path))) {
-        CEKXBackdrop::ShowFatalMessage(rc, kTextPaperSaveFailed);
+        CTZ2PanelHost::ShowFatalMessage(rc, kTextPaperSaveFailed);
         return kResultSuccess;
     }
 
@@ -596,11 +596,12 @@ int32_t CTZ2PaperPane::OnPaperControlClick(CTZ2Control* control, int32_t* handle
     case kSavePaperId: (void)SavePaperAs(); return kResultSuccess;
     case kCellButtonId: return ChooseListedPaper(control);
     case kGrainButtonId: {
-        CEKXBackdrop* backdrop = CEKXBackdrop::Get();
-        if (!backdrop || !backdrop->grainPicker) return kResultSuccess;
+        CTZ2PanelHost* host = PanelHost();
+        CTZ2Pane* grainPicker = host ? host->FindPanel(CTZ2PanelHost::ePanel::kGrainPicker) : nullptr;
+        if (!grainPicker) return kResultSuccess;
         gCPoint at{0, 0}; // the button's top-left corner
         control->GetWidget()->LocalToRootPoint(at);
-        (void)backdrop->grainPicker->Show(1, 1, gMessageValue(&at), this);
+        (void)grainPicker->Show(1, 1, gMessageValue(&at), this);
         return kResultSuccess;
     }
     case kInvertButtonId: {
@@ -627,7 +628,7 @@ int32_t CTZ2PaperPane::OnControlRightClick(CTZ2Control* control)
     if (s < 0) return kResultSuccess;
     CTZ3ChoiceMenus* manager = menus;
     if (!manager)
-        if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) manager = backdrop->popupManager;
+        if (CTZ2PanelHost* backdrop = PanelHost()) manager = backdrop->GetPopupManager();
     if (!manager) return kResultSuccess;
     gCPoint at{};
     if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&at);
@@ -648,7 +649,7 @@ int32_t CTZ2PaperPane::OnPaperMenuItem(int32_t menuId, int64_t itemId)
     if (menuId != kCellMenuId || itemId != kTextDeletePaper) return kResultSuccess;
     CTZ3ChoiceMenus* manager = menus;
     if (!manager)
-        if (CEKXBackdrop* backdrop = CEKXBackdrop::Get()) manager = backdrop->popupManager;
+        if (CTZ2PanelHost* backdrop = PanelHost()) manager = backdrop->GetPopupManager();
     if (!manager) return kResultSuccess;
     const int64_t index = manager->GetUserValue();
     if (index < 0 || index >= paperList.Count()) return kResultSuccess;

@@ -21,7 +21,6 @@
 #include "framework/core/gCString.h"
 #include "framework/core/gTextIds.h"
 
-class CEKXBackdrop;
 class CFrisketWidget;
 class CImage;
 class CImWidget;
@@ -155,9 +154,7 @@ public:
     // The stencil count on the canvas (0 when the query fails) / the stencil at an index, or null.
     int32_t StencilCount();
     CFrisketWidget* StencilAt(int32_t index);
-    // The main window's backdrop (the one the pane hangs in, else the running one), or null; a
-    // stencil's index in its stencil manager's list, -1 when it is not listed.
-    CEKXBackdrop* MainBackdrop() const;
+    // A stencil's index in its stencil manager's list, -1 when it is not listed (or no host).
     int32_t IndexOfStencil(const CFrisketWidget* stencil) const;
     // What the thumbnail cache knows of a collection file (looked at afresh when it changed), or null
     // when the file cannot be looked at.

@@ -1,7 +1,8 @@
 // CTZ3FrisketPicker: a press on an item cell puts its stencil on the canvas, by a click or a drag.
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
+#include "framework/widgets/core/CBackdrop.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
@@ -11,9 +12,9 @@
 namespace {
 
 // The stencil for an item at a place (-1: the stencil manager chooses, -2: under the pointer).
-CWidget* MakeStencil(CEKXBackdrop& backdrop, const gCFRef& item, bool builtin, int32_t mode, int32_t place)
+CWidget* MakeStencil(CTZ2PanelHost& host, const gCFRef& item, bool builtin, int32_t mode, int32_t place)
 {
-    return builtin ? backdrop.AddStencil(place, place) : backdrop.AddStencilFromFile(&item, mode, place, place);
+    return builtin ? host.AddStencil(place, place) : host.AddStencilFromFile(&item, mode, place, place);
 }
 
 // Hands the press over to the stencil as if the button had gone down on it: its own left-button
@@ -42,8 +43,9 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     if (!cell) return 0;
     const int64_t index = cell->GetUserValue(0);
     if (index < 0 || index >= items.Count() || !items.GetAt(int32_t(index))) return 0;
-    CEKXBackdrop* backdrop = MainBackdrop();
-    if (!backdrop) return 0;
+    CTZ2PanelHost* host = PanelHost();
+    CBackdrop* window = GetBackdrop();
+    if (!host || !window) return 0;
 
     // A copy: the cells may be rebuilt while the press runs.
     const gCFRef item(*items.GetAt(int32_t(index)));
@@ -53,15 +55,15 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     const gCPoint start = CursorPosition();
     bool dragging = false;
     CWidget* stencil = nullptr;
-    const CHeldLoop loop{.backdrop = backdrop, .capture = cell, .sharedCapture = true, .firstRoundUnheld = true};
+    const CHeldLoop loop{.backdrop = window, .capture = cell, .sharedCapture = true, .firstRoundUnheld = true};
     (void)gWhileButtonHeld(loop, [&] {
         const gCPoint now = CursorPosition();
         if (!dragging) {
             if (!IsDragMove(start, now)) return true;
             dragging = true;
-            (void)backdrop->HideOrRestorePanes(0, 0, 1);
-            backdrop->stencilManager.placingNew = 1;
-            stencil = MakeStencil(*backdrop, item, builtin, mode, -2);
+            (void)host->HideOrRestorePanes(0, 0, 1);
+            host->SetPlacingNewStencil(1);
+            stencil = MakeStencil(*host, item, builtin, mode, -2);
             return stencil != nullptr;
         }
         if (now.x == start.x && now.y == start.y) return true;
@@ -71,10 +73,10 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
         return false;
     });
     if (dragging) {
-        backdrop->stencilManager.placingNew = 0;
-        (void)backdrop->HideOrRestorePanes(1, 1, 1);
+        host->SetPlacingNewStencil(0);
+        (void)host->HideOrRestorePanes(1, 1, 1);
     } else {
-        (void)MakeStencil(*backdrop, item, builtin, mode, -1);
+        (void)MakeStencil(*host, item, builtin, mode, -1);
     }
     (void)RememberStencil(&item);
     return 0;

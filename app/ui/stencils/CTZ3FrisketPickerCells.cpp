@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/document/CUndoStencil.h"
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "app/ui/stencils/CFrisketWidget.h"
@@ -110,16 +110,10 @@ CFrisketWidget* CTZ3FrisketPicker::StencilAt(int32_t index)
     return dynamic_cast<CFrisketWidget*>(query.stencil);
 }
 
-CEKXBackdrop* CTZ3FrisketPicker::MainBackdrop() const
-{
-    auto* backdrop = dynamic_cast<CEKXBackdrop*>(GetBackdrop());
-    return backdrop ? backdrop : CEKXBackdrop::Get();
-}
-
 int32_t CTZ3FrisketPicker::IndexOfStencil(const CFrisketWidget* stencil) const
 {
-    CEKXBackdrop* backdrop = MainBackdrop();
-    return backdrop && stencil ? backdrop->stencilManager.IndexOf(stencil) : -1;
+    CTZ2PanelHost* host = PanelHost();
+    return host && stencil ? host->StencilIndexOf(stencil) : -1;
 }
 
 // ---- Stencil files ------------------------------------------------------------------------------

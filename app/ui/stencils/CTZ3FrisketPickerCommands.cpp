@@ -2,7 +2,7 @@
 // stencils on the canvas.
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CStringPromptSetup.h"
 #include "app/ui/panes/CTZ2Button.h"
@@ -13,6 +13,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ gCPoint MenuAnchor(const CTZ2Control* button)
     return at;
 }
 
-int32_t OpenMenuAt(CEKXBackdrop* backdrop, gCCmdTarget* owner, int32_t menuId, gCPoint at, const CMenuIdList* disabled,
+int32_t OpenMenuAt(CTZ2PanelHost* host, gCCmdTarget* owner, int32_t menuId, gCPoint at, const CMenuIdList* disabled,
                    const CMenuIdList* ticked)
 {
-    if (!backdrop || !backdrop->popupManager) return 0;
+    if (!host || !host->GetPopupManager()) return 0;
     COpenMenuRequest request;
     request.owner = owner;
     request.resourceId = menuId;
@@ -40,7 +41,7 @@ int32_t OpenMenuAt(CEKXBackdrop* backdrop, gCCmdTarget* owner, int32_t menuId, g
     request.y = at.y;
     request.disabledIds = disabled && disabled->Count() ? disabled : nullptr;
     request.checkedIds = ticked && ticked->Count() ? ticked : nullptr;
-    (void)backdrop->popupManager->OpenMenu(request);
+    (void)host->GetPopupManager()->OpenMenu(request);
     return 0;
 }
 
@@ -156,7 +157,7 @@ int32_t CTZ3FrisketPicker::OpenPickerMenu(CTZ2Control* button)
     CMenuIdList disabled;
     if (StencilCount() < 1)
         for (int64_t item : {kTextHideAllStencils, kTextShowAllStencils, kTextRemoveAllStencils}) (void)disabled.Add(item);
-    return OpenMenuAt(MainBackdrop(), this, kPickerMenuId, MenuAnchor(button), &disabled, nullptr);
+    return OpenMenuAt(PanelHost(), this, kPickerMenuId, MenuAnchor(button), &disabled, nullptr);
 }
 
 int32_t CTZ3FrisketPicker::OpenStencilMenu(CTZ2Control* button)
@@ -167,26 +168,26 @@ int32_t CTZ3FrisketPicker::OpenStencilMenu(CTZ2Control* button)
     CMenuIdList ticked;
     stencil->GetMenuMarks(disabled, ticked);
     // The stencil handles its own menu's items.
-    return OpenMenuAt(MainBackdrop(), stencil, kStencilMenuId, MenuAnchor(button), &disabled, &ticked);
+    return OpenMenuAt(PanelHost(), stencil, kStencilMenuId, MenuAnchor(button), &disabled, &ticked);
 }
 
 int32_t CTZ3FrisketPicker::OnMenuItem(CTZ2PopupMenu* menu, int64_t item)
 {
     if (!menu || menu->GetResourceId() != kPickerMenuId) return 0;
-    CEKXBackdrop* backdrop = MainBackdrop();
-    if (!backdrop) return 0;
+    CTZ2PanelHost* host = PanelHost();
+    if (!host) return 0;
     switch (item) {
     case kTextNewCollection:
         (void)ShowNamePrompt();
         break;
     case kTextHideAllStencils:
-        (void)backdrop->ApplyToAllStencils(0);
+        (void)host->ApplyToAllStencils(0);
         break;
     case kTextShowAllStencils:
-        (void)backdrop->ApplyToAllStencils(1);
+        (void)host->ApplyToAllStencils(1);
         break;
     case kTextAddStencil:
-        (void)backdrop->AddStencilFromFile(nullptr, 0, -1, -1);
+        (void)host->AddStencilFromFile(nullptr, 0, -1, -1);
         break;
     case kTextRemoveAllStencils:
         (void)SendToBackbone(kMsgRemoveAllStencils, this, 0);
@@ -202,11 +203,12 @@ int32_t CTZ3FrisketPicker::OnMenuItem(CTZ2PopupMenu* menu, int64_t item)
 
 int32_t CTZ3FrisketPicker::ShowNamePrompt()
 {
-    CEKXBackdrop* backdrop = MainBackdrop();
-    if (!backdrop || !backdrop->stringPrompt) return 0;
+    CTZ2PanelHost* host = PanelHost();
+    CBackdrop* window = GetBackdrop();
+    if (!host || !host->GetStringPrompt() || !window) return 0;
     gCPoint at = CursorPosition();
-    backdrop->ScreenToLocalPoint(at);
+    window->ScreenToLocalPoint(at);
     const CStringPromptSetup setup(0, at, Text(kTextNewCollectionName), 0, Text(kTextNewCollectionCaption));
-    (void)backdrop->stringPrompt->ShowPrompt(setup, this);
+    (void)host->GetStringPrompt()->ShowPrompt(setup, this);
     return 0;
 }

@@ -2,7 +2,7 @@
 // what the pane does before it is shown.
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 
-#include "app/ui/backdrop/CEKXBackdrop.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/document/gUserSupportFolder.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
@@ -48,9 +48,9 @@ int32_t CTZ3FrisketPicker::OnShowing(int32_t, int32_t, int64_t param)
     DeleteAll(items);
 
     if (recentStencils.Count() == 0) {
-        if (const CEKXBackdrop* backdrop = MainBackdrop()) {
+        if (const CTZ2PanelHost* host = PanelHost()) {
             const gCString marker = Text(kTextBuiltinRuler);
-            for (const gCString& saved : backdrop->savedStencilNames) {
+            for (const gCString& saved : host->GetStencilNames()) {
                 const gCFRef file(saved);
                 if (saved.View() == marker.View() || gFileExists(&file)) (void)RememberStencil(&file);
             }
@@ -71,7 +71,7 @@ int32_t CTZ3FrisketPicker::OnShowing(int32_t, int32_t, int64_t param)
             }
         }
     }
-    if (int32_t rc = SelectCollection(index, 0)) CEKXBackdrop::ReportError(rc, kTextCollectionNotShown);
+    if (int32_t rc = SelectCollection(index, 0)) CTZ2PanelHost::ReportError(rc, kTextCollectionNotShown);
     return 0;
 }
 
@@ -91,7 +91,7 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
 
     if (!gRelativeFolderExists(collections, kPathBaseProgram) && !userUsable) {
         // A lookup that succeeded has no code of its own to show: the folders could not be read.
-        CEKXBackdrop::ReportError(supportCode != kResultSuccess ? supportCode : kResultReadWriteFailed,
+        CTZ2PanelHost::ReportError(supportCode != kResultSuccess ? supportCode : kResultReadWriteFailed,
                                   kTextCollectionFoldersUnreadable);
         return 0;
     }
@@ -108,7 +108,7 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
             folders.RemoveAt(folders.Count() - 1);
         }
         if (extraFolders.Add(nullptr) != kResultSuccess) DeleteAll(folders);
-        CEKXBackdrop::ReportError(rc, kTextCollectionFoldersUnreadable);
+        CTZ2PanelHost::ReportError(rc, kTextCollectionFoldersUnreadable);
         return 0;
     }
 
@@ -168,23 +168,23 @@ int32_t CTZ3FrisketPicker::ScanCollectionFolders()
 int32_t CTZ3FrisketPicker::CreateCollectionFolder(gCString name)
 {
     if (!IsAcceptableCollectionName(name)) {
-        CEKXBackdrop::ReportError(kResultBadParameter, kTextNewCollectionFailed);
+        CTZ2PanelHost::ReportError(kResultBadParameter, kTextNewCollectionFailed);
         return 0;
     }
     gCFolderRef folder;
     if (int32_t rc = gGetUserSupportFolder(&folder)) {
-        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
+        CTZ2PanelHost::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
     gCString relative = Text(kTextStencilCollectionsFolder);
     (void)relative.Append(gCString(u":"));
     (void)relative.Append(name);
     if (int32_t rc = folder.AppendFolder(relative)) {
-        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
+        CTZ2PanelHost::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
     if (int32_t rc = gCreateFolderPath(&folder)) {
-        CEKXBackdrop::ReportError(rc, kTextNewCollectionFailed);
+        CTZ2PanelHost::ReportError(rc, kTextNewCollectionFailed);
         return 0;
     }
     if (!Append(folders, new gCFolderRef(folder))) return 0;
@@ -204,6 +204,6 @@ int32_t CTZ3FrisketPicker::OpenUserCollectionFolder()
     bool opened = UserCollectionFolder(&folder) == kResultSuccess;
     if (opened && !gFolderExists(&folder)) opened = folder.Create() == kResultSuccess;
     if (opened) opened = gShellOpen(folder.GetFullPath()) == kResultSuccess;
-    if (!opened) CEKXBackdrop::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
+    if (!opened) CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
     return 0;
 }

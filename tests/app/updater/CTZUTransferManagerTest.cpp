@@ -9,6 +9,7 @@
 
 #include "app/updater/CTZUHTTPSession.h"
 #include "app/updater/CTZUTransferManager.h"
+#include "app/updater/CTZUWindowNotices.h"
 #include "app/updater/gUpdaterMessages.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gMessages.h"
@@ -42,6 +43,24 @@ public:
     std::vector<int64_t> failedStates;
     std::vector<std::vector<std::u16string>> replies;
     uint32_t refuse = 0;
+};
+
+// The interface's window listener: each notice logged with whether the backbone had heard of a failure
+// and of a reply by then.
+class RecordingWindow : public CTZUWindowNotices {
+public:
+    explicit RecordingWindow(const RecordingBackbone& b) : backbone(b) {}
+    void BeginBatch() override { Log("begin"); }
+    void EndBatch() override { Log("end"); }
+    void Flush() override { Log("flush"); }
+    void Log(const char* what)
+    {
+        log.push_back(std::string(what) + (backbone.Count(kMsgUpdateFailed) ? " failed" : "") +
+                      (backbone.Count(kMsgUpdateReply) ? " replied" : ""));
+    }
+
+    const RecordingBackbone& backbone;
+    std::vector<std::string> log;
 };
 
 // The manager with its state open to the test.
@@ -202,6 +221,42 @@ TEST_F(TransferManagerTest, TheCheckTimesOutAfterTwentySecondsAcrossTheWrap)
         if (c.fails) EXPECT_EQ(backbone.failedStates[0], 0) << c.waited;
         if (!c.fails) EXPECT_TRUE(backbone.failedStates.empty());
     }
+}
+
+TEST_F(TransferManagerTest, TheWindowHearsOfTheBatchAndTheFlushesAtTheirMoments)
+{
+    RecordingWindow window(backbone);
+    manager->SetWindowNotices(&window);
+    // A timed-out check: its failure notice goes out inside one batch, and the window flushes after.
+    {
+        HttpTestServer server("connection\nread-request\nhold\n");
+        ASSERT_TRUE(server.Started());
+        platform::FakeClock clock(1000);
+        platform::ScopedService<platform::Clock> clockScope(clock);
+        ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
+        clock.Advance(CTZUTransferManager::kTimeoutMilliseconds + 1);
+        manager->Poll();
+        EXPECT_EQ(window.log, (std::vector<std::string>{"begin", "end failed", "flush failed"}));
+    }
+    // An answered check: the progress of its body flushes, and so does its end once it was read.
+    window.log.clear();
+    const std::string body = "Results:[UPTODATE:YES%%]News:[]";
+    const std::string answer = Reply("Content-Length: " + std::to_string(body.size()) + "\r\n", body);
+    HttpTestServer server(answer + answer);
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
+    ASSERT_TRUE(PollUntil([&] { return backbone.Count(kMsgUpdateReply) > 0; }));
+    ASSERT_GE(window.log.size(), 2u);
+    EXPECT_EQ(window.log.front(), "flush failed");
+    EXPECT_EQ(window.log.back(), "flush failed replied");
+    for (const std::string& notice : window.log) EXPECT_EQ(notice.substr(0, 5), "flush");
+
+    // Without a listener the same moments pass quietly.
+    manager->SetWindowNotices(nullptr);
+    window.log.clear();
+    ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
+    ASSERT_TRUE(PollUntil([&] { return backbone.Count(kMsgUpdateReply) > 1; }));
+    EXPECT_TRUE(window.log.empty());
 }
 
 TEST_F(TransferManagerTest, AfterCancelNothingArrivesAndANewCheckMayStart)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ui/panes/CTZ2Pane.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gAlloc.h"
 #include "framework/core/gMessages.h"
@@ -582,6 +583,65 @@ TEST_F(PaneTest, FadesLeaveNothingAroundThePaneOnScreen)
     stage.Run(300);
     ASSERT_EQ(stage.TransitionCount(), 0);
     expectAsBefore("after the fade-out", false);
+}
+
+// A main window for the panels that knows only which pane the host was asked about.
+class FakePanelHost : public CTZ2PanelHost {
+public:
+    CTZ2Pane* FindPanel(ePanel) const override { return toolPicker; }
+    CTZ2PopupManager* GetPopupManager() const override { return nullptr; }
+    CStringPrompt* GetStringPrompt() const override { return nullptr; }
+    bool IsInterfaceHidden() const override { return false; }
+    int32_t AddHiddenPane(CTZ2Pane*) override { return 0; }
+    int32_t HideOrRestorePanes(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t ShowLayerInfo(int32_t, CTZ2Pane*, int32_t, int32_t) override { return 0; }
+    int32_t ShowLayerInfoList(int32_t, CTZ2Pane*, int32_t, int32_t) override { return 0; }
+    int32_t ShowLayerTransformPanel(int32_t) override { return 0; }
+    int32_t ShowFrisketPicker() override { return 0; }
+    int32_t ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*) override { return 0; }
+    int32_t LoadTracingImage() override { return 0; }
+    int32_t GetUnitSetting() const override { return 0; }
+    void SetUnitSetting(int32_t) override {}
+    int32_t GetModifiedAtSavePrompt() const override { return 0; }
+    void SetModifiedAtSavePrompt(int32_t) override {}
+    void ClearPendingAction() override {}
+    CWidget* AddStencilFromFile(const gCFRef*, int32_t, int32_t, int32_t) override { return nullptr; }
+    CWidget* AddStencil(int32_t, int32_t) override { return nullptr; }
+    int32_t ApplyToAllStencils(int32_t) override { return 0; }
+    int32_t StencilIndexOf(const CWidget*) const override { return -1; }
+    void SetPlacingNewStencil(int32_t) override {}
+    std::vector<gCString> GetStencilNames() const override { return {}; }
+    int32_t EmptyCommand321() override { return 0; }
+
+    CTZ2Pane* toolPicker = nullptr;
+};
+
+// A pane that looks for its host while it is being created.
+class HostProbePane : public ProbePane {
+public:
+    int32_t OnCreate() override
+    {
+        hostAtCreate = PanelHost();
+        return 0;
+    }
+    CTZ2PanelHost* hostAtCreate = nullptr;
+};
+
+TEST_F(PaneTest, APaneAsksTheHostItWasHandedFromItsCreateOnAndNoneUnderAPlainRoot)
+{
+    HostProbePane plain;
+    ASSERT_EQ(plain.Create(nullptr, nullptr), 0);
+    EXPECT_EQ(plain.hostAtCreate, nullptr); // the stage's root is no panel host
+    EXPECT_EQ(plain.PanelHost(), nullptr);
+
+    FakePanelHost host;
+    host.toolPicker = &plain;
+    HostProbePane handed;
+    handed.SetPanelHost(&host);
+    ASSERT_EQ(handed.Create(nullptr, nullptr), 0);
+    EXPECT_EQ(handed.hostAtCreate, &host);
+    ASSERT_EQ(handed.PanelHost(), &host);
+    EXPECT_EQ(handed.PanelHost()->FindPanel(CTZ2PanelHost::ePanel::kToolPicker), &plain);
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#include "app/ui/panes/CTZ2PanelHost.h"
+
+#include "framework/core/gCFTypeList.h"
+#include "framework/core/gFileTypes.h"
+#include "framework/core/gReportError.h"
+#include "framework/shell/CAppBase.h"
+#include "framework/shell/gCFileDlg.h"
+#include "framework/widgets/core/CWidget.h"
+
+gCString CTZ2PanelHost::AppText(int64_t id)
+{
+    const CAppBase* app = CAppBase::Get();
+    // Ten-digit ids are kept as the bit pattern of their low 32 bits.
+    return app ? app->GetString(int32_t(uint32_t(id)), 0) : gCString();
+}
+
+void CTZ2PanelHost::ShowFatalMessage(int32_t code, const gCString& detail)
+{
+    if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
+}
+
+void CTZ2PanelHost::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
+
+int32_t CTZ2PanelHost::AskImageFile(gCFRef* file)
+{
+    gCFTypeList types;
+    (void)types.AddTypeGroup(kReadWriteImageTypeBase);
+    types.AddTypes({kFileTypeAllReadWriteImages, kFileTypeListEnd});
+    (void)types.SetSelectedType(kFileTypeAllReadWriteImages);
+    return gAskOpenFile(file, &types);
+}
+
+CTZ2PanelHost* CTZ2PanelHost::Of(CWidget* root) { return dynamic_cast<CTZ2PanelHost*>(root); }

@@ -1,0 +1,93 @@
+#pragma once
+// CTZ2PanelHost: what the panels (colour, layers, paper, stencils) ask of the main window they live
+// in: its other panes, its popup menus and text prompt, the panes it makes on demand, the hidden
+// interface, the new-painting settings and the stencil commands. The main window's backdrop
+// implements it and hands itself to every pane it makes (CTZ2Pane::SetPanelHost); a pane made on its
+// own finds the host of the root it hangs in. Without a host the panels skip what needs one.
+//
+// The texts and the error boxes of the panels need no host: they come from the application.
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/gCString.h"
+
+class CStringPrompt;
+class CTZ2Pane;
+class CTZ2PopupManager;
+class CWidget;
+class gCFRef;
+
+class CTZ2PanelHost {
+public:
+    // The panes the panels look at beside themselves.
+    enum class ePanel : int32_t {
+        kColourPicker,
+        kToolPicker,
+        kToolbox,
+        kLayerStack,
+        kPaperControls,
+        kTraceControls,
+        kGrainPicker,
+        kMenuBar,
+    };
+    // The canvas view's widget id in the main window's tree.
+    static constexpr int32_t kCanvasViewId = 5;
+
+    virtual ~CTZ2PanelHost() = default;
+
+    // ---- Panes, menus, prompt (null: not made) ----
+    virtual CTZ2Pane* FindPanel(ePanel panel) const = 0;
+    virtual CTZ2PopupManager* GetPopupManager() const = 0;
+    virtual CStringPrompt* GetStringPrompt() const = 0;
+
+    // ---- The hidden interface ----
+    virtual bool IsInterfaceHidden() const = 0;
+    // A pane shown while the interface is hidden comes back with it.
+    virtual int32_t AddHiddenPane(CTZ2Pane* pane) = 0;
+    virtual int32_t HideOrRestorePanes(int32_t restore, int32_t animate, int32_t flush) = 0;
+
+    // ---- Panes made on demand: 0, or the code that kept them from showing ----
+    [[nodiscard]] virtual int32_t ShowLayerInfo(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y) = 0;
+    [[nodiscard]] virtual int32_t ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y) = 0;
+    [[nodiscard]] virtual int32_t ShowLayerTransformPanel(int32_t layer) = 0;
+    [[nodiscard]] virtual int32_t ShowFrisketPicker() = 0;
+    [[nodiscard]] virtual int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner) = 0;
+    [[nodiscard]] virtual int32_t LoadTracingImage() = 0;
+
+    // ---- The new painting ----
+    virtual int32_t GetUnitSetting() const = 0;
+    virtual void SetUnitSetting(int32_t unit) = 0;
+    // Whether the painting was changed when the save-first prompt came up for the new painting.
+    virtual int32_t GetModifiedAtSavePrompt() const = 0;
+    virtual void SetModifiedAtSavePrompt(int32_t modified) = 0;
+    // Forgets the command that waited for the save-first question.
+    virtual void ClearPendingAction() = 0;
+
+    // ---- Stencils ----
+    virtual CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y) = 0;
+    virtual CWidget* AddStencil(int32_t x, int32_t y) = 0;
+    virtual int32_t ApplyToAllStencils(int32_t shown) = 0;
+    // The stencil's place in the stencil manager's list, -1 when it holds no such stencil.
+    virtual int32_t StencilIndexOf(const CWidget* stencil) const = 0;
+    // While a stencil dragged out of the picker is being placed (the next stencil's place follows it).
+    virtual void SetPlacingNewStencil(int32_t placing) = 0;
+    // The stencil names read from the preferences.
+    virtual std::vector<gCString> GetStencilNames() const = 0;
+    // The colour picker's menu command 321 (does nothing).
+    virtual int32_t EmptyCommand321() = 0;
+
+    // ---- From the application, for every panel ----
+    // The text of a string id of the application's table; empty without an application.
+    static gCString AppText(int64_t id);
+    // The application's error box (code, detail text); nothing without an application.
+    static void ShowFatalMessage(int32_t code, const gCString& detail);
+    static void ShowFatalMessage(int32_t code, int64_t textId) { ShowFatalMessage(code, AppText(textId)); }
+    // The framework's error box with a string-file text as the detail.
+    static void ReportError(int32_t code, int64_t textId);
+    // The image open dialog of new from image and the tracing image: every read-write image type and
+    // all image files, the latter selected. The dialog's code.
+    [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
+
+    // The host a root implements, or null.
+    static CTZ2PanelHost* Of(CWidget* root);
+};
