@@ -28,7 +28,7 @@ uint32_t Now() { return platform::Clock::Get().Milliseconds(); }
 CBackdrop* MainRoot()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->GetRootWidget() : nullptr;
+    return gBackdropOf(window);
 }
 
 } // namespace

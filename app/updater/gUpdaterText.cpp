@@ -18,7 +18,7 @@ gCString gUpdaterText(int64_t textId)
 void gFlushMainWindow()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
-    if (CBackdrop* root = window ? window->GetRootWidget() : nullptr) root->Flush();
+    if (CBackdrop* root = gBackdropOf(window)) root->Flush();
 }
 
 gCString gUnlinkedText(const gCString& text)
