@@ -1,7 +1,7 @@
 #pragma once
-// CWindowBase: a framework window without the window system: its client size, its root widget, its
-// flags and the forwarding of input events to the root. CWinWindow adds the native window. Every
-// window is in the global window list from construction to destruction.
+// CWindowBase: a framework window without the window system: its client size, its root (which it
+// knows as a CWindowRoot), its flags and the forwarding of input events to the root. CWinWindow adds
+// the native window. Every window is in the global window list from construction to destruction.
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
