@@ -54,7 +54,7 @@ bool Is32(const CImNav& nav) { return nav.locked && nav.pixels && nav.bytesPerPi
 CBackdrop* DeskRoot(CWidget* view)
 {
     if (CWindowBase* window = CAppBase::GetMainWindow())
-        if (CBackdrop* root = window->GetRootWidget()) return root;
+        if (CBackdrop* root = gBackdropOf(window)) return root;
     return view ? dynamic_cast<CBackdrop*>(view->GetRoot()) : nullptr;
 }
 

@@ -49,7 +49,7 @@ float CCanvas::Angle() const { return rotation * kTwoPi; }
 CWidget* CCanvas::RootWidget() const
 {
     if (CWindowBase* window = CAppBase::GetMainWindow())
-        if (CBackdrop* root = window->GetRootWidget()) return root;
+        if (CBackdrop* root = gBackdropOf(window)) return root;
     return view ? view->GetRoot() : nullptr;
 }
 

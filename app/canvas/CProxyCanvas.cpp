@@ -35,7 +35,7 @@ int32_t Nearest(float v) { return int32_t(std::lrintf(v)); }
 CBackdrop* MainRoot()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->GetRootWidget() : nullptr;
+    return gBackdropOf(window);
 }
 
 void FillRow(CPaintCellMap* map, int32_t row, int32_t width, const CPaintCell& cell)

@@ -308,10 +308,10 @@ void CEKXApp::TellNoDisplay()
 
 int32_t CEKXApp::PreTranslateMessage(const platform::Event& message)
 {
-    CWindowBase* main = GetMainWindow();
-    if (!main || !main->root) return kResultSuccess;
+    const CBackdrop* root = gBackdropOf(GetMainWindow());
+    if (!root) return kResultSuccess;
     // A modal pane or a captured widget holds the input.
-    const gCArray<CWidget*>& captures = main->root->captureStack;
+    const gCArray<CWidget*>& captures = root->captureStack;
     if (captures.Count() > 0 && captures.GetAt(captures.Count() - 1)) return kResultSuccess;
     if (message.message == platform::kMsgPenButton && message.wParam == 1) return SendToBackbone(kMsgInkPenDown, this, 0);
     return kResultSuccess;

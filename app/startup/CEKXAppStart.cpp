@@ -25,12 +25,12 @@
 #include "framework/imaging/gScaleNav.h"
 #include "framework/platform/Clipboard.h"
 #include "framework/platform/Clock.h"
-#include "framework/shell/CSplashScreen.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCAppGuards.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/effects/CWidgetEffectShadow.h"
+#include "framework/widgets/splash/CSplashScreen.h"
 
 namespace {
 

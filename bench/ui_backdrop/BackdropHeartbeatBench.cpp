@@ -25,7 +25,7 @@ void BM_IdleBackdropHeartbeat(benchmark::State& state)
         state.SkipWithError("the built Resources/system.grf is missing");
         return;
     }
-    stageRoot.reset(stage.window.root);
+    stageRoot.reset(gBackdropOf(&stage.window));
     stage.window.root = nullptr;
     auto* backdrop = new CEKXBackdrop();
     const gCString name(u"Tintora");

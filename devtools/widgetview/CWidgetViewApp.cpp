@@ -26,7 +26,7 @@ int32_t CWidgetViewApp::OnStart(gCString)
     CBackdrop* root = CBackdrop::CreateByName(&rootName_, &file_, &index_);
     if (!root) return kResultGenericFailure;
     if (int32_t rc = CreateMainWindow(root, -1, 0, 0, rootName_, true)) return rc;
-    gSetBackdropTarget(GetMainWindow() ? GetMainWindow()->root : nullptr);
+    gSetBackdropTarget(gBackdropOf(GetMainWindow()));
     SetModeFlag();
     return kResultSuccess;
 }

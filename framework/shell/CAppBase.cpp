@@ -22,15 +22,15 @@
 #include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/shell/CWindowRoot.h"
 #include "framework/shell/gCTablet.h"
-#include "framework/widgets/core/CBackdrop.h"
-#include "framework/widgets/text/CTextRenderer.h"
-#include "framework/widgets/text/gCFont.h"
 
 namespace {
 
 CAppBase* gApp = nullptr;
 CWindowBase* gMainWindow = nullptr;
+// Constant-initialised: it holds before any dynamic initialiser installs an engine.
+CAppTextEngine gTextEngine;
 
 // Images loaded by id are shared through the image pool, beside those of the shared image lists.
 class CPoolImageStore : public gCImageResourceStore {
@@ -56,6 +56,8 @@ int32_t PlacementSize(float v)
 
 } // namespace
 
+void gSetAppTextEngine(CAppTextEngine engine) { gTextEngine = engine; }
+
 CAppBase* CAppBase::Get() { return gApp; }
 CWindowBase* CAppBase::GetMainWindow() { return gApp ? gMainWindow : nullptr; }
 void CAppBase::SetMainWindow(CWindowBase* window) { gMainWindow = window; }
@@ -69,10 +71,8 @@ CAppBase::CAppBase()
     (void)gSetReportHost(this);
     gSetCommandRoad(&road_);
     gSetImageResourceStore(&gPoolImageStore);
-    // Text needs FreeType and the coverage gamma tables before any window exists. Without FreeType
-    // the program still runs; text then draws nothing.
-    (void)gInitFreeType();
-    gBuildTextGammaTables(1.0f);
+    // Text needs its engine before any window exists.
+    if (gTextEngine.start) gTextEngine.start();
 }
 
 CAppBase::~CAppBase()
@@ -92,7 +92,7 @@ CAppBase::~CAppBase()
     gFreeFileTypeTables();
     if (gApp == this) gApp = nullptr;
     gMainWindow = nullptr;
-    gDoneFreeType(); // after the pools: fonts are pooled
+    if (gTextEngine.end) gTextEngine.end(); // after the pools: fonts are pooled
 }
 
 int32_t CAppBase::Initialise()
@@ -200,7 +200,7 @@ void CAppBase::ShowSystemCursor()
     systemCursorShown = 1;
 }
 
-static CBackdrop* MainRoot()
+static CWindowRoot* MainRoot()
 {
     CWindowBase* w = CAppBase::GetMainWindow();
     return w ? w->root : nullptr;
@@ -208,12 +208,12 @@ static CBackdrop* MainRoot()
 
 void CAppBase::HideWidgetCursor()
 {
-    if (CBackdrop* root = MainRoot()) (void)root->HideCursor();
+    if (CWindowRoot* root = MainRoot()) (void)root->HideCursor();
 }
 
 void CAppBase::ShowWidgetCursor()
 {
-    CBackdrop* root = MainRoot();
+    CWindowRoot* root = MainRoot();
     if (!root) return;
     HideSystemCursor();
     (void)root->ShowCursor();
@@ -221,7 +221,7 @@ void CAppBase::ShowWidgetCursor()
 
 int32_t CAppBase::IsWidgetCursorShown()
 {
-    CBackdrop* root = MainRoot();
+    CWindowRoot* root = MainRoot();
     return root && root->IsCursorShown() && !systemCursorShown ? 1 : 0;
 }
 
@@ -234,7 +234,7 @@ void CAppBase::HideAllCursors()
 void CAppBase::UpdateWidgetCursor()
 {
     if (GetMainWindow() && widgetCursorEnabled == 1) {
-        if (CBackdrop* root = MainRoot()) (void)root->UpdateCursorPosition();
+        if (CWindowRoot* root = MainRoot()) (void)root->UpdateCursorPosition();
     }
 }
 
@@ -336,30 +336,33 @@ int32_t CAppBase::CreateTabletInput()
 
 CWindowBase* CAppBase::NewWindowObject() { return new CAppWindow(); }
 
-int32_t CAppBase::CreateMainWindow(CBackdrop* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
+int32_t CAppBase::CreateMainWindow(CWindowRoot* root, int32_t iconId, int32_t w, int32_t h, const gCString& title,
                                    bool keepTaskbar)
 {
     CWindowBase* window = NewWindowObject();
     if (!window) return kResultNoMemory;
     SetMainWindow(window);
     if (w == 0 && h == 0 && root) {
-        w = PlacementSize(root->GetPlacement()->xsiz);
-        h = PlacementSize(root->GetPlacement()->ysiz);
+        float placedW = 0.0f;
+        float placedH = 0.0f;
+        root->GetPlacementSize(&placedW, &placedH);
+        w = PlacementSize(placedW);
+        h = PlacementSize(placedH);
     }
-    const gCString name = title.IsEmpty() && root ? root->GetName() : title;
+    const gCString name = title.IsEmpty() && root ? root->GetRootName() : title;
     if (!keepTaskbar) window->coversWholeMonitor = 1;
     window->SetRootWidget(root, true);
     if (!window->Create(w, h, name, iconId)) return kResultGenericFailure;
     return FinishMainWindow(window);
 }
 
-int32_t CAppBase::CreateMainWindowAt(CBackdrop* root, int32_t iconId, int32_t flags, float x, float y, float w,
+int32_t CAppBase::CreateMainWindowAt(CWindowRoot* root, int32_t iconId, int32_t flags, float x, float y, float w,
                                      float h, const gCString& title, bool keepTaskbar)
 {
     auto* window = dynamic_cast<CWinWindow*>(NewWindowObject());
     if (!window) return kResultNoMemory;
     SetMainWindow(window);
-    const gCString name = title.IsEmpty() && root ? root->GetName() : title;
+    const gCString name = title.IsEmpty() && root ? root->GetRootName() : title;
     if (!keepTaskbar) window->coversWholeMonitor = 1;
     window->SetRootWidget(root, true);
     if (!window->CreatePlaced(flags, w, h, x, y, name, iconId)) return kResultGenericFailure;
@@ -368,7 +371,7 @@ int32_t CAppBase::CreateMainWindowAt(CBackdrop* root, int32_t iconId, int32_t fl
 
 int32_t CAppBase::FinishMainWindow(CWindowBase* window)
 {
-    CBackdrop* root = window->root;
+    CWindowRoot* root = window->root;
     if (!root) return kResultGenericFailure;
     if (int32_t rc = root->BuildInterface()) {
         window->SetRootWidget(nullptr, false);

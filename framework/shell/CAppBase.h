@@ -21,8 +21,8 @@
 #include "framework/shell/CResourcePool.h"
 
 class CImageBase;
-class CBackdrop;
 class CWindowBase;
+class CWindowRoot;
 class gCTablet;
 
 // The application pools: 0 text lists and loose resources, 1 images and image lists, 5 fonts (only
@@ -39,6 +39,16 @@ enum eResourcePool : int32_t {
 constexpr int32_t kShutdownClose = 2;
 // Answer of the tick when the window work was skipped (not an error).
 constexpr int32_t kTickSkipped = 2;
+
+// The text engine a higher layer brings (the widget toolkit's fonts): started as each application is
+// made, before any window exists, and ended as it goes, after its resource pools (which hold the
+// fonts) are emptied. The toolkit installs it as its font code is linked in; without one the
+// application has no text engine to start.
+struct CAppTextEngine {
+    void (*start)() = nullptr;
+    void (*end)() = nullptr;
+};
+void gSetAppTextEngine(CAppTextEngine engine);
 
 class CAppBase : public gCCmdTarget, public gCReportHost {
 public:
@@ -162,9 +172,9 @@ public:
     [[nodiscard]] virtual int32_t OnStop() { return 0; }
     [[nodiscard]] virtual int32_t OnIdle() { return 0; }
     // title empty: the root's name. Returns 5 (no window object), 1 (not created) or the root's code.
-    [[nodiscard]] virtual int32_t CreateMainWindowAt(CBackdrop* root, int32_t iconId, int32_t flags, float x, float y,
+    [[nodiscard]] virtual int32_t CreateMainWindowAt(CWindowRoot* root, int32_t iconId, int32_t flags, float x, float y,
                                                      float w, float h, const gCString& title, bool keepTaskbar);
-    [[nodiscard]] virtual int32_t CreateMainWindow(CBackdrop* root, int32_t iconId, int32_t w, int32_t h,
+    [[nodiscard]] virtual int32_t CreateMainWindow(CWindowRoot* root, int32_t iconId, int32_t w, int32_t h,
                                                    const gCString& title, bool keepTaskbar);
     virtual CWindowBase* NewWindowObject();
     virtual bool HasPendingPaint() = 0;

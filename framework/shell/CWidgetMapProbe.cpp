@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "framework/shell/CWinWindow.h"
-#include "framework/widgets/classes/CTransitionWidget.h"
-#include "framework/widgets/core/CBackdrop.h"
+#include "framework/shell/CWindowRoot.h"
 
 namespace {
 
@@ -33,22 +32,6 @@ bool WorkWaiting()
     constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
     return queue.Peek({0, 1, platform::kMsgTimer - 1}, nullptr, false) ||
            queue.Peek({0, platform::kMsgTimer + 1, kLast}, nullptr, false);
-}
-
-void Describe(const CWidget* widget, bool ancestorsShown, std::string& out, bool* transitionShown)
-{
-    const bool shown = ancestorsShown && widget->IsShown();
-    if (shown && widget->GetTypeCode() == kTransitionWidgetTypeCode) *transitionShown = true;
-    if (widget->GetID() != 0) {
-        gCRect r{0, 0, widget->GetWidth(), widget->GetHeight()};
-        widget->LocalToScreenRect(r);
-        out += "widget " + std::to_string(widget->GetID()) + (shown ? " 1 " : " 0 ") + std::to_string(r.left) +
-               ' ' + std::to_string(r.top) + ' ' + std::to_string(r.right - r.left) + ' ' +
-               std::to_string(r.bottom - r.top) + '\n';
-    }
-    for (int32_t i = 0; i < widget->GetChildCount(); ++i) {
-        if (const CWidget* child = widget->GetChild(i)) Describe(child, shown, out, transitionShown);
-    }
 }
 
 } // namespace
@@ -135,11 +118,11 @@ std::string CWidgetMapProbe::DescribeWindows(const gCArray<CWindowBase*>& window
     std::string out;
     bool fade = false;
     for (CWindowBase* window : windows) {
-        const CBackdrop* root = window ? window->GetRootWidget() : nullptr;
+        const CWindowRoot* root = window ? window->GetRootWidget() : nullptr;
         if (!root) continue;
         const auto* native = dynamic_cast<CWinWindow*>(window);
         const bool visible = native && native->Native() && native->Native()->IsVisible();
-        Describe(root, visible, out, &fade);
+        root->DescribeForMap(visible, &out, &fade);
     }
     if (transitionShown) *transitionShown = fade;
     return out;

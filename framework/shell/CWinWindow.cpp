@@ -10,10 +10,8 @@
 #include "framework/imaging/CImage.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CSplashWindow.h"
 #include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/gCTablet.h"
-#include "framework/widgets/core/CBackdrop.h"
 
 using platform::Event;
 using platform::ScreenRect;
@@ -25,6 +23,16 @@ int32_t Round(float v) { return int32_t(std::lrintf(v)); }
 // The end-of-session notice that asks the application to close: the session ends (wParam) and the
 // close-application flag (lParam bit 0) is set.
 bool EndsApplication(const Event& m) { return m.wParam != 0 && (m.lParam & 1) != 0; }
+
+// The window of that native id that answers its messages with its own procedure, if any.
+CWinWindow* OwnProcedureWindow(uint32_t nativeId)
+{
+    for (CWindowBase* w : gWindowList()) {
+        auto* window = dynamic_cast<CWinWindow*>(w);
+        if (window && window->HasOwnProcedure() && window->NativeId() == nativeId) return window;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -44,7 +52,7 @@ int64_t gClassWindowProc(const Event& message)
         return 0;
     }
     // The splash window has a procedure of its own.
-    if (gSplashWindow && message.window == gSplashWindow->NativeId()) return gSplashWindow->WindowProc(message);
+    if (CWinWindow* own = OwnProcedureWindow(message.window)) return own->WindowProc(message);
     auto* main = dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow());
     if (!main) return 0;
     return main->WindowProc(message);
@@ -69,9 +77,9 @@ ScreenRect CWinWindow::WorkArea(bool wholeMonitor) const
     return r;
 }
 
-ScreenRect CWinWindow::AreaRule() const { return WorkArea(root && root->wholeMonitor == kBackdropWholeMonitor); }
+ScreenRect CWinWindow::AreaRule() const { return WorkArea(root && root->CoversWholeMonitor()); }
 
-bool CWinWindow::Framed() const { return root && root->framed == kBackdropFramed; }
+bool CWinWindow::Framed() const { return root && root->IsFramed(); }
 
 bool CWinWindow::Create(int32_t w, int32_t h, gCString title, int32_t iconId)
 {
@@ -116,14 +124,10 @@ bool CWinWindow::CreatePlaced(int32_t flags, float w, float h, float x, float y,
 bool CWinWindow::FinishCreate(int32_t iconId)
 {
     (void)SetIcon(iconId);
+    // A window made without a root shows a plain one.
     if (!root) {
-        auto* plain = new CBackdrop();
-        if (!plain) {
-            Destroy();
-            return false;
-        }
-        root = plain;
-        root->window = this;
+        root = gMakePlainRoot(true);
+        if (root) root->AttachWindow(this);
     }
     return true;
 }
@@ -333,8 +337,8 @@ bool CWinWindow::IsCursorOverWindow()
 
 bool CWinWindow::BeginPresent()
 {
-    if (!native_ || !root || !root->backBuffer) return false;
-    const CImage* back = root->backBuffer;
+    if (!native_ || !root || !root->GetBackBuffer()) return false;
+    const CImage* back = root->GetBackBuffer();
     if (int32_t rc = windowImage.Resize(back->width, back->height)) {
         gReportError(rc, nullptr);
         return false;
@@ -357,7 +361,7 @@ void CWinWindow::PresentRect(const gCRect& rect)
         EndPresent();
         return;
     }
-    CImage* back = root ? root->backBuffer : nullptr;
+    CImage* back = root ? root->GetBackBuffer() : nullptr;
     void* data = nullptr;
     if (!back || back->LockAll(&data) != 0) return;
     windowImage.CopyFrom(back->pixels, back->width, back->height, back->strideBytes, rect);
@@ -387,8 +391,9 @@ void CWinWindow::OnPaint()
     (void)platform::EventQueue::Get().Peek(platform::EventFilter::Message(platform::kMsgPaint, native_->Id()), nullptr,
                                            true);
     // The back buffer as it is, whole: painting never composites.
-    if (!root || root->updatesSuspended || !BeginPresent()) return;
-    PresentRect(gCRect{0, 0, root->backBuffer->width, root->backBuffer->height});
+    if (!root || root->AreUpdatesSuspended() || !BeginPresent()) return;
+    const CImage* back = root->GetBackBuffer();
+    PresentRect(gCRect{0, 0, back->width, back->height});
     EndPresent();
 }
 

@@ -47,6 +47,9 @@ public:
 
     // The window procedure: the message's result.
     virtual int64_t WindowProc(const platform::Event& message);
+    // Whether this window's messages go to its own procedure rather than the main window's (the
+    // splash window's do while it is the splash).
+    virtual bool HasOwnProcedure() const { return false; }
     virtual void OnNcDestroy();
     virtual void OnKeyDown(int32_t virtualKey);
 
@@ -58,7 +61,7 @@ public:
     platform::NativeWindow* Native() const { return native_.get(); }
 
     int32_t systemKeysToKeyDown = 0;
-    // When set, the next size change tells the root first (CBackdrop::OnWindowHook).
+    // When set, the next size change tells the root first (CWindowRoot::OnWindowHook).
     int32_t notifyOnMinMax = 0;
     // What the window shows: the scroll queue moves pixels within it, presenting copies the root's
     // back buffer into it, and the native window is given the changed area from it.

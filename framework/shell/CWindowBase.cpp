@@ -1,9 +1,9 @@
 #include "framework/shell/CWindowBase.h"
 
+#include "framework/core/gCCmdTarget.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/widgets/core/CBackdrop.h"
 
 int32_t gWindowActive = 0;
 int32_t gGestureInput = 1;
@@ -30,7 +30,7 @@ CWindowBase::~CWindowBase()
     DestroyRoot();
 }
 
-void CWindowBase::SetRootWidget(CBackdrop* newRoot, bool keepSize)
+void CWindowBase::SetRootWidget(CWindowRoot* newRoot, bool keepSize)
 {
     if (newRoot == root) return;
     int32_t w = 0;
@@ -44,22 +44,22 @@ void CWindowBase::SetRootWidget(CBackdrop* newRoot, bool keepSize)
     }
     root = newRoot;
     if (root) {
-        root->window = this;
+        root->AttachWindow(this);
         if (resize && w > 0 && h > 0) Report(root->SetSize(w, h, 1));
     }
 }
 
 void CWindowBase::DeleteRoot()
 {
-    CBackdrop* old = root;
+    CWindowRoot* old = root;
     root = nullptr;
     if (!old) return;
     old->OnDetach();
-    if (gGetBackdropTarget() == old) gSetBackdropTarget(nullptr);
+    if (gGetBackdropTarget() == old->GetCommandTarget()) gSetBackdropTarget(nullptr);
     delete old;
 }
 
-bool CWindowBase::HasModalPane() const { return root && root->captureStack.Count() > 0; }
+bool CWindowBase::HasModalPane() const { return root && root->HasModalCapture(); }
 
 void CWindowBase::SetCoverMonitor(int32_t coversMonitor, int32_t value)
 {
@@ -77,7 +77,7 @@ void CWindowBase::Report(int32_t code)
 void CWindowBase::RolloverStep()
 {
     if (gWindowActive == 1 || IsCursorOverWindow()) (void)root->UpdateRollover();
-    else root->rolloverWidget = nullptr;
+    else root->ClearRollover();
 }
 
 int32_t CWindowBase::UpdateCursor()
@@ -96,9 +96,9 @@ int32_t CWindowBase::OnMouseActivity()
 void CWindowBase::OnChar(int32_t code)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchKeyDown(&handler, code));
-    if (handler) return;
+    bool handled = false;
+    Report(root->OnRootKeyDown(code, &handled));
+    if (handled) return;
     CAppBase* app = CAppBase::Get();
     switch (code) {
     case kKeyF7:
@@ -122,76 +122,66 @@ void CWindowBase::OnChar(int32_t code)
 void CWindowBase::OnKeyUp(int32_t vk)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchKeyUp(&handler, vk));
+    Report(root->OnRootKeyUp(vk));
 }
 
 void CWindowBase::OnTimer(int32_t id)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchTimer(&handler, id));
+    Report(root->OnRootTimer(id));
 }
 
 void CWindowBase::OnLButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    CWidget* handler = nullptr;
-    Report(root->DispatchLButtonDown(&handler, &p));
+    Report(root->OnRootLButtonDown(p));
 }
 
 void CWindowBase::OnLButtonUp(gCPoint p)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchLButtonUp(&handler, &p));
+    Report(root->OnRootLButtonUp(p));
 }
 
 void CWindowBase::OnMButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    CWidget* handler = nullptr;
-    Report(root->DispatchMButtonDown(&handler, &p));
+    Report(root->OnRootMButtonDown(p));
     RemovePendingPenButton();
 }
 
 void CWindowBase::OnMButtonUp(gCPoint p)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchMButtonUp(&handler, &p));
+    Report(root->OnRootMButtonUp(p));
 }
 
 void CWindowBase::OnMouseWheel(gCPoint wheel, gCPoint position)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchMouseWheel(&handler, wheel, &position));
+    Report(root->OnRootMouseWheel(wheel, position));
 }
 
 void CWindowBase::OnMouseMove(gCPoint p)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchMouseMove(&handler, &p));
+    Report(root->OnRootMouseMove(p));
 }
 
 void CWindowBase::OnRButtonDown(gCPoint p)
 {
     if (!root) return;
     (void)OnMouseActivity();
-    CWidget* handler = nullptr;
-    Report(root->DispatchRButtonDown(&handler, &p));
+    Report(root->OnRootRButtonDown(p));
     RemovePendingPenButton();
 }
 
 void CWindowBase::OnRButtonUp(gCPoint p)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchRButtonUp(&handler, &p));
+    Report(root->OnRootRButtonUp(p));
 }
 
 void CWindowBase::OnSize(int32_t w, int32_t h)
@@ -207,8 +197,7 @@ void CWindowBase::OnSize(int32_t w, int32_t h)
 void CWindowBase::OnGesture(const gCPoint* anchor, const gCGestureRecord* gesture, int32_t phase)
 {
     if (!root) return;
-    CWidget* handler = nullptr;
-    Report(root->DispatchGesture(&handler, anchor, gesture, int64_t(phase)));
+    Report(root->OnRootGesture(anchor, gesture, int64_t(phase)));
 }
 
 void CWindowBase::DestroyRoot()

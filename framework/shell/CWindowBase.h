@@ -1,7 +1,7 @@
 #pragma once
-// CWindowBase: a framework window without the window system: its client size, its root widget, its
-// flags and the forwarding of input events to the root. CWinWindow adds the native window. Every
-// window is in the global window list from construction to destruction.
+// CWindowBase: a framework window without the window system: its client size, its root (which it
+// knows as a CWindowRoot), its flags and the forwarding of input events to the root. CWinWindow adds
+// the native window. Every window is in the global window list from construction to destruction.
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
@@ -9,9 +9,8 @@
 #include "framework/core/gCPoint.h"
 #include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
+#include "framework/shell/CWindowRoot.h"
 #include "framework/shell/gCGestureRecord.h"
-
-class CBackdrop;
 
 // Placement flags of ComputeFrameRect and CreatePlaced; -1 leaves a value open.
 enum ePlacement : int32_t {
@@ -45,7 +44,7 @@ public:
     [[nodiscard]] virtual int32_t SetSizeAsFraction(float fx, float fy, bool redraw) = 0;
     // Replaces the root (the window owns it: the old one is deleted) and sets its window; keepSize
     // gives the new root the old root's size.
-    virtual void SetRootWidget(CBackdrop* root, bool keepSize);
+    virtual void SetRootWidget(CWindowRoot* root, bool keepSize);
     [[nodiscard]] virtual int32_t Show(bool show) = 0;
     [[nodiscard]] virtual int32_t SetIcon(int32_t id) = 0;
     virtual void Destroy() = 0;
@@ -104,12 +103,13 @@ public:
     // Takes one pending pen-button notice out of the queue (after a middle or right press).
     virtual void RemovePendingPenButton() {}
 
-    CBackdrop* GetRootWidget() const { return root; }
+    // The root as the window knows it; the widget toolkit's gBackdropOf gives it as the backdrop it is.
+    CWindowRoot* GetRootWidget() const { return root; }
 
     int32_t created = 0;
     int32_t width = 0;
     int32_t height = 0;
-    CBackdrop* root = nullptr;
+    CWindowRoot* root = nullptr;
     int32_t coversWholeMonitor = 0;
     int32_t fullScreen = 1;
     int32_t resizable = 0;

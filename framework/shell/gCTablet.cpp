@@ -10,7 +10,6 @@
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CInkInput.h"
-#include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
 
 int32_t gPenUseCursorPosition = 1;

@@ -182,7 +182,7 @@ int32_t CColPick::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     }
     case kMsgFloatingColourChosen: {
         CWindowBase* window = CAppBase::GetMainWindow();
-        CBackdrop* backdrop = window ? window->GetRootWidget() : nullptr;
+        CBackdrop* backdrop = gBackdropOf(window);
         (void)SendToBackbone(kMsgColourChanged, backdrop, value);
         return 0;
     }

@@ -13,7 +13,7 @@ namespace {
 CWidget* MainRoot()
 {
     CWindowBase* main = CAppBase::GetMainWindow();
-    return main ? main->root : nullptr;
+    return gBackdropOf(main);
 }
 } // namespace
 

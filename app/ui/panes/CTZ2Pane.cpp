@@ -32,7 +32,7 @@ CTZ2Pane* PaneOf(int64_t user) { return gMessagePointer<CTZ2Pane>(user); }
 CBackdrop* MainBackdrop()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->root : nullptr;
+    return gBackdropOf(window);
 }
 
 CWidget* LoadRoot(uint32_t kind, int32_t id)

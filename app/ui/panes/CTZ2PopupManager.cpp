@@ -24,7 +24,7 @@ CBackdrop* BackdropOf(CWidget* w) { return w ? dynamic_cast<CBackdrop*>(w->GetRo
 CBackdrop* MainBackdrop()
 {
     CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->root : nullptr;
+    return gBackdropOf(window);
 }
 
 // The text list the finder gives from resource pool 0, else the one the loader reads from the

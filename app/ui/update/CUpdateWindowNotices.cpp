@@ -1,16 +1,11 @@
 #include "app/ui/update/CUpdateWindowNotices.h"
 
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
-CBackdrop* MainRoot()
-{
-    CWindowBase* window = CAppBase::GetMainWindow();
-    return window ? window->GetRootWidget() : nullptr;
-}
+CBackdrop* MainRoot() { return gBackdropOf(CAppBase::GetMainWindow()); }
 
 } // namespace
 

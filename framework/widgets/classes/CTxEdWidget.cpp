@@ -72,8 +72,7 @@ const gCString* CTxEdWidget::CurrentText() const
 
 bool CTxEdWidget::IsMainFocus() const
 {
-    CWindowBase* window = CAppBase::GetMainWindow();
-    CBackdrop* root = window ? window->GetRootWidget() : nullptr;
+    const CBackdrop* root = gBackdropOf(CAppBase::GetMainWindow());
     return root && root->focusedWidget == this;
 }
 

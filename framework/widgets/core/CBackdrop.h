@@ -2,7 +2,8 @@
 // CBackdrop: the root widget of a window. It owns the back buffer the tree is composited into,
 // collects the dirty rectangles and shows them in the window, paints the window's background, keeps
 // the capture stack of modal widgets, the focus record, the software cursor and the rollover record,
-// and converts between screen and tree coordinates through its window.
+// and converts between screen and tree coordinates through its window. It is the root its window
+// knows (CWindowRoot): the window hands it input and presents its back buffer.
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
@@ -10,6 +11,7 @@
 #include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
 #include "framework/imaging/gPixelProc.h"
+#include "framework/shell/CWindowRoot.h"
 #include "framework/widgets/core/CWidget.h"
 
 class CGradient;
@@ -35,7 +37,7 @@ struct CBackdropScroll {
     gCPoint delta{};
 };
 
-class CBackdrop : public CWidget {
+class CBackdrop : public CWidget, public CWindowRoot {
 public:
     // What the root's data block names, collected while it is read.
     class CBWidgetDataHolder : public CWidget::CWidgetDataHolder {
@@ -70,6 +72,8 @@ public:
     int32_t HitTest(const gCPoint* local) override { return 1; }
     [[nodiscard]] int32_t BuildMask(CImageBase* mask) override;
     void SetFocusChain(CWidget* child, CWidget* origin, int32_t announce) override;
+    int32_t GetWidth() const override { return CWidget::GetWidth(); }
+    int32_t GetHeight() const override { return CWidget::GetHeight(); }
     [[nodiscard]] int32_t ReadFromStream(gCStream* stream) override;
     [[nodiscard]] int32_t DispatchKeyDown(CWidget** handledBy, int32_t key) override;
     [[nodiscard]] int32_t DispatchKeyUp(CWidget** handledBy, int32_t key) override;
@@ -92,39 +96,64 @@ public:
     virtual void ReleaseCapture();
     virtual void RenderDirtyRects();
     // The main window's root builds its whole interface here; 0 in the base.
-    [[nodiscard]] virtual int32_t BuildInterface() { return 0; }
-    virtual void EnableFlush() { flushEnabled = 1; }
+    [[nodiscard]] int32_t BuildInterface() override { return 0; }
+    void EnableFlush() override { flushEnabled = 1; }
     virtual int32_t GetGuardValue() const { return updatesSuspended; }
     virtual void SetGuardValue(int32_t value) { updatesSuspended = value; }
     [[nodiscard]] virtual int32_t RenderAll(const gCRect& r);
     virtual int32_t IsFlushEnabled() const { return flushEnabled; }
     virtual uint32_t GetFrameCount() const { return frameCount; }
-    virtual void OnWindowHook() {}
+    void OnWindowHook() override {}
     [[nodiscard]] virtual int32_t QueueScroll(const gCRect& r, const gCPoint& delta);
-    virtual void OnDetach() {}
+    void OnDetach() override {}
     [[nodiscard]] virtual int32_t AddCursor(CWidget* w, const gCPoint& hotSpot);
     [[nodiscard]] virtual int32_t SelectCursorByName(const gCString* name);
     [[nodiscard]] virtual int32_t SelectCursorById(int32_t id);
     [[nodiscard]] virtual int32_t SelectCursorAt(int32_t index);
     [[nodiscard]] virtual int32_t SetCursor(CWidget* w, const gCPoint* hotSpot);
-    [[nodiscard]] virtual int32_t UpdateCursorPosition();
-    virtual int32_t HideCursor();
-    virtual int32_t ShowCursor();
-    virtual int32_t IsCursorShown() const;
+    [[nodiscard]] int32_t UpdateCursorPosition() override;
+    int32_t HideCursor() override;
+    int32_t ShowCursor() override;
+    int32_t IsCursorShown() const override;
     virtual CWidget* GetCursorWidget() const { return cursorWidget; }
     virtual int32_t SuppressPenGestures() { return 0; }
     [[nodiscard]] virtual int32_t DispatchHeartbeatNow() { return DispatchHeartbeat(); }
     // Milliseconds until this root's own heartbeat work is due (UINT32_MAX: none waits); animations
     // made of tweens and time tracks are seen without it.
-    [[nodiscard]] virtual uint32_t NextHeartbeatDue() const { return UINT32_MAX; }
+    [[nodiscard]] uint32_t NextHeartbeatDue() const override { return UINT32_MAX; }
     virtual void SetRolloverEnabled(int32_t value);
     virtual int32_t IsRolloverEnabled() const { return rolloverEnabled; }
     virtual CWidget* GetRolloverWidget() const { return rolloverWidget; }
     virtual CWidget* GetActiveRolloverWidget() const;
-    virtual int32_t UpdateRollover();
+    int32_t UpdateRollover() override;
     // Flashes the rollover widget and opens the developer overlay over it.
     // Opens the developer overlay over this root (0, or 2 when it does not open).
     [[nodiscard]] virtual int32_t ShowDebugInfo();
+
+    // ---- What the window asks of its root (CWindowRoot) ----
+    void AttachWindow(CWindowBase* w) override { window = w; }
+    gCCmdTarget* GetCommandTarget() override { return this; }
+    gCString GetRootName() const override { return GetName(); }
+    void GetPlacementSize(float* width, float* height) override;
+    bool IsFramed() const override { return framed == kBackdropFramed; }
+    bool CoversWholeMonitor() const override { return wholeMonitor == kBackdropWholeMonitor; }
+    CImage* GetBackBuffer() const override { return backBuffer; }
+    bool AreUpdatesSuspended() const override { return updatesSuspended != 0; }
+    void ClearRollover() override { rolloverWidget = nullptr; }
+    bool HasModalCapture() const override { return captureStack.Count() > 0; }
+    [[nodiscard]] int32_t OnRootKeyDown(int32_t key, bool* handled) override;
+    [[nodiscard]] int32_t OnRootKeyUp(int32_t key) override;
+    [[nodiscard]] int32_t OnRootTimer(int32_t timerId) override;
+    [[nodiscard]] int32_t OnRootMouseMove(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootLButtonDown(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootLButtonUp(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootMButtonDown(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootMButtonUp(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootRButtonDown(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootRButtonUp(const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootMouseWheel(const gCPoint& wheel, const gCPoint& p) override;
+    [[nodiscard]] int32_t OnRootGesture(const gCPoint* anchor, const gCGestureRecord* gesture, int64_t phase) override;
+    void DescribeForMap(bool shown, std::string* out, bool* transitionShown) const override;
 
     // The back buffer's pixel at p, 0 outside the root.
     uint32_t* GetPixel(uint32_t* out, const gCPoint& p) const;
@@ -171,6 +200,9 @@ private:
                                         CWidget** handledBy, const gCPoint* point);
     CWidget* CaptureTop() const { return captureStack.Count() ? captureStack.GetAt(captureStack.Count() - 1) : nullptr; }
 };
+
+// The backdrop a window shows (null without a window or a root).
+CBackdrop* gBackdropOf(const CWindowBase* window);
 
 // Suspends presenting while a batch of widget changes is made; the owner flushes afterwards.
 class gCUpdateSuspender {

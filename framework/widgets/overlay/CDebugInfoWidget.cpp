@@ -212,8 +212,7 @@ int32_t CDebugInfoWidget::ClosedOverlayCount() { return int32_t(ClosedOverlays()
 
 CWidget* CDebugInfoWidget::SearchRoot()
 {
-    CWindowBase* window = CAppBase::GetMainWindow();
-    if (window && window->GetRootWidget()) return window->GetRootWidget();
+    if (CBackdrop* root = gBackdropOf(CAppBase::GetMainWindow())) return root;
     return GetRoot();
 }
 

@@ -11,6 +11,7 @@
 #include "framework/platform/SystemFonts.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/text/CGlyphCache.h"
+#include "framework/widgets/text/CTextRenderer.h"
 
 namespace {
 
@@ -35,6 +36,20 @@ gCFont* PooledFont(const gCString& name)
     CAppBase* app = FontPoolOwner();
     return app ? app->AddResource(kPoolFonts, font) : kResultCreateFailed;
 }
+
+// Text needs FreeType and the coverage gamma tables before any window exists. Without FreeType the
+// program still runs; text then draws nothing.
+void StartTextEngine()
+{
+    (void)gInitFreeType();
+    gBuildTextGammaTables(1.0f);
+}
+
+// Every application starts the text engine as it is made and ends it as it goes.
+[[maybe_unused]] const bool gTextEngineInstalled = [] {
+    gSetAppTextEngine({&StartTextEngine, &gDoneFreeType});
+    return true;
+}();
 
 } // namespace
 

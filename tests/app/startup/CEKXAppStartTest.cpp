@@ -306,11 +306,11 @@ TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
     CWindowBase* main = CAppBase::GetMainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_NE(main->root, nullptr);
-    EXPECT_EQ(gGetBackdropTarget(), main->root);
+    EXPECT_EQ(gGetBackdropTarget(), gBackdropOf(main));
     EXPECT_EQ(gGetBackboneTarget(), app.GetBackbone());
     EXPECT_EQ(main->touchFlag, 1);
     EXPECT_EQ(app.heartbeatEnabled, 1);
-    EXPECT_NE(main->root->FindById(5), nullptr);
+    EXPECT_NE(gBackdropOf(main)->FindById(5), nullptr);
     // The about pane reads the application's language.
     app.languageCode = gCString(u"DE");
     EXPECT_EQ(CTZ2About::LanguageCode().ToUtf8(), "DE");

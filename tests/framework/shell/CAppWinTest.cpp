@@ -268,7 +268,7 @@ TEST(CommandLine, QuotesTrimsAndEscapes)
 TEST_F(LoopFixture, CursorBracketAndGuards)
 {
     // The widget cursor is a widget the root draws over its tree.
-    CBackdrop* root = MakeMainWindow()->root;
+    CBackdrop* root = gBackdropOf(MakeMainWindow());
     const gCPoint hotSpot{};
     ASSERT_EQ(root->SetCursor(new CWidget(), &hotSpot), 0);
     // End without Begin does nothing; a second Begin keeps the first one's state.

@@ -96,7 +96,7 @@ struct BackdropStage {
         : prompts(w, h, source)
     {
         // The pane stage's own root stays alive beside the window, for the stage's clean-up.
-        paneRoot.reset(stage.window.root);
+        paneRoot.reset(gBackdropOf(&stage.window));
         stage.window.root = nullptr;
         backdrop = new TestBackdrop();
         const gCString name(u"Tintora");

@@ -23,6 +23,8 @@ public:
     // The destroy message is answered at once: the main window's rule (end the program) is not for
     // the splash.
     int64_t WindowProc(const platform::Event& message) override;
+    // Its messages reach its own procedure while it is the splash window.
+    bool HasOwnProcedure() const override;
 };
 
 // The one splash window while it exists.

@@ -1,4 +1,4 @@
-#include "framework/shell/CSplashScreen.h"
+#include "framework/widgets/splash/CSplashScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "framework/platform/NativeWindow.h"
 #include "framework/platform/ScreenCapture.h"
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CSplashWindow.h"
+#include "framework/widgets/splash/CSplashWindow.h"
 #include "framework/shell/CWinWindow.h"
 
 namespace {

@@ -1,9 +1,10 @@
-#include "framework/shell/CSplashWindow.h"
+#include "framework/widgets/splash/CSplashWindow.h"
 
 #include <new>
 
 #include "framework/shell/CAppBase.h"
-#include "framework/shell/CSplashScreen.h"
+#include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/splash/CSplashScreen.h"
 
 CSplashWindow* gSplashWindow = nullptr;
 
@@ -21,7 +22,7 @@ void CSplashWindow::OnChar(int32_t code)
 
 void CSplashWindow::DestroyRoot()
 {
-    if (CBackdrop* old = root) {
+    if (CWindowRoot* old = root) {
         root = nullptr;
         if (auto* screen = dynamic_cast<CSplashScreen*>(old)) screen->splashWindow = nullptr;
         old->OnDetach();
@@ -41,7 +42,7 @@ bool CSplashWindow::CreateSplash(gCRect rect, gCString title)
             return false;
         }
         plain->framed = kBackdropUnframed;
-        plain->window = this;
+        plain->AttachWindow(this);
         root = plain;
     }
     if (!Create(rect.right - rect.left, rect.bottom - rect.top, std::move(title), -1)) return false;
@@ -51,6 +52,8 @@ bool CSplashWindow::CreateSplash(gCRect rect, gCString title)
     }
     return true;
 }
+
+bool CSplashWindow::HasOwnProcedure() const { return gSplashWindow == this; }
 
 int64_t CSplashWindow::WindowProc(const platform::Event& message)
 {

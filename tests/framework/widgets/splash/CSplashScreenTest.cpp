@@ -1,6 +1,6 @@
 // The splash screen on the fake window system: its rectangle on the work area, the captured
 // background, drawing, keys, and closing it without ending the program.
-#include "framework/shell/CSplashScreen.h"
+#include "framework/widgets/splash/CSplashScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "framework/imaging/CImage.h"
 #include "framework/platform/ScreenCapture.h"
 #include "framework/shell/CAppWindow.h"
-#include "framework/shell/CSplashWindow.h"
 #include "framework/widgets/core/CWidget.h"
+#include "framework/widgets/splash/CSplashWindow.h"
 #include "tests/framework/shell/ShellDoubles.h"
 
 using platform::FakeNativeWindow;
