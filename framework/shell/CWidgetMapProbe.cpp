@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "framework/shell/CModalPump.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/widgets/classes/CTransitionWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -13,12 +14,6 @@
 namespace {
 
 CWidgetMapProbe* gInstalled = nullptr;
-
-bool IsInputMessage(uint32_t message)
-{
-    return (message >= platform::kMsgKeyDown && message <= platform::kMsgSysKeyUp) ||
-           (message >= platform::kMsgMouseMove && message <= platform::kMsgMouseWheel);
-}
 
 bool IsHeartbeat(const platform::Event& e)
 {
@@ -84,7 +79,8 @@ void CWidgetMapProbe::Install(CWidgetMapProbe* probe) { gInstalled = probe; }
 void CWidgetMapProbe::OnMessage(const platform::Event& message)
 {
     if (IsHeartbeat(message)) return;
-    if (IsInputMessage(message.message)) ++inputs_;
+    // The same input a blocked interface drops, the sideways wheel's scroll messages among it.
+    if (CModalPump::IsInput(message.message)) ++inputs_;
     busy_ = true;
     ++activitySinceTick_;
 }
