@@ -53,8 +53,9 @@ settle() { e2e_still; shot "$1"; }
 settle before
 e2e_pixel "$click_x" "$click_y"
 
-# click: the press and the release wait until the program has handled them.
-click() { e2e_click_idle "$click_x" "$click_y"; }
+# click: the press and the release wait until the program has handled them, then the screen until
+# it has stopped changing.
+click() { e2e_click_idle "$click_x" "$click_y"; e2e_still; }
 # until_differs <a> <b> / until_same <a> <b>: screenshots (crop <b>) until it differs from / equals
 # crop <a>, for up to 10 s.
 until_differs() { e2e_wait_until 10 eval "shot $2; differ $1 $2"; }
