@@ -6,18 +6,13 @@
 #include <limits>
 #include <memory>
 
+#include "framework/shell/CModalPump.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/CWindowRoot.h"
 
 namespace {
 
 CWidgetMapProbe* gInstalled = nullptr;
-
-bool IsInputMessage(uint32_t message)
-{
-    return (message >= platform::kMsgKeyDown && message <= platform::kMsgSysKeyUp) ||
-           (message >= platform::kMsgMouseMove && message <= platform::kMsgMouseWheel);
-}
 
 bool IsHeartbeat(const platform::Event& e)
 {
@@ -67,7 +62,8 @@ void CWidgetMapProbe::Install(CWidgetMapProbe* probe) { gInstalled = probe; }
 void CWidgetMapProbe::OnMessage(const platform::Event& message)
 {
     if (IsHeartbeat(message)) return;
-    if (IsInputMessage(message.message)) ++inputs_;
+    // The same input a blocked interface drops, the sideways wheel's scroll messages among it.
+    if (CModalPump::IsInput(message.message)) ++inputs_;
     busy_ = true;
     ++activitySinceTick_;
 }

@@ -6,7 +6,7 @@
 //      widget <id> <shown 0|1> <x> <y> <w> <h>      (screen pixels, every widget with an id)
 //  - "idle <n> <inputs>" is appended to <file>.idle each time the program goes quiet after work: no
 //    message but the heartbeat waiting, nothing shown and no transition in any tree for a few ticks;
-//    <inputs> counts the key and pointer messages handled so far;
+//    <inputs> counts the input messages (keys, pointer, wheel) handled so far;
 //  - "frame <microseconds> <pointer x> <pointer y>" is appended to <file>.frames for every frame shown,
 //    stamped with the monotonic clock, with the pointer position the program last read (what a
 //    stroke drew up to), so that a measurement can tell which frame first shows a pointer move;

@@ -8,24 +8,22 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 e2e_require_paper "$cx" "$cy"
 
-# stroke <y>: a drag from left to right through the middle at that height.
-stroke() { e2e_stroke "$cx" "$1"; }
+# stroke <y>: a drag from left to right through the middle at that height; each move waits until the
+# stroke has read the pointer there.
+stroke() { e2e_stroke_idle "$cx" "$1"; }
 
-# click <x> <y> in window coordinates.
-click() {
-  xdotool mousemove --sync $((X + $1)) $((Y + $2))
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.4
-  xdotool mouseup 1
-  sleep 0.4
-}
+# click <x> <y> in window coordinates: the arc and the slider follow the pointer while the button is
+# held; the press and the release wait until the program has seen them.
+click() { e2e_click_held $((X + $1)) $((Y + $2)); }
 
 stroke $((cy - 60))
 # The picker hangs at (-3, -3); its arc covers (5, 5) to (116, 116) with the corner at the bottom
@@ -45,12 +43,10 @@ red_at() {
   done
   return "$missing"
 }
+# red_shown: red_at on the last screenshot, the probes kept in probes.txt.
+red_shown() { red_at $((cy + 60)) >"$work/probes.txt"; }
 failed=0
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  red_at $((cy + 60)) >"$work/probes.txt" && break
-done
+e2e_wait_until 20 red_shown
 cat "$work/probes.txt"
 red_at $((cy + 60)) >/dev/null || { echo "the second stroke is not red"; failed=1; }
 read -r r g b <<<"$(e2e_channels "$cx" $((cy - 60)))"

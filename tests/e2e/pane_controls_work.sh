@@ -24,16 +24,14 @@ pane_x=$((X + 20))
 pane_y=$((Y + 20))
 at() { echo "$((pane_x + $1)) $((pane_y + $2))"; }
 
-# The pane fades in: wait for its colour at a bare spot of it.
-shown=""
-for attempt in $(seq 1 40); do
-  sleep 0.25
-  import -window root "$work/screen.png"
-  read -r bx by <<<"$(at 380 225)"
-  if e2e_pixel "$bx" "$by" | grep -qi "#707A88"; then shown=1; break; fi
-done
-[ -n "$shown" ] || { echo "the pane did not show: $(e2e_pixel "$bx" "$by")"; cat "$work/out.log"; exit 1; }
-e2e_pixel $((X + 5)) $((Y + 5)) | grep -qi "#3C4650" || { echo "the backdrop is not behind the pane"; exit 1; }
+# The pane fades in over the backdrop: screenshots until both show their colours, the pane's at a bare
+# spot of it.
+read -r bx by <<<"$(at 380 225)"
+pane_shown() { e2e_pixel "$bx" "$by" | grep -qi "#707A88"; }
+backdrop_shown() { e2e_pixel $((X + 5)) $((Y + 5)) | grep -qi "#3C4650"; }
+e2e_wait_until 20 eval 'pane_shown && backdrop_shown'
+pane_shown || { echo "the pane did not show: $(e2e_pixel "$bx" "$by")"; cat "$work/out.log"; exit 1; }
+backdrop_shown || { echo "the backdrop is not behind the pane: $(e2e_pixel $((X + 5)) $((Y + 5)))"; exit 1; }
 # Not blank: the controls' pictures and texts bring many colours.
 colours="$(convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %k info:)"
 echo "colours in the window: $colours"

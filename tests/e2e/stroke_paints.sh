@@ -7,14 +7,18 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 e2e_require_paper "$cx" "$cy"
 
-# One stroke from left to right through the middle.
-e2e_stroke "$cx" "$cy"
+# One stroke from left to right through the middle; each move waits until the stroke has read the
+# pointer there, the release until the program has handled it.
+e2e_stroke_idle "$cx" "$cy"
 
 # blue_along_stroke: 0 when every probe along the drag shows the blue paint.
 blue_along_stroke() {
@@ -26,12 +30,10 @@ blue_along_stroke() {
   done
   return "$missing"
 }
+# blue_shown: blue_along_stroke on the last screenshot, the probes kept in probes.txt.
+blue_shown() { blue_along_stroke >"$work/probes.txt"; }
 failed=0
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  blue_along_stroke >"$work/probes.txt" && break
-done
+e2e_wait_until 20 blue_shown
 cat "$work/probes.txt"
 blue_along_stroke >/dev/null || { echo "no blue paint along the stroke"; failed=1; }
 read -r r g b <<<"$(e2e_channels "$cx" $((cy + 120)))"

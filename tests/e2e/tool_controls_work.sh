@@ -7,8 +7,10 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 export SDL_AUDIODRIVER=dummy
+e2e_mark
 e2e_open_main "$program"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
@@ -43,40 +45,33 @@ differ() {
   [ "${n%.*}" -gt 10 ]
 }
 
-# The pane needs the first painting and the tool selection: wait until its picture stays.
-xdotool mousemove --sync "$click_x" "$click_y"
-shot before
-for attempt in $(seq 1 40); do
-  sleep 0.5
-  shot settled
-  differ before settled >/dev/null || break
-  cp "$work/settled.png" "$work/before.png"
-done
+# The pane needs the first painting and the tool selection: wait until the program has gone idle
+# with the pointer over the toggle, and the screen has stopped changing (the hover tween).
+e2e_wait_idle 60
+e2e_move_idle "$click_x" "$click_y"
+settle() { e2e_still; shot "$1"; }
+settle before
 e2e_pixel "$click_x" "$click_y"
 
+# click: the press and the release wait until the program has handled them, then the screen until
+# it has stopped changing.
+click() { e2e_click_idle "$click_x" "$click_y"; e2e_still; }
+# until_differs <a> <b> / until_same <a> <b>: screenshots (crop <b>) until it differs from / equals
+# crop <a>, for up to 10 s.
+until_differs() { e2e_wait_until 10 eval "shot $2; differ $1 $2"; }
+until_same() { e2e_wait_until 10 eval "shot $2; ! differ $1 $2"; }
+
 failed=0
-xdotool click 1
-changed=1
-for attempt in $(seq 1 20); do
-  sleep 0.5
-  shot after
-  differ before after && { changed=0; break; }
-done
-[ "$changed" -eq 0 ] || { echo "the toggle does not show the change"; failed=1; }
-# The change stays: the pane ignores the echo of its own property message.
-sleep 1
-shot later
+click
+until_differs before after || { echo "the toggle does not show the change"; failed=1; }
+# The change stays: the pane ignores the echo of its own property message, which the program handled
+# before it went idle after the click.
+settle later
 differ after later && { echo "the toggle went back by itself"; failed=1; }
 
 # A second click switches the property back.
-xdotool click 1
-back=1
-for attempt in $(seq 1 20); do
-  sleep 0.5
-  shot again
-  differ before again || { back=0; break; }
-done
-[ "$back" -eq 0 ] || { echo "the second click did not switch the property back"; failed=1; }
+click
+until_same before again || { echo "the second click did not switch the property back"; failed=1; }
 
 e2e_close
 exit "$failed"

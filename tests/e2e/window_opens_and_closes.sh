@@ -6,8 +6,12 @@ set -u
 program="$1"
 . "$(dirname "$0")/xvfb_session.sh"
 e2e_start
+e2e_map_on
 
+e2e_mark
 e2e_open_main "$program"
+e2e_wait_idle 60
+e2e_window_again
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
@@ -15,18 +19,16 @@ echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
 
 # A new painting takes the window's size: the paper shows from corner to corner (the top right corner
 # is clear of the panes, which float over the paper elsewhere).
-sleep 0.5
-for attempt in $(seq 1 40); do
-  import -window root "$work/screen.png"
+# paper_shown: both probes of the last screenshot show paper.
+paper_shown() {
+  local probe
   inside="$(e2e_pixel $((X + WIDTH - 4)) $((Y + 3)))"
   centre="$(e2e_pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))"
-  paper=1
   for probe in "$inside" "$centre"; do
-    echo "$probe" | grep -qiE "#(F[0-9A-F]|E[0-9A-F]){3}" || paper=0
+    echo "$probe" | grep -qiE "#(F[0-9A-F]|E[0-9A-F]){3}" || return 1
   done
-  [ "$paper" -eq 1 ] && break
-  sleep 0.5
-done
+}
+e2e_wait_until 20 paper_shown
 echo "corner pixel: $inside"
 echo "centre pixel: $centre"
 for probe in "$inside" "$centre"; do

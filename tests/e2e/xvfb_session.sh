@@ -604,3 +604,23 @@ e2e_find_panel() {
   [ -n "$run" ] || return 1
   panel_height="${run#* }"
 }
+
+# ---- Clicks on controls that follow the held button in a loop ----
+# e2e_click_held <x> <y>: a left click at a screen point on a control that, while the button is held,
+# follows the live pointer in a loop and handles no messages (so the press never goes idle): after
+# the press the pointer steps one pixel right and back, each step waiting until the program has read
+# the pointer there, so the loop has seen the press at the point; the release waits until the program
+# has handled it.
+e2e_click_held() {
+  e2e_move_idle "$1" "$2"
+  e2e_mark
+  xdotool mousedown 1
+  xdotool mousemove "$(($1 + 1))" "$2"
+  e2e_wait_pointer "$(($1 + 1))" "$2"
+  e2e_mark
+  xdotool mousemove "$1" "$2"
+  e2e_wait_pointer "$1" "$2"
+  e2e_mark
+  xdotool mouseup 1
+  e2e_wait_idle
+}

@@ -9,6 +9,7 @@ program="$1"
 inspect="$2"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 
 painting="$work/picture.tzp"
 png="$work/picture.png"
@@ -16,35 +17,31 @@ psd="$work/picture.psd"
 # An export replaces whatever has the chosen name.
 echo "not a picture" >"$png"
 
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 e2e_require_paper "$cx" "$cy"
-e2e_stroke "$cx" "$cy"
-xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 4))
+e2e_stroke_idle "$cx" "$cy"
+e2e_move_idle $((X + 20)) $((Y + HEIGHT - 4))
 
 # Save, then export twice. The program does one thing at a time: by the time it has quit, each
 # command before the quit has finished writing.
-# Input that arrives while a dialog is up is dropped, so each command waits for the dialog before it.
-dialog_then_settle() {
-  local want="$1"
-  for i in $(seq 1 300); do [ "$(e2e_dialog_calls)" -ge "$want" ] && break; sleep 0.1; done
-  sleep 1
+# Input that arrives while a dialog is up is dropped, so each command waits until the dialog has
+# answered and the program has gone idle after handling the answer.
+command_through_dialog() {
+  e2e_answer "$1"
+  e2e_mark
+  e2e_key "$2"
+  e2e_wait_dialog "$3" || { echo "$2 brought no file dialog"; cat "$work/out.log"; exit 1; }
 }
-e2e_answer "$painting"
-e2e_key ctrl+s
-dialog_then_settle 1
-e2e_answer "$png"
-e2e_key ctrl+e
-dialog_then_settle 2
-e2e_answer "$psd"
-e2e_key ctrl+e
-dialog_then_settle 3
-e2e_answer "$work/no such folder/picture.png"
-e2e_key ctrl+e
-dialog_then_settle 4
+command_through_dialog "$painting" ctrl+s 1
+command_through_dialog "$png" ctrl+e 2
+command_through_dialog "$psd" ctrl+e 3
+command_through_dialog "$work/no such folder/picture.png" ctrl+e 4
+e2e_focus
 xdotool key --clearmodifiers alt+F4
-for i in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && { echo "the program did not quit"; e2e_close; exit 1; }
+e2e_wait_state 60 e2e_ended || { echo "the program did not quit"; e2e_close; exit 1; }
 wait "$app_pid"
 rc=$?
 app_pid=""

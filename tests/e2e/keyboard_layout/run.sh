@@ -19,8 +19,10 @@ else
   echo "setxkbmap or xkbcomp is missing: the German keyboard part is left out"
 fi
 
+e2e_mark
 e2e_open_main "$program"
 e2e_geometry
+e2e_wait_idle 60
 . "$(dirname "$0")/../layers/layer_steps.sh"
 start_ready
 failed=0
@@ -32,10 +34,10 @@ wait_for painted_row -80 || { echo "the stroke left no paint"; cat "$work/out.lo
 settle painted
 
 if [ "$keyboard" = 1 ]; then
-  e2e_key ctrl+z
+  e2e_key_idle ctrl+z
   if wait_for canvas_is blank; then echo "Ctrl+Z on the German keyboard undoes the stroke"
   else fail "Ctrl+Z did not undo: the canvas differs from before the stroke in $(changed blank now) pixels"; fi
-  e2e_key ctrl+y
+  e2e_key_idle ctrl+y
   if wait_for canvas_is painted; then echo "Ctrl+Y on the German keyboard redoes it"
   else fail "Ctrl+Y did not redo: the canvas differs from the painted one in $(changed painted now) pixels"; fi
 fi
@@ -43,17 +45,23 @@ fi
 # With the wheel set to scroll the canvas (Edit, Options, "Mouse wheel scrolls the canvas": the third
 # row from the end), three notches to the right move the view; three to the left bring it back exactly.
 e2e_click_widget 8022:3
-for key in Up Right Up Up Up Return; do e2e_key "$key"; sleep 0.4; done
+for key in Up Right Up Up Up Return; do menu_key "$key"; done
 away
 settle painted
-xdotool mousemove --sync "$cx" "$cy"
-xdotool click --repeat 3 --delay 80 7
+# wheel <button>: three notches over the canvas's centre; waits until the program has handled input
+# after them.
+wheel() {
+  e2e_move_idle "$cx" "$cy"
+  e2e_mark
+  xdotool click --repeat 3 --delay 80 "$1"
+  e2e_wait_idle
+}
+wheel 7
 away
 moved() { canvas_crop now; [ "$(changed painted now)" -gt 500 ]; }
 if wait_for moved; then echo "the sideways wheel moves the view"
 else fail "the sideways wheel left the view where it was"; fi
-xdotool mousemove --sync "$cx" "$cy"
-xdotool click --repeat 3 --delay 80 6
+wheel 6
 away
 if wait_for canvas_is painted; then echo "and back the other way"
 else fail "the view did not come back: $(changed painted now) pixels differ"; fi

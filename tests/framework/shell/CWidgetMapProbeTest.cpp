@@ -84,15 +84,16 @@ TEST_F(ProbeFixture, MapListsWidgetsWithIdsAndIsRewrittenOnlyWhenTheTreeChanged)
     // Input handled without a change to the tree: a new idle line counting it, the same map.
     Handle(platform::kMsgMouseMove);
     Handle(platform::kMsgLButtonDown);
-    Handle(platform::kMsgPaint); // work, but not input
-    EXPECT_EQ(TickUntilIdle(), "idle 1 0\nidle 2 2\n");
+    Handle(platform::kMsgHScroll); // a notch of the sideways wheel
+    Handle(platform::kMsgPaint);   // work, but not input
+    EXPECT_EQ(TickUntilIdle(), "idle 1 0\nidle 2 3\n");
     EXPECT_EQ(probe.MapSerial(), 1);
 
     // A widget moved and one shown: the map is written anew.
     panel->frameRect = {20, 20, 120, 60};
     root->GetChild(0)->shown = 1;
     Handle(platform::kMsgKeyDown);
-    EXPECT_EQ(TickUntilIdle(), "idle 1 0\nidle 2 2\nidle 3 3\n");
+    EXPECT_EQ(TickUntilIdle(), "idle 1 0\nidle 2 3\nidle 3 4\n");
     EXPECT_EQ(ReadFile(map),
               "map 2\n"
               "widget 11 1 500 300 100 100\n"
