@@ -12,6 +12,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CAppBase.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int32_t kVirtualKeySpace = 32;
 constexpr int32_t kStockCursorCanvas = 34;
 constexpr int32_t kStockCursorAlternate = 41;
-constexpr int64_t kTextNoPaintLayer = 3000000069;
 constexpr float kPressureCap = 1.224f;
 
 // Sets a flag of the canvas for the life of the scope and puts the other value back on every way out.

@@ -24,7 +24,6 @@
 namespace {
 
 // Texts of the string files.
-constexpr int64_t kTextExportProgress = 3000000268;
 
 // A new painting that fails for lack of memory is retried once at this size.
 constexpr int32_t kRetryWidth = 800;
@@ -524,7 +523,7 @@ int32_t CCanvas::Export(gCStream* stream, int32_t fileTypeId)
     gMakeFormatKey(key);
     const bool keepsAlpha = key.View() == u"psd" || key.View() == u"png";
 
-    gCProgress progress(3, GetText(kTextExportProgress), 0);
+    gCProgress progress(3, GetText(kTextSavingPainting), 0);
     if (keepsAlpha) {
         if (int32_t rc = RenderLayer(kRenderAllPlain, 1)) return rc;
     } else {

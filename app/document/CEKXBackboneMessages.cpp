@@ -24,7 +24,6 @@ constexpr int32_t kMaxPaintingSide = 32000;
 constexpr float kMinResolution = 10.0f;
 constexpr float kMaxResolution = 6000.0f;
 constexpr float kMaxPrintResolution = 3000.0f;
-constexpr int64_t kTextResizeFailed = 3000000312;
 
 float ClampResolution(float resolution) { return std::clamp(resolution, kMinResolution, kMaxResolution); }
 

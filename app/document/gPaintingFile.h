@@ -16,7 +16,6 @@ class gCProgress;
 class gCStream;
 
 // The progress title of saving (the string files have no text of it).
-inline constexpr int64_t kTextSavingPainting = 3000000268;
 // The longest preview side.
 inline constexpr int32_t kPreviewSide = 200;
 // The sides a painting file may give its canvas.

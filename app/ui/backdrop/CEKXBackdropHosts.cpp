@@ -7,6 +7,7 @@
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/shell/gCTablet.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // The message of a preferences file that cannot be read on.
-constexpr uint32_t kTextPreferencesUnreadable = 3000000012u;
 
 CWindowBase* MainWindow() { return CAppBase::GetMainWindow(); }
 
@@ -152,7 +152,7 @@ bool CEKXBackdrop::GetPickerStencilNames(std::vector<gCString>* names) const
 
 void CEKXBackdrop::ShowReadError(int32_t code)
 {
-    ShowFatalMessage(code, int64_t(kTextPreferencesUnreadable));
+    ShowFatalMessage(code, kTextPreferencesUnreadable);
 }
 
 // ---- What the panes read -----------------------------------------------------------------------------
