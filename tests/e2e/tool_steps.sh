@@ -97,17 +97,11 @@ widget_centre() {
     px="$2"; py="$3"
   fi
 }
-# click_at <x> <y>: a left click, then the pointer goes away (a button under it would show its hover
-# look) and the program settles.
+# click_at <x> <y>: a left click (the move, the press and the release each waited for: the sampler
+# takes its colour while the button is held), then the pointer goes away (a button under it would
+# show its hover look) and the program settles.
 click_at() {
-  mark
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.1
-  mark
-  xdotool mouseup 1
-  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
+  e2e_click_idle "$1" "$2"
   mark
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
@@ -142,24 +136,13 @@ picker_shows_chosen() {
 toolbox_diff() { toolbox_centre "$3"; diff_in "$1" "$2" 36 36 $((px - 18)) $((py - 18)); }
 
 # drag <x1> <y1> <x2> <y2>: a press, eight moves on the line and a release; then the pointer goes
-# away. The stroke loop reads the live pointer: the program gets time to take the press first.
+# away. The stroke loop reads the live pointer: each move waits until it has read the pointer there,
+# and the release is handled before the pointer leaves (the loop would otherwise draw on towards the
+# parking place).
 drag() {
-  local i
-  mark
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.3
-  for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-    sleep 0.05
-  done
-  sleep 0.2
-  # The release is handled before the pointer leaves: a loop that follows the live pointer would
-  # otherwise draw on towards the parking place.
-  mark
-  xdotool mouseup 1
-  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
+  local i points=()
+  for i in 1 2 3 4 5 6 7 8; do points+=("$(($1 + ($3 - $1) * i / 8)),$(($2 + ($4 - $2) * i / 8))"); done
+  e2e_drag_idle 1 "$1,$2" "${points[@]}"
   mark
   xdotool mousemove --sync "$park_x" "$park_y"
   settle

@@ -586,6 +586,46 @@ e2e_dark_run() {
     sed -n 's/^\([0-9]*\),\([0-9]*\): (\([0-9]*\),.*/\1 \2 \3/p' |
     awk '{ at = $1 + $2 } $3 < 160 && first == "" { first = at } $3 >= 160 && first != "" { print first, at - first; exit }'
 }
+# e2e_drag_idle <button>[:<key>] <x,y> <x,y>...: the button pressed at the first point, with the key
+# held through the drag when one is named, and moved through the others in turn: the move to the
+# first point waits until the program has handled it, each step until the program's drag loop has
+# read the pointer there, and the release until the program is idle again.
+e2e_drag_idle() {
+  local button="${1%%:*}" key="" first="$2" point last
+  [ "$button" != "$1" ] && key="${1#*:}"
+  shift 2
+  e2e_move_idle "${first%,*}" "${first#*,}"
+  if [ -n "$key" ]; then
+    e2e_focus
+    xdotool keydown "$key"
+  fi
+  e2e_mark
+  xdotool mousedown "$button"
+  last="$first"
+  for point in "$@"; do
+    [ "$point" = "$last" ] && continue
+    e2e_mark
+    xdotool mousemove "${point%,*}" "${point#*,}"
+    e2e_wait_pointer "${point%,*}" "${point#*,}"
+    last="$point"
+  done
+  e2e_mark
+  xdotool mouseup "$button"
+  [ -n "$key" ] && xdotool keyup "$key"
+  e2e_wait_idle
+}
+
+# e2e_tap_idle <x> <y> [button]: a click at a screen point (left by default) whose press and release
+# go together, for a press that starts a loop of its own until the release (a menu, a control's
+# pressed look, a pane's drag), which keeps the program from going idle while the button is held: the
+# move waits until the program has handled it, the click until it has gone idle after it.
+e2e_tap_idle() {
+  e2e_move_idle "$1" "$2"
+  e2e_mark
+  xdotool mousedown "${3:-1}" mouseup "${3:-1}"
+  e2e_wait_idle
+}
+
 # e2e_find_panel: panel_top, panel_left and panel_height of the layer panel, from the last screenshot.
 # The panel is the dark block that reaches the window's right edge below the menu bar; 21 px into it,
 # between the menu button and the entries, a row holds nothing but its background, and so does its

@@ -23,20 +23,9 @@ shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } EN
 
 # drag <x0> <y0> <x1> <y1>: a left drag in small steps, each waited for.
 drag() {
-  local step
-  e2e_mark
-  xdotool mousemove --sync "$1" "$2"
-  e2e_wait_idle
-  e2e_mark
-  xdotool mousedown 1
-  sleep 0.3
-  for step in $(seq 1 10); do
-    xdotool mousemove $(($1 + ($3 - $1) * step / 10)) $(($2 + ($4 - $2) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.3
-  xdotool mouseup 1
-  e2e_wait_idle
+  local step points=()
+  for step in $(seq 1 10); do points+=("$(($1 + ($3 - $1) * step / 10)),$(($2 + ($4 - $2) * step / 10))"); done
+  e2e_drag_idle 1 "$1,$2" "${points[@]}"
 }
 # click_ordered <id> <n> <x|y>: a click on the n-th shown widget with that id, counted left to right
 # (x) or top to bottom (y), as the map places them (the map lists them in tree order).

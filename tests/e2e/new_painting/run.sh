@@ -14,8 +14,9 @@ e2e_start
 e2e_map_on
 
 shot() { e2e_shot; }
-click() { e2e_click "$1" "$2"; sleep 0.3; }
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# Each click and key waits until the program has handled it.
+click() { e2e_tap_idle "$1" "$2"; }
+key() { e2e_key_idle "$@"; }
 wait_for() { e2e_wait_or_fail "$@"; }
 
 e2e_open_main "$program"

@@ -16,20 +16,16 @@ e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
 # press_at <pane> <dx> <dy> [button]: a press and release at an offset from the pane root's top left.
-# A press that a pane swallows gives the program no work, so there is no idle line to wait for: the
-# button is held long enough for a busy program, as in e2e_click.
+# Every button message counts as input, even one a pane swallows; a press that starts a pane's own
+# drag keeps the program busy until the release, so the two go together.
 press_at() {
   e2e_widget_rect "$1"
-  xdotool mousemove --sync $((wx + $2)) $((wy + $3))
-  sleep 0.3
-  xdotool mousedown "${4:-1}"
-  sleep 0.3
-  xdotool mouseup "${4:-1}"
+  e2e_tap_idle $((wx + $2)) $((wy + $3)) "${4:-1}"
 }
 
 # The canvas beside the panes: left column, under the colour picker, right of the tool picker.
-xdotool mousemove --sync "$cx" "$cy"
-e2e_shot
+e2e_move_idle "$cx" "$cy"
+e2e_still
 e2e_crop before_left "$X" $((Y + 150)) 300 $((HEIGHT - 150))
 
 # Colour picker (root 5000 at -3,-3, 160 x 160): the value box (76..124, 130..152), the gap
@@ -55,19 +51,20 @@ press_at 9000 80 115
 press_at 8000 240 20
 press_at 51700 60 4
 
-xdotool mousemove --sync "$cx" "$cy"
-sleep 1
-e2e_shot
+e2e_move_idle "$cx" "$cy"
+e2e_still
 e2e_crop after_left "$X" $((Y + 150)) 300 $((HEIGHT - 150))
 failed=0
 moved="$(e2e_changed before_left after_left)"
 [ "$moved" = 0 ] || { echo "the canvas beside the panes changed: $moved pixels"; failed=1; }
 
-# Quitting asks nothing: the painting was never changed.
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.2
+# Quitting asks nothing: the painting was never changed. The program either ends or shows its save
+# prompt (widget 1000) in the widget map.
+e2e_focus
+e2e_mark
 xdotool key --clearmodifiers alt+F4
-for i in $(seq 1 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+ended_or_asked() { e2e_ended || { e2e_idle_seen && e2e_shown 1000; }; }
+e2e_wait_state 60 ended_or_asked
 if kill -0 "$app_pid" 2>/dev/null; then
   echo "quitting asked to save: the painting counts as changed"
   e2e_shot

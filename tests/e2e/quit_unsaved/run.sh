@@ -19,18 +19,24 @@ e2e_geometry
 e2e_require_paper "$cx" "$cy"
 
 # A stroke below the middle changes the painting; the pointer then rests away from the prompt's place.
-e2e_stroke "$cx" $((cy + 150))
-xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
+e2e_stroke_idle "$cx" $((cy + 150))
+e2e_move_idle "$cx" $((Y + HEIGHT - 30))
 # The prompt (330 x 122) stands in the middle of the window, its buttons Yes, No and Cancel (110 x 40
 # each) side by side along its bottom edge.
 prompt_crop() { e2e_crop "$1" $((cx - 165)) $((cy - 61)) 330 122; }
 button_y=$((cy - 61 + 102))
 no_x=$cx
 cancel_x=$((cx + 110))
-# answer <x>: a click on a button's caption, the pointer then away from the prompt.
+# answer <x>: a click on a button's caption, the pointer then away from the prompt; each step waits
+# until the program has handled it.
 answer() {
-  e2e_click "$1" "$button_y"
-  xdotool mousemove --sync "$cx" $((Y + HEIGHT - 30))
+  e2e_tap_idle "$1" "$button_y"
+  e2e_move_idle "$cx" $((Y + HEIGHT - 30))
+}
+# answer_last <x>: as answer, for the button that ends the program: the click is not waited for.
+answer_last() {
+  e2e_move_idle "$1" "$button_y"
+  xdotool mousedown 1 mouseup 1
 }
 settled() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ] || { cp "$work/now.png" "$work/calm.png"; false; }; }
 shot
@@ -50,7 +56,7 @@ prompt_gone() { prompt_crop now; [ "$(e2e_changed calm now)" = 0 ]; }
 
 # 1. Alt+F4 asks; Cancel keeps the program and the painting.
 : >"$work/last.png"
-e2e_key alt+F4
+e2e_key_idle alt+F4
 wait_for "Alt+F4 showed no save prompt" prompt_shown
 cp "$work/screen.png" "$work/shot-prompt.png"
 running || { echo "Alt+F4 ended the program without asking"; exit 1; }
@@ -64,15 +70,14 @@ echo "cancelled: the program runs on"
 # (widget 8022) are listed Help, Tools, Edit, File in the widget map.
 : >"$work/last.png"
 e2e_widget_rect 8022:4
-e2e_click $((wx + ww / 2)) $((wy + wh / 2))
-sleep 0.5
-e2e_key Up
-e2e_key Return
+e2e_tap_idle $((wx + ww / 2)) $((wy + wh / 2))
+e2e_key_idle Up
+e2e_key_idle Return
 wait_for "the menu's Quit showed no save prompt" prompt_shown
 cp "$work/screen.png" "$work/shot-prompt-again.png"
 echo "Quit: the save prompt shows"
-answer "$no_x"
-for i in $(seq 1 150); do running || break; sleep 0.2; done
+answer_last "$no_x"
+e2e_wait_state 30 e2e_ended
 running && { echo "a click on No did not end the program"; exit 1; }
 wait "$app_pid"
 rc=$?

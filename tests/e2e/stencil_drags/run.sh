@@ -11,32 +11,11 @@ program="$1"
 e2e_start
 . "$(dirname "$0")/../stencils/stencil_steps.sh"
 
-# press_path <button> <modifier or ""> <x,y> <x,y>...: the button pressed at the first point, with the
-# key held, and moved through the others; the press waits until the program has handled the move to
-# the first point, each step until the program's drag loop has read the pointer there, and the release
-# until the program is idle again.
+# press_path <button> <modifier or ""> <x,y> <x,y>...: the harness's drag, the key held through it.
 press_path() {
-  local button="$1" modifier="$2" first="$3" point last
-  shift 3
-  e2e_move_idle "${first%,*}" "${first#*,}"
-  if [ -n "$modifier" ]; then
-    e2e_focus
-    xdotool keydown "$modifier"
-  fi
-  e2e_mark
-  xdotool mousedown "$button"
-  last="$first"
-  for point in "$@"; do
-    [ "$point" = "$last" ] && continue
-    e2e_mark
-    xdotool mousemove "${point%,*}" "${point#*,}"
-    e2e_wait_pointer "${point%,*}" "${point#*,}"
-    last="$point"
-  done
-  e2e_mark
-  xdotool mouseup "$button"
-  [ -n "$modifier" ] && xdotool keyup "$modifier"
-  e2e_wait_idle
+  local button="$1" modifier="$2"
+  shift 2
+  e2e_drag_idle "$button${modifier:+:$modifier}" "$@"
 }
 # right_drag <x0> <y0> <dx> <dy>: the right button held from a point along a path in ten steps.
 right_drag() {

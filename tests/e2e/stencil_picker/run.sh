@@ -42,44 +42,27 @@ other_stencil() {
 }
 
 # drag_cell <n> <x> <y>: presses on the n-th item cell, moves past the click distance, then on to the
-# screen point in steps and lets go there.
+# screen point in steps and lets go there; each step waits until the program has taken it.
 drag_cell() {
-  local i sx sy
+  local i sx sy points=()
   cell_rect "$1"
   sx=$((wx + ww / 2))
   sy=$((wy + wh / 2))
-  xdotool mousemove --sync "$sx" "$sy"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mousemove "$((sx + 12))" "$((sy + 12))"
-  sleep 0.5
+  points+=("$((sx + 12)),$((sy + 12))")
   for i in $(seq 1 12); do
-    xdotool mousemove $((sx + 12 + (${2} - sx - 12) * i / 12)) $((sy + 12 + (${3} - sy - 12) * i / 12))
-    sleep 0.08
+    points+=("$((sx + 12 + (${2} - sx - 12) * i / 12)),$((sy + 12 + (${3} - sy - 12) * i / 12))")
   done
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 1
+  e2e_drag_idle 1 "$sx,$sy" "${points[@]}"
 }
 
-# pencil_line <x0> <y0> <x1> <y1>: the pencil, and a straight stroke between the points.
+# pencil_line <x0> <y0> <x1> <y1>: the pencil, and a straight stroke between the points; the key and
+# each step of the stroke wait until the program has taken them.
 pencil_line() {
-  local i steps=30
-  e2e_key 2
-  sleep 0.5
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.4
-  for i in $(seq 1 "$steps"); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
-    sleep 0.04
-  done
-  sleep 0.3
-  xdotool mouseup 1
+  local i steps=30 points=()
+  e2e_key_idle 2
+  for i in $(seq 1 "$steps"); do points+=("$(($1 + ($3 - $1) * i / steps)),$(($2 + ($4 - $2) * i / steps))"); done
+  e2e_drag_idle 1 "$1,$2" "${points[@]}"
   away
-  sleep 1
 }
 # painted <x> <y>: some of the pencil's blue (its line is thin and grainy) in the 21 x 21 square around
 # a point.
@@ -167,13 +150,14 @@ e2e_click_widget 51051
 e2e_wait_map e2e_shown 6010 || { echo "the picker's menu did not open"; exit 1; }
 # The menu's first row: a new collection.
 placed_rect 6010 1
-e2e_click "$((wx + ww / 2))" "$((wy + wh / 2))"
-sleep 1
-e2e_shot
+e2e_tap_idle "$((wx + ww / 2))" "$((wy + wh / 2))"
+e2e_still
 cp "$work/screen.png" "$work/name-prompt.png"
+e2e_window_again
+e2e_mark
 xdotool type --window "$window" --delay 50 "My Shapes"
-sleep 0.3
-e2e_key Return
+e2e_wait_idle
+e2e_key_idle Return
 made() { [ -d "$user_collections/My Shapes" ]; }
 if e2e_wait_map made; then echo "the collection folder was made in the support folder"; else fail "no folder $user_collections/My Shapes"; fi
 more_rows() { [ "$(count_shown 52042)" -gt "$rows_before" ]; }

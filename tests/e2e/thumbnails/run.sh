@@ -13,6 +13,7 @@ host="$2"
 entry="$3"
 . "$(dirname "$0")/../xvfb_session.sh"
 e2e_start
+e2e_map_on
 saved="$work/stroke.tzp"
 size=128
 
@@ -20,15 +21,17 @@ size=128
 e2e_open_main "$program"
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
-e2e_stroke "$cx" "$cy"
-xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 4))
+e2e_stroke_idle "$cx" "$cy"
+e2e_move_idle $((X + 20)) $((Y + HEIGHT - 4))
 e2e_answer "$saved"
 e2e_key ctrl+s
-for i in $(seq 1 300); do [ -s "$saved" ] && break; sleep 0.2; done
+# The title takes the file's name once the painting has been written.
+saved_title() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Tintora - stroke" ]; }
+e2e_wait_state 60 saved_title
 [ -s "$saved" ] || { echo "no file was saved"; cat "$work/out.log"; exit 1; }
-sleep 1
+e2e_focus
 xdotool key --clearmodifiers alt+F4
-for i in $(seq 1 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+e2e_wait_state 30 e2e_ended
 kill -0 "$app_pid" 2>/dev/null && { echo "the program did not quit"; e2e_close; exit 1; }
 wait "$app_pid"
 app_pid=""

@@ -29,8 +29,7 @@ choose_by_key() {
 # 22 px high, a separator before the colour sampler; tools_row_y <row> is a row's screen y.
 open_tools_menu() {
   menu_titles
-  mark
-  xdotool mousemove --sync "$tools_x" $((Y + 13)) click 1
+  e2e_tap_idle "$tools_x" $((Y + 13))
   settle
   mark
   # Into the submenu along its first row: the row opens its submenu once the program has seen the
@@ -44,10 +43,8 @@ open_tools_menu() {
 tools_row_y() { if [ "$1" -ge 11 ]; then echo $((Y + 58 + 22 * $1)); else echo $((Y + 49 + 22 * $1)); fi; }
 # click_tools_row <row>: a click on the row of the open tools submenu, then the pointer goes away.
 click_tools_row() {
+  e2e_tap_idle $((tools_x + 137)) "$(tools_row_y "$1")"
   mark
-  xdotool mousemove --sync $((tools_x + 137)) "$(tools_row_y "$1")"
-  sleep 0.2
-  xdotool click 1
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
 }
@@ -93,15 +90,15 @@ save() {
     e2e_key ctrl+s
   else
     menu_titles
-    xdotool mousemove --sync "$file_x" $((Y + 13)) click 1
+    e2e_tap_idle "$file_x" $((Y + 13))
     settle
-    mark
-    xdotool mousemove --sync $((file_x + 33)) $((Y + 168)) click 1
+    e2e_tap_idle $((file_x + 33)) $((Y + 168))
   fi
-  local i
-  for i in $(seq 1 150); do [ -s "$1" ] && break; sleep 0.1; done
+  # The title takes the file's name once the painting has been written.
+  saved_as() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Tintora - $(basename "$1" .tzp)" ]; }
+  e2e_wait_state 30 saved_as "$1"
   [ -s "$1" ] || { echo "the painting was not saved as $1"; cat "$work/dialog.log"; exit 1; }
-  xdotool mousemove --sync "$park_x" "$park_y"
+  e2e_move_idle "$park_x" "$park_y"
   settle
   saves=$((saves + 1))
 }
