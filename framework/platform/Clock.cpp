@@ -38,8 +38,9 @@ public:
 
 Clock& Clock::Real()
 {
-    static MonotonicClock clock;
-    return clock;
+    // Never destroyed: a thread still running when the program exits (the heartbeat, say) may read it.
+    static MonotonicClock* clock = new MonotonicClock;
+    return *clock;
 }
 
 } // namespace platform

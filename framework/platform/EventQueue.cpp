@@ -171,8 +171,9 @@ private:
 
 EventQueue& EventQueue::Real()
 {
-    static SdlEventQueue queue;
-    return queue;
+    // Never destroyed: threads still running when the program exits may post to it.
+    static SdlEventQueue* queue = new SdlEventQueue;
+    return *queue;
 }
 
 } // namespace platform
