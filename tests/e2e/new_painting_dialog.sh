@@ -17,7 +17,7 @@ e2e_require_paper "$cx" "$cy"
 
 shot() { e2e_shot; }
 # Each click and key waits until the program has handled it, so a busy machine cannot reorder them.
-click() { e2e_click_idle "$1" "$2"; }
+click() { e2e_tap_idle "$1" "$2"; }
 key() { e2e_key_idle "$@"; }
 # wait_changed <crop name> <x> <y> <w> <h>: screenshots until the area differs from the crop taken
 # before, for up to 20 s; 1 when it never did.
