@@ -89,7 +89,6 @@ void CAppWin::HeartbeatThread()
     platform::Clock& clock = platform::Clock::Real();
     while (running.load() == 1) {
         clock.Sleep(kHeartbeatPeriodMs);
-        WaitForDueTick();
         bool stop = false;
         while (tickPending.load() == 1) {
             if (running.load() == 0) {
@@ -99,6 +98,9 @@ void CAppWin::HeartbeatThread()
             clock.Sleep(kHeartbeatPeriodMs);
         }
         if (stop || running.load() == 0) break;
+        // Only after the last tick was handled: it may have said when the next one is due.
+        WaitForDueTick();
+        if (running.load() == 0) break;
         int32_t expected = 0;
         if (tickPending.compare_exchange_strong(expected, 1)) {
             platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
