@@ -32,12 +32,6 @@ constexpr uint32_t kEraserFill = 0x6E242A3Cu;
 
 int32_t Nearest(float v) { return int32_t(std::lrintf(v)); }
 
-CBackdrop* MainRoot()
-{
-    CWindowBase* window = CAppBase::GetMainWindow();
-    return gBackdropOf(window);
-}
-
 void FillRow(CPaintCellMap* map, int32_t row, int32_t width, const CPaintCell& cell)
 {
     const gCRect rect{0, row, width, row + 1};
@@ -279,7 +273,7 @@ int32_t CProxyCanvas::DrawToolStroke(int32_t redrawFlag)
     uint32_t savedColour = 0;
     float savedValue = 0.0f;
     {
-        gCUpdateSuspender suspend(MainRoot());
+        gCUpdateSuspender suspend(gMainBackdrop());
         tool->SetReverseHead(pencil ? 1 : 0);
         tool->SetNoiseSeed(1);
         if (host) {
@@ -339,7 +333,7 @@ int32_t CProxyCanvas::DrawCrayonStroke(const float point[2], CImage* out, uint32
     gPressureShaping = Clamp01(amount);
     int32_t rc = 0;
     {
-        gCUpdateSuspender suspend(MainRoot());
+        gCUpdateSuspender suspend(gMainBackdrop());
         uint32_t savedColour = 0;
         float savedValue = 0.0f;
         if (host) {

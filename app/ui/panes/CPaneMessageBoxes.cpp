@@ -8,18 +8,9 @@
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
 
-namespace {
-// The main window's root, or null.
-CWidget* MainRoot()
-{
-    CWindowBase* main = CAppBase::GetMainWindow();
-    return gBackdropOf(main);
-}
-} // namespace
-
 CPaneMessageBoxes::~CPaneMessageBoxes()
 {
-    if (prompt_ && prompt_->root && host_ && MainRoot() == host_) (void)host_->DeleteChild(prompt_->root, 0);
+    if (prompt_ && prompt_->root && host_ && gMainBackdrop() == host_) (void)host_->DeleteChild(prompt_->root, 0);
     delete prompt_;
 }
 
@@ -47,7 +38,7 @@ int32_t CPaneMessageBoxes::Show(const void* owner, std::string_view text, std::s
     CAppBase* app = CAppBase::Get();
     auto* loop = dynamic_cast<CAppWin*>(app);
     CWindowBase* main = CAppBase::GetMainWindow();
-    CWidget* root = MainRoot();
+    CWidget* root = gMainBackdrop();
     CMessagePrompt* prompt = loop && root && !showing_ && !app->IsQuitting() ? PromptIn(root) : nullptr;
     if (!prompt) return Fallback().Show(owner, text, caption, style);
 

@@ -29,12 +29,6 @@ constexpr float kNudge = 3.0f;
 
 CTZ2Pane* PaneOf(int64_t user) { return gMessagePointer<CTZ2Pane>(user); }
 
-CBackdrop* MainBackdrop()
-{
-    CWindowBase* window = CAppBase::GetMainWindow();
-    return gBackdropOf(window);
-}
-
 CWidget* LoadRoot(uint32_t kind, int32_t id)
 {
     switch (kind) {
@@ -64,7 +58,7 @@ void Retarget(CTimeStep* step, float from, float end)
 int32_t CTZ2Pane::Create(gCCmdTarget* newOwner, CWidget* parent)
 {
     owner = newOwner;
-    if (!parent) parent = MainBackdrop();
+    if (!parent) parent = gMainBackdrop();
     if (resourceId == -1 || !parent) return kResultResourceNotFound;
 
     CWidget* loaded = LoadRoot(widgetKind, resourceId);
@@ -114,14 +108,14 @@ CBackdrop* CTZ2Pane::GetBackdrop() const
     if (root && root->parent) {
         if (auto* backdrop = dynamic_cast<CBackdrop*>(root->GetRoot())) return backdrop;
     }
-    return MainBackdrop();
+    return gMainBackdrop();
 }
 
 CTZ2PanelHost* CTZ2Pane::PanelHost() const
 {
     if (panelHost) return panelHost;
     if (CTZ2PanelHost* host = CTZ2PanelHost::Of(GetBackdrop())) return host;
-    return CTZ2PanelHost::Of(MainBackdrop());
+    return CTZ2PanelHost::Of(gMainBackdrop());
 }
 
 CTimeStep* CTZ2Pane::SlideAnimator(int32_t axis) const

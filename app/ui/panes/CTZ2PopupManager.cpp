@@ -21,12 +21,6 @@ CTZ2PopupManager* ManagerOf(int64_t user) { return gMessagePointer<CTZ2PopupMana
 
 CBackdrop* BackdropOf(CWidget* w) { return w ? dynamic_cast<CBackdrop*>(w->GetRoot()) : nullptr; }
 
-CBackdrop* MainBackdrop()
-{
-    CWindowBase* window = CAppBase::GetMainWindow();
-    return gBackdropOf(window);
-}
-
 // The text list the finder gives from resource pool 0, else the one the loader reads from the
 // application's resource file, kept in pool 0 for the rest of the run: 22 when there is none, 24
 // when it cannot be pooled.
@@ -79,7 +73,7 @@ CTZ2PopupManager::~CTZ2PopupManager()
 
 int32_t CTZ2PopupManager::Init(CWidget* root)
 {
-    if (!root) root = MainBackdrop();
+    if (!root) root = gMainBackdrop();
     if (!root) return kResultCreateFailed;
     CWidget* made = CWidget::CreateByID(kPopupLayerId, nullptr, nullptr);
     if (!made) return kResultCreateFailed;

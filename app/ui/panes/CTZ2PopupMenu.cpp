@@ -369,7 +369,7 @@ int32_t CTZ2PopupMenu::ChooseItem(CTZ2Control* item)
 
     const int64_t id = item->GetWidget()->GetUserValue(kItemIdValue);
     // The row that holds the focus goes with the menu.
-    if (CBackdrop* root = gBackdropOf(CAppBase::GetMainWindow())) root->ClaimFocus(0);
+    if (CBackdrop* root = gMainBackdrop()) root->ClaimFocus(0);
     // The manager ends the popup and deletes this menu: nothing of it is touched afterwards.
     return manager->OnMessage(kMsgPopupItemChosen, this, id, kMessageCommand);
 }

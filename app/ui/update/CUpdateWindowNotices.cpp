@@ -1,18 +1,11 @@
 #include "app/ui/update/CUpdateWindowNotices.h"
 
-#include "framework/shell/CAppBase.h"
 #include "framework/widgets/core/CBackdrop.h"
-
-namespace {
-
-CBackdrop* MainRoot() { return gBackdropOf(CAppBase::GetMainWindow()); }
-
-} // namespace
 
 CUpdateWindowNotices::CUpdateWindowNotices() = default;
 CUpdateWindowNotices::~CUpdateWindowNotices() = default;
 
-void CUpdateWindowNotices::BeginBatch() { batches.push_back(std::make_unique<gCUpdateSuspender>(MainRoot())); }
+void CUpdateWindowNotices::BeginBatch() { batches.push_back(std::make_unique<gCUpdateSuspender>(gMainBackdrop())); }
 
 void CUpdateWindowNotices::EndBatch()
 {
@@ -21,5 +14,5 @@ void CUpdateWindowNotices::EndBatch()
 
 void CUpdateWindowNotices::Flush()
 {
-    if (CBackdrop* root = MainRoot()) root->Flush();
+    if (CBackdrop* root = gMainBackdrop()) root->Flush();
 }

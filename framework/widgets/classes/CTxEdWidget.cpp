@@ -72,7 +72,7 @@ const gCString* CTxEdWidget::CurrentText() const
 
 bool CTxEdWidget::IsMainFocus() const
 {
-    const CBackdrop* root = gBackdropOf(CAppBase::GetMainWindow());
+    const CBackdrop* root = gMainBackdrop();
     return root && root->focusedWidget == this;
 }
 

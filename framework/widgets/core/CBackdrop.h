@@ -203,6 +203,8 @@ private:
 
 // The backdrop a window shows (null without a window or a root).
 CBackdrop* gBackdropOf(const CWindowBase* window);
+// The backdrop of the application's main window (null before it is made).
+CBackdrop* gMainBackdrop();
 
 // Suspends presenting while a batch of widget changes is made; the owner flushes afterwards.
 class gCUpdateSuspender {

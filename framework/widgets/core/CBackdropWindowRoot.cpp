@@ -2,6 +2,7 @@
 // dispatch, the map lines whole-program tests read, and the plain root of a window made without one.
 #include <string>
 
+#include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/classes/CTransitionWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -51,6 +52,8 @@ CBackdrop* gBackdropOf(const CWindowBase* window)
 {
     return window ? dynamic_cast<CBackdrop*>(window->GetRootWidget()) : nullptr;
 }
+
+CBackdrop* gMainBackdrop() { return gBackdropOf(CAppBase::GetMainWindow()); }
 
 void CBackdrop::GetPlacementSize(float* width, float* height)
 {

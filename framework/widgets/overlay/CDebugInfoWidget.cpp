@@ -212,7 +212,7 @@ int32_t CDebugInfoWidget::ClosedOverlayCount() { return int32_t(ClosedOverlays()
 
 CWidget* CDebugInfoWidget::SearchRoot()
 {
-    if (CBackdrop* root = gBackdropOf(CAppBase::GetMainWindow())) return root;
+    if (CBackdrop* root = gMainBackdrop()) return root;
     return GetRoot();
 }
 

@@ -14,9 +14,8 @@ saved="$work/whole.tzp"
 damaged="$work/damaged.tzp"
 failed=0
 
-shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } END { exit !found }' "$e2e_map"; }
-prompt_up() { shown 101100; }
-prompt_gone() { ! shown 101100; }
+prompt_up() { e2e_shown 101100; }
+prompt_gone() { ! e2e_shown 101100; }
 
 # 1. A painting saved with Ctrl+S through the file dialog; the program then quits without a question.
 e2e_open_main "$program"
@@ -56,7 +55,7 @@ run_language() {
   e2e_widget_rect 101100
   e2e_crop "damaged-start-$name" "$wx" "$wy" "$ww" "$wh"
   cp "$work/screen.png" "$work/damaged-start-$name-window.png"
-  shown 101115 || { echo "$name: the prompt shows no OK button"; failed=1; }
+  e2e_shown 101115 || { echo "$name: the prompt shows no OK button"; failed=1; }
   if grep -q '^\[' "$work/out.log"; then
     echo "$name: a message went to stderr:"
     grep '^\[' "$work/out.log"

@@ -19,7 +19,6 @@ e2e_geometry
 start_ready
 failed=0
 fail() { echo "$*"; failed=1; }
-shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } END { exit !found }' "$e2e_map"; }
 
 # drag <x0> <y0> <x1> <y1>: a left drag in small steps, each waited for.
 drag() {
@@ -52,7 +51,7 @@ cp "$work/screen.png" "$work/before-full.png"
 # 2. The Edit menu (the menu bar's second title) and its "Transform layer..." row (the sixth).
 click_ordered 8022 2 x
 click_ordered 6010 6 y
-opened() { shown 53200 && ! shown 51700; }
+opened() { e2e_shown 53200 && ! e2e_shown 51700; }
 e2e_wait_until 20 opened || { echo "the transform panel did not open in place of the panes"; exit 1; }
 e2e_shot
 cp "$work/screen.png" "$work/panel-open.png"
@@ -84,17 +83,17 @@ wait_for canvas_is flipped && echo "Ctrl+Y in the panel: flipped again" || fail 
 # 5b. The more button's menu: "Flip vertically" (its fifth row) flips the layer like V, and the
 # choice ends quietly: no message prompt comes up. Ctrl+Z then steps back to the flipped layer.
 e2e_click_widget 53250
-menu_up() { shown 6010; }
+menu_up() { e2e_shown 6010; }
 e2e_wait_until 20 menu_up || fail "the more button opened no menu"
 if menu_up; then
   click_ordered 6010 5 y
-  menu_gone() { ! shown 6010; }
+  menu_gone() { ! e2e_shown 6010; }
   e2e_wait_until 20 menu_gone || fail "the menu stayed open after a choice"
   from_menu() { canvas_crop now; [ "$(changed flipped now)" -gt 500 ]; }
   wait_for from_menu && echo "the menu's flip mirrored the layer" || fail "the menu's Flip vertically changed nothing"
   e2e_shot
   cp "$work/screen.png" "$work/menu-flip.png"
-  if shown 101100; then
+  if e2e_shown 101100; then
     fail "a message prompt came up after the menu's flip"
     e2e_key Escape
   else
@@ -106,7 +105,7 @@ fi
 
 # 6. Enter applies: the panel goes, the panes come back and the canvas keeps the transformed paint.
 key Return
-closed() { ! shown 53200 && shown 51700; }
+closed() { ! e2e_shown 53200 && e2e_shown 51700; }
 e2e_wait_until 20 closed || fail "Enter did not close the panel and bring the panes back"
 wait_for canvas_is flipped && echo "applied: the paint stays where the panel showed it" || fail "applying changed the picture: $(changed flipped now) pixels differ"
 cp "$work/screen.png" "$work/applied.png"

@@ -13,12 +13,11 @@ e2e_map_on
 unset TINTORA_MESSAGE_BOXES
 failed=0
 fail() { echo "$*"; failed=1; }
-shown() { awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1 { found = 1 } END { exit !found }' "$e2e_map"; }
 trace="$work/trace.png"
 convert -size 64x48 xc:'#3060c0' "$trace"
 
 e2e_open_main "$program"
-button_up() { shown 51774; }
+button_up() { e2e_shown 51774; }
 e2e_wait_until 60 button_up || { echo "the toolbox shows no Tracing button"; cat "$work/out.log"; exit 1; }
 e2e_widget_rect 51774
 bx="$wx" by="$wy" bw="$ww" bh="$wh"
@@ -55,7 +54,7 @@ e2e_wait_until 20 asked $((n + 1)) || fail "the click with an answer asked for n
 away
 calls="$(e2e_dialog_calls)"
 click_at $((bx + bw / 2)) $((by + bh / 2))
-menu_up() { shown 6010; }
+menu_up() { e2e_shown 6010; }
 if e2e_wait_until 20 menu_up; then
   echo "with an image the button opens the tracing menu"
 else
@@ -69,9 +68,9 @@ cp "$work/screen.png" "$work/tracing-menu.png"
 # display, and no message prompt comes up.
 if menu_up; then
   e2e_click_widget 6010:3
-  menu_gone() { ! shown 6010; }
+  menu_gone() { ! e2e_shown 6010; }
   e2e_wait_until 20 menu_gone || fail "the tracing menu stayed open after a choice"
-  if shown 101100; then
+  if e2e_shown 101100; then
     fail "a message prompt came up after a row of the tracing menu"
     e2e_key Escape
   else
