@@ -11,6 +11,13 @@ e2e_start
 e2e_map_on
 # german_keys: the key at the US Y place (<AD06>) carries z.
 german_keys() { xkbcomp "$DISPLAY" - 2>/dev/null | grep -A2 'key <AD06>' | grep -q 'symbols\[Group1\]= \[ *z,'; }
+e2e_mark
+e2e_open_main "$program"
+e2e_geometry
+e2e_wait_idle 60
+# The layout is set while the program holds the server: an X server with no client left resets its
+# keymap, which would undo a layout set before the start. The keymap change reaches the program
+# ahead of any key sent after it.
 keyboard=0
 if command -v setxkbmap >/dev/null 2>&1 && command -v xkbcomp >/dev/null 2>&1; then
   setxkbmap -display "$DISPLAY" de 2>/dev/null
@@ -18,11 +25,6 @@ if command -v setxkbmap >/dev/null 2>&1 && command -v xkbcomp >/dev/null 2>&1; t
 else
   echo "setxkbmap or xkbcomp is missing: the German keyboard part is left out"
 fi
-
-e2e_mark
-e2e_open_main "$program"
-e2e_geometry
-e2e_wait_idle 60
 . "$(dirname "$0")/../layers/layer_steps.sh"
 start_ready
 failed=0
