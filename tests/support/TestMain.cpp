@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// The C library keeps a thread's name-server state until that thread has wholly ended; a program
+// that ends while the resolver's worker thread is still winding down would have it reported as a
+// leak of ours. Only that allocation of the C library's resolver is left out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__res_context_send\n"; }
+
 int main(int argc, char** argv)
 {
     ::setenv("TINTORA_MESSAGE_BOXES", "stderr", 1);
