@@ -25,15 +25,12 @@ e2e_require_paper "$cx" "$cy"
 
 # stroke <y>: one stroke from left to right across the canvas at that height.
 stroke() { e2e_stroke_idle "$cx" "$1"; }
-# band <y>: how many rows around y at the stroke's middle column are not paper.
+# band <y>: how many rows around y at the stroke's middle column are not paper (read in one go).
 band() {
-  local n=0 dy
-  import -window root "$work/screen.png"
-  for dy in $(seq -60 60); do
-    read -r r g b <<<"$(e2e_channels "$cx" $(($1 + dy)))"
-    if [ "$r" -lt 200 ] || [ "$g" -lt 200 ] || [ "$b" -lt 200 ]; then n=$((n + 1)); fi
-  done
-  echo "$n"
+  e2e_shot
+  convert "$work/screen.png" -crop "1x121+$cx+$(($1 - 60))" +repage -depth 8 txt:- |
+    sed -n 's/^0,[0-9]*: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+    awk '$1 < 200 || $2 < 200 || $3 < 200 { n++ } END { print n + 0 }'
 }
 # click <x> <y>: a click that the program has handled, and a screen that has stopped changing.
 click() { e2e_click_idle "$1" "$2"; e2e_still; }

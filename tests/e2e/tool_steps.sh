@@ -19,8 +19,8 @@ fail() { echo "FAIL: $*"; tools_failed=1; }
 # geometry ($X $Y $WIDTH $HEIGHT, the work area) and waits for white paper.
 tools_open() {
   e2e_start
-  # The widget map and idle lines, where the harness has them: clicks by widget id, idle waits.
-  if type e2e_map_on >/dev/null 2>&1; then e2e_map_on; fi
+  # The widget map and idle lines: clicks by widget id, idle waits.
+  e2e_map_on
   e2e_open_main "$1"
   e2e_geometry
   area_left=$((X + 260))
@@ -54,21 +54,14 @@ evidence() {
   for name in "$@"; do convert "$work/$name.ppm" "$work/failed-$name.png" 2>/dev/null; done
 }
 
-# mark / settle: around an action. With the idle lines the wait first lasts until the program has
-# handled the action; then the screen is taken until two pictures in a row are the same, as a
-# button's tween can run on past the idle line.
-mark() { if [ -n "${e2e_map:-}" ]; then e2e_mark; fi; }
+# mark / settle: around an action. The wait first lasts until the program has handled the action,
+# then until it has shown no frame for a moment (a button's tween can run on past the idle line); the
+# screen is taken then.
+mark() { e2e_mark; }
 settle() {
-  if [ -n "${e2e_map:-}" ]; then e2e_wait_idle; fi
-  local attempt
+  e2e_wait_idle
+  e2e_quiet || echo "the screen kept changing"
   shot
-  for attempt in $(seq 1 40); do
-    mv "$work/screen.ppm" "$work/settle.ppm"
-    sleep 0.2
-    shot
-    cmp -s "$work/settle.ppm" "$work/screen.ppm" && return 0
-  done
-  echo "the screen kept changing"
 }
 
 # away: the pointer to a place on the canvas below the work area, where its tool outline shows
@@ -85,17 +78,23 @@ away() {
 # key <key>: the key to the window, then waits until the program has handled it.
 key() { mark; e2e_key "$1"; settle; }
 
-# widget_centre <id> <x> <y>: sets $px $py to the widget's centre from the widget map, or to the
-# given point where there is no map or the id is not one shown widget's alone (other panes reuse some
-# of the picker's ids).
+# widget_centre <id>: sets $px $py to the centre of the one shown widget with that id in the widget
+# map, or of the one widget with the id that is not shown (the picker's empty slots are hidden
+# widgets in their places); other panes reuse some of the picker's ids, so the test fails when the
+# id does not name one widget so.
 widget_centre() {
-  if [ -n "${e2e_map:-}" ] && [ -s "$e2e_map" ] &&
-    [ "$(awk -v id="$1" '$1 == "widget" && $2 == id && $3 == 1' "$e2e_map" | wc -l)" -eq 1 ]; then
-    e2e_widget_rect "$1"
-    px=$((wx + ww / 2)); py=$((wy + wh / 2))
-  else
-    px="$2"; py="$3"
+  local line
+  line="$(awk -v id="$1" '$1 == "widget" && $2 == id { all++; a = $4 " " $5 " " $6 " " $7 }
+    $1 == "widget" && $2 == id && $3 == 1 { shown++; s = $4 " " $5 " " $6 " " $7 }
+    END { if (shown == 1) print s; else if (shown == 0 && all == 1) print a; else print "shown", shown + 0, "of", all + 0 }' \
+    "$e2e_map" 2>/dev/null)"
+  if [ "${line%% *}" = shown ] || [ -z "$line" ]; then
+    echo "widget $1 is not one widget in the map (${line:-no map})"
+    cp "$e2e_map" "$work/failed-widget-$1.map" 2>/dev/null
+    exit 1
   fi
+  read -r wx wy ww wh <<<"$line"
+  px=$((wx + ww / 2)); py=$((wy + wh / 2))
 }
 # click_at <x> <y>: a left click (the move, the press and the release each waited for: the sampler
 # takes its colour while the button is held), then the pointer goes away (a button under it would
@@ -106,8 +105,8 @@ click_at() {
   xdotool mousemove --sync "$park_x" "$park_y"
   settle
 }
-# The tool picker's slot n (3 columns of 4 rows of 34 px buttons, 38 px apart) and its size label.
-slot_centre() { widget_centre $((100731 + $1)) $((picker_left + 29 + 38 * ($1 % 3))) $((picker_top + 27 + 38 * ($1 / 3))); }
+# The tool picker's slot n (3 columns of 4 rows, widgets 100731 to 100742) and its size label.
+slot_centre() { widget_centre $((100731 + $1)); }
 click_slot() { slot_centre "$1"; click_at "$px" "$py"; }
 # slot_diff <a> <b> <slot>: pixels of the slot's button that differ between two screens.
 slot_diff() { slot_centre "$3"; diff_in "$1" "$2" 30 30 $((px - 15)) $((py - 15)); }
@@ -115,9 +114,9 @@ label_diff() { diff_in "$1" "$2" 42 16 $((picker_left + 152)) $((picker_top + 14
 # The toolbox's navigation buttons: move, zoom, rotate.
 toolbox_centre() {
   case "$1" in
-    move) widget_centre 51726 $((X + 404)) $((Y + 33)) ;;
-    zoom) widget_centre 51727 $((X + 445)) $((Y + 33)) ;;
-    rotate) widget_centre 51728 $((X + 485)) $((Y + 33)) ;;
+    move) widget_centre 51726 ;;
+    zoom) widget_centre 51727 ;;
+    rotate) widget_centre 51728 ;;
   esac
 }
 # picker_shows_chosen <name> <slot> <how chosen> <after what>: between the screens before_<name> and
@@ -283,20 +282,17 @@ tools_gallery() {
   local into="$E2E_GALLERY/$e2e_name" screen
   mkdir -p "$into" || return 0
   for screen in "$work"/*.ppm; do
-    case "$(basename "$screen")" in screen.ppm | settle.ppm | last.ppm | nav_*) continue ;; esac
+    case "$(basename "$screen")" in screen.ppm | last.ppm | nav_*) continue ;; esac
     convert "$screen" "$into/$(basename "$screen" .ppm).png"
   done
 }
 
 # menu_titles: sets $file_x and $tools_x, the screen x of the menu bar's "File" and "Tools" titles.
-# The bar (widget 8000) starts right of the colour picker, from the widget map where there is one;
-# the titles keep their places from its left end.
+# The bar (widget 8000) starts right of the colour picker; the titles keep their places from its left
+# end.
 menu_titles() {
-  local left=$((X + 161))
-  if [ -n "${e2e_map:-}" ] && [ -s "$e2e_map" ]; then
-    left="$(awk -v fallback="$left" '$1 == "widget" && $2 == 8000 && $3 == 1 { print $4; found = 1; exit }
-      END { if (!found) print fallback }' "$e2e_map")"
-  fi
-  file_x=$((left + 39))
+  local wx wy ww wh
+  e2e_widget_rect 8000
+  file_x=$((wx + 39))
   tools_x=$((file_x + 116))
 }

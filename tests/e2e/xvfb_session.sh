@@ -27,8 +27,7 @@ e2e_cleanup() {
   local rc=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   private_display_stop
-  # A start that stalled once keeps its record even when the test then passed.
-  if [ "${E2E_KEEP_ALL:-0}" = 1 ] || [ -n "${e2e_stalled:-}" ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then
+  if [ "${E2E_KEEP_ALL:-0}" = 1 ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; }; then
     e2e_keep_artifacts
   fi
   rm -rf "$work"
@@ -96,7 +95,7 @@ e2e_wait_state() {
   while :; do
     "$@" && return 0
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
+    e2e_nap 0.1
   done
 }
 # e2e_at_least <number> <command...>: the command prints a count of at least that number.
@@ -146,7 +145,8 @@ e2e_find_window() {
   local i
   # A sanitizer build on a busy machine can take many seconds to show its first window; the wait is
   # counted in seconds, as the searches themselves take longer on such a machine.
-  local deadline=$((SECONDS + ${e2e_window_wait:-150}))
+  local wait="${e2e_window_wait:-150}"
+  local deadline=$((SECONDS + wait))
   while [ "$SECONDS" -lt "$deadline" ]; do
     local id
     window=""
@@ -159,11 +159,10 @@ e2e_find_window() {
     sleep 0.1
   done
   if [ -z "$window" ]; then
-    echo "the window did not appear"
+    if kill -0 "$app_pid" 2>/dev/null; then echo "no window named '$1' showed in $wait s: the start stalled"
+    else echo "the program ended before its window showed"; fi
     cat "$work/out.log"
     e2e_no_window_report
-    # With e2e_window_soft set, a start that showed no window is the caller's to handle.
-    [ -n "${e2e_window_soft:-}" ] && return 2
     exit 1
   fi
   # Input goes to the main window only once the splash in front of it has gone.
@@ -249,22 +248,15 @@ e2e_close() {
 e2e_pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1; }
 
 # e2e_open_main <program> [arguments...]: starts the program with its exit report in
-# $work/report.txt and its output in $work/out.log, and waits for its main window ($window).
+# $work/report.txt and its output in $work/out.log, and waits for its main window ($window). A start
+# that shows no main window in 90 s is a hang the painter would see: the test fails, and its record
+# (no-window.*: a screenshot, the windows shown and the program's threads) stays with the artifacts.
 e2e_open_main() {
+  local began=$SECONDS
   TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
   app_pid=$!
-  # A start that shows no window for 90 s is written down (no-window-first.*) and made once more, so
-  # that one stalled start does not decide a test of something else; a second stall fails the test.
-  e2e_window_wait=90 e2e_window_soft=1 e2e_find_window '^Tintora( - .*)?$' 600 && return 0
-  mv "$work/no-window.txt" "$work/no-window-first.txt" 2>/dev/null
-  mv "$work/no-window.png" "$work/no-window-first.png" 2>/dev/null
-  e2e_stalled=1
-  kill -9 "$app_pid" 2>/dev/null
-  wait "$app_pid" 2>/dev/null
-  echo "the program is started once more"
-  TINTORA_TEST_REPORT="$work/report.txt" "$@" >"$work/out.log" 2>&1 &
-  app_pid=$!
-  e2e_find_window '^Tintora( - .*)?$' 600
+  e2e_window_wait=90 e2e_find_window '^Tintora( - .*)?$' 600
+  echo "the main window came after $((SECONDS - began)) s"
 }
 
 # e2e_shot: a screenshot of the whole screen as $work/screen.png.
@@ -328,15 +320,6 @@ e2e_geometry() {
   cy=$((Y + HEIGHT / 2))
 }
 
-# e2e_click <x> <y>: a left click at a screen point, the button held long enough for a busy program.
-e2e_click() {
-  xdotool mousemove --sync "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mouseup 1
-}
-
 # e2e_key <key>: a key to $window, which takes the focus first.
 e2e_key() {
   e2e_focus
@@ -369,23 +352,6 @@ e2e_require_paper() {
   if e2e_wait_for_paper "$1" "$2"; then echo "canvas before the strokes: $r $g $b"; return 0; fi
   echo "the canvas does not show white paper: $r $g $b"
   exit 1
-}
-
-# e2e_stroke <x> <y>: a drag of 300 px from left to right centred on the point, with moves in between
-# so the stroke loop sees a path. The loop reads the live pointer: a busy program gets time to take
-# the press first.
-e2e_stroke() {
-  local step
-  xdotool mousemove --sync $(($1 - 150)) "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.5
-  for step in $(seq 1 30); do
-    xdotool mousemove $(($1 - 150 + step * 10)) "$2"
-    sleep 0.05
-  done
-  sleep 0.3
-  xdotool mouseup 1
 }
 
 # e2e_crop <name> <x> <y> <w> <h>: a piece of the last screenshot, as $work/<name>.png.
@@ -428,25 +394,36 @@ xdotool() {
 # e2e_mark: before an action; the idle lines written so far and the input they counted.
 e2e_mark_pointer=0
 e2e_mark() {
-  local last
+  local lines=() last
   e2e_sent=0
   e2e_mark_lines=0
   e2e_mark_inputs=0
   e2e_mark_pointer=0
-  [ -f "$e2e_map.pointer" ] && e2e_mark_pointer="$(wc -l <"$e2e_map.pointer")"
-  [ -f "$e2e_map.idle" ] || return 0
-  e2e_mark_lines="$(wc -l <"$e2e_map.idle")"
-  last="$(head -n "$e2e_mark_lines" "$e2e_map.idle" | tail -n 1)"
-  [ -n "$last" ] && e2e_mark_inputs="$(echo "$last" | cut -d' ' -f3)"
+  mapfile -t lines 2>/dev/null <"$e2e_map.pointer" && e2e_mark_pointer=${#lines[@]}
+  mapfile -t lines 2>/dev/null <"$e2e_map.idle" || return 0
+  e2e_mark_lines=${#lines[@]}
+  [ "$e2e_mark_lines" -gt 0 ] || return 0
+  read -r -a last <<<"${lines[e2e_mark_lines - 1]}"
+  e2e_mark_inputs="${last[2]:-0}"
   return 0
 }
 
-# e2e_idle_seen: whether the idle line e2e_wait_idle waits for has come.
+# e2e_idle_seen: whether the idle line e2e_wait_idle waits for has come. Read without a process, as
+# the waits poll it often on a machine that is busy already.
 e2e_idle_seen() {
-  [ -f "$e2e_map.idle" ] || return 1
-  [ -n "$(tail -n "+$((e2e_mark_lines + 1))" "$e2e_map.idle" |
-    awk -v inputs="$e2e_mark_inputs" -v sent="$e2e_sent" '$1 == "idle" && NF == 3 && (sent == 0 || $3 > inputs) { print; exit }')" ]
+  local lines=() line i
+  mapfile -t lines 2>/dev/null <"$e2e_map.idle" || return 1
+  for ((i = e2e_mark_lines; i < ${#lines[@]}; i++)); do
+    read -r -a line <<<"${lines[i]}"
+    [ "${#line[@]}" -eq 3 ] && [ "${line[0]}" = idle ] || continue
+    [ "$e2e_sent" = 0 ] || [ "${line[2]}" -gt "$e2e_mark_inputs" ] && return 0
+  done
+  return 1
 }
+
+# e2e_nap <seconds>: a pause without a process (a read that times out on a pipe nobody writes to).
+exec {e2e_nap_fd}<> <(:)
+e2e_nap() { read -r -t "$1" -u "$e2e_nap_fd" _ || :; }
 
 # e2e_wait_idle [timeout s]: after an action, waits for an idle line after the mark that counted more
 # input (or any idle line after the mark when no button or key was sent); fails the test with the
@@ -463,7 +440,7 @@ e2e_wait_idle() {
       tail -n 3 "$e2e_map.idle" 2>/dev/null
       exit 1
     fi
-    sleep 0.02
+    e2e_nap 0.02
   done
 }
 
@@ -472,16 +449,19 @@ e2e_wait_idle() {
 # program has read the pointer at that screen point after the mark; fails the test when it did not in
 # time (30 s).
 e2e_wait_pointer() {
-  local deadline=$((SECONDS + ${3:-30}))
-  until tail -n "+$((e2e_mark_pointer + 1))" "$e2e_map.pointer" 2>/dev/null |
-    awk -v x="$1" -v y="$2" '$1 == "pointer" && $2 == x && $3 == y { f = 1; exit } END { exit !f }'; do
+  local deadline=$((SECONDS + ${3:-30})) lines=() i
+  while :; do
+    mapfile -t lines 2>/dev/null <"$e2e_map.pointer"
+    for ((i = e2e_mark_pointer; i < ${#lines[@]}; i++)); do
+      [ "${lines[i]}" = "pointer $1 $2" ] && return 0
+    done
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "the program did not read the pointer at $1,$2"; tail -n 3 "$e2e_map.pointer" 2>/dev/null; exit 1
     fi
     if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
       echo "the program ended while a test waited for it to read the pointer"; cat "$work/out.log" 2>/dev/null; exit 1
     fi
-    sleep 0.02
+    e2e_nap 0.02
   done
 }
 
@@ -540,8 +520,9 @@ e2e_key_idle() {
   e2e_wait_idle
 }
 
-# e2e_stroke_idle <x> <y>: e2e_stroke with the map on: after the press, each move waits until the
-# stroke loop has read the pointer there, and the release until the program has handled it.
+# e2e_stroke_idle <x> <y>: a drag of 300 px from left to right centred on the point, in 30 moves,
+# with the map on: after the press, each move waits until the stroke loop (which follows the live
+# pointer) has read the pointer there, and the release until the program has handled it.
 e2e_stroke_idle() {
   local step x
   e2e_move_idle $(($1 - 150)) "$2"
@@ -558,18 +539,34 @@ e2e_stroke_idle() {
   e2e_wait_idle
 }
 
-# e2e_still: after an idle wait, screenshots ($work/screen.png) until two in a row are the same, as a
-# button's hover tween can run on past the idle line; 1 when the screen kept changing for 20 s.
-e2e_still() {
-  local deadline=$((SECONDS + 20))
-  e2e_shot
-  while :; do
-    mv "$work/screen.png" "$work/still.png"
-    sleep 0.2
-    e2e_shot
-    [ "$(e2e_changed still screen)" = 0 ] && return 0
+# e2e_frames_seen: $e2e_frames, the number of frames the program has shown so far (read without a
+# process: the flows call it many times).
+e2e_frames=0
+e2e_frames_seen() {
+  local lines=()
+  mapfile -t lines <"$e2e_map.frames" 2>/dev/null
+  e2e_frames=${#lines[@]}
+}
+# e2e_quiet: after an idle wait, waits until the program has shown no frame for 0.3 s, as a button's
+# hover tween can run on past the idle line (every change the program makes to its windows is a
+# frame); 1 when frames kept coming for 20 s.
+e2e_quiet() {
+  local deadline=$((SECONDS + 20)) last quiet=0
+  e2e_frames_seen
+  last=$e2e_frames
+  while [ "$quiet" -lt 3 ]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
+    e2e_nap 0.1
+    e2e_frames_seen
+    if [ "$e2e_frames" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last=$e2e_frames; fi
   done
+}
+# e2e_still: e2e_quiet, then a screenshot ($work/screen.png); 1 when the screen kept changing.
+e2e_still() {
+  local rc=0
+  e2e_quiet || rc=1
+  e2e_shot
+  return "$rc"
 }
 
 # e2e_click_widget <id>[:<n>] [dx dy]: a left click on the widget's centre, or at an offset from its

@@ -22,7 +22,7 @@ e2e_open_main "$program"
 e2e_wait_idle 60
 e2e_geometry
 e2e_require_paper "$cx" "$cy"
-e2e_stroke "$cx" "$cy"
+e2e_stroke_idle "$cx" "$cy"
 e2e_answer "$saved"
 e2e_mark
 e2e_key ctrl+s

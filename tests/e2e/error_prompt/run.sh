@@ -18,7 +18,7 @@ echo "These are notes, not a painting." >"$notes"
 
 # canvas_crop <name>: a piece of the canvas around its centre, once the screen has stopped changing.
 canvas_crop() { e2e_still; e2e_crop "$1" $((cx - 200)) $((cy + 90)) 400 60; }
-# held_drag <x> <y>: e2e_stroke's drag for a window that handles each message while the prompt holds
+# held_drag <x> <y>: e2e_stroke_idle's drag for a window that handles each message while the prompt holds
 # the input: the press, every move and the release each wait until the program has gone idle after it.
 held_drag() {
   local step

@@ -9,18 +9,16 @@ changed() { e2e_changed "$@"; }
 # vertical gradient over everything in it, so an entry's picture seen at another height, or in a
 # panel of another size, is the same picture only within a few levels.
 like() { compare -metric AE -fuzz "${3:-8}%" "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/[ .].*//'; }
-# With the widget map on (e2e_map_on before the start), each click, move, key and stroke below waits
-# until the program has handled it; without it they keep their pauses.
-step_click() { if [ -n "${e2e_map:-}" ]; then e2e_click_idle "$1" "$2"; else e2e_click "$1" "$2"; fi; }
-away() {
-  if [ -n "${e2e_map:-}" ]; then e2e_move_idle "$cx" $((cy + 200)); else xdotool mousemove --sync "$cx" $((cy + 200)); fi
-}
+# The flows turn the widget map on (e2e_map_on before the start): each click, move, key and stroke
+# below waits until the program has handled it.
+step_click() { e2e_click_idle "$1" "$2"; }
+away() { e2e_move_idle "$cx" $((cy + 200)); }
 # wait_for <condition...>: screenshots until the condition holds, for up to $wait_limit seconds (20;
 # a busy machine takes a second a screenshot); 1 when it never did.
 wait_limit=20
 wait_for() { e2e_wait_until "$wait_limit" "$@"; }
-# menu_key <key>: a key while a menu is open; the menu takes it on its next heartbeat.
-menu_key() { if [ -n "${e2e_map:-}" ]; then e2e_key_idle "$1"; else e2e_key "$1"; sleep 0.25; fi; }
+# menu_key <key>: a key while a menu is open, handled before the next.
+menu_key() { e2e_key_idle "$1"; }
 
 paper_at_centre() {
   read -r r g b <<<"$(e2e_channels "$cx" "$cy")"
@@ -113,7 +111,7 @@ blend_menu() {
 
 # stroke <dy>: a 300 px drag across the canvas's middle, dy below its centre.
 stroke() {
-  if [ -n "${e2e_map:-}" ]; then e2e_stroke_idle "$cx" $((cy + $1)); else e2e_stroke "$cx" $((cy + $1)); fi
+  e2e_stroke_idle "$cx" $((cy + $1))
   away
 }
 # probe_row <dy>: how many of five probes along a stroke's line show the blue paint.

@@ -15,11 +15,11 @@ tools_open "$program"
 # diff_but_preview <a> <b>: pixels of the window that differ between two screens, leaving out the
 # picker's preview, whose sample stroke is painted afresh whenever a tool is chosen.
 diff_but_preview() {
-  local px0=$((picker_left + 128)) py0=$((picker_top + 10))
-  echo $(($(diff_in "$1" "$2" "$WIDTH" $((py0 - Y)) "$X" "$Y") +
-    $(diff_in "$1" "$2" $((px0 - X)) $((Y + HEIGHT - py0)) "$X" "$py0") +
-    $(diff_in "$1" "$2" $((X + WIDTH - px0 - 90)) $((Y + HEIGHT - py0)) $((px0 + 90)) "$py0") +
-    $(diff_in "$1" "$2" 90 $((Y + HEIGHT - py0 - 130)) "$px0" $((py0 + 130)))))
+  local px0=$((picker_left + 128 - X)) py0=$((picker_top + 10 - Y))
+  convert "$work/$1.ppm" "$work/$2.ppm" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage \
+    -fill black -draw "rectangle $px0,$py0 $((px0 + 89)),$((py0 + 129))" \
+    -compose difference -composite -separate -evaluate-sequence max -threshold 0 \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 # same_tool_by_key <name> <key>: the key of the tool just chosen leaves the window as it was.

@@ -23,10 +23,11 @@ e2e_widget_rect 51774
 bx="$wx" by="$wy" bw="$ww" bh="$wh"
 asked() { [ "$(e2e_dialog_calls)" -ge "$1" ]; }
 
-# click_at <x> <y>: a click at a screen point, held long enough for a busy program (a press on the
-# button is followed inside the program until the release, so no idle line comes between them).
-click_at() { e2e_click "$1" "$2"; }
-away() { xdotool mousemove --sync 300 400; }
+# click_at <x> <y>: a click at a screen point once the program has handled the move there (the
+# button rises under the pointer); the press and release go together, as a press on the button is
+# followed inside the program until the release, so no idle line comes between them.
+click_at() { e2e_tap_idle "$1" "$2"; }
+away() { e2e_move_idle 300 400; }
 
 # 1. Without an image (each dialog cancelled): the button's middle and its bottom edge.
 n=0
