@@ -73,6 +73,15 @@ int32_t CTZUHTTPSession::ProcessBody()
         done = 1;
         return kResultSuccess;
     }
+    if (!chunked && contentLength != 0 && recvBuffer.size > 0) {
+        // The body ends at its announced length: what a server sends past it is never written.
+        const uint64_t left = received < contentLength ? contentLength - received : 0;
+        if (uint64_t(recvBuffer.size) > left) {
+            recvBuffer.size = int64_t(left);
+            recvBuffer.position = recvBuffer.size;
+        }
+        if (left == 0) return kResultSuccess;
+    }
     if (int32_t rc = CHTTPSession::ProcessBody()) return rc;
     if (contentLength == 0) return kResultSuccess;
     const auto percent = int32_t(received * 100 / contentLength);

@@ -53,6 +53,8 @@ public:
     // Whether the transfer ended whole: all of an announced length arrived, or without one the
     // server closed the connection cleanly; never after a failure, a bound or when abandoned.
     bool EndedWhole() const;
+    // All of the body's announced length has arrived (nothing past it is taken).
+    bool IsWholeByLength() const { return inBody && !chunked && contentLength != 0 && received >= contentLength; }
     // The transfer has not ended yet (no end reported, not finished).
     bool IsRunning() const { return finished == kRunning && !finishReported; }
 

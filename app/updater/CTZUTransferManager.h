@@ -46,9 +46,6 @@ public:
     // else it ends as a broken transfer: a server that sends a byte now and then holds it no longer.
     static constexpr uint32_t kRateWindowMilliseconds = 60000;
     static constexpr uint64_t kMinimumWindowBytes = 2048ull * 60;
-    // A download whose announced length has all arrived finishes after this much silence, though
-    // the server keeps the connection open.
-    static constexpr uint32_t kWholeSilenceMilliseconds = 2000;
     static constexpr int64_t kDefaultMaxDownloadBytes = int64_t(1) << 30;
     // Settings of the update client, under kSettingsKey.
     static constexpr const char16_t* kSettingsKey = u"Software\\Quillmoor Labs\\Tintora 2";

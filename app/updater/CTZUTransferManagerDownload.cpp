@@ -125,9 +125,10 @@ void CTZUTransferManager::WatchDownload()
         downloadActivity = Now();
     }
     const uint32_t now = Now();
-    if (current->inBody && current->contentLength != 0 && current->received >= current->contentLength) {
-        // All that was announced is here: a server that keeps the connection open ends it by silence.
-        if (gNetTimedOut(downloadActivity, now, kWholeSilenceMilliseconds)) FinishWholeDownload();
+    if (current->IsWholeByLength()) {
+        // All that was announced is here: the download ends now, whatever the server still sends or
+        // however long it keeps the connection open.
+        FinishWholeDownload();
         return;
     }
     if (gNetTimedOut(downloadActivity, now, kSilenceMilliseconds)) {

@@ -113,6 +113,15 @@ int32_t gCFile::OpenWith(const gCFPath* path, int32_t access, bool create)
     return file_ ? kResultSuccess : kResultOpenFailed;
 }
 
+int32_t gCFile::Adopt(std::FILE* file)
+{
+    if (file_) (void)Close();
+    file_ = file;
+    last_ = LastOp::kNone;
+    readOnlyLength_ = -1;
+    return file_ ? kResultSuccess : kResultOpenFailed;
+}
+
 int32_t gCFile::Close()
 {
     DropWindow();

@@ -16,28 +16,27 @@ int32_t gCSafeSaveFile::Open(const gCFPath* target, eLinkAtTarget link, int32_t 
     if (!target || !target->IsSet()) return kResultBadParameter;
     const std::string native = gNativePath(target->FullPath());
     const std::string resolved = link == kFollowLink ? platform::SaveTargetOf(native) : native;
-    std::string temp = platform::CreateFileBeside(resolved, rights);
-    if (temp.empty()) return kResultOpenFailed;
+    std::string temp;
+    // The file made exclusively is the one written and renamed: it is never reopened by its name,
+    // which anyone who can write to the folder could swap for a link.
+    std::FILE* created = platform::CreateFileBeside(resolved, rights, &temp);
+    if (!created) return kResultOpenFailed;
     tempPath_ = std::move(temp);
     targetPath_ = resolved;
-    const gCFRef tempRef(gCString::FromUtf8(tempPath_));
-    if (int32_t rc = gCFile::Open(&tempRef, kAccessReadWrite)) {
-        Discard();
-        return rc;
-    }
-    return kResultSuccess;
+    return Adopt(created);
 }
 
 int32_t gCSafeSaveFile::Commit()
 {
     if (tempPath_.empty()) return kResultReadWriteFailed;
-    if (Close() != kResultSuccess || !platform::ReplaceFileWith(tempPath_, targetPath_)) {
+    if (!platform::ReplaceFileWith(Handle(), tempPath_, targetPath_)) {
         Discard();
         return kResultReadWriteFailed;
     }
+    // The file is in the target's place and on the disk: its old name is nobody's to remove.
     tempPath_.clear();
     targetPath_.clear();
-    return kResultSuccess;
+    return Close() == kResultSuccess ? kResultSuccess : kResultReadWriteFailed;
 }
 
 void gCSafeSaveFile::Discard()

@@ -103,14 +103,17 @@ std::string SaveTargetOf(const std::string& target)
     return path;
 }
 
-std::string CreateFileBeside(const std::string& target, int32_t rights)
+std::FILE* CreateFileBeside(const std::string& target, int32_t rights, std::string* path)
 {
+    path->clear();
     std::string folder, name;
     SplitFolder(target, &folder, &name);
-    if (name.empty()) return std::string();
+    if (name.empty()) return nullptr;
     mode_t mode = 0666; // narrowed by the process's mask, as for any new file
+    // Only a regular file at the target lends its rights: a link standing there lends nothing (the
+    // rights of whatever it leads to are none of the new file's business).
     struct stat info {};
-    bool exists = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    bool exists = lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if (exists) mode = info.st_mode & 07777;
     if (rights >= 0) {
         // Rights of the caller's choosing, exactly: set below as for an existing target.
@@ -127,32 +130,40 @@ std::string CreateFileBeside(const std::string& target, int32_t rights)
         const unsigned long salt = static_cast<unsigned long>(std::time(nullptr)) & 0xFFFFu;
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, "%lx-%x-%lx.tmp", process, serial, salt);
-        const std::string path = folder + stem + suffix;
-        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode);
+        const std::string candidate = folder + stem + suffix;
+        const int descriptor =
+            open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : mode);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
-            return std::string();
+            return nullptr;
         }
         // The old file's rights exactly, not narrowed by the mask; the file is private until then.
         if (exists) (void)fchmod(descriptor, mode);
-        if (close(descriptor) != 0) {
-            (void)unlink(path.c_str());
-            return std::string();
+        // The file is used through this descriptor only: its name may be changed under it by anyone
+        // who can write to the folder.
+        std::FILE* file = fdopen(descriptor, "r+b");
+        if (!file) {
+            (void)close(descriptor);
+            (void)unlink(candidate.c_str());
+            return nullptr;
         }
-        return path;
+        *path = candidate;
+        return file;
     }
-    return std::string();
+    return nullptr;
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& target)
+bool ReplaceFileWith(std::FILE* file, const std::string& from, const std::string& target)
 {
-    if (from.empty() || target.empty()) return false;
-    const int descriptor = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    const bool synced = fsync(descriptor) == 0;
-    (void)close(descriptor);
+    if (!file || from.empty() || target.empty()) return false;
     // Renaming data that may not be on the disk could swap a good file for a damaged one.
-    if (!synced) return false;
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return false;
+    // The rename goes by name: it is made only while the name still is the file that was written.
+    struct stat written {};
+    struct stat named {};
+    if (fstat(fileno(file), &written) != 0 || lstat(from.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_dev != written.st_dev || named.st_ino != written.st_ino)
+        return false;
     if (std::rename(from.c_str(), target.c_str()) != 0) return false;
     // The rename itself lasts once the folder is on the disk; the save has happened either way.
     std::string folder, name;

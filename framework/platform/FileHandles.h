@@ -28,12 +28,14 @@ namespace platform {
 // the save; otherwise target itself.
 [[nodiscard]] std::string SaveTargetOf(const std::string& target);
 // Creates a new empty file with a name no other file has, in the folder of target, with the access
-// rights of target when it exists (rights < 0), or exactly the rights given (0644 say). Its path, or
-// the empty text when none can be made.
-[[nodiscard]] std::string CreateFileBeside(const std::string& target, int32_t rights = -1);
-// Forces the data of the closed file at from onto the disk and renames it over target in one step:
-// readers see the old file or the new one, never a part. false on failure; the two files are then as
-// they were.
-[[nodiscard]] bool ReplaceFileWith(const std::string& from, const std::string& target);
+// rights of target when it is a regular file (rights < 0; a link there lends none), or exactly the
+// rights given (0644 say), and opens it for reading and writing. The open stream (its name in *path),
+// or null when none can be made. The file is written through this stream only, never reopened by name.
+[[nodiscard]] std::FILE* CreateFileBeside(const std::string& target, int32_t rights, std::string* path);
+// Forces the data of the open file made by CreateFileBeside onto the disk and renames it (from) over
+// target in one step, only while from still names that very file: readers see the old file or the
+// new one, never a part. false on failure; the two names are then as they were. The caller closes
+// the file afterwards.
+[[nodiscard]] bool ReplaceFileWith(std::FILE* file, const std::string& from, const std::string& target);
 
 } // namespace platform

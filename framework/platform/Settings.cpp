@@ -289,12 +289,12 @@ int32_t FileSettings::Store(eSettingsHive hive, const SettingsTable& table)
     const std::string text = table.Format();
     if (!Shell::Get().MakeFolderPath(folder_)) return kSettingsFailed;
     const std::string target = SaveTargetOf(PathOf(hive));
-    const std::string temporary = CreateFileBeside(target);
-    if (temporary.empty()) return kSettingsFailed;
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file && std::fclose(file) != 0) ok = false;
-    if (ok) ok = ReplaceFileWith(temporary, target);
+    std::string temporary;
+    std::FILE* file = CreateFileBeside(target, -1, &temporary);
+    if (!file) return kSettingsFailed;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (ok) ok = ReplaceFileWith(file, temporary, target);
+    (void)std::fclose(file); // the data is on the disk before the rename, or there was none
     if (!ok) {
         std::remove(temporary.c_str());
         return kSettingsFailed;

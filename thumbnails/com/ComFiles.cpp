@@ -15,7 +15,9 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes)
     if (path.empty() || bytes.size() > UINT32_MAX) return false;
     const gCFRef target(gCString::FromUtf8(path));
     gCSafeSaveFile file;
-    if (file.Open(&target, gCSafeSaveFile::kReplaceLink) != kResultSuccess) return false;
+    // Whatever stood at the name (a link leading anywhere, a file with other rights), the new file is
+    // an ordinary one anybody may read.
+    if (file.Open(&target, gCSafeSaveFile::kReplaceLink, 0644) != kResultSuccess) return false;
     if (!bytes.empty() && file.WriteBytes(bytes.data(), uint32_t(bytes.size())) != kResultSuccess) return false;
     return file.Commit() == kResultSuccess;
 }

@@ -10,7 +10,8 @@
 namespace com {
 
 // Puts bytes at path through a new temporary file beside it, replacing what is there (a symbolic
-// link itself, not the file it leads to); false when it cannot (the old file, if any, stays).
+// link itself, not the file it leads to) with a file of the rights 0644; false when it cannot (the
+// old file, if any, stays).
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // The bytes of the regular file at path when it holds at most limit bytes; false otherwise.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, int64_t limit, std::string* out);

@@ -1,5 +1,6 @@
 #include "thumbnails/host/gMimePackage.h"
 
+#include <cstring>
 #include <vector>
 
 #include "framework/platform/ChildProgram.h"
@@ -52,9 +53,17 @@ bool gRefreshMimeDatabase(std::string* why)
                kMimeDatabaseUpdater + " " + mime + "\" once it is";
         return false;
     }
-    const int32_t started = platform::Shell::Get().StartProgramArgv(updater, {mime}, std::string());
-    if (started <= 32) {
-        *why = updater + " could not be started (" + std::to_string(started) + ")";
+    // The database is whole only when the updater has ended: a file manager asked right after the
+    // registration must find the file type.
+    const platform::ProgramRun run = platform::RunProgram({updater, mime});
+    if (run.error != 0) {
+        *why = updater + " could not be started (" + std::strerror(run.error) + ")";
+        return false;
+    }
+    if (run.exitCode != 0) {
+        *why = updater + " failed (" +
+               (run.exitCode < 0 ? std::string("it did not end normally") : "exit code " + std::to_string(run.exitCode)) +
+               ")";
         return false;
     }
     return true;

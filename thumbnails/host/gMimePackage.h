@@ -20,7 +20,7 @@ std::string gUserMimeFolder();
 // Removes the user's package when it holds our text (a file someone else put there stays); true also
 // when there is none. *removed tells whether a file went.
 [[nodiscard]] bool gRemoveMimePackage(bool* removed);
-// Starts the updater on the user's MIME folder, found on the search path and started with an argument
-// vector, never through a command interpreter. False, with the reason in *why, when it is not
-// installed or cannot be started; the package is in place either way.
+// Runs the updater on the user's MIME folder, found on the search path and started with an argument
+// vector, never through a command interpreter, and waits until it has ended. False, with the reason
+// in *why, when it is not installed, cannot be started or fails; the package is in place either way.
 [[nodiscard]] bool gRefreshMimeDatabase(std::string* why);

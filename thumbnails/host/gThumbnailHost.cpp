@@ -240,6 +240,13 @@ int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::strin
         return registering ? RegisterFileType(error) : UnregisterFileType(error);
     }
 
+    // The output replaces whatever stands at its name: never the painting itself, under any name.
+    std::error_code same;
+    if (std::filesystem::equivalent(request.input, request.output, same) && !same) {
+        *error = request.output + ": is the input file itself; the thumbnail needs an output file of its own";
+        return kHostBadArguments;
+    }
+
     HBITMAP bitmap = nullptr;
     const HRESULT hr = request.extractor ? ExtractorThumbnail(library, request.input, request.size, &bitmap)
                                          : ProviderThumbnail(library, request.input, request.size, &bitmap);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/ui/panes/CTZ2Checkbox.h"
 #include "app/ui/update/gUpdatePaneKit.h"
@@ -44,6 +45,20 @@ void SetWrapped(CTxWidget* widget, const gCString& text, int32_t width)
     (void)widget->SetWrap(1, 0, 0);
     (void)widget->SetText(text, 0, 0);
     (void)widget->SetSize(width, widget->GetRenderer()->GetTextHeight(text, width), 0);
+}
+
+// The longest start of text (cut by CTZ2Update::Shortened) whose wrapped height at width is at most
+// room; at least the ellipsis.
+gCString FittedToHeight(CTxWidget* widget, const gCString& text, int32_t width, int32_t room)
+{
+    int32_t low = 1;
+    int32_t high = text.Length();
+    while (low < high) {
+        const int32_t mid = low + (high - low + 1) / 2;
+        if (widget->GetRenderer()->GetTextHeight(CTZ2Update::Shortened(text, mid), width) <= room) low = mid;
+        else high = mid - 1;
+    }
+    return CTZ2Update::Shortened(text, low);
 }
 
 int32_t Bottom(CWidget* widget) { return widget->GetPosition().y + widget->GetHeight(); }
@@ -205,6 +220,26 @@ gCString CTZ2Update::Shortened(const gCString& text, int32_t n)
     return text.Left(keep) + gCString(u"\u2026");
 }
 
+gCString CTZ2Update::FirstLines(const gCString& text, int32_t n)
+{
+    std::u16string out;
+    const std::u16string_view view = text.View();
+    int32_t lines = 1;
+    for (size_t i = 0; i < view.size(); ++i) {
+        char16_t c = view[i];
+        if (c == u'\r') {
+            if (i + 1 < view.size() && view[i + 1] == u'\n') ++i;
+            c = u'\n';
+        }
+        if (c == u'\n' && ++lines > n) {
+            out += u'\u2026';
+            break;
+        }
+        out += c;
+    }
+    return gCString(out.c_str());
+}
+
 int32_t CTZ2Update::MaxContentBottom() const
 {
     // The pane is its content's bottom plus 153 high and is placed 25 above the middle.
@@ -279,11 +314,13 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
             for (int32_t i = 2; i < last; ++i) {
                 gCString shown, link;
                 SplitNewsItem(results->GetAt(i), &shown, &link);
-                shown = Shortened(shown, kMaxNewsCharacters);
+                shown = Shortened(FirstLines(shown, kMaxNewsLines), kMaxNewsCharacters);
                 if (link.Length() > kMaxLinkCharacters) link = gCString();
-                // A screenful: the first item always shows, the others while they fit.
-                const int32_t height = message->GetRenderer()->GetTextHeight(shown, width);
-                if (newsWidgets.Count() > 0 && y + height > maxBottom) break;
+                // A screenful: the items while they fit; the first one always shows, cut to the room.
+                if (message->GetRenderer()->GetTextHeight(shown, width) > maxBottom - y) {
+                    if (newsWidgets.Count() > 0) break;
+                    shown = FittedToHeight(message, shown, width, maxBottom - y);
+                }
                 CTxWidget* item = CTxWidget::CreateByID(kMessageId, nullptr, nullptr);
                 if (!item) break;
                 if (content->InsertChild(item, 0) != kResultSuccess) {

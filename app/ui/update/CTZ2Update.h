@@ -47,6 +47,9 @@ public:
     // and a link longer than any web address is no link.
     static constexpr int32_t kMaxNewsItems = 20;
     static constexpr int32_t kMaxNewsCharacters = 280;
+    // An item keeps at most this many lines of its own (the server's line breaks), however few
+    // characters they take.
+    static constexpr int32_t kMaxNewsLines = 6;
     static constexpr int32_t kMaxVersionCharacters = 32;
     static constexpr int32_t kMaxLinkCharacters = 2048;
     // The window height the pane fits when it has no window.
@@ -81,6 +84,9 @@ public:
     // text cut to at most n characters (a pair of surrogates is not split), ending in an ellipsis
     // when it was longer.
     static gCString Shortened(const gCString& text, int32_t n);
+    // text with every line break (CR LF, CR or LF) as one LF, cut after its first n lines, ending in
+    // an ellipsis when it had more.
+    static gCString FirstLines(const gCString& text, int32_t n);
     // The largest bottom edge of the content that keeps the pane inside the main window.
     int32_t MaxContentBottom() const;
 

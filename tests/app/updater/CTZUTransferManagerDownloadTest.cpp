@@ -637,30 +637,41 @@ TEST_F(DownloadTest, AStoppedDownloadLeavesNoPartialFile)
     }
 }
 
-// A whole download whose server keeps the connection open finishes after a short silence.
-TEST_F(DownloadTest, AWholeDownloadFinishesAtTheSilence)
+// A download ends as soon as its announced length has arrived, though the server keeps the
+// connection open and goes on sending: nothing past the length is written, and no time passes.
+TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
 {
     platform::FakeClock clock(1000);
     platform::ScopedService<platform::Clock> clockScope(clock);
     const fs::path chosen = saveFolder / "update.run";
-    HttpTestServer server("connection\nread-request\n" +
-                          HttpTestServer::Send("HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\n"
-                                               "Content-Length: 5\r\n\r\nhello") +
-                          "\nhold\n");
-    ASSERT_TRUE(server.Started());
-    ChooseFile(chosen);
-    ASSERT_EQ(Download(server), kResultSuccess);
-    ASSERT_TRUE(nettest::PollUntil([&] { return manager->GetSession()->received == 5; }, [&] { manager->Poll(); }));
-    for (int i = 0; i < 20; ++i) manager->Poll();
-    clock.Advance(CTZUTransferManager::kWholeSilenceMilliseconds);
-    manager->Poll();
-    EXPECT_TRUE(backbone.Notices().empty());
-    clock.Advance(1);
-    manager->Poll();
-    EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateArrived, kMsgUpdateNotVerified}));
-    std::ifstream in(chosen);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
-    EXPECT_FALSE(manager->GetSession()->HasHandle());
+    const std::string header = "HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\nContent-Length: 5\r\n\r\n";
+    const std::string trickle = "\npause 100\n" + HttpTestServer::Send("x") + "\npause 100\n" + HttpTestServer::Send("y");
+    struct Case {
+        const char* what;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"more in the same read", HttpTestServer::Send(header + "helloEXTRA") + trickle},
+        {"the rest and more in a later read",
+         HttpTestServer::Send(header + "hel") + "\npause 100\n" + HttpTestServer::Send("loEXTRA") + trickle},
+        {"a byte now and then after the length", HttpTestServer::Send(header + "hello") + trickle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backbone.Clear();
+        HttpTestServer server("connection\nread-request\n" + c.script + "\nhold\n");
+        ASSERT_TRUE(server.Started());
+        ChooseFile(chosen);
+        ASSERT_EQ(Download(server), kResultSuccess);
+        ASSERT_TRUE(PollUntilEnd());
+        EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateArrived, kMsgUpdateNotVerified}));
+        EXPECT_EQ(manager->GetSession()->received, 5u);
+        EXPECT_FALSE(manager->GetSession()->HasHandle());
+        std::ifstream in(chosen);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+        EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
+        manager->Poll();
+    }
 }
 
 // A server that sends now and then, never silent for a minute, is held to a least rate.

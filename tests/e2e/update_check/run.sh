@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The update check as a user meets it, against the HTTP test server named in the program's own
-# settings (UpdateServer) and with a stand-in for the system's opener on PATH that records what it is
-# asked to open:
+# settings (UpdateServer, written as the README says) and with a stand-in for the system's opener on
+# PATH that records what it is asked to open:
 #  1. Help -> "Check for updates..." shows the checking state, then the newer version's headline
 #     and the server's news; a click on a news link and on the update page button reach the opener
 #     with their web addresses, a news link to a local file reaches it not at all.
@@ -33,11 +33,17 @@ current="Results:[UPTODATE:YES,LATESTVER:2.0%%]News:[$(item 'Nothing new today.'
 } >"$work/server.script"
 http_test_server_start "$server" "$work/server.script" || { echo "the test server did not start"; exit 1; }
 
-# The program's settings name the test server as the update host.
+# The program's settings name the test server as the update host, written by exactly the commands
+# the README gives for it (its shell block that holds UpdateServer), with this server for host:port.
+readme="$(dirname "$0")/../../../README.md"
+awk '/^ *```sh$/ { inside = 1; block = ""; next }
+     /^ *```$/ { if (inside && block ~ /UpdateServer/) printf "%s", block; inside = 0; next }
+     inside { sub(/^  /, ""); block = block $0 "\n" }' "$readme" >"$work/update-server.sh"
+grep -q "'host:port'" "$work/update-server.sh" || { echo "the README gives no UpdateServer commands"; exit 1; }
+sed -i "s/'host:port'/'127.0.0.1:$HTTP_TEST_SERVER_PORT'/" "$work/update-server.sh"
+bash "$work/update-server.sh" || { echo "the README's UpdateServer commands failed"; exit 1; }
 settings="$XDG_DATA_HOME/Quillmoor Labs/Tintora 2"
-mkdir -p "$settings"
-printf 'Tintora settings 1\n1\tSoftware\\\\Quillmoor Labs\\\\Tintora 2\tUpdateServer\t127.0.0.1:%s\n' \
-  "$HTTP_TEST_SERVER_PORT" >"$settings/user.settings"
+grep -q "UpdateServer" "$settings/user.settings" || { echo "no UpdateServer line in $settings/user.settings"; exit 1; }
 # The opener's stand-in.
 cat >"$work/bin/xdg-open" <<'OPENER'
 #!/usr/bin/env bash

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,4 +140,50 @@ TEST_F(SafeSaveTest, FailedRenameKeepsTheOldFile)
     EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
     EXPECT_EQ(Get(target), "old contents");
     EXPECT_EQ(Names(), (std::set<std::string>{"album", "picture.paper"}));
+}
+
+// The file written is the one made exclusively, and only it is renamed over the target: a name
+// swapped for a link after the file was made (by anyone who may write to the folder) redirects
+// neither the data nor the rename.
+TEST_F(SafeSaveTest, ASwappedTemporaryNameIsNeitherWrittenNorRenamed)
+{
+    const std::string target = PathOf("picture.paper");
+    const std::string victim = PathOf("victim.txt");
+    Put(target, "old contents");
+    Put(victim, "secret");
+    const gCFRef ref = Ref(target);
+    gCSafeSaveFile file;
+    ASSERT_EQ(file.Open(&ref), kResultSuccess);
+    std::string temporary;
+    for (const std::string& name : Names())
+        if (name != "picture.paper" && name != "victim.txt") temporary = name;
+    ASSERT_FALSE(temporary.empty());
+    fs::rename(folder / temporary, folder / "moved");
+    fs::create_symlink(victim, folder / temporary);
+    ASSERT_EQ(Write(file, "new"), kResultSuccess);
+    EXPECT_EQ(Get(PathOf("moved")), "new");
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(Get(target), "old contents");
+    EXPECT_EQ(Get(victim), "secret");
+}
+
+// A link replaced by a save lends the new file none of the rights of what it leads to.
+TEST_F(SafeSaveTest, ALinkAtTheTargetLendsNoRights)
+{
+    const std::string program = PathOf("program");
+    Put(program, "#!");
+    fs::permissions(program, fs::perms(0700));
+    fs::create_symlink(program, folder / "link.paper");
+    const gCFRef ref = Ref(PathOf("link.paper"));
+    gCSafeSaveFile file;
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(file.Open(&ref, gCSafeSaveFile::kReplaceLink), kResultSuccess);
+    (void)::umask(mask);
+    ASSERT_EQ(Write(file, "data"), kResultSuccess);
+    ASSERT_EQ(file.Commit(), kResultSuccess);
+    EXPECT_FALSE(fs::is_symlink(folder / "link.paper"));
+    // A new file's rights: everyone may read and write, less the process's mask.
+    EXPECT_EQ(fs::status(folder / "link.paper").permissions() & fs::perms::all, fs::perms(0644));
+    EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0700));
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -115,6 +116,18 @@ TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)
     EXPECT_EQ(SizeOf(output), std::make_pair(96, 96));
     ASSERT_EQ(RunHost({input, output}).code, kHostDone); // the default size
     EXPECT_EQ(SizeOf(output), std::make_pair(128, 96));
+
+    // A 16:9 painting: up to 256 the stored preview (200 on its longer side) serves and is never
+    // enlarged; above 256 the full painting is fitted, its longer side the size asked.
+    const std::string wide = (folder / "wide.tzp").string();
+    testsupport::WriteFileBytes(wide, testsupport::PaintingWith(testsupport::PngOfPattern(200, 112),
+                                                                testsupport::PngOfPattern(1600, 900)));
+    ASSERT_EQ(RunHost({"-s", "256", wide, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(200, 112));
+    ASSERT_EQ(RunHost({"-s", "257", wide, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(257, 144));
+    ASSERT_EQ(RunHost({"-s", "512", wide, output}).code, kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(512, 288));
 }
 
 TEST(gThumbnailHostTest, APipeNamedLikeAPaintingIsRefusedAtOnce)
@@ -159,6 +172,65 @@ TEST(gThumbnailHostTest, NoLinkAtOrBesideTheOutputIsWrittenThrough)
         }
     }
     EXPECT_EQ(entries, 6u);
+}
+
+// The output is never the painting itself: not by its own name, nor by a link to it (either way),
+// nor by a second hard link.
+TEST(gThumbnailHostTest, AnOutputThatIsTheInputIsRefused)
+{
+    const fs::path folder = testsupport::FreshFolder("host-same-file");
+    const fs::path input = folder / "in.tzp";
+    const FileBytes painting = testsupport::PaintingWith(testsupport::PngOfPattern(200, 150));
+    testsupport::WriteFileBytes(input, painting);
+    fs::create_symlink(input, folder / "alias.png");
+    fs::create_symlink("in.tzp", folder / "relative.tzp");
+    fs::create_hard_link(input, folder / "hard.png");
+    const std::vector<std::vector<std::string>> cases = {
+        {input.string(), input.string()},
+        {"-s", "96", input.string(), (folder / "alias.png").string()},
+        {(folder / "relative.tzp").string(), input.string()},
+        {"--extractor", input.string(), (folder / "hard.png").string()},
+    };
+    for (const auto& args : cases) {
+        const HostRun run = RunHost(args);
+        EXPECT_EQ(run.code, kHostBadArguments) << testing::PrintToString(args);
+        EXPECT_NE(run.error.find("is the input file itself"), std::string::npos) << run.error;
+        EXPECT_EQ(testsupport::ReadFileBytes(input), painting);
+        EXPECT_TRUE(fs::is_symlink(folder / "alias.png"));
+    }
+    // A link to another file is no alias of the input.
+    const fs::path other = folder / "other.txt";
+    testsupport::WriteFileBytes(other, FileBytes{'o'});
+    fs::create_symlink(other, folder / "out.png");
+    EXPECT_EQ(RunHost({input.string(), (folder / "out.png").string()}).code, kHostDone);
+}
+
+// A thumbnail written where a link stood is an ordinary file of 0644: the rights of the file the
+// link led to (a set-user-id program, say) are not taken over, nor those of a file it replaces.
+TEST(gThumbnailHostTest, AThumbnailIsWrittenWith0644WhateverStoodThere)
+{
+    const fs::path folder = testsupport::FreshFolder("host-rights");
+    const fs::path input = folder / "in.tzp", victim = folder / "program";
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)));
+    testsupport::WriteFileBytes(victim, FileBytes{'#', '!'});
+    ASSERT_EQ(::chmod(victim.c_str(), 04755), 0);
+    fs::create_symlink(victim, folder / "linked.png");
+    testsupport::WriteFileBytes(folder / "plain.png", FileBytes{'x'});
+    ASSERT_EQ(::chmod((folder / "plain.png").c_str(), 0700), 0);
+    const mode_t mask = ::umask(0);
+    for (const char* name : {"linked.png", "plain.png", "new.png"}) {
+        SCOPED_TRACE(name);
+        const std::string output = (folder / name).string();
+        EXPECT_EQ(RunHost({"-s", "96", input.string(), output}).code, kHostDone);
+        struct stat info{};
+        ASSERT_EQ(::lstat(output.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+    }
+    (void)::umask(mask);
+    struct stat info{};
+    ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 04755u);
 }
 
 TEST(gThumbnailHostTest, RegisteringPutsTheEntryWhereTheServiceLooks)
@@ -210,32 +282,39 @@ TEST(gThumbnailHostTest, RegisteringInstallsTheFileTypeForTheUserAndRefreshesThe
     const fs::path tools = testsupport::FreshFolder("host-file-type-tools");
     const fs::path none = testsupport::FreshFolder("host-file-type-no-tools");
     const fs::path updater = tools / "update-mime-database";
-    testsupport::WriteFileBytes(updater, FileBytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    const fs::path log = tools / "runs.log";
+    // The updater takes its time, then notes its arguments: the host returns only after that.
+    const std::string script = "#!/bin/sh\n/bin/sleep 0.5\necho \"$0 $1\" >> '" + log.string() + "'\n";
+    testsupport::WriteFileBytes(updater, FileBytes(script.begin(), script.end()));
     fs::permissions(updater, fs::perms::owner_all);
+    const auto runs = [&] {
+        std::vector<std::string> lines;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
     ScopedEnvironment dataHome("XDG_DATA_HOME", data.string());
     ScopedEnvironment path("PATH", tools.string());
     platform::FakeShell shell;
     shell.appDataFolder = data.string() + "/";
     platform::ScopedService<platform::Shell> installed(shell);
     const fs::path package = data / "mime" / "packages" / "tintora.xml";
-    const std::vector<std::string> refresh = {updater.string(), data.string() + "/mime/"};
+    const std::string refresh = updater.string() + " " + data.string() + "/mime/";
 
     HostRun run = RunHost({"--register"});
     ASSERT_EQ(run.code, kHostDone) << run.error;
     EXPECT_EQ(run.error, "");
     const FileBytes installedText = testsupport::ReadFileBytes(package);
     EXPECT_EQ(installedText, testsupport::ReadFileBytes(fs::path(TINTORA_SOURCE_DIR) / "resources/desktop/tintora.xml"));
-    ASSERT_EQ(shell.startedArgv.size(), 1u);
-    EXPECT_EQ(shell.startedArgv[0].argv, refresh);
+    EXPECT_EQ(runs(), std::vector<std::string>{refresh});
 
     // The provider's entry stays when the extractor is unregistered, and the file type with it.
     EXPECT_EQ(RunHost({"--unregister", "--extractor"}).code, kHostDone);
     EXPECT_TRUE(fs::exists(package));
-    EXPECT_EQ(shell.startedArgv.size(), 1u);
+    EXPECT_EQ(runs().size(), 1u);
     EXPECT_EQ(RunHost({"--unregister"}).code, kHostDone);
     EXPECT_FALSE(fs::exists(package));
-    ASSERT_EQ(shell.startedArgv.size(), 2u);
-    EXPECT_EQ(shell.startedArgv[1].argv, refresh);
+    EXPECT_EQ(runs(), (std::vector<std::string>{refresh, refresh}));
 
     // Without the updater the file type is still installed, and the run says what is missing.
     {
@@ -244,7 +323,19 @@ TEST(gThumbnailHostTest, RegisteringInstallsTheFileTypeForTheUserAndRefreshesThe
         EXPECT_EQ(run.code, kHostDone);
         EXPECT_NE(run.error.find("update-mime-database is not installed"), std::string::npos) << run.error;
         EXPECT_TRUE(fs::exists(package));
-        EXPECT_EQ(shell.startedArgv.size(), 2u);
+        EXPECT_EQ(runs().size(), 2u);
+    }
+    // An updater that fails is told, with its exit code; the file type is in place all the same.
+    {
+        const fs::path failing = testsupport::FreshFolder("host-file-type-failing");
+        const std::string fails = "#!/bin/sh\nexit 3\n";
+        testsupport::WriteFileBytes(failing / "update-mime-database", FileBytes(fails.begin(), fails.end()));
+        fs::permissions(failing / "update-mime-database", fs::perms::owner_all);
+        ScopedEnvironment failingTools("PATH", failing.string());
+        run = RunHost({"--register"});
+        EXPECT_EQ(run.code, kHostDone);
+        EXPECT_NE(run.error.find("update-mime-database failed (exit code 3)"), std::string::npos) << run.error;
+        EXPECT_TRUE(fs::exists(package));
     }
     // A package of someone else's stays when the last library is unregistered.
     testsupport::WriteFileBytes(package, FileBytes{'<', '/', '>'});

@@ -98,6 +98,13 @@ TEST_F(UpdatePaneTest, ShowStateDrawsEachState)
     }
 }
 
+// The pane offers no option: nothing it could set is ever read.
+TEST_F(UpdatePaneTest, NoOptionIsOffered)
+{
+    EXPECT_EQ(Find(CTZ2Update::kOptionId), nullptr);
+    EXPECT_EQ(pane.optionCheckbox, nullptr);
+}
+
 // A reply may carry a megabyte of news: the pane shows a screenful of items, each cut short, and
 // stays inside the window however many or long the items are.
 TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
@@ -105,6 +112,10 @@ TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
     const std::u16string longText(50000, u'w');
     std::u16string spaced;
     for (int i = 0; i < 5000; ++i) spaced += u"word ";
+    std::u16string lf, cr, crlf;
+    for (int i = 0; i < 140; ++i) lf += u"a\n";
+    for (int i = 0; i < 140; ++i) crlf += u"a\r\n";
+    cr.assign(279, u'\r');
     struct Case {
         const char* what;
         int32_t items;
@@ -117,6 +128,9 @@ TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
         {"items of many words", 1000, spaced, u"2.1"},
         {"a link too long to be one", 3, u"see {https://n.test/" + longText + u"}", u"2.1"},
         {"a version of 50,000 characters", 2, u"news", longText},
+        {"one item of 140 short lines", 1, lf, u"2.1"},
+        {"one item of 279 bare carriage returns", 1, cr, u"2.1"},
+        {"items of 140 short CR LF lines", 30, crlf, u"2.1"},
     };
     const int32_t windowHeight = stage.Stage().backdrop->GetHeight();
     for (const Case& c : cases) {
@@ -140,6 +154,20 @@ TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
         EXPECT_LE(pane.root->GetPosition().y + pane.root->GetHeight(), windowHeight);
         EXPECT_LE(pane.root->GetWidth(), stage.Stage().backdrop->GetWidth());
     }
+    // However small the window, even the first item is cut to the room the window leaves.
+    ASSERT_EQ(stage.Stage().backdrop->SetSize(stage.Stage().backdrop->GetWidth(), 330, 0), kResultSuccess);
+    for (const std::u16string& item : {spaced, lf}) {
+        gCArray<gCString> list = Results({u"2.1, NO", u"https://a.test/"});
+        ASSERT_EQ(list.Add(gCString(item.c_str())), 0);
+        ASSERT_EQ(pane.ShowState(&list, 1, 0), kResultSuccess);
+        ASSERT_EQ(pane.newsWidgets.Count(), 1);
+        EXPECT_GE(pane.root->GetPosition().y, 0);
+        EXPECT_LE(pane.root->GetPosition().y + pane.root->GetHeight(), 330);
+    }
+    // CR LF, CR and LF are one line break each; an item keeps its first lines.
+    EXPECT_EQ(CTZ2Update::FirstLines(gCString(u"a\r\nb\rc\nd"), 6).View(), std::u16string_view(u"a\nb\nc\nd"));
+    EXPECT_EQ(CTZ2Update::FirstLines(gCString(u"a\r\nb\r\nc"), 2).View(), std::u16string_view(u"a\nb\u2026"));
+    EXPECT_EQ(CTZ2Update::FirstLines(gCString(u"\r\r\r"), 2).View(), std::u16string_view(u"\n\u2026"));
     // A cut item ends in an ellipsis, a pair of surrogates is never split.
     EXPECT_EQ(CTZ2Update::Shortened(gCString(u"abcdef"), 4).View(), std::u16string_view(u"abc\u2026"));
     EXPECT_EQ(CTZ2Update::Shortened(gCString(u"ab\U0001F600cd"), 4).View(), std::u16string_view(u"ab\u2026"));
