@@ -5,7 +5,7 @@ pointer comes to rest with the button still held, and no busy wait while it rest
 
 Writes the painting with tz-dense-painting, starts the program on it on a private 1920x1080 X server
 with the widget map switched on (the painting opens fitted into the window), opens the transform panel
-(Ctrl+Shift+T) and drags on the canvas through the X server's test extension, stamping each move with
+(Edit > Transform layer) and drags on the canvas through the X server's test extension, stamping each move with
 the monotonic clock once the server has it; then holds the pointer still with the button down. The
 program appends a "frame" line to its map's .frames file for every frame it shows, stamped with the
 same clock and carrying the pointer position it last read: a move counts as shown by the first frame
@@ -22,7 +22,8 @@ import subprocess
 import sys
 import time
 
-from xsession import Pointer, frames, idle_lines, latencies, now_us, percentile, program_session, wait_for, widget
+from xsession import (Pointer, frames, idle_lines, latencies, now_us, percentile, program_session, wait_for, widget,
+                      widgets)
 
 HOLD_SECONDS = 2.0
 
@@ -52,13 +53,21 @@ def main():
         pointer = Pointer(display)
         cx, cy = x + w // 2, y + h // 2
         pointer.move(cx, cy)
-        # The painting has opened once the program has been quiet for a while.
+        # The painting has opened once the program has gone quiet and stayed so for two seconds.
+        def settled():
+            count = len(idle_lines(map_path))
+            time.sleep(2.0)
+            return count == len(idle_lines(map_path))
+        wait_for(settled, 120, "the program to go quiet with the painting")
         quiet = len(idle_lines(map_path))
-        time.sleep(3.0)
-        wait_for(lambda: len(idle_lines(map_path)) > quiet, 60, "the program to go quiet with the painting")
-        quiet = len(idle_lines(map_path))
-        pointer.keys(["Control_L", "Shift_L", "t"], True)
-        pointer.keys(["t", "Shift_L", "Control_L"], False)
+        # Edit (the menu bar's second title), then its "Transform layer..." row (the sixth).
+        titles = sorted(wait_for(lambda: widgets(map_path, 8022), 30, "the menu bar"))
+        tx, ty, tw, th = titles[1]
+        pointer.click(tx + tw // 2, ty + th // 2)
+        rows = wait_for(lambda: len(widgets(map_path, 6010)) >= 6 and widgets(map_path, 6010), 30, "the Edit menu")
+        rx, ry, rw, rh = sorted(rows, key=lambda r: r[1])[5]
+        time.sleep(0.3)
+        pointer.click(rx + rw // 2, ry + rh // 2)
         wait_for(lambda: widget(map_path, 53200), 30, "the transform panel")
         wait_for(lambda: len(idle_lines(map_path)) > quiet, 30, "the program to go quiet with the panel open")
         time.sleep(0.5)

@@ -45,6 +45,20 @@ def widget(path, wanted):
     return None
 
 
+def widgets(path, wanted):
+    """The screen rectangles of every shown widget with that id, in the map's order."""
+    found = []
+    try:
+        with open(path) as f:
+            for line in f:
+                p = line.split()
+                if len(p) == 7 and p[0] == "widget" and p[1] == str(wanted) and p[2] == "1":
+                    found.append(tuple(int(v) for v in p[3:]))
+    except FileNotFoundError:
+        pass
+    return found
+
+
 def frames(path):
     """Every frame so far: (microseconds, pointer x, pointer y)."""
     shown = []
@@ -109,6 +123,11 @@ class Pointer:
     def button(self, down):
         self.xtest.XTestFakeButtonEvent(self.dpy, 1, 1 if down else 0, 0)
         self.xlib.XSync(self.dpy, 0)
+
+    def click(self, x, y):
+        self.move(x, y)
+        self.button(True)
+        self.button(False)
 
     def keys(self, names, down):
         for name in names:
