@@ -13,6 +13,8 @@ done
 # Renders split into row bands over worker threads are measured on every core, not pinned.
 echo "== bench_canvas, all cores"
 build/release/bench/bench_canvas --benchmark_filter=OnThreads
-# The whole program's own figures: pointer to screen during a stroke, and idle CPU (bench/e2e).
+# The whole program's own figures: pointer to screen during a stroke and a layer transform drag, and
+# idle CPU (bench/e2e).
 bench/e2e/stroke_latency.py build/release/bin/tintora
+bench/e2e/transform_latency.py build/release/bin/tintora build/release/tools/tz-dense-painting
 bench/e2e/idle_cpu.sh build/release/bin/tintora

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/canvas/CCanvas.h"
+#include "app/canvas/CTZ3Renderer.h"
 #include "app/canvas/gCanvasPixels.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
@@ -349,14 +350,27 @@ private:
     int32_t strength = 0;
 };
 
-// What both drawers open first: the target over the area, the canvas image and the desk.
+// The picture the view shows: the canvas image, or the coarse picture a layer transform's drag step
+// left, drawn at the view's scale (*factor canvas cells to its pixel).
+CImage* ShownPicture(CCanvas& canvas, int32_t* factor)
+{
+    *factor = 1;
+    CTZ3Renderer* renderer = canvas.GetRenderer();
+    CImage* coarse = renderer ? renderer->CoarsePicture(factor) : nullptr;
+    if (coarse) return coarse;
+    *factor = 1;
+    return canvas.image;
+}
+
+// What both drawers open first: the target over the area, the picture shown and the desk.
 struct Surfaces {
-    Surfaces(CImageBase* target, const gCRect& area, CImage* image, CWidget* view)
-        : dst(target, &area), src(image, nullptr), desk(view)
+    Surfaces(CImageBase* target, const gCRect& area, CCanvas& canvas, CWidget* view)
+        : dst(target, &area), src(ShownPicture(canvas, &factor), nullptr), desk(view)
     {
     }
     bool Ok() const { return Is32(dst) && Is32(src) && desk.ok; }
 
+    int32_t factor = 1; // canvas cells to a pixel of src, on each axis
     CImNav dst;
     CImNav src;
     Desk desk;
@@ -366,7 +380,7 @@ struct Surfaces {
 
 int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
 {
-    Surfaces surfaces(target, area, image, view);
+    Surfaces surfaces(target, area, *this, view);
     if (!surfaces.Ok()) return kResultNoMemory;
     CImNav& dst = surfaces.dst;
     CImNav& src = surfaces.src;
@@ -401,7 +415,7 @@ int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
     const int32_t W = src.width, H = src.height;
     const int32_t u0 = r.left - canvasRect.left, v0 = r.top - canvasRect.top;
     const int32_t cols = r.right - r.left, rows = r.bottom - r.top;
-    const float z = zoom;
+    const float z = zoom * float(surfaces.factor);
     if (z == 1.0f) {
         const int32_t n = u0 + cols <= W ? cols : W - u0;
         for (int32_t k = 0; k < rows && n > 0; ++k) {
@@ -483,7 +497,7 @@ int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
     // The tracing image over the canvas, laid out over canvasRect in view pixels.
     if (!tracingImage || !tracingShown) return kResultSuccess;
     const int64_t cw = canvasRect.right - canvasRect.left, ch = canvasRect.bottom - canvasRect.top;
-    Tracing tracing(*this, cw, ch, z);
+    Tracing tracing(*this, cw, ch, zoom);
     if (!tracing.ok) return kResultNoMemory;
     if (!tracing.Shown()) return kResultSuccess;
     const int64_t stepX = flipX ? -tracing.sx : tracing.sx;
@@ -499,15 +513,19 @@ int32_t CCanvas::DrawUnrotated(const gCRect& area, CImageBase* target)
 
 int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
 {
-    Surfaces surfaces(target, area, image, view);
+    Surfaces surfaces(target, area, *this, view);
     if (!surfaces.Ok()) return kResultNoMemory;
     CImNav& dst = surfaces.dst;
     CImNav& src = surfaces.src;
     const Desk& desk = surfaces.desk;
     const int32_t W = src.width, H = src.height;
+    // The scale of the picture drawn: the canvas's own, or a coarse picture's k times smaller one.
+    const int32_t k = surfaces.factor;
+    const float zoomed = zoom * float(k);
     std::optional<Tracing> tracing;
     if (tracingImage && tracingShown) {
-        tracing.emplace(*this, W, H, 1.0f);
+        // Laid over the canvas's cells: a coarse picture's positions are k times as far apart.
+        tracing.emplace(*this, W * k, H * k, 1.0f);
         if (!tracing->ok) return kResultNoMemory;
         if (!tracing->Shown()) tracing.reset();
     }
@@ -517,7 +535,7 @@ int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
     // Canvas positions (16.16 texels) of the area's top-left pixel and their steps.
     const float theta = -6.2831855f * rotation;
     const float C = std::cos(theta), S = std::sin(theta);
-    const float q = 1.0f / zoom;
+    const float q = 1.0f / zoomed;
     const float cx = float(int64_t(canvasRect.left) + canvasRect.right) / 2.0f;
     const float cy = float(int64_t(canvasRect.top) + canvasRect.bottom) / 2.0f;
     const float ax = float(area.left), ay = float(area.top);
@@ -545,8 +563,8 @@ int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
     const int64_t sRowX = Nearest(-S * 65536.0f), sRowY = Nearest(C * 65536.0f);
     const int64_t shadowCols = shadowColumns.count, shadowRowCount = shadowRows.count;
 
-    const bool box = zoom <= kBoxZoom;
-    const int64_t boxStep = box ? Nearest(65536.0f / zoom) : 0;
+    const bool box = zoomed <= kBoxZoom;
+    const int64_t boxStep = box ? Nearest(65536.0f / zoomed) : 0;
     const bool smooth = navigating == 0;
 
     // The canvas sample at 16.16 position (X, Y).
@@ -621,8 +639,8 @@ int32_t CCanvas::DrawRotated(const gCRect& area, CImageBase* target)
             out = ca == 0 ? b : gCanvasMixTowards(b, c, int32_t(ca));
         }
         if (tracing && X >= 0 && Y >= 0 && (X >> 16) < W && (Y >> 16) < H)
-            out = tracing->Over(out, tracing->SampleOpen(((X * tracing->sx) >> 16) + tracing->xOffset,
-                                                          ((Y * tracing->sy) >> 16) + tracing->yOffset));
+            out = tracing->Over(out, tracing->SampleOpen(((X * k * tracing->sx) >> 16) + tracing->xOffset,
+                                                          ((Y * k * tracing->sy) >> 16) + tracing->yOffset));
         return out;
     };
     // One loop per sampler, so that each is inlined into its own copy.

@@ -11,6 +11,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
+#include "framework/platform/InputWait.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCGestureRecord.h"
 #include "framework/shell/gCTablet.h"
@@ -26,6 +27,8 @@ constexpr uint32_t kTastelessColour = 0xFF08FEu;
 constexpr int32_t kResultTasteless = 26;
 constexpr float kMinTransformScale = 0.05f;
 constexpr float kMaxTransformScale = 20.0f;
+// The longest a drag whose pointer rests sleeps before it ticks the heartbeat again.
+constexpr uint32_t kRestingDragWaitMs = 10;
 
 // The gesture under way: the view it started from and the pan already applied.
 struct GestureStart {
@@ -73,9 +76,14 @@ public:
     DragScope(const DragScope&) = delete;
     DragScope& operator=(const DragScope&) = delete;
 
-    void Capture()
+    // A drag that transforms a layer shares the heartbeat: the transform panel below it keeps ticking
+    // (it makes the preview exact while the pointer rests).
+    void Capture(bool shareHeartbeat = false)
     {
-        if (root_ && !captured_) captured_ = root_->CaptureWidget(canvas_.view) == kResultSuccess;
+        if (!root_ || captured_) return;
+        const int32_t rc =
+            shareHeartbeat ? root_->CaptureWidgetShared(canvas_.view) : root_->CaptureWidget(canvas_.view);
+        captured_ = rc == kResultSuccess;
     }
     void Release()
     {
@@ -119,6 +127,8 @@ public:
     {
         if (app_) (void)app_->RunHeartbeatTick();
     }
+    // Nothing moved: sleep until input comes instead of asking again at once.
+    void Rest() const { platform::WaitForInput(kRestingDragWaitMs); }
     void ViewChange(int32_t ends) { (void)canvas_.SendToBackbone(kMsgViewChange, &canvas_, ends); }
     void RefreshCursor() { ::RefreshCursor(canvas_); }
     CAppBase* App() const { return app_; }
@@ -154,20 +164,20 @@ gCFPoint CanvasDelta(const CCanvas& canvas, const gCFPoint* delta)
     return Turned(*delta, -canvas.Angle()) / canvas.zoom;
 }
 
-// The start of the drags that follow the pointer on the screen: cursor, pen wait, capture and the
-// view change bracket. Returns the start position.
-gCPoint BeginScreenDrag(DragScope& drag)
+// The start of the drags that follow the pointer on the screen: cursor, pen wait, capture (sharing
+// the heartbeat for a layer's transform) and the view change bracket. Returns the start position.
+gCPoint BeginScreenDrag(DragScope& drag, int32_t target)
 {
     drag.RefreshCursor();
     const gCPoint start = drag.CursorOnScreen();
     drag.WaitForPen();
-    drag.Capture();
+    drag.Capture(target != kTransformTargetView);
     drag.ViewChange(0);
     return start;
 }
 
 // Their loop: each new pointer position goes to move(p, last), whose non-zero result ends the drag;
-// the heartbeat keeps running in between.
+// the heartbeat keeps running in between, and a pointer at rest sleeps until input comes.
 template <class Move>
 int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
 {
@@ -175,11 +185,14 @@ int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
     int32_t rc = kResultSuccess;
     while (rc == kResultSuccess && drag.PenOrButtonDown()) {
         const gCPoint p = drag.CursorOnScreen();
-        if (!(p == last)) {
+        const bool moved = !(p == last);
+        if (moved) {
             rc = move(p, last);
             last = p;
         }
-        if (rc == kResultSuccess) drag.Heartbeat();
+        if (rc != kResultSuccess) break;
+        drag.Heartbeat();
+        if (!moved) drag.Rest();
     }
     return rc;
 }
@@ -337,10 +350,10 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     if (view) (void)view->SetActive(1);
     gCPoint last = drag.CursorInRoot();
     drag.WaitForPen();
-    drag.Capture();
+    const int32_t target = TransformTarget(tool, kToolRotate);
+    drag.Capture(target != kTransformTargetView);
     drag.ViewChange(0);
 
-    const int32_t target = TransformTarget(tool, kToolRotate);
     CTZ3Renderer* renderer = GetRenderer();
     const float startTransformAngle = renderer ? renderer->transform.angle : 0.0f;
     const bool layerTransform = renderer && renderer->transformTarget != kTransformTargetView;
@@ -358,7 +371,8 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     int32_t rc = kResultSuccess;
     while (rc == kResultSuccess && drag.PenOrButtonDown()) {
         const gCPoint p = drag.CursorInRoot();
-        if (!(p == last)) {
+        const bool moved = !(p == last);
+        if (moved) {
             const float turn = (PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi;
             if (target == kTransformTargetView) {
                 UpdateShadow(0);
@@ -370,7 +384,9 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
             }
             last = p;
         }
-        if (rc == kResultSuccess) drag.Heartbeat();
+        if (rc != kResultSuccess) break;
+        drag.Heartbeat();
+        if (!moved) drag.Rest();
     }
     drag.ViewChange(1);
     drag.Release();
@@ -381,8 +397,8 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
 int32_t CCanvas::ZoomDrag(CToolBase* tool)
 {
     DragScope drag(*this, GetRootBackdrop());
-    const gCPoint start = BeginScreenDrag(drag);
     const int32_t target = TransformTarget(tool, kToolZoom);
+    const gCPoint start = BeginScreenDrag(drag, target);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint pivot{};
     if (renderer) renderer->GetViewPoint(&pivot);
@@ -407,8 +423,8 @@ int32_t CCanvas::ZoomDrag(CToolBase* tool)
 int32_t CCanvas::MoveDrag(CToolBase* tool)
 {
     DragScope drag(*this, GetRootBackdrop());
-    const gCPoint start = BeginScreenDrag(drag);
     const int32_t target = TransformTarget(tool, kToolMove);
+    const gCPoint start = BeginScreenDrag(drag, target);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint startOffset{};
     if (renderer) renderer->GetViewPoint(&startOffset);

@@ -70,9 +70,10 @@ public:
                                              int32_t flag);
     // The preview of the transform target through the record: the layers' cells transformed and
     // image rendered over visible (canvas cells), or over the whole canvas without it.
-    // With coarse 2 or more (a view that shows the canvas reduced), visible is drawn from a picture of
-    // the whole stack rendered at 1/coarse of the canvas's size, each of its pixels a coarse x coarse
-    // block: a rough preview for a drag step.
+    // With coarse 2 or more (a view that shows the canvas reduced), visible is rendered into a picture
+    // of the whole stack at 1/coarse of the canvas's size, each of its pixels a coarse x coarse block,
+    // which the view draws in place of image at its own scale (CoarsePicture): a rough preview for a
+    // drag step. image itself is left as it was until a preview that is not coarse renders it.
     [[nodiscard]] int32_t PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible,
                                            int32_t coarse = 1);
     // The coarse factor for a drag step in a view of this zoom: a coarse pixel no larger than a pixel
@@ -86,7 +87,7 @@ public:
     // The canvas cells the canvas's view shows, or the whole canvas without a view.
     static gCRect VisibleCanvasArea(const CCanvas& canvas);
     // A coarse drag step: every paint layer sampled at 1/k (the target's transformed), rendered at that
-    // size and drawn block by block into image over shown.
+    // size over shown into coarseImage, which is then the picture the view shows.
     [[nodiscard]] int32_t CoarsePreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
                                         const float record[6], const gCRect& shown, int32_t k);
     // The record CLayer::Transform takes for the transform shown. The rotate drag keeps the angle
@@ -96,12 +97,21 @@ public:
     // The cells a render shows for a paint layer: its transformed preview while one is shown, else
     // its own.
     CPaintCellMap* CellsToRender(CLayer* layer) const;
+    // The coarse picture a drag step left for the view to draw in place of the canvas image, and its
+    // factor (each of its pixels stands for factor x factor canvas cells); null while the canvas image
+    // is the picture.
+    CImage* CoarsePicture(int32_t* factor)
+    {
+        *factor = coarseShown;
+        return coarseShown > 1 ? &coarseImage : nullptr;
+    }
     // Drops the transformed previews (the layers show as they are).
     void ClearTransformPreview()
     {
         transformPreview.clear();
         coarseCells.clear();
         transformRough = 0;
+        coarseShown = 0;
     }
 
     // Lights (CTZ3RendererLights.cpp).
@@ -150,6 +160,7 @@ public:
     std::vector<CoarseCells> coarseCells;
     bool coarseRendering = false; // CellsToRender hands out coarseCells
     CImage coarseImage;
+    int32_t coarseShown = 0; // the factor of coarseImage while the view shows it, else 0
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.
     std::vector<CRenderBandRows> bandRows;
 

@@ -194,39 +194,14 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
     canvas->width = savedWidth;
     canvas->height = savedHeight;
     canvas->workingLayerActive = savedWorking;
-    if (rc != kResultSuccess) return rc;
+    if (rc != kResultSuccess) {
+        coarseShown = 0;
+        return rc;
+    }
 
-    // Each coarse pixel fills its block of the shown part.
-    CImNav from(&coarseImage, nullptr);
-    CImNav to(image, nullptr);
-    if (!from.Row(0) || !to.Row(0)) return kResultSuccess;
-    const gCRect area = shown & gCRect{0, 0, std::min(to.width, k * w), std::min(to.height, k * h)};
-    const int32_t rows = area.bottom - area.top;
-    if (rows <= 0 || area.right <= area.left) return kResultSuccess;
-    const int32_t bandCount = std::min(rows, 64);
-    canvas->RunBands(bandCount, [&](int32_t band) {
-        const int32_t top = area.top + int32_t(int64_t(rows) * band / bandCount);
-        const int32_t bottom = area.top + int32_t(int64_t(rows) * (band + 1) / bandCount);
-        const int32_t n = area.right - area.left;
-        for (int32_t y = top; y < bottom; ++y) {
-            uint32_t* out = to.Row(y) + area.left;
-            // The rows of one block are alike: the first of them in this band is spread, the rest copied.
-            if (y > top && y / k == (y - 1) / k) {
-                std::memcpy(out, to.Row(y - 1) + area.left, sizeof(uint32_t) * size_t(n));
-                continue;
-            }
-            const uint32_t* in = from.Row(y / k);
-            int32_t x = area.left;
-            int32_t i = 0;
-            while (i < n) {
-                const uint32_t pixel = in[x / k];
-                const int32_t run = std::min(k - x % k, n - i);
-                std::fill(out + i, out + i + run, pixel);
-                i += run;
-                x += run;
-            }
-        }
-    });
+    // The view draws this picture at its own scale: spreading it to the canvas's size first would only
+    // have the view shrink it back.
+    coarseShown = k;
     return kResultSuccess;
 }
 
@@ -287,6 +262,7 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
     }
     transformPreview = std::move(previews);
     transformRough = rough ? 1 : 0;
+    coarseShown = 0; // image is the picture again once rendered below
 
     // Without a layer there is nothing to show through the record; a canvas without its half-size
     // image (made with the images of every canvas that is drawn) has no picture to update.

@@ -285,6 +285,43 @@ void BM_TransformSettleOnThreads(benchmark::State& state)
 }
 BENCHMARK(BM_TransformSettleOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// One frame of a layer drag at window fit as the program makes it: the drag step's preview of a
+// dense 4000 x 3000 layer (coarse, the zoom being below 1/2) and the view drawing the canvas into a
+// 1920 x 1080 window, on 1 and 8 threads. Wall time is what counts.
+void BM_TransformDragFrameOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    testsupport::CanvasHostDouble host;
+    host.renderer = &renderer;
+    CCanvas& canvas = painted.canvas;
+    canvas.SetHost(&host);
+    canvas.image = &painted.output; // the picture the view draws
+    constexpr int32_t kViewW = 1920;
+    constexpr int32_t kViewH = 1080;
+    canvas.zoom = std::min(float(kViewW) / float(kBigWidth), float(kViewH) / float(kBigHeight));
+    const int32_t cw = int32_t(float(kBigWidth) * canvas.zoom), ch = int32_t(float(kBigHeight) * canvas.zoom);
+    canvas.canvasRect = {(kViewW - cw) / 2, (kViewH - ch) / 2, (kViewW - cw) / 2 + cw, (kViewH - ch) / 2 + ch};
+    const gCRect visible{0, 0, kBigWidth, kBigHeight};
+    const gCRect area{0, 0, kViewW, kViewH};
+    CImage target(kViewW, kViewH);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &canvas, 0, &visible, CTZ3Renderer::CoarseFactor(canvas.zoom)) != 0)
+            state.SkipWithError("preview failed");
+        if (canvas.DrawUnrotated(area, &target) != 0) state.SkipWithError("draw failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    canvas.image = nullptr;
+    canvas.SetHost(nullptr);
+    state.SetItemsProcessed(state.iterations() * int64_t(kViewW) * kViewH);
+}
+BENCHMARK(BM_TransformDragFrameOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // Applying the transform with the layer's rows in bands on 1 and 8 threads (run without pinning).
 void BM_TransformApplyOnThreads(benchmark::State& state)
 {

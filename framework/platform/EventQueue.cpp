@@ -1,10 +1,13 @@
 #include "framework/platform/EventQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 
 #include "framework/platform/Clipboard.h"
+#include "framework/platform/Clock.h"
+#include "framework/platform/InputWait.h"
 
 #include "framework/platform/SdlSupport.h"
 #include "framework/platform/SessionEnd.h"
@@ -136,6 +139,21 @@ protected:
         lock.lock();
     }
 
+public:
+    // SDL's own wait sleeps on the display connection; a post from another thread wakes it.
+    void WaitForInput(uint32_t milliseconds)
+    {
+        if (!sdl::VideoRunning()) {
+            Clock::Get().Sleep(milliseconds);
+            return;
+        }
+        sleeping_.store(true);
+        SDL_Event ev;
+        const int got = SDL_WaitEventTimeout(&ev, int(std::min<uint32_t>(milliseconds, 1000)));
+        sleeping_.store(false);
+        if (got == 1) Take(ev);
+    }
+
 private:
     static constexpr int kWindowSystemWaitMs = 100;
     static constexpr int kIdlePollMs = 50;
@@ -174,6 +192,12 @@ EventQueue& EventQueue::Real()
     // Never destroyed: threads still running when the program exits may post to it.
     static SdlEventQueue* queue = new SdlEventQueue;
     return *queue;
+}
+
+void WaitForInput(uint32_t milliseconds)
+{
+    if (auto* real = dynamic_cast<SdlEventQueue*>(&EventQueue::Get())) real->WaitForInput(milliseconds);
+    else Clock::Get().Sleep(milliseconds);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // it, and a canvas sized and layered for painting without the document controller.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     void UpdateWidgetCursor() override {}
     int32_t RunHeartbeatTick() override
     {
+        if (onTick) onTick();
         ++index;
         return 0;
     }
@@ -60,6 +62,7 @@ public:
     std::vector<PointerStep> steps;
     size_t index = 0;
     std::set<int32_t> keys; // virtual key codes held for the whole script
+    std::function<void()> onTick; // run at each tick, before the step moves on
 };
 
 // A pen sample and how it came (kPenSampleTablet: from the pen, with its pressure).

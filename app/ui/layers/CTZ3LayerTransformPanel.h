@@ -76,8 +76,9 @@ public:
     gCArray<TransformState> history;
     int32_t historyIndex = -1;
     // The renderer's preview count when last seen, and when that was (ms): a drag's rough preview is
-    // made whole once the pointer has rested this long.
-    static constexpr uint32_t kRestMilliseconds = 150;
+    // made whole once the pointer has rested this long (short: the whole preview of a large painting
+    // takes a few hundred milliseconds itself, and a resting pointer wants it within 300 ms).
+    static constexpr uint32_t kRestMilliseconds = 60;
     uint32_t seenPreviewSteps = 0;
     uint32_t seenPreviewAt = 0;
 

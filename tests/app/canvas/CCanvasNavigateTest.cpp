@@ -12,6 +12,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
+#include "framework/platform/Clock.h"
 #include "framework/platform/EventTranslation.h"
 #include "tests/support/CanvasDoubles.h"
 #include "tests/support/CanvasPointer.h"
@@ -265,6 +266,49 @@ TEST_F(CanvasNavigate, MoveDragWithShiftMovesTheLayerAlongTheLargerMovement)
         EXPECT_FLOAT_EQ(renderer.transform.x, c.x);
         EXPECT_FLOAT_EQ(renderer.transform.y, c.y);
         EXPECT_EQ(canvas.canvasRect.left, 100); // the view stays
+        ExpectDragEnded();
+    }
+}
+
+// The move, zoom and rotate drags sleep until input comes whenever the pointer has not moved (a held
+// button costs no processor time), never after a move; a layer's drag shares the heartbeat with what
+// lies below its capture (the transform panel ticks on), a drag of the view keeps it. The waits are the
+// clock's sleeps here (the test's queue is not the window system's).
+TEST_F(CanvasNavigate, ARestingDragWaitsForInputAndALayersDragSharesTheHeartbeat)
+{
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    struct Case {
+        int32_t tool;
+        bool layer;
+    };
+    const Case cases[] = {{kToolMove, true}, {kToolZoom, true}, {kToolRotate, true},
+                          {kToolMove, false}, {kToolZoom, false}, {kToolRotate, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << (c.layer ? " on the layer" : " on the view"));
+        std::unique_ptr<CToolBase> tool = LayerTool(c.tool);
+        if (!c.layer) ASSERT_EQ(tool->SetProperty(kTextTransformTarget, -2.0f), 0);
+        // Steps 0, 2 and 3 leave the pointer where it was.
+        Script({{130, 120, true}, {140, 120, true}, {140, 120, true}, {140, 120, true}, {150, 126, true}});
+        std::vector<uint32_t> ticks; // when each tick came
+        std::vector<int32_t> shared; // the top capture's heartbeat sharing at each tick
+        app.onTick = [&] {
+            ticks.push_back(clock.Milliseconds());
+            const gCArray<CWidget*>& stack = paintable.root.captureStack;
+            shared.push_back(stack.Count() ? stack.GetAt(stack.Count() - 1)->captureSharesHeartbeat : -1);
+        };
+        const uint32_t start = clock.Milliseconds();
+        EXPECT_EQ(Press(tool.get()), 0);
+        app.onTick = nullptr;
+        ASSERT_EQ(ticks.size(), 5u);
+        // A wait of w follows the ticks of steps 0, 2 and 3 (1 <= w <= 20: the heartbeat ticks on).
+        const uint32_t w = ticks[1] - ticks[0];
+        EXPECT_GE(w, 1u);
+        EXPECT_LE(w, 20u);
+        const std::vector<uint32_t> expected{start, start + w, start + w, start + 2 * w, start + 3 * w};
+        EXPECT_EQ(ticks, expected);
+        EXPECT_EQ(clock.Milliseconds(), start + 3 * w); // and none after the last move
+        EXPECT_EQ(shared, std::vector<int32_t>(5, c.layer ? 1 : 0));
         ExpectDragEnded();
     }
 }

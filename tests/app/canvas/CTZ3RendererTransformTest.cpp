@@ -1,8 +1,9 @@
 // The layer transform's preview during a drag: a step shows what the view shows (exactly where it is
-// not coarse), and the settled preview is exactly the one a still transform shows, which is what
-// applying leaves.
+// not coarse, the moved painting sampled at the view's scale where it is), and the settled preview is
+// exactly the picture of the painting with the transform applied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -54,22 +55,32 @@ struct PoolThreads {
     int32_t saved = 1;
 };
 
-TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheStillOne)
+// The painting with the record applied to the target's paint layers (as OK leaves it), rendered whole.
+std::vector<uint32_t> AppliedPicture(const float record[6], const std::vector<int32_t>& moved)
+{
+    Painting applied;
+    for (int32_t i : moved) EXPECT_EQ(applied.Paint(i)->Transform(record, kW, kH), 0) << i;
+    EXPECT_EQ(applied.Render(kRenderAllChecker), 0);
+    return applied.Pixels();
+}
+
+TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheAppliedPicture)
 {
     struct Case {
         const char* name;
         int32_t target;  // a paint layer, a group's start marker, or every layer
+        std::vector<int32_t> moved; // the paint layers the target covers
         gCRect visible;  // what the view shows
         int32_t coarse;
         int32_t threads;
     };
     const Case cases[] = {
-        {"a layer at 100 %, part of the canvas in view", 0, {40, 33, 211, 150}, 1, 1},
-        {"a group at 100 % on four threads", 3, {0, 100, 180, 263}, 1, 4},
-        {"every layer, the whole canvas in view at a third", -1, {0, 0, kW, kH}, 3, 1},
-        {"a layer in view at a quarter, partly off the view, on four threads", 0, {-20, 10, 250, 300}, 4, 4},
-        {"a group at a half, the view on a corner", 3, {150, 120, 301, 263}, 2, 1},
-        {"the whole canvas in view at 100 %", 2, {0, 0, kW, kH}, 1, 1},
+        {"a layer at 100 %, part of the canvas in view", 0, {0}, {40, 33, 211, 150}, 1, 1},
+        {"a group at 100 % on four threads", 3, {2}, {0, 100, 180, 263}, 1, 4},
+        {"every layer, the whole canvas in view at a third", -1, {0, 2, 4}, {0, 0, kW, kH}, 3, 1},
+        {"a layer in view at a quarter, partly off the view, on four threads", 0, {0}, {-20, 10, 250, 300}, 4, 4},
+        {"a group at a half, the view on a corner", 3, {2}, {150, 120, 301, 263}, 2, 1},
+        {"the whole canvas in view at 100 %", 2, {2}, {0, 0, kW, kH}, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,17 +92,11 @@ TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheStillO
         renderer.transform.x = 5.5f;
         renderer.transform.y = -3.0f;
         renderer.transform.flag0 = 1;
+        float record[6];
+        renderer.GetLayerRecord(record);
+        const std::vector<uint32_t> applied = AppliedPicture(record, c.moved);
 
-        // The still preview, as a history step or a flip shows it.
-        ASSERT_EQ(renderer.PreviewTransform(&p.output, &p.canvas, c.target, nullptr), 0);
-        EXPECT_FALSE(renderer.IsTransformPreviewRough());
-        const std::vector<uint32_t> still = p.Pixels();
-        int32_t moved = 0;
-        for (int32_t i = 0; i < p.canvas.layers.GetCount(); ++i)
-            moved += p.Paint(i) && renderer.CellsToRender(p.Paint(i)) != p.Paint(i)->GetCells();
-        EXPECT_EQ(moved, c.target == -1 ? 3 : 1);
-
-        // The layers as they are, then the drag's last step towards the same record.
+        // The layers as they are, then the drag's last step towards the record.
         renderer.transform.x = 0.0f;
         ASSERT_EQ(renderer.PreviewTransform(&p.output, &p.canvas, c.target, nullptr), 0);
         renderer.transform.x = 5.5f;
@@ -106,41 +111,108 @@ TEST(CTZ3RendererTransform, ADragStepShowsTheViewAndTheSettledPreviewIsTheStillO
             int32_t differing = 0;
             for (int32_t y = shown.top; y < shown.bottom; ++y)
                 for (int32_t x = shown.left; x < shown.right; ++x)
-                    differing += step[size_t(y * kW + x)] != still[size_t(y * kW + x)];
+                    differing += step[size_t(y * kW + x)] != applied[size_t(y * kW + x)];
             EXPECT_EQ(differing, 0);
-        } else {
-            // Coarse, yet the same picture: each channel's mean over the shown part stays close.
-            const std::vector<uint32_t> step = p.Pixels();
-            const gCRect shown = c.visible & gCRect{0, 0, kW, kH};
-            for (int32_t shift : {0, 8, 16}) {
-                double coarseSum = 0.0, stillSum = 0.0;
-                for (int32_t y = shown.top; y < shown.bottom; ++y)
-                    for (int32_t x = shown.left; x < shown.right; ++x) {
-                        coarseSum += double((step[size_t(y * kW + x)] >> shift) & 0xFF);
-                        stillSum += double((still[size_t(y * kW + x)] >> shift) & 0xFF);
-                    }
-                const double n = double(shown.right - shown.left) * double(shown.bottom - shown.top);
-                EXPECT_NEAR(coarseSum / n, stillSum / n, 12.0) << "channel at bit " << shift;
-            }
         }
 
-        // At rest: the still preview to the byte, and the cells applying will leave.
+        // At rest: the applied picture to the byte, from the cells applying will leave.
         ASSERT_EQ(renderer.SettleTransformPreview(&p.output, &p.canvas), 0);
         EXPECT_FALSE(renderer.IsTransformPreviewRough());
-        EXPECT_TRUE(p.Pixels() == still);
+        int32_t differing = 0;
+        const std::vector<uint32_t> settled = p.Pixels();
+        for (size_t i = 0; i < settled.size(); ++i) differing += settled[i] != applied[i];
+        EXPECT_EQ(differing, 0);
+        int32_t previewed = 0;
+        for (int32_t i = 0; i < p.canvas.layers.GetCount(); ++i)
+            previewed += p.Paint(i) && renderer.CellsToRender(p.Paint(i)) != p.Paint(i)->GetCells();
+        EXPECT_EQ(previewed, int32_t(c.moved.size()));
+    }
+}
+
+// A coarse drag step on a painting of plain shapes, against the coarse picture made another way: the
+// record applied exactly to the moved layers, every layer's cells taken at the middle of each block
+// of k x k (their heights divided by k, the blocks lying k cells apart), and that canvas rendered.
+TEST(CTZ3RendererTransform, ACoarseStepIsThePaintingMovedThenSampledAtTheViewsScale)
+{
+    constexpr int32_t kSW = 300; // a multiple of every factor below
+    constexpr int32_t kSH = 255;
+    // Two layers of overlapping rectangles with relief, the top one inside a group.
+    const auto build = [](testsupport::RenderCanvas& r) {
+        CLayer* bottom = static_cast<CLayer*>(r.Add(kLayerKindPaint));
+        r.Add(kLayerKindGroupEnd);
+        CLayer* top = static_cast<CLayer*>(r.Add(kLayerKindPaint));
+        r.Add(kLayerKindGroupOpen);
+        if (r.canvas.width != kSW) return; // the coarse canvas: its cells come from the sampling
+        testsupport::RenderCanvas::Fill(bottom, {20, 30, 170, 120}, 0xFF2050A0u, 900, 40);
+        testsupport::RenderCanvas::Fill(bottom, {150, 60, 280, 230}, 0xC0D08020u, 300);
+        testsupport::RenderCanvas::Fill(top, {60, 10, 120, 200}, 0xFF10A040u, 1500, 200);
+        testsupport::RenderCanvas::Fill(top, {100, 150, 260, 190}, 0x80E02060u, 0);
+        testsupport::RenderCanvas::Fill(top, {10, 200, 40, 250}, 0xFFFFFFFFu, 60000, 255);
+    };
+    struct Case {
+        const char* name;
+        int32_t target;
+        std::vector<int32_t> moved;
+        TransformState state;
+        int32_t k;
+        gCRect visible;
+    };
+    const Case cases[] = {
+        {"a layer moved and flipped across, a third", 2, {2}, {0.0f, 1.0f, 37.0f, -21.0f, 1, 0}, 3, {0, 0, kSW, kSH}},
+        {"the group turned a quarter, a fifth", 3, {2}, {0.25f, 1.0f, 10.0f, 5.0f, 0, 0}, 5, {0, 0, kSW, kSH}},
+        {"every layer doubled and flipped up, a third", -1, {0, 2}, {0.0f, 2.0f, -12.0f, 9.0f, 0, 1}, 3,
+         {0, 0, kSW, kSH}},
+        {"a layer moved, the view on part of the canvas", 2, {2}, {0.0f, 1.0f, -40.0f, 30.0f, 0, 0}, 3,
+         {60, 45, 240, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RenderCanvas p(kSW, kSH);
+        build(p);
+        p.renderer.SetTransform(c.state);
+        ASSERT_EQ(p.renderer.PreviewTransform(&p.output, &p.canvas, c.target, &c.visible, c.k), 0);
+        ASSERT_TRUE(p.renderer.IsTransformPreviewRough());
+
         float record[6];
-        renderer.GetLayerRecord(record);
-        for (int32_t i = 0; i < p.canvas.layers.GetCount(); ++i) {
-            CLayer* layer = p.Paint(i);
-            if (!layer || renderer.CellsToRender(layer) == layer->GetCells()) continue;
-            CPaintCellMap applied;
-            ASSERT_EQ(CLayer::TransformCells(*layer->GetCells(), &applied, record, kW, kH), 0);
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    ASSERT_TRUE(testsupport::SameCell(testsupport::CellAt(*renderer.CellsToRender(layer), x, y),
-                                                      testsupport::CellAt(applied, x, y)))
-                        << i << ": " << x << "," << y;
-        }
+        p.renderer.GetLayerRecord(record);
+        static constexpr float kStill[6] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const auto coarsePicture = [&](const float* movedBy) {
+            testsupport::RenderCanvas coarse(kSW / c.k, kSH / c.k);
+            build(coarse);
+            for (int32_t i = 0; i < p.canvas.layers.GetCount(); ++i) {
+                CLayer* layer = p.Paint(i);
+                if (!layer) continue;
+                const bool moved = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
+                CPaintCellMap exact;
+                EXPECT_EQ(CLayer::TransformCells(*layer->GetCells(), &exact, moved ? movedBy : kStill, kSW, kSH), 0);
+                for (int32_t y = 0; y < coarse.canvas.height; ++y)
+                    for (int32_t x = 0; x < coarse.canvas.width; ++x) {
+                        CPaintCell cell = testsupport::CellAt(exact, x * c.k + c.k / 2, y * c.k + c.k / 2);
+                        cell.thickness = uint16_t(cell.thickness / c.k);
+                        if (!cell.IsBlank()) testsupport::PutCell(*coarse.Paint(i)->GetCells(), x, y, cell);
+                    }
+            }
+            EXPECT_EQ(coarse.Render(kRenderAllChecker), 0);
+            return coarse.Pixels();
+        };
+        const std::vector<uint32_t> expected = coarsePicture(record);
+        const std::vector<uint32_t> unmoved = coarsePicture(kStill);
+
+        // Every coarse pixel the view shows.
+        CImNav shown(&p.renderer.coarseImage, nullptr);
+        const int32_t cw = kSW / c.k;
+        ASSERT_EQ(shown.width, cw);
+        ASSERT_EQ(shown.height, kSH / c.k);
+        const gCRect part{c.visible.left / c.k, c.visible.top / c.k, c.visible.right / c.k, c.visible.bottom / c.k};
+        int32_t differing = 0;
+        int32_t changed = 0; // the moved shapes show elsewhere than the still ones
+        for (int32_t y = part.top; y < part.bottom; ++y)
+            for (int32_t x = part.left; x < part.right; ++x) {
+                differing += shown.Row(y)[x] != expected[size_t(y * cw + x)];
+                changed += expected[size_t(y * cw + x)] != unmoved[size_t(y * cw + x)];
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(changed, 100);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/paint/CLayer.h"
 #include "app/paint/CLayerManager.h"
+#include "app/tools/brushes/gToolFactory.h"
 #include "app/tools/engine/CToolBase.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2Control.h"
@@ -15,7 +17,10 @@
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/imaging/CImNav.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
+#include "tests/support/CanvasDoubles.h"
+#include "tests/support/CanvasRender.h"
 #include "tests/support/WidgetTrees.h"
 
 namespace {
@@ -370,37 +375,120 @@ TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
 
 namespace {
 
-// A drag shows rough steps; once the pointer has rested 150 ms (the ticks run inside the drag loop) the
-// preview is made whole, so that what shows is what OK applies.
+// What the view shows of the painting: the canvas's drawing of the view over the painting's place.
+std::vector<uint32_t> ViewPixels(CCanvas& canvas)
+{
+    const gCRect area = canvas.canvasRect;
+    CImage target(area.right, area.bottom);
+    (void)CCanvas::OnDraw(gMessageValue(&canvas), canvas.view, &area, &target, 255);
+    CImNav nav(&target, nullptr);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        pixels.insert(pixels.end(), nav.Row(y) + area.left, nav.Row(y) + area.right);
+    return pixels;
+}
+
+std::vector<uint32_t> ImagePixels(CImage* image)
+{
+    CImNav nav(image, nullptr);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < nav.height; ++y) pixels.insert(pixels.end(), nav.Row(y), nav.Row(y) + nav.width);
+    return pixels;
+}
+
+// A held drag on a painting shown at a quarter of its size, run as the program runs it: the press
+// outside the panel goes through the backdrop's capture to the canvas, whose move drag captures the
+// view and follows the pointer; the pointer then rests with the button held while the drag loop ticks
+// the heartbeat (the clock moving on). Some 300 ms into the rest the view shows the exact preview:
+// the painting with the move applied to the layer, rendered whole.
 TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
 {
-    platform::FakeClock clock{5000};
-    platform::ScopedService<platform::Clock> clockScope{clock};
-    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
-    const auto tick = [&](uint32_t ms) {
-        clock.Advance(ms);
-        (void)CTZ3LayerTransformPanel::OnHeartbeat(gMessageValue(&panel), panel.root);
+    constexpr int32_t kW = 240;
+    constexpr int32_t kH = 180;
+    testsupport::RenderCanvas painting(kW, kH);
+    const auto paint = [](testsupport::RenderCanvas& r) {
+        CLayer* bottom = static_cast<CLayer*>(r.Add(kLayerKindPaint));
+        CLayer* top = static_cast<CLayer*>(r.Add(kLayerKindPaint));
+        testsupport::RenderCanvas::Fill(bottom, {10, 20, 200, 90}, 0xFF2050A0u, 800, 30);
+        testsupport::RenderCanvas::Fill(top, {40, 50, 90, 170}, 0xFF10A040u, 1500, 200);
+        testsupport::RenderCanvas::Fill(top, {120, 30, 230, 60}, 0xC0E02060u, 300);
     };
-    // A rough step, as the canvas's drag leaves it (this canvas has no layers to transform).
-    const auto step = [&] {
-        renderer.transformRough = 1;
-        ++renderer.transformPreviewSteps;
+    paint(painting);
+    CCanvas& c = painting.canvas;
+    c.image = new CImage(kW, kH); // the canvas's own, as the program's
+    CWidget* view = AddWidget(s.backdrop, gCRect{0, 0, 600, 400});
+    ASSERT_NE(view, nullptr);
+    c.view = view;
+    c.zoom = 0.25f;
+    c.canvasRect = {100, 100, 160, 145};
+    testsupport::CanvasHostDouble host;
+    host.renderer = &painting.renderer;
+    c.SetHost(&host);
+    std::unique_ptr<CToolBase> move = gCreateTool(kToolMove);
+    ASSERT_EQ(move->SetProperty(kTextTransformTarget, 1.0f), 0); // the layer the panel opened on
+    c.currentTool = move.get();
+    panel.canvas = &c;
+    panel.renderer = &painting.renderer;
+    // Whichever way the test ends, the panel closes on this painting and gets the fixture's back.
+    struct Restore {
+        ~Restore()
+        {
+            if (t.panel.IsShown()) (void)t.panel.Hide(0, 0, 0);
+            t.panel.canvas = &t.canvas;
+            t.panel.renderer = &t.renderer;
+            c.view = nullptr;
+        }
+        LayerTransformPanelTest& t;
+        CCanvas& c;
+    } restore{*this, c};
+    ASSERT_EQ(painting.renderer.RenderCanvas(c.image, &c, 1, kRenderAllChecker, nullptr, 0), 0);
+    ASSERT_EQ(panel.Show(0, 0, 1, nullptr), kResultSuccess);
+
+    // Screen points (the window at the screen's origin): the press, three moves, then a rest.
+    tztest::PaneApp& app = s.stage.app;
+    app.steps = {{120, 110, true}, {124, 111, true}, {131, 113, true}, {140, 118, true}};
+    const size_t rested = app.steps.size();
+    const tztest::PanePointerStep resting = app.steps.back();
+    app.steps.resize(rested + 200, resting);
+    std::vector<uint32_t> shownAtRest;
+    std::vector<uint32_t> imageAtRest;
+    uint32_t restStart = 0;
+    app.onTick = [&] {
+        // A pass of the drag loop takes time; the window's heartbeat goes through the capture stack.
+        s.stage.clock.Advance(5);
+        EXPECT_EQ(s.backdrop->DispatchHeartbeat(), 0);
+        if (app.index == rested) restStart = s.stage.clock.Milliseconds();
+        if (shownAtRest.empty() && restStart != 0 && s.stage.clock.Milliseconds() - restStart >= 300) {
+            shownAtRest = ViewPixels(c);
+            imageAtRest = ImagePixels(c.image);
+        }
     };
-    step();
-    tick(0);
-    tick(100);
-    EXPECT_TRUE(renderer.IsTransformPreviewRough());
-    step(); // the pointer moved on: the rest counts from here
-    tick(100);
-    tick(100);
-    EXPECT_TRUE(renderer.IsTransformPreviewRough());
-    tick(60);
-    EXPECT_FALSE(renderer.IsTransformPreviewRough());
-    // Nothing more happens while it stays whole.
-    const uint32_t steps = renderer.transformPreviewSteps;
-    tick(500);
-    EXPECT_EQ(renderer.transformPreviewSteps, steps);
-    (void)panel.Hide(0, 0, 0);
+    CWidget* handled = nullptr;
+    const gCPoint press{120, 110};
+    const int32_t pressed = s.backdrop->DispatchLButtonDown(&handled, &press);
+    app.onTick = nullptr;
+    ASSERT_EQ(pressed, kResultSuccess);
+    ASSERT_FALSE(shownAtRest.empty()) << "the drag ended before the pointer had rested 300 ms";
+
+    // The same painting with the move applied to the layer, rendered whole, and the view drawing it.
+    float record[6];
+    painting.renderer.GetLayerRecord(record);
+    EXPECT_NE(record[2], 0.0f);
+    testsupport::RenderCanvas applied(kW, kH);
+    paint(applied);
+    ASSERT_EQ(applied.Paint(1)->Transform(record, kW, kH), 0);
+    ASSERT_EQ(applied.Render(kRenderAllChecker), 0);
+    const std::vector<uint32_t> exact = ImagePixels(&applied.output);
+    int32_t differing = 0;
+    for (size_t i = 0; i < exact.size(); ++i) differing += imageAtRest[i] != exact[i];
+    EXPECT_EQ(differing, 0) << "pixels of the canvas image";
+    CImage* own = c.image;
+    c.image = &applied.output;
+    painting.renderer.ClearTransformPreview();
+    const std::vector<uint32_t> expected = ViewPixels(c);
+    c.image = own;
+    EXPECT_TRUE(expected != std::vector<uint32_t>(expected.size(), 0u)) << "the view drew nothing";
+    EXPECT_TRUE(shownAtRest == expected) << "the view did not show the exact preview";
 }
 
 // Every row of the more button's menu is a handled choice: the popup manager passes the panel's

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""A layer transform drag on a dense 4000x3000 painting at window fit, in a 1920x1080 window (targets:
+frame gap and pointer-to-screen median 50 ms or less, the exact preview 300 ms or less after the
+pointer comes to rest with the button still held, and no busy wait while it rests).
+
+Writes the painting with tz-dense-painting, starts the program on it on a private 1920x1080 X server
+with the widget map switched on (the painting opens fitted into the window), opens the transform panel
+(Edit > Transform layer) and drags on the canvas through the X server's test extension, stamping each move with
+the monotonic clock once the server has it; then holds the pointer still with the button down. The
+program appends a "frame" line to its map's .frames file for every frame it shows, stamped with the
+same clock and carrying the pointer position it last read: a move counts as shown by the first frame
+drawn from that position or a later one. The frame gap is the time between frames while the pointer
+moves. The drag's frames are rough; the exact preview is the first frame after the one that showed
+the last move. The program's processor time over the last second of the rest tells whether it waits
+or polls.
+
+Usage: transform_latency.py <path to tintora> <path to tz-dense-painting> [moves] [ms between moves]
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from xsession import (Pointer, frames, idle_lines, latencies, now_us, percentile, program_session, wait_for, widget,
+                      widgets)
+
+HOLD_SECONDS = 2.0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    maker = os.path.abspath(sys.argv[2])
+    moves = int(sys.argv[3]) if len(sys.argv) > 3 else 120
+    interval = (float(sys.argv[4]) if len(sys.argv) > 4 else 16.0) / 1000.0
+
+    def painting(work):
+        path = os.path.join(work, "dense.tzp")
+        subprocess.run([maker, path], check=True)
+        return [path]
+
+    with program_session(program, prepare=painting) as (display, map_path, app, _):
+        x, y, w, h = wait_for(lambda: idle_lines(map_path) and widget(map_path, 5), 180, "the canvas")
+        print(f"canvas view {w}x{h} at {x},{y}")
+        pointer = Pointer(display)
+        cx, cy = x + w // 2, y + h // 2
+        pointer.move(cx, cy)
+        # The painting has opened once the program has gone quiet and stayed so for two seconds.
+        def settled():
+            count = len(idle_lines(map_path))
+            time.sleep(2.0)
+            return count == len(idle_lines(map_path))
+        wait_for(settled, 120, "the program to go quiet with the painting")
+        quiet = len(idle_lines(map_path))
+        # Edit (the menu bar's second title), then its "Transform layer..." row (the sixth).
+        titles = sorted(wait_for(lambda: widgets(map_path, 8022), 30, "the menu bar"))
+        tx, ty, tw, th = titles[1]
+        pointer.click(tx + tw // 2, ty + th // 2)
+        rows = wait_for(lambda: len(widgets(map_path, 6010)) >= 6 and widgets(map_path, 6010), 30, "the Edit menu")
+        rx, ry, rw, rh = sorted(rows, key=lambda r: r[1])[5]
+        time.sleep(0.3)
+        pointer.click(rx + rw // 2, ry + rh // 2)
+        wait_for(lambda: widget(map_path, 53200), 30, "the transform panel")
+        wait_for(lambda: len(idle_lines(map_path)) > quiet, 30, "the program to go quiet with the panel open")
+        time.sleep(0.5)
+
+        # The drag: to and fro along a wide path across the canvas's middle, then held still.
+        before = len(frames(map_path))
+        pointer.button(True)
+        pressed = now_us()
+        time.sleep(0.3)
+        sent = []
+        span = min(w // 3, 600)
+        for i in range(1, moves + 1):
+            phase = i % 80
+            offset = phase if phase < 40 else 80 - phase
+            px, py = cx - span // 2 + offset * span // 40, cy + (i % 7)
+            pointer.move(px, py)
+            sent.append((now_us(), px, py))
+            time.sleep(interval)
+        rest = sent[-1][0]
+        time.sleep(HOLD_SECONDS - 1.0)
+        cpu_before = cpu_seconds(app.pid)
+        time.sleep(1.0)
+        cpu_held = cpu_seconds(app.pid) - cpu_before
+        pointer.button(False)
+        time.sleep(1.0)
+
+        shown = frames(map_path)[before:]
+        result = latencies(sent, shown)
+        if not result:
+            raise SystemExit("no frame showed the drag's moves")
+        last = sent[-1][1:]
+        first = next((t for t, _, _ in shown if t >= pressed), None)
+        last_shown = next((t for t, px, py in shown if (px, py) == last and t >= rest), None)
+        during = [t for t, _, _ in shown if sent[0][0] <= t <= (last_shown or rest)]
+        gaps = [(b - a) / 1000.0 for a, b in zip(during, during[1:])]
+        exact = next((t for t, _, _ in shown if last_shown is not None and t > last_shown), None)
+
+        print(f"moves {len(sent)} every {interval * 1000:.0f} ms, shown {len(result)}, frames during the drag "
+              f"{len(during)}")
+        if first is not None:
+            print(f"first frame after the press: {(first - pressed) / 1000.0:.0f} ms")
+        if gaps:
+            print(f"frame gap: median {statistics.median(gaps):.1f} ms, 95th {percentile(gaps, 0.95):.1f} ms, "
+                  f"max {max(gaps):.1f} ms (target <= 50 ms)")
+        print(f"pointer to screen: median {statistics.median(result):.1f} ms, 95th {percentile(result, 0.95):.1f} ms, "
+              f"max {max(result):.1f} ms (target median <= 50 ms)")
+        if exact is not None and exact - rest <= HOLD_SECONDS * 1e6:
+            print(f"exact preview: {(exact - rest) / 1000.0:.0f} ms after the pointer came to rest (target <= 300 ms)")
+        else:
+            print(f"exact preview: none while the button was held ({HOLD_SECONDS:.1f} s)")
+        print(f"processor time over the last second of the rest: {cpu_held * 100:.0f} % of a core")
+
+
+if __name__ == "__main__":
+    main()
