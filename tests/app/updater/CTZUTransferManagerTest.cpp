@@ -223,40 +223,49 @@ TEST_F(TransferManagerTest, TheCheckTimesOutAfterTwentySecondsAcrossTheWrap)
     }
 }
 
-TEST_F(TransferManagerTest, TheWindowHearsOfTheBatchAndTheFlushesAtTheirMoments)
+// The window's notices at their moments: a timed-out check's failure goes out inside one batch and
+// the window flushes after; an answered check flushes its body's progress and its end. Once the
+// interface takes its listener away, the same moments still happen but reach the window no more.
+TEST_F(TransferManagerTest, TheWindowHearsOfTheBatchAndTheFlushesAtTheirMomentsUntilItIsTakenAway)
 {
-    RecordingWindow window(backbone);
-    manager->SetWindowNotices(&window);
-    // A timed-out check: its failure notice goes out inside one batch, and the window flushes after.
-    {
-        HttpTestServer server("connection\nread-request\nhold\n");
-        ASSERT_TRUE(server.Started());
-        platform::FakeClock clock(1000);
-        platform::ScopedService<platform::Clock> clockScope(clock);
-        ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
-        clock.Advance(CTZUTransferManager::kTimeoutMilliseconds + 1);
-        manager->Poll();
-        EXPECT_EQ(window.log, (std::vector<std::string>{"begin", "end failed", "flush failed"}));
-    }
-    // An answered check: the progress of its body flushes, and so does its end once it was read.
-    window.log.clear();
     const std::string body = "Results:[UPTODATE:YES%%]News:[]";
     const std::string answer = Reply("Content-Length: " + std::to_string(body.size()) + "\r\n", body);
-    HttpTestServer server(answer + answer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
-    ASSERT_TRUE(PollUntil([&] { return backbone.Count(kMsgUpdateReply) > 0; }));
+    HttpTestServer answering(answer + answer);
+    ASSERT_TRUE(answering.Started());
+    HttpTestServer holding("connection\nread-request\nhold\nconnection\nread-request\nhold\n");
+    ASSERT_TRUE(holding.Started());
+    const auto timeOut = [&] {
+        platform::FakeClock clock(1000);
+        platform::ScopedService<platform::Clock> clockScope(clock);
+        const int failures = backbone.Count(kMsgUpdateFailed);
+        ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(holding.HostPort() + "|/q")), kResultSuccess);
+        clock.Advance(CTZUTransferManager::kTimeoutMilliseconds + 1);
+        manager->Poll();
+        EXPECT_GT(backbone.Count(kMsgUpdateFailed), failures);
+    };
+    const auto answered = [&] {
+        const int replies = backbone.Count(kMsgUpdateReply);
+        ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(answering.HostPort() + "|/q")), kResultSuccess);
+        ASSERT_TRUE(PollUntil([&] { return backbone.Count(kMsgUpdateReply) > replies; }));
+    };
+
+    RecordingWindow window(backbone);
+    manager->SetWindowNotices(&window);
+    timeOut();
+    EXPECT_EQ(window.log, (std::vector<std::string>{"begin", "end failed", "flush failed"}));
+    window.log.clear();
+    answered();
     ASSERT_GE(window.log.size(), 2u);
     EXPECT_EQ(window.log.front(), "flush failed");
     EXPECT_EQ(window.log.back(), "flush failed replied");
     for (const std::string& notice : window.log) EXPECT_EQ(notice.substr(0, 5), "flush");
 
-    // Without a listener the same moments pass quietly.
+    // Taken away: the window hears of neither road.
     manager->SetWindowNotices(nullptr);
     window.log.clear();
-    ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(server.HostPort() + "|/q")), kResultSuccess);
-    ASSERT_TRUE(PollUntil([&] { return backbone.Count(kMsgUpdateReply) > 1; }));
-    EXPECT_TRUE(window.log.empty());
+    timeOut();
+    answered();
+    EXPECT_EQ(window.log, std::vector<std::string>{});
 }
 
 TEST_F(TransferManagerTest, AfterCancelNothingArrivesAndANewCheckMayStart)

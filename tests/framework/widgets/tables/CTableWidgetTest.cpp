@@ -58,6 +58,9 @@ protected:
     }
 
     tztest::BundledFonts fonts{kFonts};
+    // Deletions of CountedImages. The table deletes the images it still holds when the root goes,
+    // after the test body has returned, so the count lives as long as the root does.
+    int32_t deaths = 0;
     RecordingRoot root{200, 120};
     CTableWidget* table = nullptr;
     tztest::TableListener listener;
@@ -156,7 +159,6 @@ TEST_F(TableTest, IndexesOutsideTheTableAreRefused)
     ASSERT_EQ(table->AddColumn(30, 0, 0), 0); // column 1 holds images
     Lay();
     const std::vector<uint32_t> before = Snapshot(table->cache);
-    int32_t deaths = 0;
     struct Case {
         const char* name;
         std::function<int32_t()> call;
@@ -206,7 +208,6 @@ TEST_F(TableTest, IndexesOutsideTheTableAreRefused)
 
 TEST_F(TableTest, CellImagesHeldByAPoolSurviveAndOwnedOnesAreDeleted)
 {
-    int32_t deaths = 0;
     ASSERT_EQ(table->SetColumnImageFlag(0, 1, 0), 0);
     AddRows(3);
     Lay();
@@ -277,7 +278,6 @@ TEST_F(TableTest, ScrollingLeavesTheCacheAsAFullRenderWould)
     ASSERT_EQ(table->SetColumnWidth(0, 60, 0), 0);
     ASSERT_EQ(table->AddColumn(40, 0, 0), 0);
     ASSERT_EQ(table->SetRowHeight(13, 0), 0);
-    int32_t deaths = 0;
     AddRows(20, true);
     for (int32_t r = 0; r < 20; r += 3)
         ASSERT_EQ(table->SetCellImage(r, 1, new CountedImage(12 + r, 30, 0xC0FF8000u | uint32_t(r), &deaths), 0), 0);
@@ -347,7 +347,6 @@ TEST_F(TableTest, ImageCellsAreFittedJustifiedAndFaded)
     ASSERT_EQ(table->SetImageShadow(0), 0);
     AddRows(3);
     Lay();
-    int32_t deaths = 0;
     const uint32_t red = 0xFFFF0000u;
     // Larger than the cell: 46 x 32 becomes 8 x 16 (ratio 0.5), centred vertically needs nothing.
     ASSERT_EQ(table->SetCellImage(0, 0, new CountedImage(46, 32, red, &deaths), 0), 0);

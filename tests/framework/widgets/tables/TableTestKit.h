@@ -72,7 +72,7 @@ public:
     ~CountedImage() override { ++*deaths_; }
 
 private:
-    int32_t* deaths_;
+    int32_t* deaths_ = nullptr;
 };
 
 } // namespace tztest
