@@ -3,16 +3,16 @@
 // still pending in pieces, their pixels junk until a piece is rendered. Whatever reads the whole
 // canvas image (saving, printing, export, scaling) must finish the pieces first.
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
-#include "app/paint/CPaintCellNav.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
-#include "tests/support/RandomPixels.h"
+#include "tests/support/PaintCells.h"
 
 namespace testsupport {
 
@@ -30,19 +30,8 @@ inline void PaintStructure(CCanvas& canvas)
 {
     CLayer* layer = CLayerManager::AsPaintLayer(canvas.layers.GetCurrentLayer());
     ASSERT_NE(layer, nullptr);
-    RandomPixels random;
-    const gCRect all{0, 0, canvas.width, canvas.height};
-    CPaintCellNav nav(layer->GetCells(), &all);
-    for (int32_t y = 0; y < nav.height; ++y) {
-        nav.SeekRow(y);
-        for (int32_t x = 0; x < nav.width; ++x) {
-            CPaintCell* cell = nav.NextCellForWrite(true);
-            const uint32_t r = random.Next();
-            cell->colour = random.Pixel() | 0xFF000000u;
-            cell->thickness = uint16_t(r & 0x3FFF);
-            cell->shine = uint8_t(r >> 16);
-        }
-    }
+    std::mt19937 rng(7);
+    PaintRandom(*layer->GetCells(), rng, true);
 }
 
 // Paints the canvas, then renders it as a layer change does with its view showing only the lower

@@ -31,11 +31,11 @@ std::vector<std::string> Texts(const platform::RecordingMessageBoxes& boxes)
 TEST(CHeldMessageBoxes, HoldsTellingBoxesThenShowsInOrderAndAsksQuestionsAtOnce)
 {
     EmptySlot empty;
-    platform::RecordingMessageBoxes window;   // stands for the window's prompt
-    platform::RecordingMessageBoxes platform; // stands for the platform's own box
-    platform.answer = MessageBoxes::kAnswerYes;
+    platform::RecordingMessageBoxes window;      // stands for the window's prompt
+    platform::RecordingMessageBoxes platformBox; // stands for the platform's own box
+    platformBox.answer = MessageBoxes::kAnswerYes;
     {
-        CHeldMessageBoxes held(&platform);
+        CHeldMessageBoxes held(&platformBox);
         held.Begin();
         ASSERT_TRUE(held.IsHolding());
         ASSERT_EQ(&MessageBoxes::Get(), &held);
@@ -44,7 +44,7 @@ TEST(CHeldMessageBoxes, HoldsTellingBoxesThenShowsInOrderAndAsksQuestionsAtOnce)
         const struct {
             uint32_t style;
             int32_t answer;
-            bool held;
+            bool waits;
         } cases[] = {{MessageBoxes::kOk, MessageBoxes::kAnswerOk, true},
                      {MessageBoxes::kOkCancel, MessageBoxes::kAnswerYes, false},
                      {MessageBoxes::kYesNo | 0x30u, MessageBoxes::kAnswerYes, false}, // with an icon
@@ -55,9 +55,9 @@ TEST(CHeldMessageBoxes, HoldsTellingBoxesThenShowsInOrderAndAsksQuestionsAtOnce)
         for (const auto& c : cases) {
             const std::string text = "box " + std::to_string(n++);
             EXPECT_EQ(MessageBoxes::Get().Show(nullptr, text, "Invalid file", c.style), c.answer) << c.style;
-            (c.held ? kept : asked).push_back("Invalid file: " + text);
+            (c.waits ? kept : asked).push_back("Invalid file: " + text);
         }
-        EXPECT_EQ(Texts(platform), asked);
+        EXPECT_EQ(Texts(platformBox), asked);
         EXPECT_EQ(held.Held().size(), kept.size());
         EXPECT_TRUE(window.shown.empty());
 
@@ -73,7 +73,7 @@ TEST(CHeldMessageBoxes, HoldsTellingBoxesThenShowsInOrderAndAsksQuestionsAtOnce)
     }
     // Nothing is shown twice when the holder goes.
     EXPECT_EQ(window.shown.size(), 2u);
-    EXPECT_EQ(platform.shown.size(), 3u);
+    EXPECT_EQ(platformBox.shown.size(), 3u);
     (void)MessageBoxes::Install(nullptr);
 }
 
