@@ -322,6 +322,8 @@ protected:
     int32_t optionWord = 0;
 
 private:
+    // Renders a piece taken from the pending ones; one that fails is pending again.
+    [[nodiscard]] int32_t RenderPiece(CTZ3Renderer* renderer, const gCRect& piece);
     // Takes over freshly made images and row blocks of w x h; every row clean.
     void AdoptBuffers(CCanvasBuffers& fresh, int32_t w, int32_t h);
     void ClearAllRows();

@@ -401,7 +401,7 @@ int32_t CCanvas::RenderPendingStep()
         pendingRender.Clear();
         return kResultSuccess;
     }
-    if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    if (int32_t rc = RenderPiece(renderer, piece)) return rc;
     // Pieces lie outside the view as a rule; one the view shows after all is drawn again.
     InvalidateRect(piece * zoom, 0);
     return kResultSuccess;
@@ -416,7 +416,7 @@ int32_t CCanvas::FinishPendingRender()
     }
     gCRect piece{};
     while (pendingRender.TakeNext(INT64_MAX, &piece))
-        if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+        if (int32_t rc = RenderPiece(renderer, piece)) return rc;
     return kResultSuccess;
 }
 
@@ -426,9 +426,22 @@ int32_t CCanvas::RenderPendingUnder(const gCRect& viewArea)
     if (!renderer || !image) return kResultSuccess;
     std::vector<gCRect> pieces;
     pendingRender.TakeWithin(CanvasAreaUnder(viewArea), &pieces);
-    for (const gCRect& piece : pieces)
-        if (int32_t rc = renderer->RenderArea(image, this, piece)) return rc;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (int32_t rc = RenderPiece(renderer, pieces[i])) {
+            // The pieces after the failed one were not tried: they wait too.
+            for (size_t j = i + 1; j < pieces.size(); ++j) pendingRender.PutBack(pieces[j]);
+            return rc;
+        }
+    }
     return kResultSuccess;
+}
+
+int32_t CCanvas::RenderPiece(CTZ3Renderer* renderer, const gCRect& piece)
+{
+    const int32_t rc = renderer->RenderArea(image, this, piece);
+    // A piece that failed still holds the old pixels: it stays pending, to be tried again.
+    if (rc) pendingRender.PutBack(piece);
+    return rc;
 }
 
 int32_t CCanvas::RenderLayer(int32_t index, int32_t upTo)

@@ -74,3 +74,8 @@ void CCanvasPendingRender::TakeWithin(const gCRect& area, std::vector<gCRect>* o
     }
     rects.swap(kept);
 }
+
+void CCanvasPendingRender::PutBack(const gCRect& piece)
+{
+    if (!IsEmpty(piece)) rects.insert(rects.begin(), piece);
+}

@@ -23,6 +23,8 @@ public:
     bool TakeNext(int64_t maxPixels, gCRect* out);
     // Takes every pending cell inside area: the pieces are appended to out.
     void TakeWithin(const gCRect& area, std::vector<gCRect>* out);
+    // A taken piece that could not be rendered is pending again, first in line.
+    void PutBack(const gCRect& piece);
 
 private:
     // Appends the parts of r outside cut (at most four bands) to into.

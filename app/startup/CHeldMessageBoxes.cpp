@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "app/ui/panes/CMessagePrompt.h"
-
 CHeldMessageBoxes::~CHeldMessageBoxes() { ShowHeld(); }
 
 int32_t CHeldMessageBoxes::Show(const void* owner, std::string_view text, std::string_view caption, uint32_t style)
 {
+    if ((style & 0xF) != platform::MessageBoxes::kOk)
+        return (questions_ ? *questions_ : platform::MessageBoxes::Real()).Show(owner, text, caption, style);
     held_.push_back(CHeldBox{owner, std::string(text), std::string(caption), style});
-    return CMessagePrompt::SafeAnswer(style);
+    return platform::MessageBoxes::kAnswerOk;
 }
 
 void CHeldMessageBoxes::Begin()

@@ -2,8 +2,9 @@
 // CHeldMessageBoxes: the message-box service while the program starts. A box asked for before the
 // main window's own prompt can show it (reading the painting named on the command line, the restart
 // painting) would otherwise reach a box of the window system or only standard error, where a
-// painter never sees it. Each box is kept, answered at once with its safe answer (OK, Cancel or No,
-// as the prompt answers a box the program closes), and shown once the window is up.
+// painter never sees it. A box with one answer (OK) is kept, answered at once, and shown once the
+// window is up. A question cannot wait for the window: its answer is needed now, and one made up
+// before the painter has seen it would decide for them. It goes to the platform's own box at once.
 //
 // Begin puts the service in place unless another one already is (a test's double stays); End takes
 // it away again; ShowHeld ends and shows every kept box, oldest first, through the service then in
@@ -24,7 +25,8 @@ public:
         uint32_t style = 0;
     };
 
-    CHeldMessageBoxes() = default;
+    // questions: where a box with more than one answer goes (the platform's box unless a test says).
+    explicit CHeldMessageBoxes(platform::MessageBoxes* questions = nullptr) : questions_(questions) {}
     ~CHeldMessageBoxes() override;
     CHeldMessageBoxes(const CHeldMessageBoxes&) = delete;
     CHeldMessageBoxes& operator=(const CHeldMessageBoxes&) = delete;
@@ -41,5 +43,6 @@ public:
 
 private:
     std::vector<CHeldBox> held_;
+    platform::MessageBoxes* questions_ = nullptr;
     bool installed_ = false;
 };

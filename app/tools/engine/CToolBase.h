@@ -132,25 +132,21 @@ public:
     static constexpr int32_t kMaxWaitingPoints = 40;
 
     CToolBase();
-    // 1. destructor; 2-6 are gCCmdTarget's.
     ~CToolBase() override;
     CToolBase(const CToolBase&) = delete;
     CToolBase& operator=(const CToolBase&) = delete;
 
-    // 7. The tool messages; other ids answer 0 and do nothing.
+    // The tool messages; other ids answer 0 and do nothing.
     [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
-    // 8.-10.
     virtual void ResetToDefaults();
     virtual void ResetStrokeCount();
     [[nodiscard]] virtual int32_t MarkDirty();
-    // 11.-14.
     virtual int32_t GetToolId() const;
     virtual void SetSize(float size);
     virtual float GetSize() const;
     virtual float GetActualSize(float pressure) const;
-    // 15. Loads mCurrentDab's head with the current colour at stroke start.
+    // Loads mCurrentDab's head with the current colour at stroke start.
     virtual void FillHeadColour();
-    // 16.-26.
     virtual float GetPressureAmount() const;
     virtual void SetPressureAmount(float amount);
     virtual int32_t UsesCustomHead() const;
@@ -162,68 +158,65 @@ public:
     virtual int32_t GetSegmentCount() const;
     virtual int32_t GetReverseHead() const;
     virtual void SetReverseHead(int32_t reversed);
-    // 27.-30. The settings block: the base part, then the tool's own part of `bytes` bytes. The stream
+    // The settings block: the base part, then the tool's own part of `bytes` bytes. The stream
     // handed to LoadSettings ends where the block's chunk ends (the caller reads the chunk's payload
     // into a memory stream): a length that runs past it, or a tool part read beyond its length, is 16.
     [[nodiscard]] virtual int32_t SaveSettings(gCStream* stream);
     [[nodiscard]] virtual int32_t SaveToolSettings(gCStream* stream);
     [[nodiscard]] virtual int32_t LoadSettings(gCStream* stream);
     [[nodiscard]] virtual int32_t LoadToolSettings(gCStream* stream, int32_t bytes);
-    // 31.-34. Rebuild the head profile and derived values; head size limits; dab spacing for a size.
+    // Rebuild the head profile and derived values; head size limits; dab spacing for a size.
     [[nodiscard]] virtual int32_t Recompute() = 0;
     virtual float GetMinSize() const = 0;
     virtual float GetMaxSize() const = 0;
     virtual float MapSize(float size) const = 0;
-    // 35.-39.
     virtual int32_t StepsAlongCurve() const;
     virtual int32_t SkipsRestingDabs() const;
     virtual float GetCornerCapFactor() const;
     virtual float GetEndCapFactor() const;
     virtual float GetStartCapFactor() const;
-    // 40.-42. The current colour from the document controller.
+    // The current colour from the document controller.
     virtual uint32_t* GetColour(uint32_t* colour) const;
     virtual float GetColourValue() const;
     virtual int32_t PicksUpPaint() const;
-    // 43.-44. Head sampling: the end head refilled from the cells under it, one slot at a time.
+    // Head sampling: the end head refilled from the cells under it, one slot at a time.
     virtual void SampleHead(CToolCanvas* canvas, CStrokeContext* context);
     virtual void OnPickupSample(const CPaintCell* sample, CHeadSample* slot, int32_t index);
-    // 45.-47. Draw one dab segment from mPreviousDab to mCurrentDab; sweepRect (passed empty) receives
+    // Draw one dab segment from mPreviousDab to mCurrentDab; sweepRect (passed empty) receives
     // the union of the swept rectangles.
     [[nodiscard]] virtual int32_t DabStrokeStart(CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect);
     [[nodiscard]] virtual int32_t DabStrokeSegment(CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect);
     [[nodiscard]] virtual int32_t DabStrokeEnd(CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect);
-    // 48. The tool's per-cell paint routine. pos = {along, across}, each 0..1; width = head length in
+    // The tool's per-cell paint routine. pos = {along, across}, each 0..1; width = head length in
     // cells at this cell; coverage 0..256.
     virtual void ApplyToCell(CPaintCell* cell, int32_t grain, const float* pos, float width, int32_t coverage) = 0;
-    // 49. Widens the canvas's dirty rows by rect.
+    // Widens the canvas's dirty rows by rect.
     virtual void ExtendDirtyRows(CToolCanvas* canvas, const gCRect* rect);
-    // 50.-55. Pickup and head read-out.
+    // Pickup and head read-out.
     virtual void OnBeforePickup();
     virtual void PickupCycle(CToolCanvas* canvas, CStrokeContext* context);
     virtual void ProcessHead();
     virtual void HeadProfileAt(float* first, float* second, float across, float width) const;
     virtual void CellFromHead(CPaintCell* out, float* profileOut, float along, float across, float width) const;
     virtual float HeadProfileLerp(const float* values, float across, float width) const;
-    // 56.-57. Rasterising one dab; mode -1 for a plain quadrilateral, 5 or 6 when its start and end
+    // Rasterising one dab; mode -1 for a plain quadrilateral, 5 or 6 when its start and end
     // edges cross at `crossing`.
     [[nodiscard]] virtual int32_t RenderDab(CToolCanvas* canvas, CStrokeContext* context, gCRect* sweepRect);
     [[nodiscard]] virtual int32_t ForEachDabCell(CStrokeContext* context, int32_t mode, gCFPoint crossing);
-    // 58. Produces the next dab path point: 1 when it did, 0 when the stored input is used up for now.
+    // Produces the next dab path point: 1 when it did, 0 when the stored input is used up for now.
     virtual int32_t PrepareSegment(CToolCanvas* canvas);
-    // 59.
     virtual float GetDirectionInertia() const;
-    // 60.-62. The tool panel's rows; the caller deletes the descriptors appended to list.
+    // The tool panel's rows; the caller deletes the descriptors appended to list.
     [[nodiscard]] virtual int32_t ListProperties(gCArray<CToolProperty*>* list);
     [[nodiscard]] virtual int32_t SetProperty(uint32_t textId, float value);
     virtual float GetProperty(uint32_t textId) const;
-    // 63.-66. The stroke driver. live is 1 for a sample from the pen, 0 for one the program makes. The
+    // The stroke driver. live is 1 for a sample from the pen, 0 for one the program makes. The
     // point may be changed in place (pressure, smoothing, stencil positions).
     [[nodiscard]] virtual int32_t BeginStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point);
     [[nodiscard]] virtual int32_t ContinueStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point,
                                                  int32_t live);
     [[nodiscard]] virtual int32_t EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point);
     [[nodiscard]] virtual int32_t TrackPointer(CToolCanvas* canvas, const gCPenSample* point);
-    // 67.-68.
     virtual void SetStrokeTravel(int32_t travel);
     virtual int32_t GetStrokeTravel() const;
 

@@ -5,6 +5,7 @@
 // hands a stream that ends with the block's chunk), so a bad length is an error, never a seek or a
 // read beyond the chunk.
 #include "app/tools/engine/CToolBase.h"
+#include "app/tools/engine/gToolSize.h"
 
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
@@ -78,7 +79,7 @@ int32_t CToolBase::LoadSettings(gCStream* stream)
     if (int32_t rc = stream->ReadInt32(&mStrokeCount)) return rc;
     if (more())
         if (int32_t rc = stream->ReadFloat(&mSize)) return rc;
-    mSize = Clamp(mSize, 0.0f, 10.0f);
+    mSize = gClampToolSize(mSize);
     if (more())
         if (int32_t rc = stream->ReadInt32(&mHeadReversed)) return rc;
     if (more())

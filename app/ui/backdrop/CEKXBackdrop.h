@@ -146,7 +146,9 @@ public:
     CWidget* AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y) override;
     CWidget* AddStencil(int32_t x, int32_t y) override;
     int32_t ApplyToAllStencils(int32_t shown) override;
-    int32_t EmptyCommand321() override { return 0; }
+    // Commands that do nothing (EmptyCommand321 comes from the panel host): the view menu's row
+    // 3000000121, which a new painting sends too; the file menu's row 3000000362; the message sent for
+    // a painting file's interface block.
     int32_t EmptyCommand121(int64_t, int32_t) { return 0; }
     int32_t EmptyCommand362() { return 0; }
     int32_t EmptyHandler1090(gCCmdTarget*, int64_t, int64_t) { return 0; }

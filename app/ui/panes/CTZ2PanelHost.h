@@ -73,8 +73,9 @@ public:
     virtual void SetPlacingNewStencil(int32_t placing) = 0;
     // The stencil names read from the preferences.
     virtual std::vector<gCString> GetStencilNames() const = 0;
-    // The colour picker's menu command 321 (does nothing).
-    virtual int32_t EmptyCommand321() = 0;
+    // The command of the view menu's row 3000000321, which the colour picker's popup row of that id
+    // and the S key without Ctrl run too: it does nothing.
+    int32_t EmptyCommand321() { return 0; }
 
     // ---- From the application, for every panel ----
     // The text of a string id of the application's table; empty without an application.

@@ -8,6 +8,7 @@
 #include "framework/imaging/gImageFile.h"
 #include "tests/support/CanvasMessageKit.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PendingPieces.h"
 
 namespace {
 
@@ -112,6 +113,21 @@ TEST_F(CanvasExport, RefusesWhatItCannotWrite)
     layer->SetVisible(1);
     EXPECT_NE(kit.canvas.Export(&file, 21), 0);
     EXPECT_EQ(file.GetSize(), 0);
+}
+
+// An export with opaque paper writes the canvas image as it is: the pieces a layer change left
+// pending are rendered first, or the file would hold their junk.
+TEST_F(CanvasExport, FinishesThePendingPiecesFirst)
+{
+    CanvasMessageKit large{64, 48};
+    const std::vector<uint32_t> whole = testsupport::LeavePiecesPending(large.canvas, large.renderer);
+    ASSERT_EQ(large.PaintLayer()->GetPaperStrength(), 1.0f);
+    EXPECT_EQ(large.canvas.Export(&file, TypeId(u"PNG")), 0);
+    EXPECT_FALSE(large.canvas.HasPendingRender());
+    CImage saved;
+    Decode(&saved);
+    ASSERT_EQ(saved.width, 64);
+    EXPECT_EQ(testsupport::ImagePixels(saved), whole);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // the tools and the layer stack make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/paint/CLayerBase.h"
@@ -15,7 +17,9 @@
 #include "framework/core/gResult.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CApp.h"
+#include "framework/imaging/gScaleNav.h"
 #include "tests/support/CanvasMessageKit.h"
+#include "tests/support/PendingPieces.h"
 
 namespace {
 
@@ -348,6 +352,58 @@ TEST(CanvasMessages, RefreshLayerAreaRendersTilesOrEverything)
         EXPECT_EQ(layer->dirtyRect.right, 300);
         EXPECT_EQ(layer->dirtyRect.bottom, 200);
     }
+}
+
+// A pending piece whose render fails is not dropped: it keeps its junk pixels until a later render
+// of it works, and the image then ends as one whole render leaves it. The render is made to fail by
+// taking the working layer away, as a failed allocation of it leaves the stack; each way of taking
+// pieces is tried.
+TEST(CanvasMessages, APendingPieceThatFailsToRenderStaysPending)
+{
+    struct Case {
+        const char* what;
+        std::function<int32_t(CCanvas&)> take;
+    };
+    const Case cases[] = {
+        {"a heartbeat's piece", [](CCanvas& c) { return c.RenderPendingStep(); }},
+        {"everything before a read", [](CCanvas& c) { return c.FinishPendingRender(); }},
+        // The view scrolled to the top left, where the pieces are.
+        {"what a view area shows", [](CCanvas& c) { return c.RenderPendingUnder({-32, -24, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasMessageKit kit(64, 48);
+        const std::vector<uint32_t> whole = testsupport::LeavePiecesPending(kit.canvas, kit.renderer);
+        const std::vector<uint32_t> before = testsupport::ImagePixels(*kit.canvas.image);
+        const int64_t pending = kit.canvas.pendingRender.Pixels();
+
+        CLayer* working = std::exchange(kit.canvas.layers.workingLayer, nullptr);
+        EXPECT_NE(c.take(kit.canvas), 0);
+        kit.canvas.layers.workingLayer = working;
+        EXPECT_EQ(kit.canvas.pendingRender.Pixels(), pending);
+        EXPECT_EQ(testsupport::ImagePixels(*kit.canvas.image), before);
+
+        EXPECT_EQ(kit.canvas.FinishPendingRender(), 0);
+        EXPECT_FALSE(kit.canvas.HasPendingRender());
+        EXPECT_EQ(testsupport::ImagePixels(*kit.canvas.image), whole);
+    }
+}
+
+// The scaled copy of the canvas image (kMsgScaleCanvasImage) is made of the finished image, not of
+// the pieces still pending.
+TEST(CanvasMessages, ScalingFinishesThePendingPiecesFirst)
+{
+    CanvasMessageKit kit(64, 48);
+    const std::vector<uint32_t> whole = testsupport::LeavePiecesPending(kit.canvas, kit.renderer);
+    CImage wholeImage(64, 48);
+    std::copy(whole.begin(), whole.end(), reinterpret_cast<uint32_t*>(wholeImage.pixels));
+    CImage expected(32, 24);
+    ASSERT_EQ(gScaleImage(&expected, &wholeImage, true), 0);
+
+    CImage scaled(32, 24);
+    ASSERT_EQ(kit.Send(kMsgScaleCanvasImage, &scaled, kMessageCommand), kReachedLayers);
+    EXPECT_FALSE(kit.canvas.HasPendingRender());
+    EXPECT_EQ(testsupport::ImagePixels(scaled), testsupport::ImagePixels(expected));
 }
 
 } // namespace

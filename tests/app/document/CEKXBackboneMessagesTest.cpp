@@ -15,9 +15,12 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/ImageCodecs.h"
+#include "framework/platform/PrintJob.h"
 #include "framework/platform/ServiceSlot.h"
 #include "framework/shell/gCTablet.h"
 #include "tests/support/DocumentBackbone.h"
+#include "tests/support/DocumentPdf.h"
+#include "tests/support/PendingPieces.h"
 #include "tests/support/ToolProbe.h"
 
 namespace {
@@ -246,6 +249,32 @@ TEST(BackboneMessages, PrintNeedsValueZeroAndACompositeImage)
         EXPECT_EQ(kit.backbone.printManager.resolution, untouched);
         EXPECT_EQ(kit.ui.Count(kMsgPrint), 1);
     }
+}
+
+// The printed page shows the finished canvas image, not the pieces a layer change left pending.
+TEST(BackboneMessages, PrintFinishesThePendingPiecesFirst)
+{
+    platform::FakePrinters printers;
+    platform::ScopedService<platform::Printers> printerScope{printers};
+    platform::ScriptedPrinterDialog dialog;
+    platform::ScopedService<platform::PrinterDialog> dialogScope{dialog};
+    printers.printers = {{"office", "Office", true}};
+    dialog.answers.push_back(platform::PrinterChoice{platform::PrinterChoice::kPrinter, "office"});
+    BackboneKit kit(true, 120, 90);
+    CCanvas* canvas = kit.backbone.GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const std::vector<uint32_t> whole = testsupport::LeavePiecesPending(*canvas, *canvas->GetRenderer());
+
+    EXPECT_EQ(kit.Command(kMsgPrint, 0), 0);
+    EXPECT_FALSE(canvas->HasPendingRender());
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const tztest::PdfFacts page = tztest::ReadPdf(printers.jobs[0].pdf);
+    ASSERT_EQ(page.imageWidth, 120);
+    ASSERT_EQ(page.imagePixels.size(), whole.size() * 3);
+    std::vector<uint8_t> expected;
+    for (uint32_t p : whole)
+        for (int shift : {16, 8, 0}) expected.push_back(uint8_t(p >> shift));
+    EXPECT_EQ(page.imagePixels, expected);
 }
 
 struct NewPaintingCase {

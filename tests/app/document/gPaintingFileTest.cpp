@@ -12,6 +12,7 @@
 #include "framework/platform/FileDialogs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/PendingPieces.h"
 #include "tests/support/ResourceBytes.h"
 
 namespace {
@@ -171,6 +172,22 @@ TEST_F(PaintingFileSave, PreviewCarriesTheDocumentResolution)
     ASSERT_EQ(testsupport::DecodePng(chunks[2].payload, &full, &tag), 0);
     EXPECT_EQ(full.width, 201);
     EXPECT_EQ(tag, 72);
+}
+
+// The composite the file keeps is the finished canvas image, not the pieces a layer change left
+// pending.
+TEST_F(PaintingFileSave, TheCompositeIsTheFinishedImage)
+{
+    const std::vector<uint32_t> whole = testsupport::LeavePiecesPending(*Canvas(), *Canvas()->GetRenderer());
+    const FileBytes file = SaveAndRead();
+    EXPECT_FALSE(Canvas()->HasPendingRender());
+    const auto chunks = ChunksOf(file, FirstChunk(file));
+    ASSERT_GE(chunks.size(), 3u);
+    ASSERT_EQ(chunks[2].id, kChunkFullComposite);
+    CImage composite;
+    ASSERT_EQ(testsupport::DecodePng(chunks[2].payload, &composite), 0);
+    ASSERT_EQ(composite.width, 120);
+    EXPECT_EQ(testsupport::ImagePixels(composite), whole);
 }
 
 TEST_F(PaintingFileSave, FailedWriteKeepsThePreviousFileAndTheDocumentBinding)

@@ -1,6 +1,6 @@
-// The boxes asked for while the program starts: held with their safe answers until the window's own
-// prompt can show them, then shown in order through the service in use; a service put in place by
-// someone else (a test's double) is never replaced.
+// The boxes asked for while the program starts: those that only tell are held until the window's own
+// prompt can show them, then shown in order through the service in use; questions go to the
+// platform's box at once; a service put in place by someone else (a test's double) is never replaced.
 #include "app/startup/CHeldMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -28,43 +28,52 @@ std::vector<std::string> Texts(const platform::RecordingMessageBoxes& boxes)
     return texts;
 }
 
-TEST(CHeldMessageBoxes, HoldsWithTheSafeAnswerThenShowsInOrderThroughTheServiceThenInUse)
+TEST(CHeldMessageBoxes, HoldsTellingBoxesThenShowsInOrderAndAsksQuestionsAtOnce)
 {
     EmptySlot empty;
-    platform::RecordingMessageBoxes window; // stands for the window's prompt
+    platform::RecordingMessageBoxes window;      // stands for the window's prompt
+    platform::RecordingMessageBoxes platformBox; // stands for the platform's own box
+    platformBox.answer = MessageBoxes::kAnswerYes;
     {
-        CHeldMessageBoxes held;
+        CHeldMessageBoxes held(&platformBox);
         held.Begin();
         ASSERT_TRUE(held.IsHolding());
         ASSERT_EQ(&MessageBoxes::Get(), &held);
+        // A box that only tells waits with its one answer; a question is asked now, and its answer
+        // is the painter's (here Yes), never one made up before they saw it.
         const struct {
             uint32_t style;
             int32_t answer;
-        } cases[] = {{MessageBoxes::kOk, MessageBoxes::kAnswerOk},
-                     {MessageBoxes::kOkCancel, MessageBoxes::kAnswerCancel},
-                     {MessageBoxes::kYesNo, MessageBoxes::kAnswerNo},
-                     {MessageBoxes::kYesNoCancel, MessageBoxes::kAnswerCancel}};
+            bool waits;
+        } cases[] = {{MessageBoxes::kOk, MessageBoxes::kAnswerOk, true},
+                     {MessageBoxes::kOkCancel, MessageBoxes::kAnswerYes, false},
+                     {MessageBoxes::kYesNo | 0x30u, MessageBoxes::kAnswerYes, false}, // with an icon
+                     {MessageBoxes::kOk | 0x10u, MessageBoxes::kAnswerOk, true},
+                     {MessageBoxes::kYesNoCancel, MessageBoxes::kAnswerYes, false}};
         int32_t n = 0;
+        std::vector<std::string> asked, kept;
         for (const auto& c : cases) {
             const std::string text = "box " + std::to_string(n++);
             EXPECT_EQ(MessageBoxes::Get().Show(nullptr, text, "Invalid file", c.style), c.answer) << c.style;
+            (c.waits ? kept : asked).push_back("Invalid file: " + text);
         }
-        EXPECT_EQ(held.Held().size(), 4u);
+        EXPECT_EQ(Texts(platformBox), asked);
+        EXPECT_EQ(held.Held().size(), kept.size());
         EXPECT_TRUE(window.shown.empty());
 
         // The window is up: the holder steps aside, the prompt takes its place and shows the lot.
         held.End();
         EXPECT_EQ(MessageBoxes::Install(&window), nullptr);
         held.ShowHeld();
-        EXPECT_EQ(Texts(window), (std::vector<std::string>{"Invalid file: box 0", "Invalid file: box 1",
-                                                          "Invalid file: box 2", "Invalid file: box 3"}));
-        ASSERT_EQ(window.shown.size(), 4u);
-        EXPECT_EQ(window.shown[3].style, uint32_t(MessageBoxes::kYesNoCancel));
+        EXPECT_EQ(Texts(window), kept);
+        ASSERT_EQ(window.shown.size(), 2u);
+        EXPECT_EQ(window.shown[1].style, uint32_t(MessageBoxes::kOk | 0x10u));
         EXPECT_TRUE(held.Held().empty());
         EXPECT_EQ(&MessageBoxes::Get(), &window);
     }
     // Nothing is shown twice when the holder goes.
-    EXPECT_EQ(window.shown.size(), 4u);
+    EXPECT_EQ(window.shown.size(), 2u);
+    EXPECT_EQ(platformBox.shown.size(), 3u);
     (void)MessageBoxes::Install(nullptr);
 }
 

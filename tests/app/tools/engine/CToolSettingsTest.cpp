@@ -111,11 +111,16 @@ TEST(CToolSettingsTest, LoadedValuesAreClamped)
         float wantSize, wantPressure;
         int32_t wantAutoClean;
     } cases[] = {
+        // A size keeps to what the size controls can set: 1 % to 1000 %.
         {12.5f, 0.5f, 1, 10.0f, 0.5f, 1},
-        {-1.0f, 0.5f, 1, 0.0f, 0.5f, 1},
+        {11.0f, 0.5f, 1, 10.0f, 0.5f, 1},
+        {0.0f, 0.5f, 1, 0.01f, 0.5f, 1},
+        {-1.0f, 0.5f, 1, 0.01f, 0.5f, 1},
+        {0.004f, 0.5f, 1, 0.01f, 0.5f, 1},
+        {0.01f, 0.5f, 1, 0.01f, 0.5f, 1},
         {0.5f, 1.5f, 1, 0.5f, 1.0f, 1},
         {0.5f, -0.5f, 7, 0.5f, 0.0f, 1},
-        {NAN, NAN, 0, 0.0f, 0.0f, 0}, // not a number from a file becomes the lower bound
+        {NAN, NAN, 0, 0.01f, 0.0f, 0}, // not a number from a file becomes the lower bound
     };
     for (const auto& c : cases) {
         ToolProbe tool(kToolPencil);

@@ -611,7 +611,6 @@ public:
     int32_t StencilIndexOf(const CWidget*) const override { return -1; }
     void SetPlacingNewStencil(int32_t) override {}
     std::vector<gCString> GetStencilNames() const override { return {}; }
-    int32_t EmptyCommand321() override { return 0; }
 
     CTZ2Pane* toolPicker = nullptr;
 };
