@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static testsupport::CountingImageCodecs codecs;
     static platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
     static testsupport::StandaloneController controller; // every input opens over the last one's painting
-    static StencilWindow window(codecs, controller.backbone.GetCanvas());
+    // Kept to the end of the run: its widgets would otherwise be torn down after the canvas's.
+    static StencilWindow& window = *new StencilWindow(codecs, controller.backbone.GetCanvas());
     gSetBackdropTarget(&window.ui);
     {
         std::ofstream out(controller.path, std::ios::binary | std::ios::trunc);

@@ -354,37 +354,39 @@ testsupport::FileBytes WithChunks(testsupport::FileBytes block, const testsuppor
 // no stencil and is told in the read's one notice.
 TEST(FrisketUndo, DamagedMaskBlocksOfAPaintingDecodeNothingAndAreToldOnce)
 {
+    tztest::TempDir dir{"frisketdamage"};
+    const std::filesystem::path damagedPath = dir.Path() / "damaged.tzp";
+    const std::filesystem::path soundPath = dir.Path() / "sound.tzp";
+    {
+        testsupport::PaintingCodecs codecs;
+        const testsupport::FileBytes block = MaskedBlock();
+        const testsupport::FileBytes mask(
+            block.end() - std::ptrdiff_t(testsupport::ChunksOf(block, 12).back().payload.size() + 12), block.end());
+        const testsupport::FileBytes damaged = testsupport::PaintingFileBytes().Head(0xFF003801, 0).bytes;
+        testsupport::FileBytes blocks = WithChunks(block, mask);
+        const testsupport::FileBytes second = WithChunks(block, damaged);
+        blocks.insert(blocks.end(), second.begin(), second.end());
+        WritePaintingWithBlocks(damagedPath, blocks, 4);
+        // The writer's end takes the image file types with it.
+        testsupport::PaintingCodecs again;
+        WritePaintingWithBlocks(soundPath, block, 1);
+    }
+
+    ReaderDesk r;
     testsupport::PaintingCodecs codecs;
     testsupport::CountingImageCodecs counting;
     platform::ScopedService<platform::ImageCodecs> scope{counting};
-    tztest::TempDir dir{"frisketdamage"};
-    const std::filesystem::path path = dir.Path() / "painting.tzp";
-    const testsupport::FileBytes block = MaskedBlock();
-    const testsupport::FileBytes mask(block.end() - std::ptrdiff_t(testsupport::ChunksOf(block, 12).back().payload.size() + 12),
-                                      block.end());
-    const testsupport::FileBytes damaged = testsupport::PaintingFileBytes().Head(0xFF003801, 0).bytes;
-    testsupport::FileBytes blocks = WithChunks(block, mask);
-    const testsupport::FileBytes second = WithChunks(block, damaged);
-    blocks.insert(blocks.end(), second.begin(), second.end());
-    WritePaintingWithBlocks(path, blocks, 4);
-
     counting.counting = false;
-    {
-        ReaderDesk r;
-        r.counter.codecs = &counting;
-        ASSERT_EQ(r.Open(path), 0);
-        EXPECT_EQ(counting.decodes, 0);
-        EXPECT_EQ(r.manager.GetStencilCount(), 0);
-        EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
-    }
-    // The sound block decodes its mask and makes its stencil.
-    WritePaintingWithBlocks(path, block, 1);
-    ReaderDesk r;
     r.counter.codecs = &counting;
-    ASSERT_EQ(r.Open(path), 0);
+    ASSERT_EQ(r.Open(damagedPath), 0);
+    EXPECT_EQ(counting.decodes, 0);
+    EXPECT_EQ(r.manager.GetStencilCount(), 0);
+    EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    // The sound block decodes its mask and makes its stencil.
+    ASSERT_EQ(r.Open(soundPath), 0);
     EXPECT_EQ(counting.decodes, 1);
     EXPECT_EQ(r.manager.GetStencilCount(), 1);
-    EXPECT_TRUE(r.reader.app.codes.empty());
+    EXPECT_EQ(r.reader.app.codes.size(), 1u);
 }
 
 // Every mask a read decodes is counted against what the read may decode, kept or not: past it,
