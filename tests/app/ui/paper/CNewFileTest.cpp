@@ -399,6 +399,7 @@ TEST(CNewFile, TheTracingButtonRefusesAnImageLargerThanATracingImage)
 {
     Stage s;
     s.Open();
+    tztest::LoadShippedTexts(s.app, {"Opening and the undo history"});
     const std::vector<uint8_t> header = testsupport::PngHeaderOnly(8192, 8193);
     const std::string giant = s.data.Put("giant.png", header);
     s.dialogs.answers.push_back(Chosen(giant));
