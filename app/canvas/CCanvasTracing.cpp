@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/canvas/CCanvas.h"
+#include "app/canvas/gTracingImage.h"
 #include "app/paint/gCornerColours.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCProgress.h"
@@ -22,11 +23,6 @@ enum eTracingFit : int32_t {
     kTracingFixed = 3,
     kTracingTiled = 4,
 };
-
-// A tracing image is read from any file the user picks: its header must promise a sane size before
-// anything is decoded.
-constexpr int32_t kTracingMaxSide = 30000;
-constexpr int64_t kTracingMaxPixels = int64_t(1) << 26;
 
 // Deletes the tracing image the canvas owns (a pooled one belongs to its pool).
 void DropTracingImage(CCanvas& canvas, CImage* replacement)
@@ -53,14 +49,12 @@ int32_t CCanvas::LoadTracingImage(gCFPath* path)
     auto* loaded = new CImage();
     if (!loaded) return kResultNoMemory;
     (void)progress.SetFraction(0.3f);
-    int32_t w = 0, h = 0;
-    int32_t rc = gReadImageSize(&file, &w, &h);
-    if (rc == kResultSuccess && (w > kTracingMaxSide || h > kTracingMaxSide || int64_t(w) * h > kTracingMaxPixels))
-        rc = kResultInvalidFile;
-    if (rc == kResultSuccess) rc = gLoadImage(&file, loaded, nullptr);
-    if (rc != kResultSuccess || !loaded->pixels) {
+    // Any file the user picks: its header must promise a size within the limit before anything is
+    // decoded. A larger image is told as such (12); any other failure as a failed read.
+    int32_t rc = gLoadTracingImage(&file, loaded);
+    if (rc != kResultSuccess) {
         delete loaded;
-        return kResultReadWriteFailed;
+        return rc == kResultOutOfRange ? rc : kResultReadWriteFailed;
     }
     (void)progress.SetFraction(0.9f);
     // The document target marks the painting modified and hands the image back to SetTracingImage.

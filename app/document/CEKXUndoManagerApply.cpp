@@ -833,6 +833,8 @@ int32_t CEKXUndoManager::AddStoredStencil(uint32_t id)
     StreamBlockRecord block;
     block.stream = &historyFile;
     block.length = chunkLength;
+    // Written by this history of a stencil the program made: it comes back whatever the canvas holds.
+    block.fromHistory = 1;
     int32_t rc = SendToBackdrop(kMsgStencilBlock, this, gMessageValue(&block));
     if (rc == kResultSuccess && block.leftOut) rc = kResultOutOfRange;
     if (rc == kResultSuccess)

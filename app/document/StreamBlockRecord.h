@@ -5,12 +5,23 @@
 
 class gCStream;
 
+// What the stencil masks of one painting read may cost: every mask pixel decoded (kept or not) is
+// counted against it, and so is every mask the canvas holds.
+constexpr int64_t kStencilMaskPixelBudget = int64_t(1) << 27;
+
 struct StreamBlockRecord {
     gCStream* stream = nullptr;
     uint64_t length = 0;
-    // Set by the stencil manager when the block's stencil was left out, as it would take the canvas
-    // past what stencil blocks may bring (the answers of the backdrop's targets do not come back).
+    // Set by the stencil manager when the block's stencil was left out: it would take the canvas past
+    // what stencil blocks may bring, or the block is damaged (the answers of the backdrop's targets
+    // do not come back).
     int32_t leftOut = 0;
+    // The mask pixels the read this block belongs to may still decode, shared by all its blocks and
+    // lowered by each decode; null for a block that is no part of such a read.
+    int64_t* maskPixelsLeft = nullptr;
+    // A block the undo history wrote of a stencil the program made: it comes back whole, whatever the
+    // canvas holds.
+    int32_t fromHistory = 0;
 };
 
 // Tells the user, once for a whole painting read or undo step, that stencils were left out.

@@ -191,15 +191,25 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
     gBeginPaintingRead(backbone, request, path);
     const int64_t length = file->GetLength();
     int32_t result = kResultSuccess;
+    PaintingReadState state;
     {
         gCProgress progress(100, gDocumentText(kTextMakingPainting, u""), 0);
         result = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
-            const int32_t rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size));
+            int32_t rc = kResultSuccess;
+            if (chunk.type == kChunkTracingImage) {
+                rc = gReadTracingChunk(backbone, &chunk.Payload(), state);
+                // A refused image leaves the rest to open, told at the end.
+                if (rc == kResultOutOfRange || rc == kMessageNotMine) rc = kResultSuccess;
+            } else {
+                rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size));
+            }
             if (length > 0)
                 (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
             return rc;
         });
     }
-    if (int32_t rc = gEndPaintingRead(backbone, false, path, result)) return rc;
+    const int32_t ended = gEndPaintingRead(backbone, false, path, result);
+    gTellLeftOut(state);
+    if (ended) return ended;
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/document/StreamBlockRecord.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gPaintingFormat.h"
 #include "framework/core/gTextIds.h"
@@ -28,6 +29,10 @@ struct PaintingReadState {
     int32_t lastPaintLayer = -1;  // the paint layer a following properties chunk belongs to, or -1
     bool firstLayerFree = false;  // the new painting's own paint layer still waits for its chunk
     bool stencilsLeftOut = false; // a stencil block was left out (told once, when the read ends)
+    bool tracingSeen = false;     // the file's one tracing image chunk was met; later ones are skipped
+    bool tracingLeftOut = false;  // that image was too large for a tracing image (told when the read ends)
+    // The stencil mask pixels the read may still decode.
+    int64_t maskPixelsLeft = kStencilMaskPixelBudget;
 };
 
 // The format version of the last file read (nothing compares it).
@@ -62,9 +67,15 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
 // The rest of an older file, from its version on (the header lines were read).
 [[nodiscard]] int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request, gCFile* file,
                                            const gCFPath& path);
-// Decodes a tracing image from the stream and hands it to the canvas: the decoder's code, or the
-// message's (an image the canvas did not take is deleted).
+// Decodes a tracing image from the stream and hands it to the canvas: the decoder's code, 12 for an
+// image larger than a tracing image may be (nothing decoded), or the message's (an image the canvas
+// did not take is deleted).
 [[nodiscard]] int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream);
+// A tracing image chunk of a read: the first is sent (gSendTracingImage's code), later ones are
+// skipped (0); a refused one is noted in the state.
+[[nodiscard]] int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state);
+// Tells, once each, what the read left out.
+void gTellLeftOut(const PaintingReadState& state);
 // The steps after the chunks of either product line, result being the chunks' code: the document is
 // bound to file only when it was read whole. The refresh notice's result.
 [[nodiscard]] int32_t gEndPaintingRead(CEKXBackbone* backbone, bool fitToView, const gCFPath& file, int32_t result);

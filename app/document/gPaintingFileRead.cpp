@@ -5,6 +5,7 @@
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
+#include "app/canvas/gTracingImage.h"
 #include "app/document/CChunkPayloadStream.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/document/StreamBlockRecord.h"
@@ -231,7 +232,7 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
         return rc;
     });
     (void)gEndPaintingRead(backbone, true, path, result);
-    if (state.stencilsLeftOut) gTellStencilsLeftOut();
+    gTellLeftOut(state);
     return result;
 }
 
@@ -241,8 +242,29 @@ void gTellStencilsLeftOut()
     if (!app) return;
     (void)app->ShowErrorMessage(kResultOutOfRange,
                                 gDocumentText(kTextStencilsLeftOut, u"Some stencils were left out of this painting: "
-                                                                    u"there were too many, or their masks were too "
-                                                                    u"large together."));
+                                                                    u"there were too many, their masks were too "
+                                                                    u"large together, or they were damaged."));
+}
+
+void gTellLeftOut(const PaintingReadState& state)
+{
+    if (state.stencilsLeftOut) gTellStencilsLeftOut();
+    CAppBase* app = CAppBase::Get();
+    if (state.tracingLeftOut && app)
+        (void)app->ShowErrorMessage(kResultOutOfRange,
+                                    gDocumentText(kTextTracingLeftOut, u"The tracing image of this painting was left "
+                                                                       u"out: it has more than 64 megapixels (8192 x "
+                                                                       u"8192), the most a tracing image may have."));
+}
+
+int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state)
+{
+    // A painting has one tracing image: a later chunk is passed over undecoded.
+    if (state.tracingSeen) return kResultSuccess;
+    state.tracingSeen = true;
+    const int32_t rc = gSendTracingImage(backbone, stream);
+    if (rc == kResultOutOfRange) state.tracingLeftOut = true;
+    return rc;
 }
 
 int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length,
@@ -320,7 +342,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         return kResultSuccess;
     }
     case kChunkTracingImage:
-        (void)gSendTracingImage(backbone, stream);
+        (void)gReadTracingChunk(backbone, stream, *state);
         return kResultSuccess;
     case kSwatchChunkId:
         (void)ReadSwatches(backbone->GetSwatches(), stream);
@@ -328,6 +350,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
     case kChunkInterfaceBlock:
     case kChunkStencilBlock: {
         StreamBlockRecord block{stream, length};
+        block.maskPixelsLeft = &state->maskPixelsLeft;
         (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));
         if (block.leftOut && state) state->stencilsLeftOut = true;
         return kResultSuccess;
@@ -347,7 +370,7 @@ int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream)
 {
     auto* image = new CImage();
     if (!image) return kResultNoMemory;
-    if (int32_t rc = gLoadImage(stream, image, nullptr)) {
+    if (int32_t rc = gLoadTracingImage(stream, image)) {
         delete image;
         return rc;
     }

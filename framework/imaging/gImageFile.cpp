@@ -32,7 +32,7 @@ void CopyRows(const platform::CodecImage& from, CImNavBase& nav)
     const int32_t w = from.width;
     const size_t sourceStride = size_t(w) * platform::BytesPerPixel(from.format);
     for (int32_t y = 0; y < from.height; ++y) {
-        const uint8_t* s = from.pixels.data() + size_t(y) * sourceStride;
+        const uint8_t* s = from.Rows() + size_t(y) * sourceStride;
         uint8_t* d = nav.RowBytes(y);
         switch (nav.bytesPerPixel) {
         case 4:
@@ -104,11 +104,23 @@ int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resol
         return psd.Read(stream, image);
     }
     platform::CodecImage decoded;
+    const platform::PixelFormat want =
+        image->bitsPerPixel == 16 ? platform::PixelFormat::kGrey16 : platform::PixelFormat::kArgb32;
+    // An empty 32-bit image with packed rows takes the decoded rows as they come: no second copy of
+    // the whole image is held while it loads. (One that holds pixels keeps them should the decode
+    // fail.)
+    if (image->bitsPerPixel == 32 && !image->dib && !image->pixels)
+        decoded.destination = [image](int32_t w, int32_t h, platform::PixelFormat format) -> uint8_t* {
+            void* rows = nullptr;
+            if (format != platform::PixelFormat::kArgb32 || image->SetSize(w, h) != kResultSuccess ||
+                image->LockAll(&rows) != kResultSuccess || !rows || image->strideBytes != w * 4)
+                return nullptr;
+            (void)image->UnlockAll();
+            return static_cast<uint8_t*>(rows);
+        };
     {
         CStreamer streamer(stream);
         streamer.reading = true;
-        const platform::PixelFormat want =
-            image->bitsPerPixel == 16 ? platform::PixelFormat::kGrey16 : platform::PixelFormat::kArgb32;
         if (int32_t rc = platform::ImageCodecs::Get().Decode(streamer, want, decoded)) return rc;
     }
     if (decoded.format == platform::PixelFormat::kGrey8) return kResultInvalidFile; // not produced by decoders
@@ -116,6 +128,7 @@ int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resol
         resolution[0] = Resolution(decoded.dpiX);
         resolution[1] = Resolution(decoded.dpiY);
     }
+    if (decoded.external) return kResultSuccess;
     if (int32_t rc = image->SetSize(decoded.width, decoded.height)) return rc;
     CImNavBase nav(image, nullptr);
     if (!nav.locked || nav.width < decoded.width || nav.height < decoded.height) return kResultNoMemory;

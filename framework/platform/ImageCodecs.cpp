@@ -151,10 +151,16 @@ int32_t CheckSize(int64_t w, int64_t h)
 int32_t Allocate(CodecImage& out, int64_t w, int64_t h, PixelFormat format)
 {
     if (int32_t rc = CheckSize(w, h)) return rc;
-    try {
-        out.pixels.assign(size_t(w * h * BytesPerPixel(format)), 0);
-    } catch (const std::bad_alloc&) {
-        return kCodecNoMemory;
+    if (out.destination) {
+        out.pixels.clear();
+        out.external = out.destination(int32_t(w), int32_t(h), format);
+        if (!out.external) return kCodecNoMemory;
+    } else {
+        try {
+            out.pixels.assign(size_t(w * h * BytesPerPixel(format)), 0);
+        } catch (const std::bad_alloc&) {
+            return kCodecNoMemory;
+        }
     }
     out.width = int32_t(w);
     out.height = int32_t(h);
@@ -281,9 +287,21 @@ bool ImageCodecs::Identify(CodecStream& stream, CodecId* format)
     return true;
 }
 
+namespace {
+
+// Empties a decoded image; the rows' destination stays.
+void Reset(CodecImage& out)
+{
+    auto destination = std::move(out.destination);
+    out = CodecImage{};
+    out.destination = std::move(destination);
+}
+
+} // namespace
+
 int32_t ImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
-    out = CodecImage{};
+    Reset(out);
     int32_t rc = kCodecBadData;
     try {
         switch (IdentifyStream(stream)) {
@@ -298,7 +316,7 @@ int32_t ImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& o
     } catch (const std::bad_alloc&) {
         rc = kCodecNoMemory;
     }
-    if (rc != kCodecOk) out = CodecImage{};
+    if (rc != kCodecOk) Reset(out);
     return rc;
 }
 

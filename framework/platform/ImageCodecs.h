@@ -4,6 +4,7 @@
 // themselves. The framework builds its image file types from the list once at start-up. Texts are
 // UTF-8. Codecs exchange plain pixel buffers and read and write through CodecStream.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ struct CodecImage {
     int32_t dpiX = 0; // resolution in pixels per inch; 0 when the file has none
     int32_t dpiY = 0;
     std::vector<uint8_t> pixels;
+    // When set, the decoder asks it for the rows in place of pixels once the header has given the
+    // size: width x height of that format, packed (width x bytes per pixel apart) and zeroed; null
+    // when there is no memory for them. The caller's own image then takes the pixels as they are
+    // decoded, without a second copy of the whole image.
+    std::function<uint8_t*(int32_t width, int32_t height, PixelFormat format)> destination;
+    uint8_t* external = nullptr; // the destination's rows, when it gave them
+    // The decoded rows: the destination's or pixels'.
+    uint8_t* Rows() { return external ? external : pixels.data(); }
+    const uint8_t* Rows() const { return external ? external : pixels.data(); }
 };
 
 // Pixels handed to an encoder.

@@ -134,7 +134,7 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
     if (!rle && stride * h > size - at) return kCodecBadData;
     if (rle && (w * h + 127) / 128 > size - at) return kCodecBadData;
     if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(out.Rows());
     auto dstRow = [&](int64_t fileRow) { return pixels + (topDown ? fileRow : h - 1 - fileRow) * w; };
 
     const uint8_t* src = data + at;

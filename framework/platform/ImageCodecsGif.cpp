@@ -84,7 +84,7 @@ int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int tr
         if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
         if (!pixels) {
             if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
-            pixels = reinterpret_cast<uint32_t*>(out.pixels.data());
+            pixels = reinterpret_cast<uint32_t*>(out.Rows());
         }
         const int64_t y = d.Top + order[size_t(i)];
         if (y < 0 || y >= out.height) continue;

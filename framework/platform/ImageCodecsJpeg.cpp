@@ -132,7 +132,7 @@ void RunDecode(DecodeState* s)
     jpeg_start_decompress(&s->info);
     while (s->info.output_scanline < h) {
         const JDIMENSION y = s->info.output_scanline;
-        uint8_t* row = s->out->pixels.data() + size_t(y) * w * 4;
+        uint8_t* row = s->out->Rows() + size_t(y) * w * 4;
         JSAMPROW target = cmyk ? s->cmyk.data() : row;
         if (jpeg_read_scanlines(&s->info, &target, 1) != 1) break;
         if (cmyk) {

@@ -130,7 +130,7 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
     if (!state->rows.empty()) state->rows.clear();
     state->rows.reserve(h);
     for (png_uint_32 y = 0; y < h; ++y)
-        state->rows.push_back(state->out->pixels.data() + size_t(y) * w * BytesPerPixel(format));
+        state->rows.push_back(state->out->Rows() + size_t(y) * w * BytesPerPixel(format));
     png_read_image(png, state->rows.data());
     png_read_end(png, nullptr);
 

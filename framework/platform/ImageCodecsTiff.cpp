@@ -157,7 +157,7 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
         for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return kCodecBadData;
-            uint8_t* d = out.pixels.data() + size_t(y) * w * BytesPerPixel(format);
+            uint8_t* d = out.Rows() + size_t(y) * w * BytesPerPixel(format);
             if (grey16) {
                 std::memcpy(d, line.data(), size_t(w) * 2);
                 continue;
@@ -184,7 +184,7 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         char message[1024];
         if (!TIFFRGBAImageOK(tiff, message)) return kCodecBadData;
         if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
-        uint32_t* raster = reinterpret_cast<uint32_t*>(out.pixels.data());
+        uint32_t* raster = reinterpret_cast<uint32_t*>(out.Rows());
         if (!TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0)) return kCodecBadData;
         // The raster holds A B G R from the high byte down; swap red and blue.
         for (size_t i = 0; i < size_t(w) * h; ++i) {

@@ -1,12 +1,24 @@
 // Painting files of both product lines opened by the document controller: the header lines, the
-// chunk framing and every chunk handler, the layer stack built from the layer chunks and the
-// pictures of the older files. The input goes to a file, since the readers open files.
+// chunk framing and every chunk handler, the layer stack built from the layer chunks, the pictures of
+// the older files, the tracing image and the stencil blocks, which the stencil manager places on the
+// canvas as the main window does. The input goes to a file, since the readers open files.
+//
+// A read may cost at most the mask budget in decoded stencil masks, whatever the file holds: the
+// decodes made while a stencil block is handled are counted by the codecs themselves (from each
+// image's header, whether its decode succeeds or not), and a read past the budget is a finding. So
+// is a canvas left with more stencils than it takes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 
+#include "app/document/StreamBlockRecord.h"
 #include "app/document/gPaintingFile.h"
+#include "app/ui/stencils/CTZ3FrisketManager.h"
+#include "framework/core/gMessages.h"
+#include "framework/imaging/CImage8.h"
+#include "fuzz/FuzzSilentBoxes.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentController.h"
 
 namespace {
@@ -38,16 +50,50 @@ bool AsksForALargeCanvas(const uint8_t* data, size_t size)
     return false;
 }
 
+// The main window's side of the stencils: the stencil manager with its host layer.
+class StencilWindow : public CTZ3FrisketManager::CHost {
+public:
+    StencilWindow(testsupport::CountingImageCodecs& codecs, CCanvas* canvas)
+    {
+        ui.codecs = &codecs;
+        hostLayer->SetID(CTZ3FrisketManager::kHostLayerId);
+        hostLayer->SetShown(1, 0);
+        hostLayer->frameRect = {0, 0, 800, 600};
+        (void)root.InsertChild(hostLayer, 0);
+        manager.SetHost(this);
+        manager.SetCanvas(canvas);
+    }
+    CImage8* GetStencilMask() override { return &mask; }
+    CWidget* GetStencilRoot() override { return &root; }
+
+    CWidget root;
+    CWidget* hostLayer = new CWidget; // owned by the root
+    CImage8 mask{800, 600};
+    CTZ3FrisketManager manager;
+    // The user interface target: the manager, with the mask decodes counted.
+    testsupport::CountingWhileStencilBlocks ui{&manager};
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20) || AsksForALargeCanvas(data, size)) return 0;
+    fuzzsupport::SilenceBoxes();
+    static testsupport::CountingImageCodecs codecs;
+    static platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
     static testsupport::StandaloneController controller; // every input opens over the last one's painting
+    // Kept to the end of the run: its widgets would otherwise be torn down after the canvas's.
+    static StencilWindow& window = *new StencilWindow(codecs, controller.backbone.GetCanvas());
+    gSetBackdropTarget(&window.ui);
     {
         std::ofstream out(controller.path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    codecs.counting = false;
+    codecs.pixels = 0;
     (void)OpenPaintingFile(&controller.backbone, &controller.request);
+    if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
+    if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();
     return 0;
 }

@@ -244,7 +244,7 @@ int32_t CEKXBackdrop::LoadTracingImage()
 
     gCProgress progress(100, gCString(), 1);
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        ShowFatalMessage(rc, AppText(kTextTracingNotLoaded));
+        ShowTracingNotLoaded(rc);
         return kResultSuccess;
     }
     (void)progress.SetFraction(0.5f);

@@ -477,7 +477,7 @@ void CTZ2TraceControls::LoadTracingImage()
     }
     gCUpdateSuspender guard(GetBackdrop());
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        CTZ2PanelHost::ShowFatalMessage(rc, kTextTracingNotLoaded);
+        CTZ2PanelHost::ShowTracingNotLoaded(rc);
         return;
     }
     (void)SendToBackbone(kMsgShowTracing, this, 1);

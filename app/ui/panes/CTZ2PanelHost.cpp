@@ -3,6 +3,8 @@
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
 #include "framework/widgets/core/CWidget.h"
@@ -17,6 +19,11 @@ gCString CTZ2PanelHost::AppText(int64_t id)
 void CTZ2PanelHost::ShowFatalMessage(int32_t code, const gCString& detail)
 {
     if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
+}
+
+void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code)
+{
+    ShowFatalMessage(code, code == kResultOutOfRange ? kTextTracingTooLarge : kTextTracingNotLoaded);
 }
 
 void CTZ2PanelHost::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }

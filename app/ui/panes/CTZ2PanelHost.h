@@ -83,6 +83,8 @@ public:
     // The application's error box (code, detail text); nothing without an application.
     static void ShowFatalMessage(int32_t code, const gCString& detail);
     static void ShowFatalMessage(int32_t code, int64_t textId) { ShowFatalMessage(code, AppText(textId)); }
+    // A tracing image that could not be loaded: one too large for a tracing image (12) says so.
+    static void ShowTracingNotLoaded(int32_t code);
     // The framework's error box with a string-file text as the detail.
     static void ReportError(int32_t code, int64_t textId);
     // The image open dialog of new from image and the tracing image: every read-write image type and

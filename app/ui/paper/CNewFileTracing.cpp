@@ -2,6 +2,7 @@
 // and the row that shows it.
 #include <new>
 
+#include "app/canvas/gTracingImage.h"
 #include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/CTZ2FreeButton.h"
 #include "app/ui/paper/CNewFile.h"
@@ -10,7 +11,6 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
-#include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
@@ -43,23 +43,24 @@ int32_t CNewFile::ChooseTracingImage()
         return kResultSuccess;
     }
 
-    delete tracingImageFile;
-    tracingImageFile = new gCFRef(chosen);
-    if (!tracingImageFile) {
+    // Only its size is needed here, from its header: the canvas loads it for the painting, with the
+    // same limit. A refused image leaves the choice as it was.
+    int32_t w = 0, h = 0;
+    int32_t rc = gReadImageSizeFromFile(chosen, &w, &h);
+    if (rc == kResultSuccess && !gTracingSizeAllowed(w, h)) rc = kResultOutOfRange;
+    if (rc != kResultSuccess) {
+        CTZ2PanelHost::ShowTracingNotLoaded(rc);
+        return kResultSuccess;
+    }
+    auto* file = new gCFRef(chosen);
+    if (!file) {
         CTZ2PanelHost::ShowFatalMessage(kResultNoMemory, Text(kTextTracingNotChosen));
         return kResultSuccess;
     }
-    // Loaded only to learn its size; the canvas loads it again for the painting.
-    CImage image;
-    int32_t dpi[2] = {72, 72};
-    if (int32_t rc = gLoadImageFromFile(*tracingImageFile, &image, dpi)) {
-        delete tracingImageFile;
-        tracingImageFile = nullptr;
-        CTZ2PanelHost::ShowFatalMessage(rc, Text(kTextTracingNotLoaded));
-        return kResultSuccess;
-    }
-    tracingImageSize[0] = image.width;
-    tracingImageSize[1] = image.height;
+    delete tracingImageFile;
+    tracingImageFile = file;
+    tracingImageSize[0] = w;
+    tracingImageSize[1] = h;
     return ShowTracingImage(1);
 }
 

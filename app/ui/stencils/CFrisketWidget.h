@@ -340,6 +340,10 @@ public:
     // (negative: no limit but the side limit); a larger mask is left out and maskLeftOut set.
     int64_t maskPixelBudget = -1;
     int32_t maskLeftOut = 0;
+    // The mask pixels the read this record belongs to may still decode (null: no such count). A mask
+    // is charged before it is decoded, whether it is kept or not; one it would overdraw is left out
+    // and maskLeftOut set.
+    int64_t* maskDecodeLeft = nullptr;
 
 protected:
     void SetStencilShown(int32_t value, int32_t animate) override { SetShown(value, animate, 0); }
@@ -357,6 +361,7 @@ private:
     // coordinates offset by work's top-left) turned by halfTurn (0 to 0.5) into nav by the max rule.
     static void FillBarCoverage(CImNav8& nav, const gCRect& work, const gCFPoint bar[4], float halfTurn);
     // The mask image chunk of a record (size bytes at the stream's position); a bad image is left out.
+    // Read only once the rest of the record has read whole.
     [[nodiscard]] int32_t ReadMaskImage(gCStream* stream, uint64_t size);
     // A finite scale within the range SetScale keeps for the present mask.
     float KeptScale(float s) const;

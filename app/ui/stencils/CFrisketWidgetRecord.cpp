@@ -79,14 +79,18 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
     int32_t w = 0, h = 0;
     if (gReadImageSize(&encoded, &w, &h) != kResultSuccess) return kResultSuccess;
     if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return kResultSuccess;
-    if (maskPixelBudget >= 0 && int64_t(w) * int64_t(h) > maskPixelBudget) {
+    const int64_t pixels = int64_t(w) * int64_t(h);
+    if ((maskPixelBudget >= 0 && pixels > maskPixelBudget) || (maskDecodeLeft && pixels > *maskDecodeLeft)) {
         maskLeftOut = 1;
         return kResultSuccess;
     }
+    // Charged before the decode: a mask that fails to decode has cost its pixels all the same.
+    if (maskDecodeLeft) *maskDecodeLeft -= pixels;
     auto* image = new CImage8;
     if (!image) return kResultSuccess;
+    // The decoder must give the size the header promised, the size that was charged.
     if (encoded.Rewind() != kResultSuccess || gLoadImageFromStream(&encoded, image, nullptr) != kResultSuccess ||
-        SetImage(image) != kResultSuccess)
+        image->width != w || image->height != h || SetImage(image) != kResultSuccess)
         delete image;
     return kResultSuccess;
 }
@@ -98,6 +102,10 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
     if (!stream) return kResultBadParameter;
     shownOnRead = 1;
     uint64_t consumed = 0;
+    // The one mask of the record, decoded once everything else has read whole: a damaged record
+    // costs no decode.
+    int64_t maskAt = -1;
+    uint64_t maskSize = 0;
     while (!stream->IsAtEnd() && consumed < limit) {
         const int64_t at = stream->GetPosition();
         const int64_t length = stream->GetLength();
@@ -171,12 +179,22 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
         case kShown:
             if (!(rc = need(4))) rc = stream->ReadInt32(&shownOnRead);
             break;
-        case kMaskImage: rc = ReadMaskImage(stream, size); break;
+        case kMaskImage:
+            if (maskAt >= 0) return kResultInvalidFile; // a record has one mask
+            maskAt = at + int64_t(kHeader);
+            maskSize = size;
+            break;
         default: break;
         }
         if (rc) return rc;
         if (int32_t r = stream->Seek(at + int64_t(kHeader + size))) return r;
         consumed += kHeader + size;
+    }
+    if (maskAt >= 0) {
+        const int64_t end = stream->GetPosition();
+        if (int32_t rc = stream->Seek(maskAt)) return rc;
+        if (int32_t rc = ReadMaskImage(stream, maskSize)) return rc;
+        if (int32_t rc = stream->Seek(end)) return rc;
     }
     // The mask may have come after the scale, and its size sets the lowest scale.
     scale = KeptScale(scale);

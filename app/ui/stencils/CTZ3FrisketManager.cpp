@@ -100,6 +100,14 @@ int64_t CTZ3FrisketManager::MaskPixelsHeld() const
     return pixels;
 }
 
+int64_t CTZ3FrisketManager::RefusalText(const CImage8* image) const
+{
+    if (stencils.Count() >= kMaxStencils) return kTextTooManyStencils;
+    const int64_t pixels = image ? int64_t(image->width) * int64_t(image->height) : 0;
+    if (pixels > 0 && MaskPixelsHeld() + pixels > kMaxMaskPixels) return kTextStencilPicturesTooLarge;
+    return 0;
+}
+
 CFrisketWidget* CTZ3FrisketManager::Listed(const void* pointer) const
 {
     // Senders pass a stencil as the widget or as the undo history's side of it.
@@ -194,6 +202,13 @@ CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind kind, int32
 {
     if (!canvas || !canvas->view) {
         delete image;
+        return nullptr;
+    }
+    // The limits every stencil on the canvas keeps, so that the undo history can always bring back
+    // what it holds.
+    if (const int64_t refusal = RefusalText(image)) {
+        delete image;
+        CFrisketWidget::ReportFailure(kResultOutOfRange, refusal);
         return nullptr;
     }
     auto* stencil = new CFrisketWidget;
@@ -489,7 +504,8 @@ int32_t CTZ3FrisketManager::AddFromBlock(int64_t value)
 {
     auto* block = gMessagePointer<StreamBlockRecord>(value);
     const int32_t rc = ReadBlock(block);
-    if (rc == kResultOutOfRange && block) block->leftOut = 1;
+    // A block past the limits and a damaged one are both left out, and the reader tells so.
+    if (rc != kResultSuccess && block) block->leftOut = 1;
     return rc;
 }
 
@@ -497,10 +513,14 @@ int32_t CTZ3FrisketManager::ReadBlock(const StreamBlockRecord* block)
 {
     if (!block || !block->stream) return kResultBadParameter;
     if (block->length < kChunkHead) return kResultInvalidFile;
-    if (stencils.Count() >= kMaxStencils) return kResultOutOfRange;
+    // The history's own blocks are of stencils the program made within the limits: they come back
+    // whole, so that undo and redo never lose one.
+    const bool limited = !block->fromHistory;
+    if (limited && stencils.Count() >= kMaxStencils) return kResultOutOfRange;
     auto* stencil = new CFrisketWidget;
     if (!stencil) return kResultNoMemory;
-    stencil->maskPixelBudget = std::max<int64_t>(0, kMaxMaskPixels - MaskPixelsHeld());
+    if (limited) stencil->maskPixelBudget = std::max<int64_t>(0, kMaxMaskPixels - MaskPixelsHeld());
+    stencil->maskDecodeLeft = block->maskPixelsLeft;
     int32_t rc = stencil->Read(block->stream, block->length);
     if (rc == kResultSuccess && stencil->maskLeftOut && stencil->kind != CFrisketWidget::kKindRuler)
         rc = kResultOutOfRange;

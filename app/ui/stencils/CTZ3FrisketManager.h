@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "app/document/CStrokeStencils.h"
+#include "app/document/StreamBlockRecord.h"
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/gStencilStroke.h"
 #include "framework/core/gCArray.h"
@@ -57,12 +58,13 @@ public:
     static constexpr int32_t kStencilWidgetId = 100900;
     // The opaque threshold of a stencil's hit test.
     static constexpr int32_t kStencilHitThreshold = 10;
-    // What stencil blocks (a painting file's, the undo history's) may bring onto the canvas: a block
-    // is left out (kResultOutOfRange) when this many stencils are there already, or when its mask
-    // would take the masks on the canvas past this many pixels together, which its image header tells
-    // before anything is decoded.
+    // What the canvas takes: a stencil is not made (by hand, kResultOutOfRange with a message) and a
+    // painting file's block is left out (kResultOutOfRange) when this many stencils are there
+    // already, or when its mask would take the masks on the canvas past this many pixels together,
+    // which its image header tells before anything is decoded. The undo history's blocks are of
+    // stencils made within these limits and come back whole.
     static constexpr int32_t kMaxStencils = 32;
-    static constexpr int64_t kMaxMaskPixels = int64_t(1) << 27;
+    static constexpr int64_t kMaxMaskPixels = kStencilMaskPixelBudget;
 
     CTZ3FrisketManager();
     ~CTZ3FrisketManager() override;
@@ -91,6 +93,9 @@ public:
     CFrisketWidget* FindBySerial(int32_t serial) const;
     // The pixels of the masks (image stencils' sources) on the canvas.
     int64_t MaskPixelsHeld() const;
+    // The text that refuses a new stencil with that source (null for a ruler) as past the limits
+    // above; 0 when the canvas takes it.
+    int64_t RefusalText(const CImage8* image) const;
     // Keeps the stencils in place over a canvas resize (sent before the canvas changes its size).
     int32_t OnCanvasResized(const CanvasResizeNotice* record);
 

@@ -3,12 +3,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gResult.h"
 #include "tests/support/CanvasMessageKit.h"
+#include "tests/support/CountingImageCodecs.h"
+#include "tests/support/PngHeader.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -27,16 +30,6 @@ CImage* Solid(int32_t w, int32_t h, uint32_t colour)
 void SetPixel(CImage* image, int32_t x, int32_t y, uint32_t colour)
 {
     reinterpret_cast<uint32_t*>(image->pixels)[y * image->width + x] = colour;
-}
-
-uint32_t Crc32(const std::string& bytes)
-{
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int32_t k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
 }
 
 struct MapCase {
@@ -192,14 +185,16 @@ TEST_F(CanvasTracingFile, LoadsThroughTheDocumentTarget)
     EXPECT_EQ(kit.canvas.tracingImage, before);
 }
 
+std::string PngHeader(int32_t w, int32_t h)
+{
+    const std::vector<uint8_t> png = testsupport::PngHeaderOnly(w, h);
+    return std::string(png.begin(), png.end());
+}
+
 TEST_F(CanvasTracingFile, RefusesFilesThatHoldNoUsableImage)
 {
-    // Not an image; then a sound PNG header that promises 20000 x 20000 pixels.
-    const std::string header = std::string("IHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 17);
-    const uint32_t crc = Crc32(header);
-    std::string giant = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12) + header;
-    for (int32_t shift = 24; shift >= 0; shift -= 8) giant += char((crc >> shift) & 0xFF);
-    for (const std::string& bytes : {std::string("not a picture at all"), giant}) {
+    // Not an image; then a sound header with no pixels after it.
+    for (const std::string& bytes : {std::string("not a picture at all"), PngHeader(20, 10)}) {
         Write(bytes);
         gCFRef ref(gCString::FromUtf8(path));
         EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), kResultReadWriteFailed);
@@ -208,6 +203,35 @@ TEST_F(CanvasTracingFile, RefusesFilesThatHoldNoUsableImage)
     }
     gCFRef missing(gCString::FromUtf8(path + ".missing"));
     EXPECT_EQ(kit.canvas.LoadTracingImage(&missing), kResultReadWriteFailed);
+}
+
+// The one limit of a tracing image (64 Mpx, sides up to 30000) is read from the header: an image
+// past it is refused as too large (12) with nothing decoded, and the tracing image that was there
+// stays; one within it goes on to the decoder.
+TEST_F(CanvasTracingFile, AnImageLargerThanATracingImageMayBeIsRefusedFromItsHeader)
+{
+    WritePng(20, 10);
+    gCFRef ref(gCString::FromUtf8(path));
+    ASSERT_EQ(kit.canvas.LoadTracingImage(&ref), 0);
+    CImage* before = kit.canvas.tracingImage;
+    ASSERT_NE(before, nullptr);
+
+    testsupport::CountingImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    struct Case {
+        int32_t w, h;
+        bool allowed;
+    };
+    for (const Case c : {Case{8192, 8192, true}, Case{8192, 8193, false}, Case{16384, 4096, true},
+                         Case{16385, 4096, false}, Case{30000, 2236, true}, Case{30001, 1, false}}) {
+        Write(PngHeader(c.w, c.h));
+        codecs.decodes = 0;
+        // The header holds no pixels: an image within the limit fails in the decoder.
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), c.allowed ? kResultReadWriteFailed : kResultOutOfRange) << c.w;
+        EXPECT_EQ(codecs.decodes, c.allowed ? 1 : 0) << c.w;
+        EXPECT_EQ(kit.canvas.tracingImage, before) << c.w;
+        EXPECT_EQ(kit.targets.backbone.Count(kMsgSetTracingImage), 1) << c.w;
+    }
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "app/paint/CLayer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
 #include "tests/support/PaintCells.h"
+#include "tests/support/PngHeader.h"
 #include "tests/support/ResourceBytes.h"
 
 namespace {
@@ -227,6 +229,44 @@ TEST_F(PaintingFileRead, DamagedAndForeignFilesAreRefused)
             EXPECT_EQ(document.file.IsSet(), c.result == kResultSuccess);
         }
     }
+}
+
+// A painting has one tracing image: a later tracing chunk is passed over undecoded. One larger than
+// a tracing image may be is left out from its header alone, told once, and the rest of the painting
+// opens.
+TEST_F(PaintingFileRead, OneTracingImageWithinTheLimitIsReadPerFile)
+{
+    CImage first(4, 3), second(5, 2);
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    const FileBytes twoImages = PaintingFileBytes()
+                                    .Header()
+                                    .Canvas(60, 60)
+                                    .Chunk(kChunkTracingImage, testsupport::PngOf(&first))
+                                    .Chunk(kChunkTracingImage, testsupport::PngOf(&second))
+                                    .bytes;
+    counting.decodes = 0;
+    ASSERT_EQ(OpenBytes(twoImages), kResultSuccess);
+    ASSERT_NE(Canvas()->tracingImage, nullptr);
+    EXPECT_EQ(Canvas()->tracingImage->width, 4);
+    EXPECT_EQ(counting.decodes, 1);
+    EXPECT_TRUE(kit.app.codes.empty());
+
+    // Over the limit by one pixel row, then a sound image that is no longer the file's first.
+    const FileBytes tooLarge = PaintingFileBytes()
+                                   .Header()
+                                   .Canvas(70, 60)
+                                   .Chunk(kChunkTracingImage, testsupport::PngHeaderOnly(8192, 8193))
+                                   .Chunk(kChunkTracingImage, testsupport::PngOf(&second))
+                                   .bytes;
+    counting.decodes = 0;
+    ASSERT_EQ(OpenBytes(tooLarge), kResultSuccess);
+    EXPECT_EQ(Canvas()->tracingImage, nullptr);
+    EXPECT_EQ(counting.decodes, 0);
+    EXPECT_EQ(Canvas()->width, 70);
+    EXPECT_EQ(kit.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
+    ASSERT_EQ(kit.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    EXPECT_NE(kit.app.texts[0].find("64 megapixels"), std::string::npos) << kit.app.texts[0];
 }
 
 TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)

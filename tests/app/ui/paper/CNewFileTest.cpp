@@ -14,6 +14,7 @@
 #include "tests/app/ui/paper/NewFileStage.h"
 #include "tests/app/ui/paper/PaperPaneRouting.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PngHeader.h"
 
 namespace {
 
@@ -390,6 +391,33 @@ TEST(CNewFile, ATracingImageLendsItsSizeAndIsDroppedByItsButton)
     EXPECT_EQ(s.pane->tracingImageSize[0], -1);
     EXPECT_EQ(name(), "No image chosen");
     EXPECT_EQ(s.dialogs.requests.size(), 3u); // dropping asks nothing
+}
+
+// The Tracing button reads only the chosen image's header: one larger than a tracing image may be
+// (64 Mpx) is refused with a message saying so, and nothing is held.
+TEST(CNewFile, TheTracingButtonRefusesAnImageLargerThanATracingImage)
+{
+    Stage s;
+    s.Open();
+    tztest::LoadShippedTexts(s.app, {"Opening and the undo history"});
+    const std::vector<uint8_t> header = testsupport::PngHeaderOnly(8192, 8193);
+    const std::string giant = s.data.Put("giant.png", header);
+    s.dialogs.answers.push_back(Chosen(giant));
+    ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
+    EXPECT_EQ(s.pane->tracingImageFile, nullptr);
+    EXPECT_EQ(s.pane->tracingImageSize[0], -1);
+    EXPECT_FALSE(s.Control(CNewFile::kTracingSizeButtonId)->IsEnabled());
+    ASSERT_EQ(s.app.errors.size(), 1u);
+    EXPECT_NE(s.app.errors[0].find("more than 64 megapixels"), std::string::npos) << s.app.errors[0];
+
+    // At the limit the header is all it reads: the size is taken from it.
+    const std::string atLimit = s.data.Put("at the limit.png", testsupport::PngHeaderOnly(8192, 8192));
+    s.dialogs.answers.push_back(Chosen(atLimit));
+    ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
+    ASSERT_NE(s.pane->tracingImageFile, nullptr);
+    EXPECT_EQ(s.pane->tracingImageSize[0], 8192);
+    EXPECT_EQ(s.pane->tracingImageSize[1], 8192);
+    EXPECT_EQ(s.app.errors.size(), 1u);
 }
 
 TEST(CNewFile, CreatingSendsTheFieldsAsTypedAndClosesTheDialog)

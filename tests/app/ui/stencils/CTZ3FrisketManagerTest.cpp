@@ -14,6 +14,7 @@
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/MessageBoxes.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
 #include "tests/support/ImageFiles.h"
 
@@ -408,11 +409,11 @@ TEST(FrisketManager, StencilBlocksPastTheStencilLimitAreLeftOut)
         EXPECT_EQ(leftOut, past ? 1 : 0) << i;
     }
     EXPECT_EQ(desk.manager.GetStencilCount(), CTZ3FrisketManager::kMaxStencils);
-    // A damaged block is no stencil left out.
+    // A damaged block is left out as well: the reader tells of it with the rest.
     desk.manager.GetStencil(0)->RemoveFromParent(0);
     int32_t leftOut = -1;
     EXPECT_EQ(SendBlock(desk, std::vector<uint8_t>(block.begin(), block.begin() + 16), &leftOut), kResultInvalidFile);
-    EXPECT_EQ(leftOut, 0);
+    EXPECT_EQ(leftOut, 1);
 }
 
 TEST(FrisketManager, AMaskPastThePixelLimitIsLeftOutBeforeItIsDecoded)
@@ -427,6 +428,18 @@ TEST(FrisketManager, AMaskPastThePixelLimitIsLeftOutBeforeItIsDecoded)
         ASSERT_NE(made, nullptr);
     }
     ASSERT_EQ(desk.manager.MaskPixelsHeld(), CTZ3FrisketManager::kMaxMaskPixels);
+    // Nor can the painter make one past the limit: refused with a message, nothing else changes.
+    {
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+        const int32_t children = desk.hostLayer->GetChildCount();
+        EXPECT_EQ(desk.manager.AddStencil(new CImage8(1, 1), CTZ3FrisketManager::eStencilKind::kImage, 0, 300, 300),
+                  nullptr);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(desk.manager.GetStencilCount(), 2);
+        EXPECT_EQ(desk.manager.MaskPixelsHeld(), CTZ3FrisketManager::kMaxMaskPixels);
+        EXPECT_EQ(desk.hostLayer->GetChildCount(), children);
+    }
 
     // The block of a small image stencil, and the same block whose mask's header claims the largest
     // side over bytes that are no image.

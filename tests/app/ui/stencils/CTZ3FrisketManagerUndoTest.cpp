@@ -1,19 +1,23 @@
 // Stencils through the real undo history: added and removed stencils come back by their serial with
-// their place, and a painting file holding a stencil block opens with that stencil.
+// their place, every stencil the painter could make comes back, and a painting file holding stencil
+// blocks opens with their stencils, decoding masks only within the read's budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/document/CEKXUndoManager.h"
 #include "app/paint/CProjectInfo.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
 #include "app/document/gPaintingFile.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
 #include "tests/support/DocumentUndoReplay.h"
 #include "tests/support/ResourceBytes.h"
 #include "framework/platform/EventQueue.h"
+#include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CWinWindow.h"
 
 namespace {
@@ -214,7 +218,7 @@ struct ReaderDesk {
         hostLayer->frameRect = {0, 0, 800, 600};
         manager.SetHost(&maskHost);
         manager.SetCanvas(reader.backbone.GetCanvas());
-        reader.ui.forwardTo = &manager;
+        reader.ui.forwardTo = &counter;
     }
     ~ReaderDesk() { reader.ui.forwardTo = nullptr; }
     int32_t Open(const std::filesystem::path& path)
@@ -228,6 +232,7 @@ struct ReaderDesk {
     CWidget* hostLayer = new CWidget; // owned by the root
     frisket::MaskHost maskHost{&reader.root, 800, 600};
     CTZ3FrisketManager manager;
+    testsupport::CountingWhileStencilBlocks counter{&manager}; // counts nothing until given codecs
 };
 
 TEST(FrisketUndo, APaintingFileHoldingAStencilBlockOpensWithThatStencil)
@@ -285,30 +290,128 @@ TEST(FrisketUndo, APaintingFileWithTooManyStencilsOpensWithTheRestAndOneNotice)
     EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
 }
 
-TEST(FrisketUndo, AnUndoStepBringingStencilsPastTheLimitLeavesThemOutWithOneNotice)
+// The limits hold where stencils are made: the 33rd is refused with a message and nothing is
+// recorded. What the program let the painter make, the history brings back whole.
+TEST(FrisketUndo, UndoAndRedoBringBackEveryStencilThePainterCouldMake)
 {
-    platform::FakeNativeWindows windows;
-    platform::ScopedService<platform::NativeWindows> windowScope{windows};
-    testsupport::ErrorRecordingApp app;
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
     UndoDesk d;
-    // Stencils made by hand are not limited; brought back by the history they are.
     const int32_t limit = CTZ3FrisketManager::kMaxStencils;
-    for (int32_t i = 0; i < limit + 2; ++i) ASSERT_NE(d.AddRecorded(1, 100 + 4 * i, 120), nullptr);
+    for (int32_t i = 0; i < limit; ++i) ASSERT_NE(d.AddRecorded(1, 100 + 4 * i, 120), nullptr);
+    EXPECT_EQ(d.desk.Ruler(1, 300, 300), nullptr);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    const std::vector<StencilState> all = d.State();
+    ASSERT_EQ(all.size(), size_t(limit));
+
+    // Remove all, undo: all of them.
     (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, 0, 1);
     ASSERT_EQ(d.desk.manager.GetStencilCount(), 0);
     ASSERT_EQ(d.undo.Apply(kUndo), 0);
-    EXPECT_EQ(d.desk.manager.GetStencilCount(), limit);
-    EXPECT_EQ(app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    EXPECT_EQ(d.State(), all);
 
-    // One stencil removed, the canvas filled up again by hand: its undo leaves it out, told once.
-    app.codes.clear();
-    CFrisketWidget* first = d.desk.manager.GetStencil(0);
-    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr, gMessageValue(static_cast<CUndoStencil*>(first)), 1);
-    ASSERT_EQ(d.desk.manager.GetStencilCount(), limit - 1);
-    ASSERT_NE(d.desk.Ruler(1, 300, 300), nullptr);
+    // One deleted, one added in its place, the next refused: two undos bring the deleted one back.
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr,
+                                   gMessageValue(static_cast<CUndoStencil*>(d.desk.manager.GetStencil(5))), 1);
+    ASSERT_NE(d.AddRecorded(2, 300, 300), nullptr);
+    EXPECT_EQ(d.desk.Ruler(1, 310, 310), nullptr);
+    EXPECT_EQ(boxes.shown.size(), 2u);
     ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.State(), all);
+
+    // A stencil the history never saw (as the default ruler is made) takes the deleted one's place:
+    // the history's own stencil still comes back, and no message is shown for it.
+    (void)d.desk.manager.OnMessage(kMsgRemoveAllStencils, nullptr,
+                                   gMessageValue(static_cast<CUndoStencil*>(d.desk.manager.GetStencil(0))), 1);
+    ASSERT_NE(d.desk.Ruler(1, 320, 320), nullptr);
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    EXPECT_EQ(d.desk.manager.GetStencilCount(), limit + 1);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
     EXPECT_EQ(d.desk.manager.GetStencilCount(), limit);
-    EXPECT_EQ(app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+}
+
+// A stencil block as an image stencil with a 64 x 64 mask writes it: the block head and its chunks.
+testsupport::FileBytes MaskedBlock()
+{
+    CFrisketWidget stencil;
+    EXPECT_EQ(stencil.SetImage(new CImage8(64, 64)), 0);
+    return BlockOf(&stencil);
+}
+
+// The block with more chunks after its own, its head's size made to cover them.
+testsupport::FileBytes WithChunks(testsupport::FileBytes block, const testsupport::FileBytes& more)
+{
+    block.insert(block.end(), more.begin(), more.end());
+    const uint64_t size = block.size() - 12;
+    std::memcpy(block.data() + 4, &size, 8);
+    return block;
+}
+
+// The stencil blocks of a painting decode their masks only while nothing of the block is damaged:
+// a block with a second mask chunk, or with a damaged chunk after its mask, decodes nothing, makes
+// no stencil and is told in the read's one notice.
+TEST(FrisketUndo, DamagedMaskBlocksOfAPaintingDecodeNothingAndAreToldOnce)
+{
+    tztest::TempDir dir{"frisketdamage"};
+    const std::filesystem::path damagedPath = dir.Path() / "damaged.tzp";
+    const std::filesystem::path soundPath = dir.Path() / "sound.tzp";
+    {
+        testsupport::PaintingCodecs codecs;
+        const testsupport::FileBytes block = MaskedBlock();
+        const testsupport::FileBytes mask(
+            block.end() - std::ptrdiff_t(testsupport::ChunksOf(block, 12).back().payload.size() + 12), block.end());
+        const testsupport::FileBytes damaged = testsupport::PaintingFileBytes().Head(0xFF003801, 0).bytes;
+        testsupport::FileBytes blocks = WithChunks(block, mask);
+        const testsupport::FileBytes second = WithChunks(block, damaged);
+        blocks.insert(blocks.end(), second.begin(), second.end());
+        WritePaintingWithBlocks(damagedPath, blocks, 4);
+        // The writer's end takes the image file types with it.
+        testsupport::PaintingCodecs again;
+        WritePaintingWithBlocks(soundPath, block, 1);
+    }
+
+    ReaderDesk r;
+    testsupport::PaintingCodecs codecs;
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    counting.counting = false;
+    r.counter.codecs = &counting;
+    ASSERT_EQ(r.Open(damagedPath), 0);
+    EXPECT_EQ(counting.decodes, 0);
+    EXPECT_EQ(r.manager.GetStencilCount(), 0);
+    EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    // The sound block decodes its mask and makes its stencil.
+    ASSERT_EQ(r.Open(soundPath), 0);
+    EXPECT_EQ(counting.decodes, 1);
+    EXPECT_EQ(r.manager.GetStencilCount(), 1);
+    EXPECT_EQ(r.reader.app.codes.size(), 1u);
+}
+
+// Every mask a read decodes is counted against what the read may decode, kept or not: past it,
+// no more masks are decoded and the stencils are left out, told once.
+TEST(FrisketUndo, AReadDecodesMasksOnlyWithinItsBudget)
+{
+    testsupport::PaintingCodecs codecs;
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    ReaderDesk r;
+    const testsupport::FileBytes block = MaskedBlock();
+    const testsupport::FileBytes payload(block.begin() + 12, block.end());
+    counting.pixels = 0;
+    PaintingReadState state;
+    state.maskPixelsLeft = 2 * 64 * 64 + 64 * 64 - 1;
+    for (int32_t i = 0; i < 5; ++i) {
+        gCMemFile stream;
+        ASSERT_EQ(stream.WriteBytes(payload.data(), uint32_t(payload.size())), 0);
+        ASSERT_EQ(stream.Rewind(), 0);
+        ASSERT_EQ(ReadPaintingChunk(&r.reader.backbone, &stream, kChunkStencilBlock, payload.size(), nullptr, &state), 0);
+    }
+    EXPECT_EQ(counting.pixels, 2 * 64 * 64);
+    EXPECT_EQ(r.manager.GetStencilCount(), 2);
+    EXPECT_EQ(state.maskPixelsLeft, 64 * 64 - 1);
+    EXPECT_TRUE(state.stencilsLeftOut);
 }
 
 } // namespace
