@@ -358,7 +358,9 @@ int32_t CEKXBackbone::NewPainting(CProjectInfo* record)
 int32_t CEKXBackbone::KeepPartlyReadPainting(int32_t code)
 {
     // Bound to no file, a save asks for a name: the damaged file is never overwritten with the part.
+    // Nor does the painting keep the file's name, which the title would show: it is named as a new one.
     document.file = gCFRef();
+    document.name = gDocumentText(kTextNewPaintingName, u"Untitled");
     SettleDocument();
     gCString detail = gDocumentText(kTextReadInPart, u"This painting file could not be read whole:", 0);
     (void)detail.Append(gCString(u"\n"));

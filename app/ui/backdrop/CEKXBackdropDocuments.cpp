@@ -98,8 +98,8 @@ int32_t CEKXBackdrop::OpenManual()
         ShowFatalMessage(kResultReadWriteFailed, fallback.GetFullPath());
         return kResultSuccess;
     }
-    if (int32_t rc = gShellOpenPath(manual, u""))
-        ShowFatalMessage(rc, gShellHasOpener() ? manual->GetFullPath() : AppText(kTextNoOpener));
+    if (int32_t rc = gShellOpenPath(manual, u""); rc && !ReportMissingOpener(kTextNoOpener))
+        ShowFatalMessage(rc, manual->GetFullPath());
     return kResultSuccess;
 }
 

@@ -1,7 +1,9 @@
 #include "app/ui/panes/CTZ2PanelHost.h"
 
 #include "framework/core/gCFTypeList.h"
+#include "framework/core/gFileSystem.h"
 #include "framework/core/gFileTypes.h"
+#include "framework/core/gResult.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
@@ -27,6 +29,14 @@ void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code)
 }
 
 void CTZ2PanelHost::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
+
+bool CTZ2PanelHost::ReportMissingOpener(int64_t textId)
+{
+    if (gShellHasOpener()) return false;
+    // The caption of code 10 reads "Not available": the request itself was sound.
+    ShowFatalMessage(kResultNotWritten, AppText(textId));
+    return true;
+}
 
 int32_t CTZ2PanelHost::AskImageFile(gCFRef* file)
 {

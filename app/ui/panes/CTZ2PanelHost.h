@@ -87,6 +87,10 @@ public:
     static void ShowTracingNotLoaded(int32_t code);
     // The framework's error box with a string-file text as the detail.
     static void ReportError(int32_t code, int64_t textId);
+    // Without the desktop's opener nothing can be handed to the desktop: the error box says so with
+    // the text of textId, which names the missing opener, captioned as not available; true then.
+    // False, and nothing shown, while the opener is there.
+    static bool ReportMissingOpener(int64_t textId);
     // The image open dialog of new from image and the tracing image: every read-write image type and
     // all image files, the latter selected. The dialog's code.
     [[nodiscard]] static int32_t AskImageFile(gCFRef* file);

@@ -2,6 +2,7 @@
 
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2MenuBar.h"
+#include "app/ui/panes/CTZ2Pane.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -281,9 +282,10 @@ int32_t CTZ2PopupManager::Finish(CTZ2PopupMenu* menu, int64_t itemId)
     keyboardMenu = nullptr;
 
     const bool chosen = menu && itemId != -1;
-    const int32_t rc = owner ? owner->OnMessage(kMsgPopupItemChosen, chosen ? menu : nullptr, chosen ? itemId : -1,
-                                                kMessageCommand)
-                             : kResultSuccess;
+    const int32_t answer = owner ? owner->OnMessage(kMsgPopupItemChosen, chosen ? menu : nullptr,
+                                                    chosen ? itemId : -1, kMessageCommand)
+                                 : kResultSuccess;
+    const int32_t rc = FailureOfAnswer(answer, chosen);
     CAppBase* app = CAppBase::Get();
     const bool quitting = app && app->IsQuitting();
     if (!quitting) (void)SendToBackbone(kMsgRefreshHover, this, 0);
@@ -291,6 +293,14 @@ int32_t CTZ2PopupManager::Finish(CTZ2PopupMenu* menu, int64_t itemId)
     // An owner that opened the next popup from its answer keeps that one.
     if (!quitting && !IsOpen()) DeleteAllMenus();
     return kResultSuccess;
+}
+
+int32_t CTZ2PopupManager::FailureOfAnswer(int32_t answer, bool chosen)
+{
+    static_assert(kResultHandled == kMessageNotMine && kResultHandled == kResultDialogCancelled &&
+                  kResultHandled == kPaneVeto);
+    if (!chosen || answer == kResultHandled) return kResultSuccess;
+    return answer;
 }
 
 int32_t CTZ2PopupManager::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t)

@@ -69,8 +69,17 @@ public:
     // The keyboard-mode menu, else the deepest open menu (which becomes the keyboard-mode menu).
     CTZ2PopupMenu* GetTopMenu();
     void DeleteAllMenus();
-    // Ends the open popup: the owner hears (menu, item id), or (null, -1) without a choice.
+    // Ends the open popup: the owner hears (menu, item id), or (null, -1) without a choice. Returns
+    // what FailureOfAnswer makes of the owner's answer.
     [[nodiscard]] int32_t Finish(CTZ2PopupMenu* menu, int64_t itemId);
+    // The one rule for every popup owner's answer to kMsgPopupItemChosen. A popup closed without a
+    // choice ran nothing that could fail: whatever its owner answers, nothing is reported. A chosen
+    // row answers 0 when its command ran (or told its own failure), and 2 when the choice was handled,
+    // vetoed or not the owner's, or the user cancelled a dialog on the way (kResultHandled,
+    // kMessageNotMine, kPaneVeto and kResultDialogCancelled share the value): neither is a failure.
+    // Any other answer is the command's failure, handed back so that the window reports it once, as
+    // it reports the failure of any handler. Returns 0 or that failure.
+    static int32_t FailureOfAnswer(int32_t answer, bool chosen);
     void OnPointerMoved();
 
     // Whether a popup is open.

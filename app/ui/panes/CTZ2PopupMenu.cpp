@@ -115,24 +115,29 @@ gCString CTZ2PopupMenu::SubmenuNameOf(const gCString& text)
 
 gCString CTZ2PopupMenu::ShortcutText(const gCString& spec)
 {
+    // A key whose name differs between languages is a text of the string files: "$" and its id.
+    if (const int32_t keyText = CTextList::LabelTextId(spec); keyText != -1) return TextOr(keyText, u"");
     if (spec.Length() < 2) return spec;
-    gCString modifier;
-    switch (spec.At(0)) {
-    case u'C':
-        modifier = TextOr(int32_t(uint32_t(kTextKeyCtrl)), u"Ctrl");
-        break;
-    case u'S':
-        modifier = TextOr(int32_t(uint32_t(kTextKeyShift)), u"Shift");
-        break;
-    case u'A':
-        modifier = TextOr(int32_t(uint32_t(kTextKeyAlt)), u"Alt");
-        break;
-    default:
-        // No modifier letter: the key alone.
-        return spec.Right(spec.Length() - 1);
+    struct Modifier {
+        char16_t letter;
+        int64_t text;
+        const char16_t* fallback;
+    };
+    static constexpr Modifier kModifiers[] = {
+        {u'C', kTextKeyCtrl, u"Ctrl"}, {u'S', kTextKeyShift, u"Shift"}, {u'A', kTextKeyAlt, u"Alt"}};
+    // The modifier letters lead, in this order and each at most once, as long as a key follows.
+    gCString shown;
+    int32_t at = 0;
+    for (const Modifier& m : kModifiers) {
+        if (at + 1 >= spec.Length() || spec.At(at) != m.letter) continue;
+        const gCString name = TextOr(int32_t(uint32_t(m.text)), m.fallback);
+        if (name.Length() <= 1) return name;
+        shown = shown + name + gCString(u" + ");
+        ++at;
     }
-    if (modifier.Length() <= 1) return modifier;
-    return modifier + gCString(u" + ") + spec.Right(spec.Length() - 1);
+    // No modifier: the key alone.
+    if (at == 0) return spec.Right(spec.Length() - 1);
+    return shown + spec.Right(spec.Length() - at);
 }
 
 // ---- Life ----

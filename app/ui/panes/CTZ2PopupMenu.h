@@ -62,8 +62,10 @@ public:
     static CPopupRow ParseRow(const gCString& text, const gCString& separatorText);
     // The text after the first ">" at position 1 or more ("" when there is none).
     static gCString SubmenuNameOf(const gCString& text);
-    // The shortcut column's text for a spec: "C", "S" or "A" and a key give the modifier's name
-    // (texts 3000000084 to 3000000086), " + " and the key; a one-character spec shows itself.
+    // The shortcut column's text for a spec: the modifier letters "C", "S" and "A" (in that order,
+    // each at most once) and a key give each modifier's name (texts 3000000084 to 3000000086), " + "
+    // and the key; a one-character spec shows itself; "$" and a text id shows that text (keys whose
+    // names differ between languages).
     static gCString ShortcutText(const gCString& spec);
 
     gCString GetName() const { return name; }

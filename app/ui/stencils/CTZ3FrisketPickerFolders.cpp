@@ -201,9 +201,11 @@ int32_t CTZ3FrisketPicker::CreateCollectionFolder(gCString name)
 int32_t CTZ3FrisketPicker::OpenUserCollectionFolder()
 {
     gCFolderRef folder;
-    bool opened = UserCollectionFolder(&folder) == kResultSuccess;
-    if (opened && !gFolderExists(&folder)) opened = folder.Create() == kResultSuccess;
-    if (opened) opened = gShellOpen(folder.GetFullPath()) == kResultSuccess;
-    if (!opened) CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
+    bool ready = UserCollectionFolder(&folder) == kResultSuccess;
+    if (ready && !gFolderExists(&folder)) ready = folder.Create() == kResultSuccess;
+    if (ready && gShellOpen(folder.GetFullPath()) == kResultSuccess) return 0;
+    // A folder that is there but cannot be shown for want of the desktop's opener is told as such.
+    if (ready && CTZ2PanelHost::ReportMissingOpener(kTextCollectionsNoOpener)) return 0;
+    CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -288,7 +289,20 @@ TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)
     CProjectInfo request;
     request.name = u"cut";
     (void)request.file.SetPath(gCString::FromUtf8(cut.string()));
+    // The names the title is built from whenever the window is asked to refresh it.
+    struct TitleProbe : gCCmdTarget {
+        const CProjectInfo* document = nullptr;
+        std::vector<std::u16string> names;
+        int32_t OnMessage(uint32_t message, gCCmdTarget*, int64_t, int32_t) override
+        {
+            if (message == kMsgRefreshTitle) names.emplace_back(document->name.View());
+            return 0;
+        }
+    } title;
+    title.document = &document;
+    other.ui.forwardTo = &title;
     EXPECT_EQ(other.Command(kMsgOpenDocument, &request), kResultHandled);
+    other.ui.forwardTo = nullptr;
 
     // What was read is shown: the saved size, the first layer.
     EXPECT_EQ(document.width, 96);
@@ -297,7 +311,10 @@ TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)
     // Bound to no file (a save asks for a name) and not modified (quitting asks nothing).
     EXPECT_FALSE(document.file.IsSet());
     EXPECT_EQ(document.modified, 0);
-    EXPECT_EQ(document.name.View(), u"cut");
+    // Nor does the title name the file it is no longer tied to: the painting is named as a new one.
+    EXPECT_EQ(document.name.View(), u"Untitled");
+    ASSERT_FALSE(title.names.empty());
+    EXPECT_EQ(title.names.back(), u"Untitled");
     // The user is told once, with the file that could not be read whole.
     ASSERT_EQ(other.app.texts.size(), 1u);
     EXPECT_NE(other.app.texts[0].find(cut.string()), std::string::npos) << other.app.texts[0];

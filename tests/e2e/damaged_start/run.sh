@@ -2,8 +2,8 @@
 # A damaged painting named on the command line, as the desktop entry opens files: a painting saved
 # by the program and then cut short. The start reports it in the program's own message prompt once
 # the window is up (not on stderr, where a painter never looks), once in English and once in German;
-# Escape closes the prompt and the program goes on with a new painting. The prompts' pictures are
-# kept as damaged-start-<language>.png.
+# Escape closes the prompt and the program goes on with a new painting, its title naming no file.
+# The prompts' pictures are kept as damaged-start-<language>.png.
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
@@ -66,6 +66,12 @@ run_language() {
   e2e_key Escape
   e2e_wait_idle
   e2e_wait_until 20 prompt_gone || { echo "$name: Escape did not close the prompt"; failed=1; }
+  # The painting is tied to no file now: the title names none.
+  title="$(xdotool getwindowname "$window" 2>/dev/null)"
+  case "$title" in
+    *damaged*) echo "$name: the title \"$title\" still names the damaged file"; failed=1 ;;
+    *) echo "$name: the title reads \"$title\"" ;;
+  esac
   e2e_geometry
   e2e_require_paper "$cx" $((cy + 120))
   echo "$name: the damaged painting was reported in the window's prompt"

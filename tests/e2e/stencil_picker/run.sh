@@ -3,8 +3,9 @@
 # collection; the built-in ruler is dragged out of it onto the canvas, and a pencil stroke drawn down
 # across the ruler stops at its edge: nothing is painted beyond it. The star of the same collection is
 # dragged out too and masks the next stroke. A collection made from the picker's menu (its name typed
-# into the prompt) is a new folder in the user's collection folder. After a restart the picker opens
-# on the recently used stencils, which hold the two stencils used.
+# into the prompt) is a new folder in the user's collection folder; neither Escape nor that row of the
+# menu brings a message box. After a restart the picker opens on the recently used stencils, which
+# hold the two stencils used.
 # Usage: run.sh <path to tintora>
 set -u
 program="$1"
@@ -146,6 +147,15 @@ cp "$work/screen.png" "$work/star-stroke.png"
 toggle_picker
 e2e_wait_map e2e_shown "$picker" || fail "the picker did not open a third time"
 rows_before="$(count_shown 52042)"
+# The menu ends without a word, by Escape and by a row alike: no message box (they go to stderr in
+# this flow, each a line "[caption] text").
+boxes() { grep -c '^\[' "$work/out.log"; }
+boxes_before="$(boxes)"
+e2e_click_widget 51051
+e2e_wait_map e2e_shown 6010 || { echo "the picker's menu did not open"; exit 1; }
+e2e_key_idle Escape
+e2e_wait_map e2e_hidden 6010 || fail "Escape did not close the picker's menu"
+[ "$(boxes)" = "$boxes_before" ] || fail "a message box followed Escape in the picker's menu: $(grep '^\[' "$work/out.log" | tail -1)"
 e2e_click_widget 51051
 e2e_wait_map e2e_shown 6010 || { echo "the picker's menu did not open"; exit 1; }
 # The menu's first row: a new collection.
@@ -162,6 +172,7 @@ made() { [ -d "$user_collections/My Shapes" ]; }
 if e2e_wait_map made; then echo "the collection folder was made in the support folder"; else fail "no folder $user_collections/My Shapes"; fi
 more_rows() { [ "$(count_shown 52042)" -gt "$rows_before" ]; }
 e2e_wait_map more_rows || fail "the new collection has no row"
+[ "$(boxes)" = "$boxes_before" ] || fail "a message box followed a row of the picker's menu: $(grep '^\[' "$work/out.log" | tail -1)"
 e2e_shot
 cp "$work/screen.png" "$work/new-collection.png"
 e2e_close

@@ -193,12 +193,13 @@ TEST_F(BackdropDocuments, ManualIsTakenFromTheLanguageFolderThenTheResources)
     EXPECT_EQ(backdrop->OpenManual(), 0);
     EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultBadParameter, program + fallback}}));
 
-    // Without the opener the message says what is missing, not only that the request failed.
+    // Without the opener the message says what is missing, not only that the request failed, under
+    // the caption of code 10 ("Not available") rather than the shell's "Invalid request".
     SetText(3100020300, u"install xdg-open");
     shell.hasOpener = false;
     app.errors.clear();
     EXPECT_EQ(backdrop->OpenManual(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultBadParameter, "install xdg-open"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open"}}));
 }
 
 TEST_F(BackdropDocuments, ManualWithoutItsLanguageFolderOrAPlainNameIsNotLookedFor)

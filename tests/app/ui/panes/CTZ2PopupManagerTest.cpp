@@ -246,6 +246,40 @@ TEST(CTZ2PopupManager, AnOwnerErrorComesBackAndLeavesTheMenusForTheNextPopup)
     EXPECT_FALSE(s.manager.GetLayer()->IsShown());
 }
 
+TEST(CTZ2PopupManager, AnOwnersAnswerIsAFailureOnlyForAChosenRowAndNeverWhenHandled)
+{
+    // What the manager hands back to the window, which reports any non-zero code in a box.
+    const struct {
+        int32_t answer;
+        int32_t chosen;
+    } cases[] = {
+        {kResultSuccess, kResultSuccess},
+        // Handled, not the owner's, vetoed, a dialog the user cancelled: all 2, none a failure.
+        {kResultHandled, kResultSuccess},
+        {kResultGenericFailure, kResultGenericFailure},
+        {kResultBusy, kResultBusy},
+        {kResultCreateFailed, kResultCreateFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PopupStage s;
+        s.owner.answer = c.answer;
+        // Closed without a choice, by Escape or a press outside the menus: nothing ran, nothing to report.
+        ASSERT_EQ(s.Open(kMain, 100, 50), kResultSuccess);
+        EXPECT_EQ(s.Key(kPopupKeyEscape), kResultSuccess);
+        ASSERT_EQ(s.Open(kMain, 100, 50), kResultSuccess);
+        gCPoint outside{700, 500};
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(s.stage.backdrop->DispatchLButtonDown(&handledBy, &outside), kResultSuccess);
+        // A chosen row.
+        ASSERT_EQ(s.Open(kMain, 100, 50), kResultSuccess);
+        EXPECT_EQ(s.Key(kPopupKeyDown), kResultSuccess);
+        EXPECT_EQ(s.Key(kPopupKeyEnter), c.chosen);
+        EXPECT_EQ(s.owner.answers.size(), 3u);
+        EXPECT_FALSE(s.manager.IsOpen());
+    }
+}
+
 TEST(CTZ2PopupManager, ASecondPopupEndsTheFirstDeletesItsMenusAndReusesThePooledLists)
 {
     PopupStage s;

@@ -72,6 +72,11 @@ TEST(CTZ2PopupMenu, ShortcutTextNamesTheModifierInTheInterfaceLanguage)
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"CK", u"Ctrl + K"}, {u"SF5", u"Shift + F5"}, {u"AX", u"Alt + X"},
         {u"K", u"K"},         {u"", u""},              {u"XY", u"Y"},
+        // Several modifiers in their order, each while a key follows.
+        {u"CST", u"Ctrl + Shift + T"}, {u"CS", u"Ctrl + S"}, {u"CSA", u"Ctrl + Shift + A"},
+        {u"CSAF4", u"Ctrl + Shift + Alt + F4"}, {u"SC", u"Shift + C"},
+        // A key named by the string files (the English "=" of the Eraser), and one they lack.
+        {u"$3100021302", u"="}, {u"$3100021399", u""},
     };
     for (const auto& [spec, shown] : cases)
         EXPECT_EQ(U(CTZ2PopupMenu::ShortcutText(gCString(spec))), shown) << gCString(spec).ToUtf8();
@@ -159,3 +164,47 @@ TEST(CTZ2PopupMenu, DisabledAndCheckedItemsTheKeyboardStillWalksThrough)
     EXPECT_EQ(s.Key(kPopupKeyEnter), 0);
     EXPECT_EQ(s.owner.answers, (std::vector<Answer>{{menu, kRecent, 202}}));
 }
+
+namespace {
+
+// The shipped menus show the keys the program takes: Ctrl+Shift+T at Edit > Transform layer, and the
+// crayon's and eraser's keys in the tools menu, which differ between the languages.
+TEST(CTZ2PopupMenu, ShippedMenusShowTheKeysOfTheLayerTransformCrayonAndEraserInEachLanguage)
+{
+    const struct {
+        const char* language;
+        const char16_t* transform;
+        const char16_t* crayon;
+        const char16_t* eraser;
+    } cases[] = {
+        {"EN", u"Ctrl + Shift + T", u"-", u"="},
+        {"DE", u"Strg + Umschalt + T", u"\u00DF", u"'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        PopupStage s;
+        const tzres::CompileResult texts =
+            tzres::CompileSourceFile(popuptest::kResources / "Languages" / c.language / "system.str.txt");
+        ASSERT_TRUE(texts.ok) << texts.error;
+        const gCFRef ref(gCString::FromUtf8(s.dir.Put("language.gsf", texts.bytes)));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessRead), 0);
+        ASSERT_EQ(s.stage.app.stringTable.ReadFromStream(&file, 1), 0);
+
+        // The shortcut column of the row answering with that item id.
+        auto shortcutOf = [&](int32_t menuId, int64_t itemId) {
+            EXPECT_EQ(s.Open(menuId, 10, 10), kResultSuccess);
+            std::u16string shown = u"(no row)";
+            for (int32_t i = 0; s.Menu(0) && i < s.Menu(0)->GetItemCount(); ++i)
+                if (s.Menu(0)->GetItem(i)->GetWidget()->GetUserValue(0) == itemId)
+                    shown = PopupStage::TextOf(s.Menu(0)->GetItem(i), kPopupShortcutId);
+            (void)s.manager.Finish(nullptr, -1);
+            return shown;
+        };
+        EXPECT_EQ(shortcutOf(8041, 3000000318), c.transform);
+        EXPECT_EQ(shortcutOf(8043, 4902), c.crayon);
+        EXPECT_EQ(shortcutOf(8043, 4906), c.eraser);
+    }
+}
+
+} // namespace

@@ -117,7 +117,7 @@ TEST_F(PickerDesk, NewCollectionIsMadeInTheUserFolderAndCraftedNamesAreRefused)
     EXPECT_FALSE(fs::exists(support.Path() / "Out"));
 }
 
-TEST_F(PickerDesk, UserFolderOpensInTheFileBrowserAndAFailureReports24)
+TEST_F(PickerDesk, UserFolderOpensInTheFileBrowserAndAFailureReports24OrTheMissingOpener)
 {
     EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
     ASSERT_EQ(shell.opened.size(), 1u);
@@ -128,6 +128,15 @@ TEST_F(PickerDesk, UserFolderOpensInTheFileBrowserAndAFailureReports24)
     shell.openResult = platform::Shell::kOpenFileNotFound;
     EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{Box(kResultCreateFailed, "folder not opened")});
+    EXPECT_TRUE(app.errors.empty());
+
+    // Without the desktop's opener the box names what is missing, under the caption of code 10
+    // ("Not available"), and nothing else is said.
+    SetText(kTextCollectionsNoOpener, u"install xdg-open");
+    shell.hasOpener = false;
+    EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open"}}));
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(PickerDesk, FullShowSeedsTheRecentStencilsFromTheSavedNamesOnce)

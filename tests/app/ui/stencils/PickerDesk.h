@@ -193,7 +193,15 @@ struct PickerDesk : ::testing::Test {
     platform::ScopedService<platform::Shell> shellScope{shell};
     platform::RecordingMessageBoxes boxes;
     platform::ScopedService<platform::MessageBoxes> boxesScope{boxes};
-    tztest::PaneApp app;
+    // The application's own error box (caption by code, detail) is recorded beside the framework's.
+    struct App : tztest::PaneApp {
+        int32_t ShowErrorMessage(int32_t code, gCString detail) override
+        {
+            errors.emplace_back(code, detail.ToUtf8());
+            return 0;
+        }
+        tztest::ReportingApp::Errors errors;
+    } app;
     tztest::PresentingWindow window;
     PickerBackdrop* backdrop = new PickerBackdrop; // owned by the window
     RecordingPopups* popups = new RecordingPopups;  // owned by the backdrop
