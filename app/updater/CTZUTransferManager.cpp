@@ -174,6 +174,8 @@ int32_t CTZUTransferManager::SessionFinished(CHTTPSession*, gCString, gCString, 
 int32_t CTZUTransferManager::OnSessionFailed()
 {
     if (shuttingDown) return kResultSuccess;
+    // A check that timed out was told as failed already; closing its session must not tell it again.
+    if (state == kFailed) return kResultSuccess;
     const State before = state;
     if (int32_t rc = SendToBackbone(kMsgUpdateFailed, this, int64_t(state))) return rc;
     state = kFailed;

@@ -241,7 +241,8 @@ TEST_F(TransferManagerTest, TheWindowHearsOfTheBatchAndTheFlushesAtTheirMomentsU
         ASSERT_EQ(manager->SendRequest(gCString::FromUtf8(holding.HostPort() + "|/q")), kResultSuccess);
         clock.Advance(CTZUTransferManager::kTimeoutMilliseconds + 1);
         manager->Poll();
-        EXPECT_GT(backbone.Count(kMsgUpdateFailed), failures);
+        // Told once: the closing of the timed-out session adds no second failure.
+        EXPECT_EQ(backbone.Count(kMsgUpdateFailed), failures + 1);
     };
     const auto answered = [&] {
         const int replies = backbone.Count(kMsgUpdateReply);
