@@ -401,7 +401,12 @@ int32_t CCanvas::RenderPendingStep()
         pendingRender.Clear();
         return kResultSuccess;
     }
-    if (int32_t rc = RenderPiece(renderer, piece)) return rc;
+    if (int32_t rc = renderer->RenderArea(image, this, piece)) {
+        // The heartbeat does not try a failing render again on every tick (the program would never
+        // rest); the rest waits for the next whole render.
+        pendingRender.Clear();
+        return rc;
+    }
     // Pieces lie outside the view as a rule; one the view shows after all is drawn again.
     InvalidateRect(piece * zoom, 0);
     return kResultSuccess;

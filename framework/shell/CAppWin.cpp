@@ -153,8 +153,6 @@ int32_t CAppWin::Run(const gCString& commandLine)
 int32_t CAppWin::RunMessageLoop()
 {
     int32_t result = 0;
-    // Ticks wait for the loop: from here on each pump invites the next one.
-    tickPending.store(0);
     while (quit == 0 && result == 0) result = PumpMessage();
 
     // What is still queued is handed to its window once more, but neither the tick, the resolver nor
@@ -177,16 +175,7 @@ void CAppWin::Dispatch(const platform::Event& message) { (void)gClassWindowProc(
 int32_t CAppWin::PumpMessage()
 {
     platform::EventQueue& queue = platform::EventQueue::Get();
-    // However this pump ends, the next heartbeat is invited only once its due time is published:
-    // the thread must not post on the due time of the tick before.
-    struct InviteNextTick {
-        CAppWin& app;
-        ~InviteNextTick()
-        {
-            app.ScheduleHeartbeat(app.NextTickDue());
-            app.tickPending.store(0);
-        }
-    } invite{*this};
+    tickPending.store(0);
     platform::Event m;
     if (!queue.GetNext(&m)) {
         quit = 1;
@@ -196,8 +185,10 @@ int32_t CAppWin::PumpMessage()
     if (IsHeartbeat(m)) {
         const int32_t r = OnHeartbeat(0);
         if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnTick();
+        tickPending.store(0);
         if (r != 0 && r != kTickSkipped) return r;
     }
+    tickPending.store(0);
 
     bool fetched = false;
     CWidgetMapProbe* probe = CWidgetMapProbe::Active();
@@ -221,6 +212,7 @@ int32_t CAppWin::PumpMessage()
         quit = 1;
         if (!fetched) break;
     }
+    ScheduleHeartbeat(NextTickDue());
     std::this_thread::yield();
     return 0;
 }

@@ -365,7 +365,6 @@ TEST(CanvasMessages, APendingPieceThatFailsToRenderStaysPending)
         std::function<int32_t(CCanvas&)> take;
     };
     const Case cases[] = {
-        {"a heartbeat's piece", [](CCanvas& c) { return c.RenderPendingStep(); }},
         {"everything before a read", [](CCanvas& c) { return c.FinishPendingRender(); }},
         // The view scrolled to the top left, where the pieces are.
         {"what a view area shows", [](CCanvas& c) { return c.RenderPendingUnder({-32, -24, 0, 0}); }},

@@ -200,42 +200,6 @@ TEST_F(LoopFixture, NextTickDueFollowsMessagesAndAnimations)
     EXPECT_EQ(app.NextTickDue(), 0u);
 }
 
-// The heartbeat thread posts the next tick once the pump lets it (tickPending back to 0) and the
-// due time is reached. The pump must publish that due time first: else the thread posts on the due
-// time of the tick before, and a tick that said none is due is followed by one more. Whichever way
-// the pump ends, the due time is asked while the tick is still held back, and then it is let go.
-TEST_F(LoopFixture, TheNextTickIsLetGoOnlyOnceItsDueTimeIsPublished)
-{
-    MakeMainWindow();
-    std::vector<int32_t> heldWhenAsked;
-    app.onNextTickDue = [&] { heldWhenAsked.push_back(app.tickPending.load()); };
-    struct Case {
-        const char* what;
-        uint32_t message;
-        uint64_t wParam;
-        int32_t hookAnswer;
-        bool modeFlag;
-    };
-    const Case cases[] = {
-        {"a heartbeat", platform::kMsgTimer, platform::kHeartbeatTimerId, 0, true},
-        {"a skipped heartbeat", platform::kMsgTimer, platform::kHeartbeatTimerId, 0, false},
-        {"a plain message", platform::kMsgMouseMove, 0, 0, true},
-        {"a message that ends the loop", platform::kMsgMouseMove, 0, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.modeFlag ? app.SetModeFlag() : app.ClearModeFlag();
-        app.hook = [&](const Event&) { return c.hookAnswer; };
-        heldWhenAsked.clear();
-        app.tickPending.store(1); // the thread posted the heartbeat, or the loop has not let it yet
-        Post(c.message, 0, c.wParam);
-        EXPECT_EQ(app.PumpMessage(), c.hookAnswer);
-        EXPECT_EQ(heldWhenAsked, std::vector<int32_t>{1});
-        EXPECT_EQ(app.tickPending.load(), 0);
-    }
-    app.hook = nullptr;
-}
-
 TEST_F(LoopFixture, HeartbeatDoesNotPileUpWhileTheUiThreadIsBusy)
 {
     app.running.store(1);

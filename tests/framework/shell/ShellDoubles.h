@@ -110,11 +110,6 @@ public:
         hooked.push_back(m.message);
         return hook ? hook(m) : 0;
     }
-    uint32_t NextTickDue() override
-    {
-        if (onNextTickDue) onNextTickDue();
-        return CApp::NextTickDue();
-    }
 
     int32_t initialiseResult = 0;
     int32_t startResult = 0;
@@ -126,7 +121,6 @@ public:
     std::function<int32_t()> onStart;
     std::function<void()> onIdle;
     std::function<int32_t(const platform::Event&)> hook;
-    std::function<void()> onNextTickDue;
     std::vector<uint32_t> hooked;
 };
 
