@@ -16,6 +16,7 @@
 #include "app/canvas/TransformState.h"
 #include "app/paint/CPaintCell.h"
 #include "app/paint/CPaintCellMap.h"
+#include "app/paint/CPaintCellTilePool.h"
 #include "app/tools/cursor/CToolOutline.h"
 #include "framework/core/gCArray.h"
 #include "framework/core/gCCmdTarget.h"
@@ -110,6 +111,7 @@ public:
     {
         transformPreview.clear();
         coarseCells.clear();
+        previewTiles.Clear();
         transformRough = 0;
         coarseShown = 0;
     }
@@ -159,6 +161,8 @@ public:
     };
     std::vector<CoarseCells> coarseCells;
     bool coarseRendering = false; // CellsToRender hands out coarseCells
+    // Tiles the previews let go of in one step, kept for the next until the transform ends.
+    CPaintCellTilePool previewTiles;
     CImage coarseImage;
     int32_t coarseShown = 0; // the factor of coarseImage while the view shows it, else 0
     // Scratch rows per thread of a render split into bands (CTZ3RendererWalk.cpp); they only grow.

@@ -154,6 +154,7 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
         if (fresh) {
             CCellTransform sampled;
             sampled.SetSampling(k);
+            sampled.SetSpareTiles(&previewTiles);
             int32_t rc = sampled.Prepare(*layer->GetCells(), entry.moved ? record : kIdentity, canvas->width,
                                          canvas->height);
             if (rc == kResultSuccess)
@@ -237,7 +238,8 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
         gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
                shown.bottom + kReliefMargin} & whole;
 
-    // Each layer keeps its preview map from the step before: rewritten in place, its tiles reused.
+    // Each layer keeps its preview map from the step before: rewritten in place, its tiles reused, and
+    // the tiles it lets go of kept for the steps that follow.
     std::vector<TransformPreview> previews;
     if (first >= 0 && !CLayer::IsIdentityTransform(record)) {
         const CCellTransform::BandRunner bands = [canvas](int32_t n, const CCellTransform::BandJob& job) {
@@ -251,8 +253,11 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
             for (TransformPreview& earlier : transformPreview)
                 if (earlier.layer == layer) preview.cells = std::move(earlier.cells);
             if (!preview.cells) preview.cells = std::make_unique<CPaintCellMap>();
-            const int32_t rc = CLayer::TransformCells(*layer->GetCells(), preview.cells.get(), record, canvas->width,
-                                                      canvas->height, bands, rough ? &clip : nullptr);
+            CCellTransform moved;
+            moved.SetSpareTiles(&previewTiles);
+            int32_t rc = moved.Prepare(*layer->GetCells(), record, canvas->width, canvas->height);
+            if (rc == kResultSuccess)
+                rc = moved.Write(*layer->GetCells(), preview.cells.get(), rough ? clip : moved.Area(), bands);
             if (rc != kResultSuccess) {
                 ClearTransformPreview();
                 return rc;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/paint/CPaintCellTilePool.h"
 #include "framework/core/gAlloc.h"
 #include "framework/core/gResult.h"
 
@@ -60,12 +61,6 @@ void ClearOutside(CPaintCell* cells, const gCRect& keep)
         std::memset(static_cast<void*>(row), 0, sizeof(CPaintCell) * size_t(keep.left));
         std::memset(static_cast<void*>(row + keep.right), 0, sizeof(CPaintCell) * size_t(kSize - keep.right));
     }
-}
-
-void DeleteTile(CPaintCellMap* map, int32_t index)
-{
-    delete map->tiles.data[index];
-    map->tiles.data[index] = nullptr;
 }
 
 } // namespace
@@ -125,6 +120,25 @@ int32_t CCellTransform::Prepare(const CPaintCellMap& from, const float record[6]
     return kResultSuccess;
 }
 
+void CCellTransform::ReleaseTile(CPaintCellMap* to, int32_t index)
+{
+    CPaintCellMap::CPaintCellTile* tile = to->tiles.data[index];
+    to->tiles.data[index] = nullptr;
+    if (spare) spare->Put(tile);
+    else delete tile;
+}
+
+CPaintCellMap::CPaintCellTile* CCellTransform::NewTile(CPaintCellMap* to, int32_t index)
+{
+    if (spare) {
+        if (CPaintCellMap::CPaintCellTile* kept = spare->Take()) {
+            to->tiles.data[index] = kept;
+            return kept;
+        }
+    }
+    return to->GetTile(index, false);
+}
+
 void CCellTransform::TakeSourceTiles(const CPaintCellMap& from)
 {
     source.assign(size_t(std::max(from.TileCount(), 0)), nullptr);
@@ -143,7 +157,7 @@ void CCellTransform::PrepareDestination(CPaintCellMap* to, const gCRect& walked)
         const int32_t y0 = (i / gridColumns) << kShift;
         const gCRect reached = gCRect{x0, y0, x0 + kSize, y0 + kSize} & walked;
         if (IsEmpty(reached)) {
-            DeleteTile(to, i);
+            ReleaseTile(to, i);
             continue;
         }
         CPaintCell* cells = LockedCells(to->tiles.data[i]);
@@ -156,6 +170,8 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
                               const BandRunner& runner)
 {
     if (!to) return kResultBadParameter;
+    // A new size drops every tile: the pool keeps them.
+    if (spare && (to->Width() != DestinationWidth() || to->Height() != DestinationHeight())) spare->TakeAllFrom(to);
     if (int32_t rc = to->SetSize(DestinationWidth(), DestinationHeight())) return rc;
     if (width <= 0 || height <= 0) return kResultSuccess;
     gridColumns = to->GridColumns();
@@ -181,7 +197,7 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
     }
     // A tile no painted cell reached would not exist after a fresh walk.
     for (int32_t i = 0; i < to->TileCount(); ++i)
-        if (to->tiles.data[i] && !started[size_t(i)]) DeleteTile(to, i);
+        if (to->tiles.data[i] && !started[size_t(i)]) ReleaseTile(to, i);
     source.clear();
     destination.clear();
     return kResultSuccess;
@@ -238,7 +254,7 @@ void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, i
                 }
                 if (x == tileRight) continue;
                 started[size_t(index)] = 1;
-                if (!tileCells) tileCells = destination[size_t(index)] = LockedCells(to->GetTile(index, false));
+                if (!tileCells) tileCells = destination[size_t(index)] = LockedCells(NewTile(to, index));
             }
             if (!tileCells) break; // a tile without memory drops its cells
             CPaintCell* out = tileCells + rowOffset;

@@ -12,7 +12,8 @@
 // The rows are written in bands of whole tile rows, so that bands run on several threads never share
 // a tile; the source is only read (its tiles are looked up once, before the bands). The result does not
 // depend on how the bands are run. A destination may hold the cells of an earlier transform: it is
-// rewritten in place (its tiles reused), and ends exactly as a fresh map would.
+// rewritten in place (its tiles reused), and ends exactly as a fresh map would. With a pool of spare
+// tiles, the tiles the destination lets go of go there and new ones come from there first.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "app/paint/CPaintCell.h"
 #include "app/paint/CPaintCellMap.h"
 #include "framework/core/gCRect.h"
+
+class CPaintCellTilePool;
 
 class CCellTransform {
 public:
@@ -32,6 +35,8 @@ public:
     // middle of that block): a coarse picture for a preview that need not be exact, the source's size
     // divided by factor and rounded up. 1, the default, is the exact transform. Set before Prepare.
     void SetSampling(int32_t factor) { sampling = factor < 1 ? 1 : factor; }
+    // Where the destination's tiles go and come from (null: freed and allocated). Set before Write.
+    void SetSpareTiles(CPaintCellTilePool* pool) { spare = pool; }
 
     // The geometry of record for a source map and a canvas. 6 for a record the layers refuse (a scale
     // that is not finite and above 0, an angle or offset that is not finite).
@@ -55,6 +60,9 @@ private:
     // Tile pointers of both maps, taken on the calling thread before the bands run.
     void TakeSourceTiles(const CPaintCellMap& from);
     void PrepareDestination(CPaintCellMap* to, const gCRect& walked);
+    // A destination tile let go of, and one made for a slot (its cells cleared).
+    void ReleaseTile(CPaintCellMap* to, int32_t index);
+    CPaintCellMap::CPaintCellTile* NewTile(CPaintCellMap* to, int32_t index);
 
     double c = 1.0;
     double s = 0.0;
@@ -70,6 +78,7 @@ private:
     int32_t width = 0; // the source's size
     int32_t height = 0;
     int32_t sampling = 1;
+    CPaintCellTilePool* spare = nullptr;
     gCRect area{};
     int32_t gridColumns = 0;   // the destination's tile columns
     int32_t sourceColumns = 0; // the source's

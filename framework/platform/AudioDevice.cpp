@@ -117,6 +117,15 @@ public:
     void Lock() { SDL_LockAudioDevice(device_); }
     void Unlock() { SDL_UnlockAudioDevice(device_); }
 
+    // At the program's end, with sounds still playing: returns once the callback thread has ended,
+    // so it no longer mixes what the exit is freeing.
+    void CloseOutput()
+    {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+
 private:
     bool OpenOutput()
     {
@@ -224,8 +233,13 @@ void SdlAudioStream::MixInto(Uint8* out, int len, SDL_AudioFormat format, std::v
 
 AudioDevice& AudioDevice::Real()
 {
-    static SdlAudioDevice device;
-    return device;
+    // Never destroyed: a stream let go of during the exit still reaches its device. Only the output
+    // closes as the statics go.
+    static SdlAudioDevice* device = new SdlAudioDevice;
+    static struct CloseAtExit {
+        ~CloseAtExit() { device->CloseOutput(); }
+    } closeAtExit;
+    return *device;
 }
 
 std::unique_ptr<AudioBuffer> AudioBuffer::Create(AudioDevice& device, const AudioFormat& format, uint32_t bytes)

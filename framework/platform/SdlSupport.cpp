@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::sdl {
 
@@ -60,6 +62,18 @@ bool EnsureVideo()
     // window for every frame, which doubled the pointer-to-screen time of a stroke. The environment
     // can still ask for the other.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // Only the window systems whose display is named are tried: when that display cannot be reached,
+    // SDL would otherwise carry on with a driver that shows nothing, and the program would run with
+    // no window and no word. A driver named in the environment is taken as it is.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (!named || !*named) {
+        std::string drivers;
+        if (const char* x11 = std::getenv("DISPLAY"); x11 && *x11) drivers = "x11";
+        if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
     gVideoRunning.store(true);

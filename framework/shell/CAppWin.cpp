@@ -51,22 +51,29 @@ void CAppWin::StopHeartbeat()
 void CAppWin::ScheduleHeartbeat(uint32_t dueInMs)
 {
     const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(dueInMs);
-    bool sooner = false;
     {
         std::lock_guard lock(dueMutex_);
-        const bool never = dueInMs == kNoTickDue;
-        sooner = !never && (dueNever_ || at < dueAt_);
-        dueNever_ = never;
-        if (!never) dueAt_ = at;
+        dueNever_ = dueInMs == kNoTickDue;
+        if (!dueNever_) dueAt_ = at;
+        dueStale_ = false;
     }
-    if (sooner) dueChanged_.notify_one();
+    dueChanged_.notify_one();
+}
+
+void CAppWin::TakeTick()
+{
+    std::lock_guard lock(dueMutex_);
+    tickPending.store(0);
+    dueStale_ = true;
 }
 
 void CAppWin::WaitForDueTick()
 {
     std::unique_lock lock(dueMutex_);
     while (running.load() == 1) {
-        if (dueNever_) {
+        // A tick still queued or being handled, or one handled whose loop has not yet said when the
+        // next is due: the due time known now is the old one.
+        if (tickPending.load() == 1 || dueStale_ || dueNever_) {
             dueChanged_.wait(lock);
             continue;
         }
@@ -88,17 +95,8 @@ void CAppWin::HeartbeatThread()
     heartbeatAlive.store(1);
     platform::Clock& clock = platform::Clock::Real();
     while (running.load() == 1) {
+        // At most one tick per period, however soon the loop asks for the next.
         clock.Sleep(kHeartbeatPeriodMs);
-        bool stop = false;
-        while (tickPending.load() == 1) {
-            if (running.load() == 0) {
-                stop = true;
-                break;
-            }
-            clock.Sleep(kHeartbeatPeriodMs);
-        }
-        if (stop || running.load() == 0) break;
-        // Only after the last tick was handled: it may have said when the next one is due.
         WaitForDueTick();
         if (running.load() == 0) break;
         int32_t expected = 0;
@@ -175,25 +173,37 @@ void CAppWin::Dispatch(const platform::Event& message) { (void)gClassWindowProc(
 int32_t CAppWin::PumpMessage()
 {
     platform::EventQueue& queue = platform::EventQueue::Get();
-    tickPending.store(0);
+    // A loop run inside a tick's handler says when the next tick is due before it waits: the thread
+    // waits for that once a tick was taken.
+    bool stale = false;
+    {
+        std::lock_guard lock(dueMutex_);
+        stale = dueStale_;
+    }
+    if (stale) ScheduleHeartbeat(NextTickDue());
     platform::Event m;
     if (!queue.GetNext(&m)) {
         quit = 1;
         std::this_thread::yield();
         return 0;
     }
-    if (IsHeartbeat(m)) {
-        const int32_t r = OnHeartbeat(0);
-        if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnTick();
-        tickPending.store(0);
-        if (r != 0 && r != kTickSkipped) return r;
-    }
-    tickPending.store(0);
+    // Every way out of a pump that took a message says when the next tick is due.
+    struct PublishDue {
+        CAppWin* app;
+        ~PublishDue() { app->ScheduleHeartbeat(app->NextTickDue()); }
+    } publish{this};
 
     bool fetched = false;
     CWidgetMapProbe* probe = CWidgetMapProbe::Active();
     for (;;) {
-        if (!IsHeartbeat(m)) NoteActivity();
+        if (IsHeartbeat(m)) {
+            TakeTick();
+            const int32_t r = OnHeartbeat(0);
+            if (CWidgetMapProbe* ticked = CWidgetMapProbe::Active()) ticked->OnTick();
+            if (r != 0 && r != kTickSkipped) return r;
+        } else {
+            NoteActivity();
+        }
         if (probe) probe->OnMessage(m);
         if (requestHolds_ > 0 && IsHeldRequest(m.message)) {
             heldRequests_.push_back(std::move(m));
@@ -212,7 +222,6 @@ int32_t CAppWin::PumpMessage()
         quit = 1;
         if (!fetched) break;
     }
-    ScheduleHeartbeat(NextTickDue());
     std::this_thread::yield();
     return 0;
 }

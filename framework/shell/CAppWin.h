@@ -65,7 +65,8 @@ public:
     // Shared with the heartbeat thread.
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> heartbeatAlive{0};
-    std::atomic<int32_t> tickPending{1};
+    // 1 from the heartbeat's post until the loop takes it: never two queued.
+    std::atomic<int32_t> tickPending{0};
     // Heartbeats posted (for tests and measurements).
     std::atomic<int64_t> heartbeatsPosted{0};
 
@@ -77,6 +78,9 @@ private:
     void HeartbeatThread();
     // Heartbeat thread: returns once a tick is due or running is no longer 1.
     void WaitForDueTick();
+    // UI thread, on taking the heartbeat from the queue: the due time known until the pump publishes
+    // the next is stale.
+    void TakeTick();
     void StopRunning();
 
     int32_t requestHolds_ = 0;
@@ -86,6 +90,7 @@ private:
     std::condition_variable dueChanged_;
     std::chrono::steady_clock::time_point dueAt_{}; // a start is work: due at once
     bool dueNever_ = false;
+    bool dueStale_ = false;
 };
 
 // The language index of a locale name as the environment gives it ("pt_BR.UTF-8").

@@ -1,10 +1,13 @@
 # private_display_start <folder> <screen WxHxD>: starts Xvfb on a display it picks itself (so servers
 # started side by side never share one), waits until it accepts clients, and exports DISPLAY. Sets
 # $xpid; the server's output goes to <folder>/xvfb.log. Fails the script when the server does not start.
+# The server must not reset when its last client leaves: the tests' own short-lived probes (a window
+# search before the program has connected) would otherwise end a connection the program opened
+# during the reset, and the program would start without its display.
 private_display_start() {
   local n
   : >"$1/display"
-  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
   xpid=$!
   # The server writes its display number once it accepts clients.
   for n in $(seq 1 600); do

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <vector>
 
 #include "app/canvas/CRenderBandPool.h"
+#include "framework/core/gAlloc.h"
 #include "tests/support/CanvasRender.h"
 #include "tests/support/PaintCells.h"
 
@@ -225,6 +227,68 @@ TEST(CTZ3RendererTransform, TheCoarseFactorNeverMakesAPixelLargerThanTheViewsOwn
     const Case cases[] = {{2.0f, 1}, {1.0f, 1}, {0.6f, 1}, {0.5f, 2}, {0.34f, 2}, {0.3f, 3}, {0.25f, 4},
                           {0.05f, 20}, {0.02f, CTZ3Renderer::kMaxCoarse}, {0.0f, 1}};
     for (const Case& c : cases) EXPECT_EQ(CTZ3Renderer::CoarseFactor(c.zoom), c.factor) << c.zoom;
+}
+
+// Tile buffers allocated while counting.
+std::atomic<int32_t> gTileAllocations{0};
+void* CountTiles(size_t bytes)
+{
+    if (bytes == size_t(CPaintCellMap::kTileBytes)) gTileAllocations.fetch_add(1);
+    return gDefaultAlloc(bytes);
+}
+
+// Drag steps that move the painting across tile borders let go of tiles where it was and need them
+// where it lands: the later steps take the ones let go of, cleared, and allocate none; the transform's
+// end frees them.
+TEST(CTZ3RendererTransform, DragStepsKeepThePreviewsTilesForTheNextStep)
+{
+    Painting p;
+    CTZ3Renderer& renderer = p.renderer;
+    struct Step {
+        float x = 0.0f;
+        float y = 0.0f;
+        std::vector<uint32_t> shown;
+    };
+    std::vector<Step> steps{{3.0f, 0.0f, {}},    // the first step makes its tiles
+                            {131.0f, 0.0f, {}},  // a tile to the right: the left column is let go of
+                            {3.0f, 0.0f, {}},    // back: it comes from the kept ones
+                            {3.0f, 128.0f, {}},  // down
+                            {131.0f, 128.0f, {}},
+                            {3.0f, 60.0f, {}}}; // kept tiles again, painted from their 61st row on
+    int32_t laterAllocations = 0;
+    {
+        gCScopedAllocHooks counting(CountTiles, gDefaultRealloc, gDefaultFree);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (i == 1) {
+                EXPECT_GT(gTileAllocations.load(), 0);
+                gTileAllocations.store(0);
+            }
+            renderer.transform.x = steps[i].x;
+            renderer.transform.y = steps[i].y;
+            EXPECT_EQ(renderer.PreviewTransform(&p.output, &p.canvas, 3, nullptr), 0);
+            steps[i].shown = p.Pixels();
+        }
+        laterAllocations = gTileAllocations.load();
+    }
+    EXPECT_EQ(laterAllocations, 0);
+    // Kept tiles come back cleared: every step shows exactly the painting moved there.
+    for (const Step& s : steps) {
+        renderer.transform.x = s.x;
+        renderer.transform.y = s.y;
+        float record[6];
+        renderer.GetLayerRecord(record);
+        const std::vector<uint32_t> applied = AppliedPicture(record, {2});
+        ASSERT_EQ(s.shown.size(), applied.size());
+        int32_t differing = 0;
+        for (size_t i = 0; i < applied.size(); ++i) differing += s.shown[i] != applied[i];
+        EXPECT_EQ(differing, 0) << "the step to " << s.x << ", " << s.y;
+    }
+    renderer.transform.x = 131.0f;
+    renderer.transform.y = 128.0f;
+    EXPECT_EQ(renderer.PreviewTransform(&p.output, &p.canvas, 3, nullptr), 0);
+    EXPECT_EQ(renderer.previewTiles.Count(), 5u); // the first column and the first row
+    renderer.ClearTransformPreview();
+    EXPECT_EQ(renderer.previewTiles.Count(), 0u);
 }
 
 } // namespace

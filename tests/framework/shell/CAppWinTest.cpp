@@ -1,6 +1,7 @@
 // The message loop, the tick, the heartbeat thread and the run sequence, on in-process doubles.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -216,6 +217,67 @@ TEST_F(LoopFixture, HeartbeatDoesNotPileUpWhileTheUiThreadIsBusy)
     EXPECT_GE(app.tickCounter, 3);
     EXPECT_LE(services.queue.Size(), 1u);
     EXPECT_EQ(app.heartbeatAlive.load(), 0);
+}
+
+// A tick after which nothing is due is the last one: the thread goes on only with the due time the
+// loop publishes after handling it, however long the rest of that pump takes.
+TEST_F(LoopFixture, NoTickFollowsATickThatSaidNoneIsDue)
+{
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> useClock{clock};
+    app.running.store(1);
+    app.StartHeartbeat();
+    ASSERT_TRUE(WaitForHeartbeats(app, 1)); // a start is work
+    clock.Advance(CAppBase::kActivityTicksMs); // and nothing happened since
+    app.hook = [](const Event& m) {
+        if (m.message == platform::kMsgTimer) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return 0;
+    };
+    EXPECT_EQ(app.PumpMessage(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(app.heartbeatsPosted.load(), 1);
+    EXPECT_EQ(services.queue.Size(), 0u);
+
+    // The next message is work again: ticks follow it.
+    app.hook = nullptr;
+    Post(platform::kMsgMouseMove, 0);
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_TRUE(WaitForHeartbeats(app, 2));
+    app.StopHeartbeat();
+}
+
+// A loop run inside a tick's handler (a prompt that waits for its answer) still gets ticks before
+// any input comes, and the thread never has two ticks queued.
+TEST_F(LoopFixture, ALoopInsideATickStillGetsTicks)
+{
+    app.running.store(1);
+    app.SetModeFlag();
+    app.StartHeartbeat();
+    ASSERT_TRUE(WaitForHeartbeats(app, 1));
+    int32_t depth = 0;
+    int64_t innerTicks = -1;
+    app.onIdle = [&] {
+        if (depth > 0) return;
+        ++depth;
+        const int64_t before = app.tickCounter;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LE(services.queue.Size(), 1u);
+            EXPECT_EQ(app.PumpMessage(), 0);
+        }
+        innerTicks = app.tickCounter - before;
+        --depth;
+    };
+    // Should no tick come, input ends the wait: the count then shows it.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3 && !done.load(); ++i) Post(platform::kMsgMouseMove, 0);
+    });
+    EXPECT_EQ(app.PumpMessage(), 0);
+    done.store(true);
+    watchdog.join();
+    EXPECT_EQ(innerTicks, 3);
+    app.StopHeartbeat();
 }
 
 TEST_F(LoopFixture, RunFailureRoads)
