@@ -204,8 +204,10 @@ public:
     static int32_t NavigateDrag(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point);
     [[nodiscard]] int32_t SampleDrag();
     [[nodiscard]] int32_t RotateDrag(CToolBase* tool);
-    [[nodiscard]] int32_t ZoomDrag(CToolBase* tool);
-    [[nodiscard]] int32_t MoveDrag(CToolBase* tool);
+    // pressed: where the button went down, on the screen (null: where the pointer is now). The drag
+    // counts from there, so a press taken late keeps the way the pointer went since.
+    [[nodiscard]] int32_t ZoomDrag(CToolBase* tool, const gCPoint* pressed = nullptr);
+    [[nodiscard]] int32_t MoveDrag(CToolBase* tool, const gCPoint* pressed = nullptr);
     [[nodiscard]] int32_t SetLayerTransformRotation(int32_t target, float angle);
     [[nodiscard]] int32_t SetLayerTransformScale(int32_t target, float startScale, const gCFPoint* delta,
                                                  const gCFPoint* pivot);

@@ -140,12 +140,19 @@ int32_t CCanvas::ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* 
     }
     if (app && app->IsAltDown()) return SampleDrag();
 
+    // Where the button went down, on the screen: the screen drags count from there.
+    gCPoint pressedOnScreen{};
+    if (point && pressed) {
+        pressedOnScreen = *point;
+        pressed->LocalToScreenPoint(pressedOnScreen);
+    }
+    const gCPoint* pressPoint = point && pressed ? &pressedOnScreen : nullptr;
     if (tool) {
         switch (tool->GetToolId()) {
         case kToolSampler: return SampleDrag();
-        case kToolMove: return MoveDrag(tool);
+        case kToolMove: return MoveDrag(tool, pressPoint);
         case kToolRotate: return RotateDrag(tool);
-        case kToolZoom: return ZoomDrag(tool);
+        case kToolZoom: return ZoomDrag(tool, pressPoint);
         default: break;
         }
         if (gPenEraser) tool = eraserTool;

@@ -165,11 +165,12 @@ gCFPoint CanvasDelta(const CCanvas& canvas, const gCFPoint* delta)
 }
 
 // The start of the drags that follow the pointer on the screen: cursor, pen wait, capture (sharing
-// the heartbeat for a layer's transform) and the view change bracket. Returns the start position.
-gCPoint BeginScreenDrag(DragScope& drag, int32_t target)
+// the heartbeat for a layer's transform) and the view change bracket. Returns the start position: the
+// press's point when it is known.
+gCPoint BeginScreenDrag(DragScope& drag, int32_t target, const gCPoint* pressed)
 {
     drag.RefreshCursor();
-    const gCPoint start = drag.CursorOnScreen();
+    const gCPoint start = pressed ? *pressed : drag.CursorOnScreen();
     drag.WaitForPen();
     drag.Capture(target != kTransformTargetView);
     drag.ViewChange(0);
@@ -394,11 +395,11 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     return rc;
 }
 
-int32_t CCanvas::ZoomDrag(CToolBase* tool)
+int32_t CCanvas::ZoomDrag(CToolBase* tool, const gCPoint* pressed)
 {
     DragScope drag(*this, GetRootBackdrop());
     const int32_t target = TransformTarget(tool, kToolZoom);
-    const gCPoint start = BeginScreenDrag(drag, target);
+    const gCPoint start = BeginScreenDrag(drag, target, pressed);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint pivot{};
     if (renderer) renderer->GetViewPoint(&pivot);
@@ -420,11 +421,11 @@ int32_t CCanvas::ZoomDrag(CToolBase* tool)
     return rc;
 }
 
-int32_t CCanvas::MoveDrag(CToolBase* tool)
+int32_t CCanvas::MoveDrag(CToolBase* tool, const gCPoint* pressed)
 {
     DragScope drag(*this, GetRootBackdrop());
     const int32_t target = TransformTarget(tool, kToolMove);
-    const gCPoint start = BeginScreenDrag(drag, target);
+    const gCPoint start = BeginScreenDrag(drag, target, pressed);
     CTZ3Renderer* renderer = GetRenderer();
     gCFPoint startOffset{};
     if (renderer) renderer->GetViewPoint(&startOffset);

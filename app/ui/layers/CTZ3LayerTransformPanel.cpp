@@ -551,15 +551,25 @@ int32_t CTZ3LayerTransformPanel::OnKeyDown(int64_t user, CWidget* widget, CWidge
 
 // ---- Pointer ----
 
-int32_t CTZ3LayerTransformPanel::OnOutsideMessage(int64_t user, CWidget*, uint32_t message, int64_t, int64_t)
+int32_t CTZ3LayerTransformPanel::OnOutsideMessage(int64_t user, CWidget* widget, uint32_t message, int64_t,
+                                                  int64_t point)
 {
     CTZ3LayerTransformPanel* panel = PanelOf(user);
     // Only a left press drags the layer; the canvas's drag loop sees its own release.
     if (message != kMsgPressOutsideLeft) return kResultSuccess;
     CCanvas* canvas = panel->Canvas();
     if (!canvas || !canvas->view) return kResultSuccess;
-    gCPoint at = Cursor();
-    canvas->view->ScreenToLocalPoint(at);
+    // The drag counts from where the button went down (the press's point, in the captured pane's
+    // parent): a press taken late, on a busy moment, keeps the way the pointer went since.
+    gCPoint at{};
+    if (const gCPoint* pressed = gMessagePointer<const gCPoint>(point)) {
+        at = *pressed;
+        if (widget && widget->parent) widget->parent->LocalToRootPoint(at);
+        canvas->view->RootToLocalPoint(at);
+    } else {
+        at = Cursor();
+        canvas->view->ScreenToLocalPoint(at);
+    }
     CWidget* handled = nullptr;
     (void)CCanvas::OnButtonDown(gMessageValue(canvas), canvas->view, &handled, &at);
     // What the drag left is shown whole before it is recorded: the state OK would apply.

@@ -70,7 +70,9 @@ struct CanvasNavigate : ::testing::Test {
     int32_t Press(CToolBase* tool)
     {
         canvas.currentTool = tool;
-        const gCPoint at{0, 0};
+        // The press is where the script's pointer starts.
+        gCPoint at = app.steps.empty() ? gCPoint{} : gCPoint{app.steps[0].x, app.steps[0].y};
+        paintable.view->ScreenToLocalPoint(at);
         return CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at);
     }
     // A transform tool aimed at layer 0.

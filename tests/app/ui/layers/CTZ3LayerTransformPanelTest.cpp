@@ -396,53 +396,71 @@ std::vector<uint32_t> ImagePixels(CImage* image)
     return pixels;
 }
 
-// A held drag on a painting shown at a quarter of its size, run as the program runs it: the press
+// A painting shown at a quarter of its size in a view of the window, the move tool on the layer the
+// panel opened on and the panel shown on it, for held drags run as the program runs them: a press
 // outside the panel goes through the backdrop's capture to the canvas, whose move drag captures the
-// view and follows the pointer; the pointer then rests with the button held while the drag loop ticks
-// the heartbeat (the clock moving on). Some 300 ms into the rest the view shows the exact preview:
-// the painting with the move applied to the layer, rendered whole.
-TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
-{
-    constexpr int32_t kW = 240;
-    constexpr int32_t kH = 180;
-    testsupport::RenderCanvas painting(kW, kH);
-    const auto paint = [](testsupport::RenderCanvas& r) {
+// view and follows the pointer. Whichever way a test ends, the panel closes on this painting and gets
+// the fixture's back.
+struct HeldDragStage {
+    static constexpr int32_t kW = 240;
+    static constexpr int32_t kH = 180;
+    static void Paint(testsupport::RenderCanvas& r)
+    {
         CLayer* bottom = static_cast<CLayer*>(r.Add(kLayerKindPaint));
         CLayer* top = static_cast<CLayer*>(r.Add(kLayerKindPaint));
         testsupport::RenderCanvas::Fill(bottom, {10, 20, 200, 90}, 0xFF2050A0u, 800, 30);
         testsupport::RenderCanvas::Fill(top, {40, 50, 90, 170}, 0xFF10A040u, 1500, 200);
         testsupport::RenderCanvas::Fill(top, {120, 30, 230, 60}, 0xC0E02060u, 300);
-    };
-    paint(painting);
-    CCanvas& c = painting.canvas;
-    c.image = new CImage(kW, kH); // the canvas's own, as the program's
-    CWidget* view = AddWidget(s.backdrop, gCRect{0, 0, 600, 400});
-    ASSERT_NE(view, nullptr);
-    c.view = view;
-    c.zoom = 0.25f;
-    c.canvasRect = {100, 100, 160, 145};
+    }
+
+    explicit HeldDragStage(LayerTransformPanelTest& test) : t(test), c(painting.canvas)
+    {
+        Paint(painting);
+        c.image = new CImage(kW, kH); // the canvas's own, as the program's
+        CWidget* view = AddWidget(t.s.backdrop, gCRect{0, 0, 600, 400});
+        EXPECT_NE(view, nullptr);
+        if (!view) return;
+        c.view = view;
+        c.zoom = 0.25f;
+        c.canvasRect = {100, 100, 160, 145};
+        host.renderer = &painting.renderer;
+        c.SetHost(&host);
+        EXPECT_EQ(move->SetProperty(kTextTransformTarget, 1.0f), 0); // the layer the panel opened on
+        c.currentTool = move.get();
+        t.panel.canvas = &c;
+        t.panel.renderer = &painting.renderer;
+        EXPECT_EQ(painting.renderer.RenderCanvas(c.image, &c, 1, kRenderAllChecker, nullptr, 0), 0);
+        ready = t.panel.Show(0, 0, 1, nullptr) == kResultSuccess;
+        EXPECT_TRUE(ready);
+    }
+    ~HeldDragStage()
+    {
+        if (t.panel.IsShown()) (void)t.panel.Hide(0, 0, 0);
+        t.panel.canvas = &t.canvas;
+        t.panel.renderer = &t.renderer;
+        c.view = nullptr;
+    }
+
+    LayerTransformPanelTest& t;
+    testsupport::RenderCanvas painting{kW, kH};
+    CCanvas& c;
     testsupport::CanvasHostDouble host;
-    host.renderer = &painting.renderer;
-    c.SetHost(&host);
     std::unique_ptr<CToolBase> move = gCreateTool(kToolMove);
-    ASSERT_EQ(move->SetProperty(kTextTransformTarget, 1.0f), 0); // the layer the panel opened on
-    c.currentTool = move.get();
-    panel.canvas = &c;
-    panel.renderer = &painting.renderer;
-    // Whichever way the test ends, the panel closes on this painting and gets the fixture's back.
-    struct Restore {
-        ~Restore()
-        {
-            if (t.panel.IsShown()) (void)t.panel.Hide(0, 0, 0);
-            t.panel.canvas = &t.canvas;
-            t.panel.renderer = &t.renderer;
-            c.view = nullptr;
-        }
-        LayerTransformPanelTest& t;
-        CCanvas& c;
-    } restore{*this, c};
-    ASSERT_EQ(painting.renderer.RenderCanvas(c.image, &c, 1, kRenderAllChecker, nullptr, 0), 0);
-    ASSERT_EQ(panel.Show(0, 0, 1, nullptr), kResultSuccess);
+    bool ready = false;
+};
+
+// A held drag: the pointer rests with the button held after three moves while the drag loop ticks
+// the heartbeat (the clock moving on). Some 300 ms into the rest the view shows the exact preview:
+// the painting with the move applied to the layer, rendered whole.
+TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
+{
+    constexpr int32_t kW = HeldDragStage::kW;
+    constexpr int32_t kH = HeldDragStage::kH;
+    HeldDragStage stage(*this);
+    ASSERT_TRUE(stage.ready);
+    testsupport::RenderCanvas& painting = stage.painting;
+    CCanvas& c = stage.c;
+    const auto paint = HeldDragStage::Paint;
 
     // Screen points (the window at the screen's origin): the press, three moves, then a rest.
     tztest::PaneApp& app = s.stage.app;
@@ -489,6 +507,25 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
     c.image = own;
     EXPECT_TRUE(expected != std::vector<uint32_t>(expected.size(), 0u)) << "the view drew nothing";
     EXPECT_TRUE(shownAtRest == expected) << "the view did not show the exact preview";
+}
+
+// A press the program takes only once the pointer has moved on (a busy moment): the layer follows
+// the pointer from where the button went down, not from where the pointer was when the press was
+// handled.
+TEST_F(LayerTransformPanelTest, ADragCountsFromWhereTheButtonWentDown)
+{
+    HeldDragStage stage(*this);
+    ASSERT_TRUE(stage.ready);
+    tztest::PaneApp& app = s.stage.app;
+    app.index = 0;
+    app.steps = {{132, 110, true}, {150, 110, true}, {180, 110, true}, {180, 110, false}};
+    CWidget* handled = nullptr;
+    const gCPoint press{120, 110};
+    ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
+    float record[6];
+    stage.painting.renderer.GetLayerRecord(record);
+    EXPECT_EQ(record[2], 240.0f); // 60 pixels of the view at a quarter
+    EXPECT_EQ(record[3], 0.0f);
 }
 
 // Every row of the more button's menu is a handled choice: the popup manager passes the panel's
