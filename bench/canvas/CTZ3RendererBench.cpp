@@ -262,6 +262,27 @@ BENCHMARK(BM_TransformPreviewStepOnThreads)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// Drag steps that throw the layer a long way to and fro at 100 % (a quick drag across the view): each
+// step lets go of the tiles where the layer was in view and needs tiles where it lands, which the
+// preview keeps from one step for the next instead of touching fresh memory.
+void BM_TransformPreviewStepAcrossTiles(benchmark::State& state)
+{
+    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    const gCRect visible{1200, 1050, 2800, 1950};
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    int64_t step = 0;
+    for (auto _ : state) {
+        renderer.transform.x = (step++ % 2) != 0 ? 300.0f : -300.0f;
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+            state.SkipWithError("preview failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    state.SetItemsProcessed(state.iterations() * int64_t(visible.right - visible.left) * (visible.bottom - visible.top));
+}
+BENCHMARK(BM_TransformPreviewStepAcrossTiles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // The pointer at rest: a rough step, then the preview made whole and exact.
 void BM_TransformSettleOnThreads(benchmark::State& state)
 {
