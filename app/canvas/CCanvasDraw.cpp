@@ -354,12 +354,11 @@ private:
 // left, drawn at the view's scale (*factor canvas cells to its pixel).
 CImage* ShownPicture(CCanvas& canvas, int32_t* factor)
 {
-    *factor = 1;
     CTZ3Renderer* renderer = canvas.GetRenderer();
-    CImage* coarse = renderer ? renderer->CoarsePicture(factor) : nullptr;
-    if (coarse) return coarse;
-    *factor = 1;
-    return canvas.image;
+    int32_t k = 1;
+    CImage* coarse = renderer ? renderer->CoarsePicture(&k) : nullptr;
+    *factor = coarse ? k : 1;
+    return coarse ? coarse : canvas.image;
 }
 
 // What both drawers open first: the target over the area, the picture shown and the desk.

@@ -142,11 +142,12 @@ int32_t CCanvas::ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* 
 
     // Where the button went down, on the screen: the screen drags count from there.
     gCPoint pressedOnScreen{};
+    const gCPoint* pressPoint = nullptr;
     if (point && pressed) {
         pressedOnScreen = *point;
         pressed->LocalToScreenPoint(pressedOnScreen);
+        pressPoint = &pressedOnScreen;
     }
-    const gCPoint* pressPoint = point && pressed ? &pressedOnScreen : nullptr;
     if (tool) {
         switch (tool->GetToolId()) {
         case kToolSampler: return SampleDrag();

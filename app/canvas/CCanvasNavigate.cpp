@@ -177,15 +177,16 @@ gCPoint BeginScreenDrag(DragScope& drag, int32_t target, const gCPoint* pressed)
     return start;
 }
 
-// Their loop: each new pointer position goes to move(p, last), whose non-zero result ends the drag;
-// the heartbeat keeps running in between, and a pointer at rest sleeps until input comes.
-template <class Move>
-int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
+// The loop of the drags that follow the pointer while the pen or button is down: each new position
+// read() gives goes to move(p, last), whose non-zero result ends the drag; the heartbeat keeps
+// running in between, and a pointer at rest sleeps until input comes.
+template <class Read, class Move>
+int32_t RunPointerDrag(DragScope& drag, const gCPoint& start, Read read, Move move)
 {
     gCPoint last = start;
     int32_t rc = kResultSuccess;
     while (rc == kResultSuccess && drag.PenOrButtonDown()) {
-        const gCPoint p = drag.CursorOnScreen();
+        const gCPoint p = read();
         const bool moved = !(p == last);
         if (moved) {
             rc = move(p, last);
@@ -196,6 +197,13 @@ int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
         if (!moved) drag.Rest();
     }
     return rc;
+}
+
+// The screen drags' loop: positions on the screen.
+template <class Move>
+int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
+{
+    return RunPointerDrag(drag, start, [&drag] { return drag.CursorOnScreen(); }, move);
 }
 
 } // namespace
@@ -349,7 +357,7 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     CBackdrop* root = GetRootBackdrop();
     DragScope drag(*this, root);
     if (view) (void)view->SetActive(1);
-    gCPoint last = drag.CursorInRoot();
+    const gCPoint start = drag.CursorInRoot();
     drag.WaitForPen();
     const int32_t target = TransformTarget(tool, kToolRotate);
     drag.Capture(target != kTransformTargetView);
@@ -366,29 +374,22 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
         renderer->GetViewPoint(&offset);
         pivot = pivot + Turned(offset * zoom, Angle());
     }
-    const float startAngle = PointerAngle(ToFloat(last), pivot);
+    const float startAngle = PointerAngle(ToFloat(start), pivot);
     const float startRotation = rotation;
 
-    int32_t rc = kResultSuccess;
-    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
-        const gCPoint p = drag.CursorInRoot();
-        const bool moved = !(p == last);
-        if (moved) {
+    const int32_t rc = RunPointerDrag(
+        drag, start, [&drag] { return drag.CursorInRoot(); },
+        [&](const gCPoint& p, const gCPoint&) {
             const float turn = (PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi;
             if (target == kTransformTargetView) {
                 UpdateShadow(0);
                 SetRotation(turn + startRotation, 1);
-            } else {
-                float r = startTransformAngle - turn;
-                if (drag.ShiftDown()) r = std::nearbyint(r * 24.0f) / 24.0f; // 15-degree steps
-                rc = SetLayerTransformRotation(target, r);
+                return int32_t(kResultSuccess);
             }
-            last = p;
-        }
-        if (rc != kResultSuccess) break;
-        drag.Heartbeat();
-        if (!moved) drag.Rest();
-    }
+            float r = startTransformAngle - turn;
+            if (drag.ShiftDown()) r = std::nearbyint(r * 24.0f) / 24.0f; // 15-degree steps
+            return SetLayerTransformRotation(target, r);
+        });
     drag.ViewChange(1);
     drag.Release();
     UpdateShadow(1);

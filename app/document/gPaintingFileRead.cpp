@@ -352,7 +352,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         StreamBlockRecord block{stream, length};
         block.maskPixelsLeft = &state->maskPixelsLeft;
         (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));
-        if (block.leftOut && state) state->stencilsLeftOut = true;
+        if (block.leftOut) state->stencilsLeftOut = true;
         return kResultSuccess;
     }
     case kChunkRendererOption: {

@@ -131,11 +131,7 @@ protected:
         if (!events_.empty()) return;
         sleeping_.store(true);
         lock.unlock();
-        SDL_Event ev;
-        const int got = SDL_WaitEventTimeout(&ev, kWindowSystemWaitMs);
-        sleeping_.store(false);
-        if (got == 1) Take(ev);
-        else Clipboard::Get().Serve(); // nobody else serves it while the program sleeps
+        if (!SleepInWindowSystem(kWindowSystemWaitMs)) Clipboard::Get().Serve(); // nobody else serves it meanwhile
         lock.lock();
     }
 
@@ -148,13 +144,21 @@ public:
             return;
         }
         sleeping_.store(true);
-        SDL_Event ev;
-        const int got = SDL_WaitEventTimeout(&ev, int(std::min<uint32_t>(milliseconds, 1000)));
-        sleeping_.store(false);
-        if (got == 1) Take(ev);
+        (void)SleepInWindowSystem(int(std::min<uint32_t>(milliseconds, 1000)));
     }
 
 private:
+    // SDL's wait for at most milliseconds, the caller having set sleeping_ (before it let go of the
+    // queue's lock, where it holds one); the event that ended it is queued. True when one came.
+    bool SleepInWindowSystem(int milliseconds)
+    {
+        SDL_Event ev;
+        const int got = SDL_WaitEventTimeout(&ev, milliseconds);
+        sleeping_.store(false);
+        if (got == 1) Take(ev);
+        return got == 1;
+    }
+
     static constexpr int kWindowSystemWaitMs = 100;
     static constexpr int kIdlePollMs = 50;
 

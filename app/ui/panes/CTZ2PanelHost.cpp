@@ -3,7 +3,6 @@
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gFileTypes.h"
-#include "framework/core/gResult.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
