@@ -179,9 +179,12 @@ TEST_F(SocketFixture, PartialSendKeepsItsTail)
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
     constexpr int32_t kTotal = 16 << 20;
     std::atomic<int64_t> good{0};
+    std::atomic<bool> firstSent{false};
     std::thread peer([&] {
         const int fd = ::accept(listener, nullptr, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the first send fill up
+        // Nothing is read until the first send has filled what the system holds: that send can then
+        // never take the whole block, however slow the set-up was.
+        for (int i = 0; i < 60000 && !firstSent.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         char buffer[65536];
         int64_t at = 0;
         bool same = true;
@@ -208,6 +211,7 @@ TEST_F(SocketFixture, PartialSendKeepsItsTail)
                                        const int32_t rc = s.Send(&n, &block);
                                        ASSERT_TRUE(rc == 0 || rc == kResultNetworkOperation);
                                        ++sends;
+                                       firstSent.store(true);
                                    },
                                    60000));
     EXPECT_GT(sends, 1); // the system took the block in parts
