@@ -170,6 +170,7 @@ private:
         SDL_Event ev;
         std::memset(&ev, 0, sizeof ev);
         ev.type = type;
+        std::lock_guard<std::mutex> hold(sdl::WakeUpLock());
         (void)SDL_PushEvent(&ev);
     }
 

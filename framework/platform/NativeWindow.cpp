@@ -16,6 +16,7 @@ public:
     ~SdlNativeWindow() override
     {
         if (icon_) SDL_FreeSurface(icon_);
+        std::lock_guard<std::mutex> hold(sdl::WakeUpLock());
         SDL_DestroyWindow(window_);
     }
 

@@ -1,6 +1,9 @@
 #include "framework/platform/SdlSupport.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xproto.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +31,32 @@ int32_t WheelNotches(float precise, int32_t whole, float* rest)
     *rest -= notches;
     return int32_t(std::clamp(notches, -1.0e6f, 1.0e6f));
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL wakes a UI thread that sleeps in its wait with an event sent to one of our windows over a
+// second connection. A window destroyed meanwhile makes the server answer that event with an error,
+// and Xlib's default answer to an error ends the program. An event for a window that has gone needs
+// nothing more: that error alone is dropped, every other goes on to the handler before.
+XErrorHandler gEarlierErrorHandler = nullptr;
+
+int OnWindowSystemError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return gEarlierErrorHandler ? gEarlierErrorHandler(display, error) : 0;
+}
+
+// SDL puts in a handler of its own when its video starts and puts back the earlier one when it stops:
+// ours goes in after SDL's, each time.
+void HandleWindowSystemErrors()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    const XErrorHandler earlier = XSetErrorHandler(OnWindowSystemError);
+    if (earlier != OnWindowSystemError) gEarlierErrorHandler = earlier;
+}
+#else
+void HandleWindowSystemErrors() {}
+#endif
 
 void WindowOrigin(uint32_t windowId, int32_t* x, int32_t* y)
 {
@@ -75,6 +104,7 @@ bool EnsureVideo()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    HandleWindowSystemErrors();
     SDL_StartTextInput();
     gVideoRunning.store(true);
     return true;
@@ -95,10 +125,20 @@ uint64_t X11WindowId(uint32_t windowId)
     return 0;
 }
 
+std::mutex& WakeUpLock()
+{
+    // Never destroyed: a thread may still post while the program exits.
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 void StopVideo()
 {
     if (!gVideoRunning.exchange(false)) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    {
+        std::lock_guard<std::mutex> hold(WakeUpLock());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     SDL_Quit();
 }
 
