@@ -59,6 +59,8 @@ echo "the panel is open and the toolbox is away"
 
 # 3. Move: a drag of 120 px down; the stroke leaves its row and shows 120 px lower.
 drag "$cx" $((cy - 60)) "$cx" $((cy + 60))
+# The panel's move pointer, drawn by the program where the drag ended, would cover the middle probe.
+away
 moved() { paper_row -60 && painted_row 60; }
 wait_for moved && echo "moved: the stroke shows 120 px lower" || fail "the drag did not move the layer: $(probe_row -60) probes above, $(probe_row 60) below"
 
