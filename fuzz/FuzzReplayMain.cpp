@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/core/gSanitizerDefaults.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static int RunFile(const std::filesystem::path& path)

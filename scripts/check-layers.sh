@@ -16,25 +16,30 @@ checked=(framework app thumbnails devtools)
 trees=$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f ')
 
 # Every include, as "I file:line q|a header" (q: in quotes, a: in angle brackets).
-includes=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${checked[@]}" |
+# Every C and C++ source and header form counts: an .inl or .hpp includes like any other header.
+sources=(--include='*.h' --include='*.hh' --include='*.hpp' --include='*.hxx' --include='*.inl' --include='*.ipp'
+  --include='*.tcc' --include='*.c' --include='*.cc' --include='*.cpp' --include='*.cxx')
+includes=$(grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${checked[@]}" |
   sed -nE 's/^([^:]+:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/I \1 q \2/p
             s/^([^:]+:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/I \1 a \2/p')
 
 # Every library and program the CMake files make, as "D target folder file:line", and every link,
 # as "L target library file:line": the DEPS of tintora_library (cmake/Tintora.cmake) and the
 # libraries of target_link_libraries. A call may run over several lines; comments are dropped.
+# Command names are matched in any case, as CMake reads them, and a library named inside a
+# generator expression ($<BUILD_INTERFACE:tz_x>, $<$<CONFIG:Debug>:tz_x>) counts as linked.
 links=$(find "${checked[@]}" -name CMakeLists.txt -print0 | sort -z | xargs -0 awk '
   FNR == 1 { call = ""; depth = 0; dir = FILENAME; sub(/\/?[^\/]*$/, "", dir) }
   {
     line = $0
     sub(/[[:space:]]#.*$|^#.*$/, "", line)
-    if (call == "" && line ~ /^[[:space:]]*(tintora_library|target_link_libraries|add_library|add_executable)[[:space:]]*\(/) {
+    if (call == "" && tolower(line) ~ /^[[:space:]]*(tintora_library|target_link_libraries|add_library|add_executable)[[:space:]]*\(/) {
       call = ""; depth = 0; at = FILENAME ":" FNR
     } else if (call == "") next
     call = call " " line
     depth += gsub(/\(/, "(", line) - gsub(/\)/, ")", line)
     if (depth > 0) next
-    name = call; sub(/\(.*/, "", name); gsub(/[[:space:]]/, "", name)
+    name = tolower(call); sub(/\(.*/, "", name); gsub(/[[:space:]]/, "", name)
     args = call; sub(/^[^(]*\(/, "", args); sub(/\)[[:space:]]*$/, "", args)
     n = split(args, a, /[[:space:]]+/); k = 0
     for (i = 1; i <= n; i++) if (a[i] != "") w[++k] = a[i]
@@ -56,7 +61,14 @@ links=$(find "${checked[@]}" -name CMakeLists.txt -print0 | sort -z | xargs -0 a
         if (i <= k && w[i] !~ /^\$/ && w[i] ~ /\//) { home = dir "/" w[i]; sub(/\/[^\/]*$/, "", home) }
         print "D", w[1], home, at; next
       }
-      for (i = 2; i <= k; i++) if (w[i] !~ /^(PUBLIC|PRIVATE|INTERFACE|LINK_PUBLIC|LINK_PRIVATE|LINK_INTERFACE_LIBRARIES)$/) print "L", w[1], w[i], at
+      for (i = 2; i <= k; i++) {
+        if (w[i] ~ /^(PUBLIC|PRIVATE|INTERFACE|LINK_PUBLIC|LINK_PRIVATE|LINK_INTERFACE_LIBRARIES)$/) continue
+        lib = w[i]
+        # $<...:a,b> names its libraries after the last colon.
+        if (lib ~ /^\$</) { sub(/^.*:/, "", lib); gsub(/>/, "", lib) }
+        nl = split(lib, libs, /[,;]/)
+        for (j = 1; j <= nl; j++) if (libs[j] != "") print "L", w[1], libs[j], at
+      }
     }
   }')
 
@@ -110,6 +122,10 @@ awk -v table="$table" -v trees="$trees" '
     if (form == "q" && header ~ /(^|\/)\.\.(\/|$)/) {
       printf "%s: includes \"%s\" (a project header is included from the root, without ..)\n", at, header; bad = 1; next
     }
+    # "./framework/..." names a project header as surely as "framework/...": read it without the dots.
+    while (header ~ /^\.\//) sub(/^\.\//, "", header)
+    while (header ~ /\/\.\//) sub(/\/\.\//, "/", header)
+    first = header; sub(/\/.*/, "", first)
     if (!(first in project) || header !~ /\//) next
     if (form == "a") { printf "%s: includes <%s> (a project header is included in quotes)\n", at, header; bad = 1; next }
     file = at; sub(/:[0-9]+$/, "", file)

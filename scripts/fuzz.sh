@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DTINTORA_SANITIZE=ON -DTINTORA_TESTS=OFF -DTINTORA_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 # A pointer into a stack frame that has returned is caught only when asked for.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=1"
 failed=()
 for f in build/fuzz/fuzz/fuzz_*; do
   name="$(basename "$f")"; name="${name#fuzz_}"

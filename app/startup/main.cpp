@@ -4,6 +4,7 @@
 #include "app/startup/gStartupTables.h"
 #include "framework/platform/SessionEnd.h"
 #include "framework/platform/WorkingFiles.h"
+#include "framework/core/gSanitizerDefaults.h"
 #include "framework/shell/gShellMain.h"
 
 int main(int argc, char** argv)

@@ -42,6 +42,15 @@ plant refused app/ui/paper/gSizeUnits.cpp '$a #include "framework/../app/ui/back
 plant refused framework/shell/CAppWin.cpp "\$a #include <$up>" "includes <$up> (a project header is included in quotes)"
 plant refused app/ui/paper/gSizeUnits.cpp '$a #include <framework/core/gCString.h>' 'includes <framework/core/gCString.h>'
 plant refused app/ui/paper/gSizeUnits.cpp '$a #include "app/ui/colour/gHLS.h"' 'includes app/ui/colour/gHLS.h (layer 12 uses layer 12)'
+plant refused framework/shell/CAppWin.cpp "\$a #include \"./$up\"" "includes $up (layer 4 uses layer 5)"
+plant refused framework/shell/CAppWin.cpp "\$a #include \"framework/./widgets/core/CWidget.h\"" "includes $up (layer 4 uses layer 5)"
+plant refused framework/shell/CAppWin.cpp "\$a #include <./$up>" "includes <$up> (a project header is included in quotes)"
+# Every header form is read, not only .h and .cpp.
+for form in inl hpp; do
+  printf '#include "%s"\n' "$up" >"$work/framework/shell/CAppWinExtra.$form"
+  plant refused docs/layers.txt '' "CAppWinExtra.$form:1: includes $up (layer 4 uses layer 5)"
+  rm "$work/framework/shell/CAppWinExtra.$form"
+done
 plant passes framework/platform/Clipboard.cpp '$a #include <vector>\n#include <X11/Xlib.h>\n#include <SDL2/SDL.h>' 'looks down'
 
 # thumbnails/ stands apart: it uses framework/ alone, and only its own folders use it.
@@ -60,7 +69,12 @@ plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widg
 plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE tz_thumbnails_preview)' 'links tz_thumbnails_preview of thumbnails/preview (thumbnails/ stands apart'
 plant refused thumbnails/com/CMakeLists.txt 's/DEPS tz_imaging/DEPS tz_paint tz_imaging/' 'tz_thumbnails_com: links tz_paint of app/paint (thumbnails/ uses only framework/)'
 plant refused app/startup/CMakeLists.txt 's/tz_startup PUBLIC/& tz_devtools/' 'tz_startup: links tz_devtools of devtools (devtools/ stands apart'
+# CMake reads command names in any case, and a library inside a generator expression is linked.
+plant refused framework/widgets/CMakeLists.txt '$a TARGET_LINK_LIBRARIES(tz_widgets PRIVATE tz_paint)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
+plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<BUILD_INTERFACE:tz_paint>)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
+plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<$<CONFIG:Debug>:tz_core,tz_paint>)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
 plant passes framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE Threads::Threads PkgConfig::FREETYPE)' 'looks down'
+plant passes framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<BUILD_INTERFACE:tz_core>)' 'looks down'
 
 # The table: an exception nothing needs any longer.
 plant refused docs/layers.txt '$a allow app/canvas app/paint' 'allowed but no longer needed: app/canvas app/paint'

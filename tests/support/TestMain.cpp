@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/gSanitizerDefaults.h"
+
 // The C library keeps a thread's name-server state until that thread has wholly ended; a program
 // that ends while the resolver's worker thread is still winding down would have it reported as a
 // leak of ours. Only that allocation of the C library's resolver is left out.
