@@ -3,6 +3,7 @@
 // image, run-length codes past a bitmap's rows), nor a decoder memory far beyond the image it gives.
 // Measured by the work the decoders count (pixels of rows decoded, once per scan or pass), never by
 // time.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -190,17 +191,22 @@ TEST(DecoderWork, AGifFrameLargerThanItsScreenIsRefusedUndecoded)
 }
 
 // A grey TIFF of w x h held in one uncompressed tile of tw x th, or in one strip when tw is 0, its
-// pixels spp samples of the given bits (the samples past the first unspecified extras).
-Bytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t spp = 1, uint32_t bits = 8)
+// pixels spp samples of the given bits (the samples past the first unspecified extras). Or its one
+// strip is the JPEG given.
+Bytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t spp = 1, uint32_t bits = 8,
+           const Bytes& jpeg = {})
 {
     const bool tiled = tw > 0;
-    const uint32_t dataBytes = (tiled ? tw : w) * (tiled ? th : h) * spp * bits / 8;
+    const uint32_t dataBytes =
+        jpeg.empty() ? (tiled ? tw : w) * (tiled ? th : h) * spp * bits / 8 : uint32_t(jpeg.size());
     struct Entry {
         uint16_t tag, type;
         uint32_t count, value;
     };
     constexpr uint32_t kData = 0xFFFFFFFF, kExtras = 0xFFFFFFFE; // places filled in below
-    std::vector<Entry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits}, {259, 3, 1, 1}, {262, 3, 1, 1}};
+    const uint32_t compression = jpeg.empty() ? 1 : 7;
+    std::vector<Entry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits}, {259, 3, 1, compression},
+                                  {262, 3, 1, 1}};
     if (!tiled) entries.push_back({273, 4, 1, kData});
     entries.push_back({277, 3, 1, spp});
     if (!tiled) {
@@ -226,11 +232,13 @@ Bytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t spp = 1, u
     PutLE(b, 0, 4);
     b.resize(dataAt, 0);
     b.resize(b.size() + dataBytes, 0x40);
+    std::copy(jpeg.begin(), jpeg.end(), b.begin() + dataAt);
     return b;
 }
 
 // A TIFF's strips and tiles are decoded whole: a tile larger than the image, or pixels of more
-// samples than any picture has, would cost far more than the size the header gives.
+// samples than any picture has, would cost far more than the size the header gives. A strip held as a
+// JPEG of more scans than any encoder writes ends as a JPEG file does.
 TEST(DecoderWork, ATiffDecodesNoMoreThanItsImage)
 {
     struct Case {
@@ -245,6 +253,8 @@ TEST(DecoderWork, ATiffDecodesNoMoreThanItsImage)
         {"20 x 20 image in one 32 x 32 tile", Tiff(20, 20, 32, 32), 0, 32 * 32},
         {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4},
         {"strips of nine 16-bit samples", Tiff(4, 4, 0, 0, 9, 16), 17, 0},
+        {"a JPEG strip of 5 scans", Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, 5)), 0, 64 * 16},
+        {"a JPEG strip of 1000 scans", Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, 1000)), 17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
