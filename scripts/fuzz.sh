@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 filter="${2:-}"
+# The longest one input may run, under ASan, before it counts as a finding.
+unit_seconds=25
 scripts/install-deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
   -DTINTORA_SANITIZE=ON -DTINTORA_TESTS=OFF -DTINTORA_BENCH=OFF >/dev/null
@@ -19,7 +21,8 @@ for f in build/fuzz/fuzz/fuzz_*; do
   mkdir -p "build/fuzz/corpus/$name"
   echo "== $name"
   # Decoders may legitimately allocate a large image (up to their pixel cap) under ASan's overhead.
-  if ! "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="build/fuzz/$name-" \
+  # An input that takes longer than unit_seconds is a finding: a few bytes that buy minutes of work.
+  if ! "$f" -max_total_time="$seconds" -timeout="$unit_seconds" -rss_limit_mb=4096 -artifact_prefix="build/fuzz/$name-" \
       "build/fuzz/corpus/$name" "fuzz/corpus/$name"; then
     failed+=("$name")
   fi

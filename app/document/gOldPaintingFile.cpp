@@ -208,6 +208,7 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
             return rc;
         });
     }
+    if (result == kResultSuccess && state.damaged) result = kResultInvalidFile;
     const int32_t ended = gEndPaintingRead(backbone, false, path, result);
     gTellLeftOut(state);
     if (ended) return ended;

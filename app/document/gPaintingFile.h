@@ -31,6 +31,9 @@ struct PaintingReadState {
     bool stencilsLeftOut = false; // a stencil block was left out (told once, when the read ends)
     bool tracingSeen = false;     // the file's one tracing image chunk was met; later ones are skipped
     bool tracingLeftOut = false;  // that image was too large for a tracing image (told when the read ends)
+    // A stencil block or tracing image came before the canvas header and was passed over undecoded:
+    // the file is damaged, and the read ends with 17 once the rest is in.
+    bool damaged = false;
     // The stencil mask pixels the read may still decode.
     int64_t maskPixelsLeft = kStencilMaskPixelBudget;
 };
@@ -72,7 +75,7 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
 // did not take is deleted).
 [[nodiscard]] int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream);
 // A tracing image chunk of a read: the first is sent (gSendTracingImage's code), later ones are
-// skipped (0); a refused one is noted in the state.
+// skipped (0); a refused one is noted in the state, and so is one before the canvas header (skipped).
 [[nodiscard]] int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state);
 // Tells, once each, what the read left out.
 void gTellLeftOut(const PaintingReadState& state);

@@ -87,6 +87,15 @@ int32_t ReadLayerChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, ui
     return layer->Read(stream, length, progress);
 }
 
+// Whether the read has not met its canvas header yet (which gives the document its size): stencils
+// and a tracing image there would be decoded for the painting that is open now, and charged to a
+// read whose budgets the header has not set.
+bool BeforeCanvasHeader(CEKXBackbone* backbone)
+{
+    const CProjectInfo& document = backbone->GetDocument();
+    return document.width == 0 && document.height == 0;
+}
+
 // The maker line, which must be ours (else 17), and the product line into product.
 int32_t ReadHeaderLines(gCFile* file, gCString* product)
 {
@@ -231,9 +240,10 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
         if (length > 0) (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
         return rc;
     });
-    (void)gEndPaintingRead(backbone, true, path, result);
+    const int32_t outcome = result == kResultSuccess && state.damaged ? kResultInvalidFile : result;
+    (void)gEndPaintingRead(backbone, true, path, outcome);
     gTellLeftOut(state);
-    return result;
+    return outcome;
 }
 
 void gTellStencilsLeftOut()
@@ -259,6 +269,10 @@ void gTellLeftOut(const PaintingReadState& state)
 
 int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state)
 {
+    if (BeforeCanvasHeader(backbone)) {
+        state.damaged = true;
+        return kResultSuccess;
+    }
     // A painting has one tracing image: a later chunk is passed over undecoded.
     if (state.tracingSeen) return kResultSuccess;
     state.tracingSeen = true;
@@ -280,7 +294,12 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
     switch (id) {
     case kChunkCanvasHeader: {
         const int32_t rc = gReadCanvasHeader(backbone, stream);
-        if (rc == kResultSuccess) *state = PaintingReadState{0, -1, true};
+        if (rc == kResultSuccess) {
+            // The new painting's layer stack starts here; what the read has spent stays spent.
+            state->entries = 0;
+            state->lastPaintLayer = -1;
+            state->firstLayerFree = true;
+        }
         return rc;
     }
     case kChunkColour: {
@@ -349,6 +368,10 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         return kResultSuccess;
     case kChunkInterfaceBlock:
     case kChunkStencilBlock: {
+        if (id == kChunkStencilBlock && BeforeCanvasHeader(backbone)) {
+            state->damaged = true;
+            return kResultSuccess;
+        }
         StreamBlockRecord block{stream, length};
         block.maskPixelsLeft = &state->maskPixelsLeft;
         (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));

@@ -1,6 +1,7 @@
 #include "framework/platform/ImageCodecs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -139,7 +140,17 @@ int32_t BytesPerPixel(PixelFormat format)
 
 // ---- shared codec helpers ----
 
+namespace {
+
+std::atomic<int64_t> decodeWork{0};
+
+} // namespace
+
+int64_t CodecDecodeWork() { return decodeWork.load(std::memory_order_relaxed); }
+
 namespace codecs {
+
+void CountDecodeWork(int64_t pixels) { decodeWork.fetch_add(pixels, std::memory_order_relaxed); }
 
 int32_t CheckSize(int64_t w, int64_t h)
 {

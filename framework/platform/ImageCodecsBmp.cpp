@@ -143,16 +143,19 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
         if (topDown) return kCodecBadData;
         // Pixels never reached stay transparent black, as the format leaves them undefined.
         int64_t x = 0, y = 0, i = 0;
-        auto put = [&](uint32_t index) {
-            if (x < w && y < h) dstRow(y)[x] = palette[index & 0xFF];
-            ++x;
+        // A run paints only its pixels on the row: the rest of it costs nothing, however many codes
+        // the file spends past the row's end.
+        auto run = [&](int count, auto&& index) {
+            const int64_t n = std::clamp<int64_t>(w - x, 0, count);
+            for (int64_t k = 0; k < n; ++k) dstRow(y)[x + k] = palette[index(int(k)) & 0xFF];
+            CountDecodeWork(n);
+            x += count;
         };
         while (i + 1 < left && y < h) {
             const uint8_t count = src[i], value = src[i + 1];
             i += 2;
             if (count) {
-                for (int k = 0; k < count; ++k)
-                    put(compression == kRle8 ? value : ((k & 1) ? value & 0x0F : value >> 4));
+                run(count, [&](int k) { return compression == kRle8 ? value : ((k & 1) ? value & 0x0F : value >> 4); });
             } else if (value == 0) {
                 x = 0, ++y;
             } else if (value == 1) {
@@ -164,8 +167,10 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
             } else {
                 const int64_t bytes = compression == kRle8 ? value : (value + 1) / 2;
                 if (i + bytes > left) return kCodecBadData;
-                for (int k = 0; k < value; ++k)
-                    put(compression == kRle8 ? src[i + k] : ((k & 1) ? src[i + k / 2] & 0x0F : src[i + k / 2] >> 4));
+                const uint8_t* codes = src + i;
+                run(value, [&](int k) {
+                    return compression == kRle8 ? codes[k] : ((k & 1) ? codes[k / 2] & 0x0F : codes[k / 2] >> 4);
+                });
                 i += (bytes + 1) & ~int64_t(1);
             }
         }
@@ -174,6 +179,7 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
         for (int64_t fy = 0; fy < h; ++fy) {
             const uint8_t* row = src + fy * stride;
             uint32_t* d = dstRow(fy);
+            CountDecodeWork(w);
             for (int64_t x = 0; x < w; ++x) {
                 switch (bpp) {
                 case 1: d[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;

@@ -1,5 +1,5 @@
-// GIF through giflib: the first frame is read onto the logical screen; writing quantises colour
-// images to one palette of at most 256 entries.
+// GIF through giflib: the first frame, no larger than the logical screen, is read onto it; writing
+// quantises colour images to one palette of at most 256 entries.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -61,6 +61,9 @@ int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int tr
     const GifImageDesc& d = gif->Image;
     const int64_t fw = d.Width, fh = d.Height;
     if (CheckSize(fw, fh)) return kCodecBadData;
+    // Every line of the frame is decoded, on the screen or not: a frame larger than the screen (the
+    // size the header gives and a caller pays for) would cost more than that.
+    if (fw > gif->SWidth || fh > gif->SHeight) return kCodecBadData;
     // A frame or screen larger than the rest of the file can draw is a damaged header: refusing it
     // here keeps a few bytes from buying (and clearing) hundreds of megabytes.
     const int64_t length = stream.Length(), at = stream.Tell();
@@ -82,6 +85,7 @@ int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int tr
     uint32_t* pixels = nullptr;
     for (int64_t i = 0; i < fh; ++i) {
         if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
+        CountDecodeWork(fw);
         if (!pixels) {
             if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
             pixels = reinterpret_cast<uint32_t*>(out.Rows());

@@ -10,6 +10,8 @@ namespace platform::codecs {
 // Format numbers: the last byte of a built-in codec's class id and format id.
 enum FormatNumber : uint8_t { kBmp = 1, kJpeg = 2, kGif = 3, kTiff = 4, kPng = 5, kIco = 6 };
 
+// Adds to the work CodecDecodeWork reports: pixels of rows decoded.
+void CountDecodeWork(int64_t pixels);
 // 0 when w x h is a size the decoders accept, else 17.
 [[nodiscard]] int32_t CheckSize(int64_t w, int64_t h);
 // Sizes out for w x h pixels of the format (cleared): 0, 17 for a refused size, 5 without memory.

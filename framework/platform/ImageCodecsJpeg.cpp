@@ -104,14 +104,48 @@ void TermDestination(j_compress_ptr info)
     }
 }
 
+// What the library may hold for one decode beyond the size of the image it gives: a decode that
+// reads several scans keeps every coefficient of the image (two bytes a sample) until the last scan is
+// in, and an image whose coefficients need more than this is refused. A decode so costs at most about
+// twice its image.
+constexpr int64_t kDecoderSpareBytes = int64_t(64) << 20;
+
 struct DecodeState {
     ErrorManager errors;
     jpeg_decompress_struct info;
+    jpeg_progress_mgr progress;
     Source source;
     CodecImage* out = nullptr;
     std::vector<uint8_t> cmyk;
+    int scan = 0;            // the scan whose rows are counted
+    int64_t rowsCounted = 0; // image rows of that scan counted so far
     int32_t result = kCodecBadData;
 };
+
+// Counts the image rows the library has read of the current scan since the last count: it reads a
+// scan a band of rows (an iMCU row) at a time, and every scan walks the image again.
+void CountRows(DecodeState* s)
+{
+    const jpeg_decompress_struct& info = s->info;
+    if (info.input_scan_number != s->scan) {
+        s->scan = info.input_scan_number;
+        s->rowsCounted = 0;
+    }
+    const int64_t band = int64_t(info.max_v_samp_factor) * DCTSIZE;
+    const int64_t rows = std::min<int64_t>(int64_t(info.input_iMCU_row) * band, info.image_height);
+    if (rows <= s->rowsCounted) return;
+    CountDecodeWork((rows - s->rowsCounted) * int64_t(info.image_width));
+    s->rowsCounted = rows;
+}
+
+// Called before every band and marker the library reads: a file of more scans than any encoder
+// writes ends here, before the next scan walks the image.
+void OnProgress(j_common_ptr common)
+{
+    auto* s = static_cast<DecodeState*>(common->client_data);
+    CountRows(s);
+    if (s->info.input_scan_number > kCodecMostScans) longjmp(s->errors.jump, 1);
+}
 
 void RunDecode(DecodeState* s)
 {
@@ -122,6 +156,11 @@ void RunDecode(DecodeState* s)
     s->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&s->info);
     const JDIMENSION w = s->info.output_width, h = s->info.output_height;
+    if (CheckSize(w, h)) return;
+    s->info.mem->max_memory_to_use = long(int64_t(w) * h * 4 + kDecoderSpareBytes);
+    // A file of several scans is read whole here: refused for its scans or its memory before the
+    // image is allocated.
+    jpeg_start_decompress(&s->info);
     if (int32_t rc = Allocate(*s->out, w, h, PixelFormat::kArgb32)) {
         s->result = rc;
         return;
@@ -129,7 +168,6 @@ void RunDecode(DecodeState* s)
     if (cmyk) {
         if (s->cmyk.size() < size_t(w) * 4) s->cmyk.resize(size_t(w) * 4);
     }
-    jpeg_start_decompress(&s->info);
     while (s->info.output_scanline < h) {
         const JDIMENSION y = s->info.output_scanline;
         uint8_t* row = s->out->Rows() + size_t(y) * w * 4;
@@ -294,8 +332,9 @@ int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
     s->errors.base.output_message = OnOutput;
     if (setjmp(s->errors.jump)) return kCodecNoMemory;
     jpeg_create_decompress(&s->info);
-    // Keep one image's working memory bounded whatever the file declares.
-    s->info.mem->max_memory_to_use = 1l << 30;
+    s->info.client_data = s;
+    s->progress.progress_monitor = OnProgress;
+    s->info.progress = &s->progress;
     s->source.stream = &stream;
     s->source.buffer = buffer.data();
     s->source.base.init_source = InitSource;
@@ -305,6 +344,7 @@ int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
     s->source.base.term_source = TermSource;
     s->info.src = &s->source.base;
     RunDecode(s);
+    CountRows(s);
     jpeg_destroy_decompress(&s->info);
     if (s->result != kCodecOk && s->source.ioFailed) return kCodecReadWriteFailed;
     return s->result;

@@ -16,6 +16,8 @@ namespace {
 struct PngContext {
     CodecStream* stream = nullptr;
     bool ioFailed = false;
+    png_uint_32 width = 0; // of the image being decoded
+    bool interlaced = false;
 };
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -40,6 +42,13 @@ void WriteData(png_structp png, png_bytep data, size_t n)
 }
 
 void Flush(png_structp) {}
+
+// After each row decoded, in every pass of an interlaced image.
+void OnRowDecoded(png_structp png, png_uint_32, int pass)
+{
+    const auto* context = static_cast<const PngContext*>(png_get_io_ptr(png));
+    CountDecodeWork(context->interlaced ? PNG_PASS_COLS(context->width, pass) : context->width);
+}
 
 // libpng allocates through the program's own allocation functions, without throwing: a failure is a
 // null pointer, which libpng turns into its error.
@@ -117,6 +126,10 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    context->width = w;
+    context->interlaced = interlace != PNG_INTERLACE_NONE;
+    png_set_read_status_fn(png, OnRowDecoded);
     const PixelFormat format = keep16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
     if (png_get_rowbytes(png, info) != size_t(w) * BytesPerPixel(format)) {
         state->result = kCodecBadData;

@@ -78,6 +78,21 @@ TIFF* Open(CodecStream& stream, const char* mode)
     return tiff;
 }
 
+// The most bits one pixel may hold: eight samples of 16 bits. Every sample of a strip or tile is
+// decoded, so more samples than any picture has would cost more than the image's size says.
+constexpr int64_t kMostBitsPerPixel = 128;
+
+// The pixels the image's tiles cover (the whole tiles, decoded whole), or 0 when a tile is larger
+// than the image rounded up to the 16 that tile sides are multiples of.
+int64_t TiledArea(TIFF* tiff, uint32_t w, uint32_t h)
+{
+    uint32_t tw = 0, th = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th)) return 0;
+    const auto most = [](uint32_t side) { return (int64_t(side) + 15) / 16 * 16; };
+    if (tw < 1 || th < 1 || tw > most(w) || th > most(h)) return 0;
+    return (int64_t(w) + tw - 1) / tw * tw * ((int64_t(h) + th - 1) / th * th);
+}
+
 int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 {
     float value = 0;
@@ -143,6 +158,9 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     uint16_t* extra = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool associated = extraCount > 0 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (int64_t(spp) * bps > kMostBitsPerPixel) return kCodecBadData;
+    const int64_t decodedArea = TIFFIsTiled(tiff) ? TiledArea(tiff, w, h) : int64_t(w) * h;
+    if (decodedArea == 0) return kCodecBadData;
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
@@ -157,6 +175,7 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
         for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return kCodecBadData;
+            CountDecodeWork(w);
             uint8_t* d = out.Rows() + size_t(y) * w * BytesPerPixel(format);
             if (grey16) {
                 std::memcpy(d, line.data(), size_t(w) * 2);
@@ -185,7 +204,9 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         if (!TIFFRGBAImageOK(tiff, message)) return kCodecBadData;
         if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
         uint32_t* raster = reinterpret_cast<uint32_t*>(out.Rows());
-        if (!TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0)) return kCodecBadData;
+        const bool read = TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0);
+        CountDecodeWork(decodedArea);
+        if (!read) return kCodecBadData;
         // The raster holds A B G R from the high byte down; swap red and blue.
         for (size_t i = 0; i < size_t(w) * h; ++i) {
             const uint32_t v = raster[i];

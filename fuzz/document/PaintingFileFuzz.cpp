@@ -5,8 +5,9 @@
 //
 // A read may cost at most the mask budget in decoded stencil masks, whatever the file holds: the
 // decodes made while a stencil block is handled are counted by the codecs themselves (from each
-// image's header, whether its decode succeeds or not), and a read past the budget is a finding. So
-// is a canvas left with more stencils than it takes.
+// image's header, whether its decode succeeds or not), and a read past the budget is a finding. So is
+// a decoder that did more work (rows decoded, once per scan or pass) than it promises for the headers
+// charged, and a canvas left with more stencils than it takes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -92,8 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     codecs.counting = false;
     codecs.pixels = 0;
+    codecs.work = 0;
+    codecs.mostWork = 0;
     (void)OpenPaintingFile(&controller.backbone, &controller.request);
     if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
+    if (codecs.work > codecs.mostWork) __builtin_trap();
     if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The built-in image codecs, counting the decodes they are asked for and the pixels each image's
-// header announces (whether the decode then succeeds or not), while counting is on.
+// The built-in image codecs, counting while counting is on: the decodes they are asked for, the pixels
+// each image's header announces (what a caller charges, whether the decode then succeeds or not), the
+// work the decoders really do (the pixels of every row decoded, once per scan or pass) and the most
+// work they promise for those headers (platform::CodecDecodeWork).
 #include <cstdint>
 
 #include "framework/core/gCCmdTarget.h"
@@ -14,17 +16,25 @@ public:
     [[nodiscard]] int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want,
                                  platform::CodecImage& out) override
     {
-        if (counting) {
-            ++decodes;
-            int32_t w = 0, h = 0;
-            if (ReadSize(stream, &w, &h) == 0) pixels += int64_t(w) * int64_t(h);
+        if (!counting) return ImageCodecs::Decode(stream, want, out);
+        ++decodes;
+        int32_t w = 0, h = 0;
+        if (ReadSize(stream, &w, &h) == 0) {
+            pixels += int64_t(w) * int64_t(h);
+            const auto tiled = [](int32_t side) { return (int64_t(side) + 15) / 16 * 16; };
+            mostWork += platform::kCodecMostScans * tiled(w) * tiled(h);
         }
-        return ImageCodecs::Decode(stream, want, out);
+        const int64_t before = platform::CodecDecodeWork();
+        const int32_t rc = ImageCodecs::Decode(stream, want, out);
+        work += platform::CodecDecodeWork() - before;
+        return rc;
     }
 
     bool counting = true;
     int32_t decodes = 0;
     int64_t pixels = 0;
+    int64_t work = 0;
+    int64_t mostWork = 0; // the most work the decoders promise for those headers
 };
 
 // Passes every message on to target; the codecs count only while a stencil block is handled.

@@ -270,6 +270,42 @@ TEST_F(PaintingFileRead, OneTracingImageWithinTheLimitIsReadPerFile)
     EXPECT_NE(kit.app.texts[0].find("64 megapixels"), std::string::npos) << kit.app.texts[0];
 }
 
+// Stencil blocks and a tracing image before the canvas header would be decoded for the painting open
+// before and charged to what the header then gave anew: they are damage, passed over undecoded, and
+// the painting opens bound to no file with the one notice of a damaged file. The tracing image after
+// the header is the painting's, and the only decode.
+TEST_F(PaintingFileRead, StencilsAndTracingBeforeTheCanvasHeaderAreDamageAndNotDecoded)
+{
+    CImage early(4, 3), late(5, 2);
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    const FileBytes png = testsupport::PngOf(&early);
+    testsupport::WriteFileBytes(path, PaintingFileBytes()
+                                          .Header()
+                                          .Chunk(kChunkStencilBlock, png)
+                                          .Chunk(kChunkTracingImage, png)
+                                          .Canvas(60, 60)
+                                          .Chunk(kChunkTracingImage, testsupport::PngOf(&late))
+                                          .bytes);
+    CProjectInfo request;
+    request.name = u"early";
+    (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+    counting.decodes = 0;
+    counting.work = 0;
+    kit.ui.sent.clear();
+    EXPECT_EQ(kit.Command(kMsgOpenDocument, &request), kResultHandled);
+    EXPECT_EQ(kit.ui.Count(kMsgStencilBlock), 0);
+    EXPECT_EQ(counting.decodes, 1);
+    EXPECT_EQ(counting.work, 5 * 2);
+    ASSERT_NE(Canvas()->tracingImage, nullptr);
+    EXPECT_EQ(Canvas()->tracingImage->width, 5);
+    EXPECT_EQ(Canvas()->width, 60);
+    EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+    ASSERT_EQ(kit.app.texts.size(), 1u);
+    EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+    EXPECT_EQ(kit.app.codes[0], kResultInvalidFile);
+}
+
 TEST_F(PaintingFileRead, AFileCutShortStaysOnScreenBoundToNoFile)
 {
     // Two painted layers, saved and cut to three quarters: the second layer's chunk is lost.
