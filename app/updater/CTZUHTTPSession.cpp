@@ -51,7 +51,7 @@ bool CTZUHTTPSession::EndedWhole() const
     if (abandoned || bodyFailed || overLimit) return false;
     const int32_t socketState = GetState();
     if (socketState == Failed || socketState == ClosedWithError) return false;
-    return contentLength != 0 ? received >= contentLength : socketState == Closed;
+    return HasLength() ? received >= contentLength : socketState == Closed;
 }
 
 gCString CTZUHTTPSession::GetLookupFailedText() const { return gUpdaterText(kTextLookupFailed); }
@@ -67,20 +67,14 @@ int32_t CTZUHTTPSession::SendStatus(const gCString& text, uint32_t colour)
 int32_t CTZUHTTPSession::ProcessBody()
 {
     if (overLimit) return kResultSuccess;
-    if (maxBodyBytes != 0 && recvBuffer.size > 0 && received + uint64_t(recvBuffer.size) > maxBodyBytes) {
+    // The body ends at its announced length: what a server sends past it is never written.
+    DropPastLength();
+    if (recvBuffer.size <= 0) return kResultSuccess;
+    if (maxBodyBytes != 0 && received + uint64_t(recvBuffer.size) > maxBodyBytes) {
         // Nothing past the bound is written or read; the update client ends the transfer.
         overLimit = 1;
         done = 1;
         return kResultSuccess;
-    }
-    if (!chunked && contentLength != 0 && recvBuffer.size > 0) {
-        // The body ends at its announced length: what a server sends past it is never written.
-        const uint64_t left = received < contentLength ? contentLength - received : 0;
-        if (uint64_t(recvBuffer.size) > left) {
-            recvBuffer.size = int64_t(left);
-            recvBuffer.position = recvBuffer.size;
-        }
-        if (left == 0) return kResultSuccess;
     }
     if (int32_t rc = CHTTPSession::ProcessBody()) return rc;
     if (contentLength == 0) return kResultSuccess;

@@ -54,7 +54,7 @@ public:
     // server closed the connection cleanly; never after a failure, a bound or when abandoned.
     bool EndedWhole() const;
     // All of the body's announced length has arrived (nothing past it is taken).
-    bool IsWholeByLength() const { return inBody && !chunked && contentLength != 0 && received >= contentLength; }
+    bool IsWholeByLength() const { return inBody && !chunked && HasLength() && received >= contentLength; }
     // The transfer has not ended yet (no end reported, not finished).
     bool IsRunning() const { return finished == kRunning && !finishReported; }
 

@@ -1,7 +1,6 @@
 #include "framework/core/gCSafeSaveFile.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gNativePath.h"
@@ -16,33 +15,29 @@ int32_t gCSafeSaveFile::Open(const gCFPath* target, eLinkAtTarget link, int32_t 
     if (!target || !target->IsSet()) return kResultBadParameter;
     const std::string native = gNativePath(target->FullPath());
     const std::string resolved = link == kFollowLink ? platform::SaveTargetOf(native) : native;
-    std::string temp;
-    // The file made exclusively is the one written and renamed: it is never reopened by its name,
-    // which anyone who can write to the folder could swap for a link.
-    std::FILE* created = platform::CreateFileBeside(resolved, rights, &temp);
+    // The file made exclusively is the one written and renamed: it is never reopened by its name.
+    std::FILE* created = temporary_.Create(resolved, rights);
     if (!created) return kResultOpenFailed;
-    tempPath_ = std::move(temp);
     targetPath_ = resolved;
     return Adopt(created);
 }
 
 int32_t gCSafeSaveFile::Commit()
 {
-    if (tempPath_.empty()) return kResultReadWriteFailed;
-    if (!platform::ReplaceFileWith(Handle(), tempPath_, targetPath_)) {
+    if (!temporary_.IsMade()) return kResultReadWriteFailed;
+    if (!temporary_.ReplaceTarget(Handle(), targetPath_)) {
         Discard();
         return kResultReadWriteFailed;
     }
-    // The file is in the target's place and on the disk: its old name is nobody's to remove.
-    tempPath_.clear();
     targetPath_.clear();
-    return Close() == kResultSuccess ? kResultSuccess : kResultReadWriteFailed;
+    // The data is on the disk in the target's place: a failing close cannot undo that.
+    (void)Close();
+    return kResultSuccess;
 }
 
 void gCSafeSaveFile::Discard()
 {
     (void)Close();
-    if (!tempPath_.empty()) (void)std::remove(tempPath_.c_str());
-    tempPath_.clear();
+    temporary_.Remove();
     targetPath_.clear();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/gCFile.h"
+#include "framework/platform/FileHandles.h"
 
 class gCSafeSaveFile : public gCFile {
 public:
@@ -27,15 +28,16 @@ public:
     static constexpr int32_t kTargetRights = -1;
     [[nodiscard]] int32_t Open(const gCFPath* target, eLinkAtTarget link = kFollowLink,
                                int32_t rights = kTargetRights);
-    // Closes the temporary file and puts it in the target's place: 0, or 16 when there is no open save
-    // or closing, flushing or renaming fails; the target then keeps its old contents and the temporary
-    // file is removed.
+    // Puts the temporary file in the target's place and closes it: 0, or 16 when there is no open
+    // save or flushing or renaming fails; the target then keeps its old contents and the temporary
+    // file is removed. Once the rename is made the save has happened, and 0 says so, whatever the
+    // close after it gives.
     [[nodiscard]] int32_t Commit();
 
 private:
     // Closes and removes the temporary file, if any.
     void Discard();
 
-    std::string tempPath_;   // the temporary file; empty when no save is open
-    std::string targetPath_; // the file it replaces
+    platform::FileBeside temporary_; // the new file, made when a save is open
+    std::string targetPath_;         // the file it replaces
 };

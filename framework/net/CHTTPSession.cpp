@@ -335,7 +335,9 @@ int32_t CHTTPSession::ParseResponse()
             if (const int32_t rc = onFailed(this, onFailedUser)) return rc;
         return kResultSuccess;
     }
-    for (int32_t i = 0; i < names.Count(); ++i) (void)ApplyResponseHeader(names[i], values[i]);
+    partialReply_ = statusCode == 206 ? 1 : 0;
+    for (int32_t i = 0; i < names.Count(); ++i)
+        if (const int32_t rc = ApplyResponseHeader(names[i], values[i])) return rc;
     if (state == ClosedWithError) return kResultSuccess;
 
     headerSeen = 1;
@@ -345,7 +347,7 @@ int32_t CHTTPSession::ParseResponse()
     }
     // Without a length the body's end is not known outside read-until-close mode: it is not taken,
     // and the close ends the transfer.
-    if (!readUntilClose && contentLength == 0) {
+    if (!readUntilClose && !HasLength()) {
         done = 1;
         return kResultSuccess;
     }
@@ -362,7 +364,12 @@ int32_t CHTTPSession::ApplyResponseHeader(const gCString& name, const gCString& 
     if (n == u"CONTENT-TYPE") {
         contentType = value;
     } else if (n == u"CONTENT-LENGTH") {
-        if (contentLength == 0) contentLength = DecimalValue(v);
+        uint64_t length = 0;
+        if (!LengthValue(v, &length)) return kResultGenericFailure;
+        if (!lengthAnnounced) {
+            contentLength = length;
+            lengthAnnounced = 1;
+        }
     } else if (n == u"CONTENT-RANGE") {
         std::u16string_view unit;
         std::u16string_view rest;
@@ -378,7 +385,13 @@ int32_t CHTTPSession::ApplyResponseHeader(const gCString& name, const gCString& 
         }
         rangeStart = DecimalValue(first);
         rangeEnd = DecimalValue(last);
-        contentLength = DecimalValue(total);
+        // Only a part of the resource has a total of the whole; "*" announces none.
+        if (partialReply_ && total != u"*") {
+            uint64_t length = 0;
+            if (!LengthValue(total, &length)) return kResultGenericFailure;
+            contentLength = length;
+            lengthAnnounced = 1;
+        }
     } else if (n == u"TRANSFER-ENCODING") {
         if (EqualsUpper(v, u"CHUNKED")) chunked = 1;
     }
@@ -433,16 +446,29 @@ int32_t CHTTPSession::ReportProgress()
     return kResultSuccess;
 }
 
+void CHTTPSession::DropPastLength()
+{
+    if (chunked || !HasLength() || recvBuffer.size <= 0) return;
+    const uint64_t left = received < contentLength ? contentLength - received : 0;
+    if (uint64_t(recvBuffer.size) > left) {
+        recvBuffer.size = int64_t(left);
+        recvBuffer.position = recvBuffer.size;
+    }
+}
+
 int32_t CHTTPSession::ProcessBody()
 {
-    if (recvBuffer.size <= 0) return kResultSuccess;
-    if (chunked) return ProcessChunks();
-    const uint32_t n = uint32_t(recvBuffer.size);
-    if (const int32_t rc = WriteBody(recvBuffer.block->data, n)) return FailBody(rc);
-    Empty(recvBuffer);
-    received += n;
-    if (const int32_t rc = ReportProgress()) return rc;
-    if (received >= contentLength && !readUntilClose) (void)Finish();
+    if (chunked) return recvBuffer.size > 0 ? ProcessChunks() : kResultSuccess;
+    DropPastLength();
+    if (recvBuffer.size > 0) {
+        const uint32_t n = uint32_t(recvBuffer.size);
+        if (const int32_t rc = WriteBody(recvBuffer.block->data, n)) return FailBody(rc);
+        Empty(recvBuffer);
+        received += n;
+        if (const int32_t rc = ReportProgress()) return rc;
+    }
+    // An announced 0 ends the body before any byte of it.
+    if (HasLength() && received >= contentLength && !readUntilClose) (void)Finish();
     return kResultSuccess;
 }
 

@@ -81,7 +81,8 @@ public:
     [[nodiscard]] int32_t TakeReceived(const char* data, int32_t length);
     // The header phase: status line and headers from recvBuffer.
     [[nodiscard]] int32_t ParseResponse();
-    int32_t ApplyResponseHeader(const gCString& name, const gCString& value);
+    // 0, or 1 for a length that is negative or no number: the response is refused.
+    [[nodiscard]] int32_t ApplyResponseHeader(const gCString& name, const gCString& value);
     // Writes body bytes to output, or to bodyBuffer when there is none.
     [[nodiscard]] int32_t WriteBody(const void* data, uint32_t n);
 
@@ -117,6 +118,9 @@ public:
     uint64_t rangeEnd = 0;
     uint64_t received = 0;
     uint64_t contentLength = 0;
+    // A length was announced (Content-Length, or the total of a 206 reply's Content-Range), 0
+    // included: contentLength 0 alone means no length is known.
+    int32_t lengthAnnounced = 0;
     uint64_t bodySize = 0;
     int32_t lastPermille = 0;
     int32_t inBody = 0;
@@ -162,6 +166,14 @@ public:
 
     gCString fileName;
 
+    // The body's end is known from its length.
+    [[nodiscard]] bool HasLength() const { return lengthAnnounced != 0 || contentLength != 0; }
+
+protected:
+    // Cuts recvBuffer to what is left of an announced length: bytes a server sends past it are
+    // never taken.
+    void DropPastLength();
+
 private:
     // Chunked transfer coding, read as a stream: the size line, the payload, its CR LF, and after
     // the last chunk the trailer lines up to an empty one.
@@ -180,6 +192,8 @@ private:
     uint64_t chunkLeft_ = 0;
     // onFailed has run for this response (it runs once).
     int32_t failReported_ = 0;
+    // The reply is a 206: its Content-Range total is the length.
+    int32_t partialReply_ = 0;
     // Server mode: the request was taken (served, refused or handled by onRequest).
     int32_t requestTaken_ = 0;
     // Server mode: the request named a range, and its last byte.

@@ -64,6 +64,22 @@ inline uint64_t DecimalValue(std::u16string_view text)
     return value;
 }
 
+// A length as a header states it: decimal digits and nothing else. False for a sign, any other
+// character, no digit at all, or a number past the largest signed 64-bit one.
+inline bool LengthValue(std::u16string_view text, uint64_t* value)
+{
+    if (text.empty()) return false;
+    uint64_t result = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return false;
+        const uint64_t digit = uint64_t(c - u'0');
+        if (result > (uint64_t(INT64_MAX) - digit) / 10) return false;
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
 // Splits at the first separator: head before it, tail after it (tail empty when there is none).
 inline void SplitFirst(std::u16string_view text, char16_t separator, std::u16string_view* head, std::u16string_view* tail)
 {

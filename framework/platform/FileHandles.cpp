@@ -5,7 +5,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -103,9 +102,13 @@ std::string SaveTargetOf(const std::string& target)
     return path;
 }
 
-std::FILE* CreateFileBeside(const std::string& target, int32_t rights, std::string* path)
+FileBeside::StepHook FileBeside::stepHook = nullptr;
+
+FileBeside::~FileBeside() { Remove(); }
+
+std::FILE* FileBeside::Create(const std::string& target, int32_t rights)
 {
-    path->clear();
+    Remove();
     std::string folder, name;
     SplitFolder(target, &folder, &name);
     if (name.empty()) return nullptr;
@@ -122,49 +125,50 @@ std::FILE* CreateFileBeside(const std::string& target, int32_t rights, std::stri
     }
 
     // Hidden, and short enough for the longest file name even with a long target name.
-    static std::atomic<uint32_t> counter{0};
-    const std::string stem = "." + Shortened(name, 200) + ".";
-    const unsigned long process = static_cast<unsigned long>(getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const uint32_t serial = counter.fetch_add(1, std::memory_order_relaxed);
-        const unsigned long salt = static_cast<unsigned long>(std::time(nullptr)) & 0xFFFFu;
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, "%lx-%x-%lx.tmp", process, serial, salt);
-        const std::string candidate = folder + stem + suffix;
-        const int descriptor =
-            open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : mode);
-        if (descriptor < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        // The old file's rights exactly, not narrowed by the mask; the file is private until then.
-        if (exists) (void)fchmod(descriptor, mode);
-        // The file is used through this descriptor only: its name may be changed under it by anyone
-        // who can write to the folder.
-        std::FILE* file = fdopen(descriptor, "r+b");
-        if (!file) {
-            (void)close(descriptor);
-            (void)unlink(candidate.c_str());
-            return nullptr;
-        }
-        *path = candidate;
-        return file;
+    const std::string shortName = Shortened(name, 200);
+    std::string pattern = folder + "." + shortName + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) return nullptr;
+    folderPath_ = pattern;
+    folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat made {};
+    // The folder held is the one just made: this user's, and nobody else's to enter.
+    if (folder_ < 0 || fstat(folder_, &made) != 0 || made.st_uid != geteuid() || (made.st_mode & 077) != 0) {
+        Remove();
+        return nullptr;
     }
-    return nullptr;
+    fileName_ = shortName;
+    const int descriptor = openat(folder_, fileName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  exists ? 0600 : mode);
+    if (descriptor < 0) {
+        Remove();
+        return nullptr;
+    }
+    made_ = true;
+    // The old file's rights exactly, not narrowed by the mask; the file is private until then.
+    if (exists) (void)fchmod(descriptor, mode);
+    if (stepHook) stepHook(eStep::kFileMade, folderPath_, fileName_);
+    std::FILE* file = fdopen(descriptor, "r+b");
+    if (!file) {
+        (void)close(descriptor);
+        Remove();
+    }
+    return file;
 }
 
-bool ReplaceFileWith(std::FILE* file, const std::string& from, const std::string& target)
+bool FileBeside::ReplaceTarget(std::FILE* file, const std::string& target)
 {
-    if (!file || from.empty() || target.empty()) return false;
+    if (!file || !made_ || folder_ < 0 || target.empty()) return false;
     // Renaming data that may not be on the disk could swap a good file for a damaged one.
     if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return false;
-    // The rename goes by name: it is made only while the name still is the file that was written.
     struct stat written {};
     struct stat named {};
-    if (fstat(fileno(file), &written) != 0 || lstat(from.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_dev != written.st_dev || named.st_ino != written.st_ino)
+    if (fstat(fileno(file), &written) != 0 || fstatat(folder_, fileName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_dev != written.st_dev || named.st_ino != written.st_ino)
         return false;
-    if (std::rename(from.c_str(), target.c_str()) != 0) return false;
+    if (stepHook) stepHook(eStep::kBeforeRename, folderPath_, fileName_);
+    // From the folder held open, not by its name.
+    if (renameat(folder_, fileName_.c_str(), AT_FDCWD, target.c_str()) != 0) return false;
+    made_ = false;
     // The rename itself lasts once the folder is on the disk; the save has happened either way.
     std::string folder, name;
     SplitFolder(target, &folder, &name);
@@ -174,7 +178,20 @@ bool ReplaceFileWith(std::FILE* file, const std::string& from, const std::string
         (void)fsync(folderDescriptor);
         (void)close(folderDescriptor);
     }
+    Remove();
     return true;
+}
+
+void FileBeside::Remove()
+{
+    if (made_ && folder_ >= 0) (void)unlinkat(folder_, fileName_.c_str(), 0);
+    made_ = false;
+    // Only an empty folder goes.
+    if (!folderPath_.empty()) (void)rmdir(folderPath_.c_str());
+    if (folder_ >= 0) (void)close(folder_);
+    folder_ = -1;
+    folderPath_.clear();
+    fileName_.clear();
 }
 
 } // namespace platform

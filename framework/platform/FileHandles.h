@@ -27,15 +27,40 @@ namespace platform {
 // The file a save to target replaces: for a symbolic link the file it leads to, so the link survives
 // the save; otherwise target itself.
 [[nodiscard]] std::string SaveTargetOf(const std::string& target);
-// Creates a new empty file with a name no other file has, in the folder of target, with the access
-// rights of target when it is a regular file (rights < 0; a link there lends none), or exactly the
-// rights given (0644 say), and opens it for reading and writing. The open stream (its name in *path),
-// or null when none can be made. The file is written through this stream only, never reopened by name.
-[[nodiscard]] std::FILE* CreateFileBeside(const std::string& target, int32_t rights, std::string* path);
-// Forces the data of the open file made by CreateFileBeside onto the disk and renames it (from) over
-// target in one step, only while from still names that very file: readers see the old file or the
-// new one, never a part. false on failure; the two names are then as they were. The caller closes
-// the file afterwards.
-[[nodiscard]] bool ReplaceFileWith(std::FILE* file, const std::string& from, const std::string& target);
+// The new file of a save that replaces a file whole. It is made in a folder of its own beside the
+// target, private to this user (0700): nobody else can change a name in there, and the folder is held
+// open, so the file written is the file renamed over the target even when the folder's own name is
+// swapped. What is left of it (file and folder) goes when it is removed or destroyed.
+class FileBeside {
+public:
+    FileBeside() = default;
+    ~FileBeside();
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+
+    // Makes the folder and in it a new empty file with the access rights of target when that is a
+    // regular file (rights < 0; a link there lends none), or exactly the rights given (0644 say), and
+    // opens it for reading and writing. The open stream (the caller closes it), or null. The file is
+    // written through this stream only, never reopened by name. A file made before is removed first.
+    [[nodiscard]] std::FILE* Create(const std::string& target, int32_t rights);
+    // Forces the data of file (the stream Create gave) onto the disk and renames it over target in
+    // one step: readers see the old file or the new one, never a part. false on failure; the target
+    // is then as it was. The caller closes the file afterwards.
+    [[nodiscard]] bool ReplaceTarget(std::FILE* file, const std::string& target);
+    // Removes the file, unless it has replaced its target, and the folder.
+    void Remove();
+    [[nodiscard]] bool IsMade() const { return made_; }
+
+    // The steps between which a name could be swapped by someone else; tests act there.
+    enum class eStep : int32_t { kFileMade, kBeforeRename };
+    using StepHook = void (*)(eStep step, const std::string& folder, const std::string& file);
+    static StepHook stepHook;
+
+private:
+    int folder_ = -1;        // the private folder, held open
+    std::string folderPath_; // its name beside the target
+    std::string fileName_;   // the file's name inside it
+    bool made_ = false;      // the file is there and has not replaced its target
+};
 
 } // namespace platform

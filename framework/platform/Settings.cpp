@@ -289,17 +289,13 @@ int32_t FileSettings::Store(eSettingsHive hive, const SettingsTable& table)
     const std::string text = table.Format();
     if (!Shell::Get().MakeFolderPath(folder_)) return kSettingsFailed;
     const std::string target = SaveTargetOf(PathOf(hive));
-    std::string temporary;
-    std::FILE* file = CreateFileBeside(target, -1, &temporary);
+    FileBeside beside;
+    std::FILE* file = beside.Create(target, -1);
     if (!file) return kSettingsFailed;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (ok) ok = ReplaceFileWith(file, temporary, target);
+    if (ok) ok = beside.ReplaceTarget(file, target);
     (void)std::fclose(file); // the data is on the disk before the rename, or there was none
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return kSettingsFailed;
-    }
-    return 0;
+    return ok ? 0 : kSettingsFailed;
 }
 
 Settings& Settings::Real()

@@ -98,7 +98,7 @@ int32_t CEKXBackdrop::OpenManual()
         ShowFatalMessage(kResultReadWriteFailed, fallback.GetFullPath());
         return kResultSuccess;
     }
-    if (int32_t rc = gShellOpenPath(manual, u""); rc && !ReportMissingOpener(kTextNoOpener))
+    if (const int32_t rc = OpenOnDesktop(manual->GetFullPath(), kTextNoOpener))
         ShowFatalMessage(rc, manual->GetFullPath());
     return kResultSuccess;
 }
@@ -106,7 +106,7 @@ int32_t CEKXBackdrop::OpenManual()
 int32_t CEKXBackdrop::OpenSupportPage()
 {
     const gCString address = AppText(kTextSupportPage);
-    const int32_t rc = gIsWebAddress(address) ? gShellOpen(address) : kResultBadParameter;
+    const int32_t rc = gIsWebAddress(address) ? OpenOnDesktop(address, kTextWebNoOpener) : kResultBadParameter;
     if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextSupportPageFailed));
     return kResultSuccess;
 }
@@ -117,7 +117,7 @@ int32_t CEKXBackdrop::OpenHelpDocument()
     int32_t rc = kResultBadParameter;
     if (IsPathBelowProgram(text)) {
         const gCFRelative document(text, kPathBaseProgram);
-        rc = gShellOpenPathArgs(&document, gCString());
+        rc = OpenOnDesktop(document.GetFullPath(), kTextHelpNoOpener);
     }
     if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextHelpNotOpened));
     return kResultSuccess;

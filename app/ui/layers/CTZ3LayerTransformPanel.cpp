@@ -416,16 +416,22 @@ int32_t CTZ3LayerTransformPanel::ToggleFlip(int32_t horizontal, int32_t redraw)
 
 void CTZ3LayerTransformPanel::UpdateUndoButtons(int32_t flush)
 {
+    // A label whose look changes is shown at once: after a key nothing else paints the panel.
+    bool changed = false;
     for (CTZ2Control* control : controls) {
         const int64_t id = TextIdOf(control);
         if (id != kTextUndo && id != kTextRedo) continue;
         const bool available = id == kTextUndo ? historyIndex != 0 : historyIndex < history.Count() - 1;
         CWidget* label = control->GetWidget()->GetChild(0);
-        if (label) label->SetOpacity(available ? kLabelAvailable : kLabelUnavailable, 0);
+        const int32_t opacity = available ? kLabelAvailable : kLabelUnavailable;
+        if (label && label->GetOpacity() != opacity) {
+            label->SetOpacity(opacity, 0);
+            changed = true;
+        }
         if (available) (void)control->ClearPress();
         else (void)control->AnimatePress(0, 1, 0);
     }
-    if (flush && root) root->Flush();
+    if ((flush || changed) && root) root->Flush();
 }
 
 // ---- Buttons, menu and keys ----

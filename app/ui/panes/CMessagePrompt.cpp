@@ -135,8 +135,14 @@ int32_t CMessagePrompt::Arrange(CWidget* title, CWidget* text)
     int32_t wanted = 0;
     if (titleFace) wanted = std::max(wanted, titleFace->GetTextWidth(titleWords));
     if (messageFace) wanted = std::max(wanted, WidestLine(*messageFace, messageWords));
-    const int32_t width = std::clamp(wanted + kMargin, least, most);
+    const int32_t width = std::clamp(wanted + kPromptLineSlack + kMargin, least, most);
     const int32_t inner = width - kMargin;
+    if (messageFace) {
+        // The prompt breaks its own lines: at spaces, never inside a name.
+        messageWords = gBreakPromptLines(messageWords, inner,
+                                         [messageFace](const gCString& line) { return messageFace->GetTextWidth(line); });
+        if (int32_t rc = messageText->SetText(messageWords, 0, 0)) return rc;
+    }
 
     if (int32_t rc = title->SetSize(inner, title->GetHeight(), 0)) return rc;
     const int32_t textHeight = messageFace ? std::max(messageFace->GetTextHeight(messageWords, inner), 0) : 0;

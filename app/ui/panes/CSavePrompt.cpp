@@ -1,6 +1,7 @@
 #include "app/ui/panes/CSavePrompt.h"
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
@@ -10,6 +11,7 @@
 namespace {
 constexpr int32_t kPromptSound = 2;
 constexpr int32_t kAnswerSound = 3;
+constexpr float kSmallestLineSize = 10.0f;
 
 // A font size and a place for the two question lines.
 struct LinesLayout {
@@ -57,6 +59,22 @@ void SetFontSize(CWidget* widget, float size)
     if (auto* text = dynamic_cast<CTxWidget*>(widget)) (void)text->SetPointSize(size, 1, 0);
 }
 
+// A question line whose text would reach the box's right edge gets a smaller size, half a point at a
+// time, until it keeps the prompts' room free there.
+void KeepClearOfTheEdge(CWidget* widget, int32_t boxWidth)
+{
+    auto* text = dynamic_cast<CTxWidget*>(widget);
+    if (!text) return;
+    gCString words;
+    (void)text->GetTextString(words);
+    const int32_t room = boxWidth - widget->frameRect.left - kPromptLineSlack;
+    float size = text->GetPointSize();
+    while (size > kSmallestLineSize && text->GetRenderer()->GetTextWidth(words) > room) {
+        size -= 0.5f;
+        SetFontSize(widget, size);
+    }
+}
+
 CSavePrompt* PromptOf(int64_t user) { return gMessagePointer<CSavePrompt>(user); }
 } // namespace
 
@@ -83,6 +101,7 @@ void CSavePrompt::AdjustForLanguage()
             (void)widget->SetPosition(lines.x, line.y, 0);
         }
     }
+    for (int32_t id : {kFirstLineId, kSecondLineId}) KeepClearOfTheEdge(root->FindById(id), root->GetWidth());
     float captionSize = 0.0f;
     int32_t captionY = 0;
     if (!CaptionLayoutFor(language, &captionSize, &captionY)) return;

@@ -37,6 +37,13 @@ bool CTZ2PanelHost::ReportMissingOpener(int64_t textId)
     return true;
 }
 
+int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerText)
+{
+    const int32_t rc = gShellOpen(target);
+    if (rc != kResultSuccess && ReportMissingOpener(noOpenerText)) return kResultSuccess;
+    return rc;
+}
+
 int32_t CTZ2PanelHost::AskImageFile(gCFRef* file)
 {
     gCFTypeList types;

@@ -91,6 +91,10 @@ public:
     // the text of textId, which names the missing opener, captioned as not available; true then.
     // False, and nothing shown, while the opener is there.
     static bool ReportMissingOpener(int64_t textId);
+    // The one way a path or an address goes to the desktop: the open's code, or 0 once a missing
+    // opener was told (with noOpenerText, as ReportMissingOpener), so the caller shows nothing more.
+    // Any other failure is the caller's to report.
+    [[nodiscard]] static int32_t OpenOnDesktop(const gCString& target, int64_t noOpenerText);
     // The image open dialog of new from image and the tracing image: every read-write image type and
     // all image files, the latter selected. The dialog's code.
     [[nodiscard]] static int32_t AskImageFile(gCFRef* file);

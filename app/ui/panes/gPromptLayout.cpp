@@ -1,6 +1,8 @@
 #include "app/ui/panes/gPromptLayout.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "app/ui/panes/CPromptButtons.h"
 #include "framework/core/gResult.h"
@@ -44,4 +46,72 @@ int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPr
     const int32_t labelHeight = wrappedHeight(maxWidth - fit.margin);
     if (int32_t rc = root->SetSize(maxWidth, label->frameRect.top + fit.belowLabel + labelHeight, 0)) return rc;
     return label->SetSize(maxWidth - fit.margin, labelHeight, 0);
+}
+
+namespace {
+
+// The longest start of word, at least one character, whose width is within limit.
+size_t FittingStart(std::u16string_view word, int32_t limit, const std::function<int32_t(const gCString&)>& measure)
+{
+    size_t low = 1;
+    size_t high = word.size();
+    while (low < high) {
+        const size_t mid = low + (high - low + 1) / 2;
+        if (measure(gCString(std::u16string(word.substr(0, mid)).c_str())) <= limit) low = mid;
+        else high = mid - 1;
+    }
+    return low;
+}
+
+} // namespace
+
+gCString gBreakPromptLines(const gCString& text, int32_t width, const std::function<int32_t(const gCString&)>& measure)
+{
+    const int32_t limit = width - kPromptLineSlack;
+    const auto fits = [&](const std::u16string& line) { return measure(gCString(line.c_str())) <= limit; };
+    std::u16string out;
+    std::u16string line;
+    const auto endLine = [&]() {
+        out += line;
+        out += u'\n';
+        line.clear();
+    };
+    const std::u16string_view all = text.View();
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t end = all.find_first_of(u"\r\n", at);
+        if (end == std::u16string_view::npos) end = all.size();
+        const std::u16string_view paragraph = all.substr(at, end - at);
+        size_t word = 0;
+        while (word < paragraph.size()) {
+            if (paragraph[word] == u' ') {
+                ++word;
+                continue;
+            }
+            size_t wordEnd = paragraph.find(u' ', word);
+            if (wordEnd == std::u16string_view::npos) wordEnd = paragraph.size();
+            std::u16string_view piece = paragraph.substr(word, wordEnd - word);
+            word = wordEnd;
+            std::u16string joined = line.empty() ? std::u16string(piece) : line + u' ' + std::u16string(piece);
+            if (fits(joined)) {
+                line = std::move(joined);
+                continue;
+            }
+            if (!line.empty()) endLine();
+            // A word wider than a whole line: cut where it stops fitting.
+            while (piece.size() > 1 && !fits(std::u16string(piece))) {
+                const size_t n = FittingStart(piece, limit, measure);
+                line = std::u16string(piece.substr(0, n));
+                endLine();
+                piece.remove_prefix(n);
+            }
+            line = std::u16string(piece);
+        }
+        out += line;
+        line.clear();
+        if (end == all.size()) break;
+        out += u'\n';
+        at = end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
+    }
+    return gCString(out.c_str());
 }

@@ -2,6 +2,9 @@
 // The layout rules the prompts share: the glows of two buttons that stand side by side at the foot
 // of a prompt, and a prompt that takes the size its label needs.
 #include <cstdint>
+#include <functional>
+
+#include "framework/core/gCString.h"
 
 class CPromptButtons;
 class CWidget;
@@ -25,3 +28,14 @@ struct CPromptLabelFit {
 // in a prompt between the smallest and the largest width, else wrapped to the largest width and as
 // tall as the wrapped text needs. Nothing is flushed. 0 or a code.
 [[nodiscard]] int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPromptLabelFit& fit);
+
+// Room a prompt's line keeps free at its right: the text renderer takes a line only while it stays
+// 2 pixels short of the width, and a line that reaches the box's edge looks cramped.
+inline constexpr int32_t kPromptLineSlack = 8;
+
+// The prompts' line breaker: text in lines (ended by line feeds) each at most width - kPromptLineSlack
+// wide as measure gives it. Lines break at spaces only and the space goes, so no line starts with
+// one and a name such as a package or an e-mail address stays whole; only a word wider than a whole
+// line is cut, where it stops fitting. The text's own line breaks stay (CR LF and CR become LF).
+[[nodiscard]] gCString gBreakPromptLines(const gCString& text, int32_t width,
+                                         const std::function<int32_t(const gCString&)>& measure);

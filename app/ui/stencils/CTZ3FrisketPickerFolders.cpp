@@ -203,9 +203,8 @@ int32_t CTZ3FrisketPicker::OpenUserCollectionFolder()
     gCFolderRef folder;
     bool ready = UserCollectionFolder(&folder) == kResultSuccess;
     if (ready && !gFolderExists(&folder)) ready = folder.Create() == kResultSuccess;
-    if (ready && gShellOpen(folder.GetFullPath()) == kResultSuccess) return 0;
-    // A folder that is there but cannot be shown for want of the desktop's opener is told as such.
-    if (ready && CTZ2PanelHost::ReportMissingOpener(kTextCollectionsNoOpener)) return 0;
+    if (ready && CTZ2PanelHost::OpenOnDesktop(folder.GetFullPath(), kTextCollectionsNoOpener) == kResultSuccess)
+        return 0;
     CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
     return 0;
 }

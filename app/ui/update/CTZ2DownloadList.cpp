@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "app/ui/update/CTZ2Download.h"
 #include "app/ui/update/gUpdatePaneKit.h"
@@ -93,7 +94,7 @@ int32_t CTZ2Download::OpenLink(const gCString* link)
     if (target.IsEmpty()) return kResultSuccess;
     // Whatever the entry says, only a web page is handed to the opener.
     if (!gIsWebAddress(target)) return kResultBadParameter;
-    return gShellOpen(target);
+    return CTZ2PanelHost::OpenOnDesktop(target, kTextWebNoOpener);
 }
 
 int32_t CTZ2Download::OnRowClick(int32_t, int32_t row)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ui/panes/CTZ2Checkbox.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/update/gUpdatePaneKit.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/CTimer.h"
@@ -438,7 +439,7 @@ int32_t CTZ2Update::OnCloseButtonHeartbeat(int64_t, CWidget* button)
 
 void CTZ2Update::OpenAddress(const gCString& address)
 {
-    if (gIsWebAddress(address)) (void)gShellOpen(address);
+    if (gIsWebAddress(address)) (void)CTZ2PanelHost::OpenOnDesktop(address, kTextWebNoOpener);
 }
 
 int32_t CTZ2Update::OnButtonDown(int64_t user, CWidget* button, CWidget** handledBy, const gCPoint*)

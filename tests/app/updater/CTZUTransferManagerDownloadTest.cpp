@@ -655,6 +655,9 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
         {"the rest and more in a later read",
          HttpTestServer::Send(header + "hel") + "\npause 100\n" + HttpTestServer::Send("loEXTRA") + trickle},
         {"a byte now and then after the length", HttpTestServer::Send(header + "hello") + trickle},
+        {"a range total of 0 on a 200 reply",
+         HttpTestServer::Send(header.substr(0, header.size() - 2) + "Content-Range: bytes 0-4/0\r\n\r\nhelloEXTRA") +
+             trickle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

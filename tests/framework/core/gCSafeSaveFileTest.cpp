@@ -11,6 +11,7 @@
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCSafeSaveFile.h"
 #include "framework/core/gResult.h"
+#include "framework/platform/FileHandles.h"
 
 namespace fs = std::filesystem;
 
@@ -136,36 +137,57 @@ TEST_F(SafeSaveTest, FailedRenameKeepsTheOldFile)
     ASSERT_EQ(file.Open(&ref), kResultSuccess);
     ASSERT_EQ(Write(file, "new"), kResultSuccess);
     for (const std::string& name : Names())
-        if (name != "album" && name != "picture.paper") fs::remove(folder / name);
+        if (name != "album" && name != "picture.paper") fs::remove_all(folder / name);
     EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
     EXPECT_EQ(Get(target), "old contents");
     EXPECT_EQ(Names(), (std::set<std::string>{"album", "picture.paper"}));
 }
 
-// The file written is the one made exclusively, and only it is renamed over the target: a name
-// swapped for a link after the file was made (by anyone who may write to the folder) redirects
+// What someone else who may write to the target's folder can do at a step of a save: put a folder of
+// their own, holding a link to another file, where the save's folder was.
+struct SwapAt {
+    static inline platform::FileBeside::eStep step = platform::FileBeside::eStep::kFileMade;
+    static inline std::string victim;
+    static inline int swaps = 0;
+    static void Hook(platform::FileBeside::eStep now, const std::string& folder, const std::string& file)
+    {
+        if (now != step) return;
+        ++swaps;
+        fs::rename(folder, folder + ".moved");
+        fs::create_directory(folder);
+        fs::create_symlink(victim, fs::path(folder) / file);
+    }
+};
+
+// The file written is the one made exclusively, and only it is renamed over the target: names
+// swapped while the save runs, right after the file was made or right before the rename, redirect
 // neither the data nor the rename.
 TEST_F(SafeSaveTest, ASwappedTemporaryNameIsNeitherWrittenNorRenamed)
 {
-    const std::string target = PathOf("picture.paper");
-    const std::string victim = PathOf("victim.txt");
-    Put(target, "old contents");
-    Put(victim, "secret");
-    const gCFRef ref = Ref(target);
-    gCSafeSaveFile file;
-    ASSERT_EQ(file.Open(&ref), kResultSuccess);
-    std::string temporary;
-    for (const std::string& name : Names())
-        if (name != "picture.paper" && name != "victim.txt") temporary = name;
-    ASSERT_FALSE(temporary.empty());
-    fs::rename(folder / temporary, folder / "moved");
-    fs::create_symlink(victim, folder / temporary);
-    ASSERT_EQ(Write(file, "new"), kResultSuccess);
-    EXPECT_EQ(Get(PathOf("moved")), "new");
-    EXPECT_EQ(file.Commit(), kResultReadWriteFailed);
-    EXPECT_FALSE(fs::is_symlink(target));
-    EXPECT_EQ(Get(target), "old contents");
-    EXPECT_EQ(Get(victim), "secret");
+    using eStep = platform::FileBeside::eStep;
+    for (const eStep step : {eStep::kFileMade, eStep::kBeforeRename}) {
+        SCOPED_TRACE(int(step));
+        const std::string target = PathOf("picture.paper");
+        const std::string victim = PathOf("victim.txt");
+        Put(target, "old contents");
+        Put(victim, "secret");
+        SwapAt::step = step;
+        SwapAt::victim = victim;
+        SwapAt::swaps = 0;
+        platform::FileBeside::stepHook = &SwapAt::Hook;
+        const gCFRef ref = Ref(target);
+        gCSafeSaveFile file;
+        ASSERT_EQ(file.Open(&ref), kResultSuccess);
+        ASSERT_EQ(Write(file, "new"), kResultSuccess);
+        EXPECT_EQ(file.Commit(), kResultSuccess);
+        platform::FileBeside::stepHook = nullptr;
+        EXPECT_EQ(SwapAt::swaps, 1);
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(Get(target), "new");
+        EXPECT_EQ(Get(victim), "secret");
+        for (const std::string& name : Names())
+            if (name != "picture.paper" && name != "victim.txt") fs::remove_all(folder / name);
+    }
 }
 
 // A link replaced by a save lends the new file none of the rights of what it leads to.

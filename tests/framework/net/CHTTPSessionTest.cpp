@@ -56,6 +56,22 @@ int32_t OnStateChanged(CHTTPSession* session)
     return 0;
 }
 
+gCString Text(const std::string& s) { return gNetTextFromBytes(s); }
+
+// One response, as the server writes it, and what the session makes of it.
+struct ResponseCase {
+    const char* name;
+    std::string script; // the connection block after read-request
+    int readUntilClose;
+    std::vector<int> statesInclude;
+    int failed;
+    int aborted;
+    int finished;
+    uint64_t received;
+    uint64_t contentLength;
+    std::string body;
+};
+
 class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override { gStateOutcome = &outcome; }
@@ -96,12 +112,38 @@ protected:
         return std::string(reinterpret_cast<const char*>(s.bodyBuffer.block->data), size_t(s.bodyBuffer.size));
     }
 
+    // Each reply served in turn to a fresh session (no folder: a body stays in memory).
+    template <size_t N>
+    void RunResponses(const ResponseCase (&cases)[N])
+    {
+        for (const ResponseCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            outcome = Outcome{};
+            codes.clear();
+            HttpTestServer server("connection\nread-request\n" + c.script + "close\n");
+            ASSERT_TRUE(server.Started());
+            CHTTPSession s;
+            Watch(s);
+            s.readUntilClose = c.readUntilClose;
+            s.SetTargetName(u"ignored.bin"); // no folder: a body nobody takes stays in memory
+            ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), u"ignored.bin", 0), 0);
+            ASSERT_TRUE(RunToClose(s));
+            for (int st : c.statesInclude)
+                EXPECT_NE(std::find(outcome.states.begin(), outcome.states.end(), st), outcome.states.end()) << st;
+            EXPECT_EQ(outcome.failed, c.failed);
+            EXPECT_EQ(outcome.aborted, c.aborted);
+            EXPECT_EQ(outcome.finished, c.finished);
+            EXPECT_EQ(s.received, c.received);
+            EXPECT_EQ(s.contentLength, c.contentLength);
+            EXPECT_EQ(Body(s), c.body);
+            if (c.finished) EXPECT_EQ(outcome.complete, 1);
+        }
+    }
+
     nettest::PrivateQueue queue;
     Outcome outcome;
     std::vector<int32_t> codes;
 };
-
-gCString Text(const std::string& s) { return gNetTextFromBytes(s); }
 
 TEST_F(SessionFixture, RequestLinesAreExact)
 {
@@ -156,23 +198,11 @@ TEST_F(SessionFixture, TargetNameBecomesASafeFileName)
     EXPECT_EQ(s.fileName.View(), u"a_b_c_d_e_f");
 }
 
-// One response, as the server writes it, and what the session makes of it.
-struct ResponseCase {
-    const char* name;
-    std::string script; // the connection block after read-request
-    int readUntilClose;
-    std::vector<int> statesInclude;
-    int failed;
-    int aborted;
-    int finished;
-    uint64_t received;
-    uint64_t contentLength;
-    std::string body;
-};
 
 TEST_F(SessionFixture, ResponseTable)
 {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string part = "HTTP/1.1 206 Partial\r\n";
     const ResponseCase cases[] = {
         {"split header", HttpTestServer::Send(ok + "Content-Le") + "pause 60\n" +
                              HttpTestServer::Send("ngth: 5\r\n\r") + "pause 60\n" + HttpTestServer::Send("\nhello"),
@@ -187,10 +217,10 @@ TEST_F(SessionFixture, ResponseTable)
         {"rejected status, more data: one onFailed",
          HttpTestServer::Send("HTTP/1.1 500 Oops\r\n\r\n") + "pause 50\nbody 200000\n", 0, {5}, 1, 0, 0, 0, 0, ""},
         {"not HTTP", HttpTestServer::Send("SMTP ready\r\n\r\n"), 0, {2}, 1, 0, 0, 0, 0, ""},
-        {"length then range", HttpTestServer::Send(ok + "Content-Length: 10\r\nContent-Range: bytes 10-19/20\r\n\r\n") +
+        {"length then range", HttpTestServer::Send(part + "Content-Length: 10\r\nContent-Range: bytes 10-19/20\r\n\r\n") +
                                   "body 20\n",
          0, {4}, 0, 0, 1, 20, 20, "abcdefghijklmnopqrst"},
-        {"range then length", HttpTestServer::Send(ok + "Content-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n") +
+        {"range then length", HttpTestServer::Send(part + "Content-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n") +
                                   "body 20\n",
          0, {4}, 0, 0, 1, 20, 20, "abcdefghijklmnopqrst"},
         {"lower-case names", HttpTestServer::Send("HTTP/1.1 200 OK\r\ncontent-length: 4\r\n\r\nabcd"), 0, {4}, 0, 0, 1,
@@ -211,28 +241,44 @@ TEST_F(SessionFixture, ResponseTable)
         {"read until close", HttpTestServer::Send(ok + "\r\nabc"), 1, {4}, 0, 0, 1, 3, 0, "abc"},
         {"closed before a header", "close\n", 0, {2}, 0, 0, 0, 0, 0, ""},
     };
-    for (const ResponseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        outcome = Outcome{};
-        codes.clear();
-        HttpTestServer server("connection\nread-request\n" + c.script + "close\n");
-        ASSERT_TRUE(server.Started());
-        CHTTPSession s;
-        Watch(s);
-        s.readUntilClose = c.readUntilClose;
-        s.SetTargetName(u"ignored.bin"); // no folder: a body nobody takes stays in memory
-        ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), u"ignored.bin", 0), 0);
-        ASSERT_TRUE(RunToClose(s));
-        for (int st : c.statesInclude)
-            EXPECT_NE(std::find(outcome.states.begin(), outcome.states.end(), st), outcome.states.end()) << st;
-        EXPECT_EQ(outcome.failed, c.failed);
-        EXPECT_EQ(outcome.aborted, c.aborted);
-        EXPECT_EQ(outcome.finished, c.finished);
-        EXPECT_EQ(s.received, c.received);
-        EXPECT_EQ(s.contentLength, c.contentLength);
-        EXPECT_EQ(Body(s), c.body);
-        if (c.finished) EXPECT_EQ(outcome.complete, 1);
-    }
+    RunResponses(cases);
+}
+
+// An announced length, 0 included, ends the body there whether or not the reply is read until the
+// close; a length that is no number is refused; only a 206 reply takes its length from its range.
+TEST_F(SessionFixture, AnnouncedLengthsBoundTheBody)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string part = "HTTP/1.1 206 Partial\r\n";
+    const std::string extra = "helloEXTRAMORE";
+    const ResponseCase cases[] = {
+        {"length 0", HttpTestServer::Send(ok + "Content-Length: 0\r\n\r\n" + extra), 0, {4}, 0, 0, 1, 0, 0, ""},
+        {"length 0, until close", HttpTestServer::Send(ok + "Content-Length: 0\r\n\r\n" + extra), 1, {4}, 0, 0, 1, 0,
+         0, ""},
+        {"length 5", HttpTestServer::Send(ok + "Content-Length: 5\r\n\r\n" + extra), 0, {4}, 0, 0, 1, 5, 5, "hello"},
+        {"length 5, until close", HttpTestServer::Send(ok + "Content-Length: 5\r\n\r\n" + extra), 1, {4}, 0, 0, 1, 5,
+         5, "hello"},
+        {"negative length", HttpTestServer::Send(ok + "Content-Length: -5\r\n\r\n" + extra), 1, {2}, 1, 0, 0, 0, 0,
+         ""},
+        {"length not a number", HttpTestServer::Send(ok + "Content-Length: 5x\r\n\r\n" + extra), 1, {2}, 1, 0, 0, 0,
+         0, ""},
+        {"empty length", HttpTestServer::Send(ok + "Content-Length:\r\n\r\n" + extra), 0, {2}, 1, 0, 0, 0, 0, ""},
+        {"200: a range total 0 replaces no length",
+         HttpTestServer::Send(ok + "Content-Length: 5\r\nContent-Range: bytes 0-4/0\r\n\r\n" + extra), 1, {4}, 0, 0,
+         1, 5, 5, "hello"},
+        {"200: a range alone gives no length",
+         HttpTestServer::Send(ok + "Content-Range: bytes 0-4/5\r\n\r\n" + extra), 1, {4}, 0, 0, 1, 14, 0, extra},
+        {"206: range total 0", HttpTestServer::Send(part + "Content-Range: bytes 0-0/0\r\n\r\n" + extra), 1, {4}, 0, 0,
+         1, 0, 0, ""},
+        {"206: range total 5", HttpTestServer::Send(part + "Content-Range: bytes 0-4/5\r\n\r\n" + extra), 0, {4}, 0, 0,
+         1, 5, 5, "hello"},
+        {"206: negative total", HttpTestServer::Send(part + "Content-Range: bytes 0-4/-5\r\n\r\n" + extra), 1, {2}, 1,
+         0, 0, 0, 0, ""},
+        {"206: total unknown", HttpTestServer::Send(part + "Content-Length: 5\r\nContent-Range: bytes 0-4/*\r\n\r\n" +
+                                                    extra),
+         1, {4}, 0, 0, 1, 5, 5, "hello"},
+    };
+    RunResponses(cases);
 }
 
 // The body step alone, fed by hand: progress in thousandths, then the end of the transfer.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,6 +313,36 @@ TEST_F(BackdropDocuments, StencilFromAFileThatCannotBeReadOrLoaded)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("not an image"), std::string::npos);
     EXPECT_TRUE(backbone.sent.empty());
+}
+
+// Every help road that hands a file or an address to the desktop tells a missing opener the same
+// way: the text that names it, under the caption of code 10, instead of the shell's "Invalid request".
+TEST_F(BackdropDocuments, EveryHelpDocumentWithoutTheOpenerNamesIt)
+{
+    Put("Resources/Languages/EN/Guide.pdf");
+    SetText(kManualName, u"Guide.pdf");
+    SetText(kSupportAddress, u"https://example.com/help");
+    SetText(kHelpDocument, u"Help.html");
+    SetText(3100020300, u"manual: install xdg-open");
+    SetText(3100020301, u"getting started: install xdg-open");
+    SetText(3100020302, u"web page: install xdg-open");
+    struct Case {
+        std::function<int32_t()> command;
+        const char* told;
+    };
+    const Case cases[] = {
+        {[this] { return backdrop->OpenManual(); }, "manual: install xdg-open"},
+        {[this] { return backdrop->OpenHelpDocument(); }, "getting started: install xdg-open"},
+        {[this] { return backdrop->OpenSupportPage(); }, "web page: install xdg-open"},
+    };
+    shell.openResult = platform::Shell::kOpenNoAssociation;
+    shell.hasOpener = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        app.errors.clear();
+        EXPECT_EQ(c.command(), 0);
+        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, c.told}}));
+    }
 }
 
 } // namespace

@@ -177,13 +177,19 @@ TEST_F(UpdateFlow, ASignedUpdateStartsAfterTheSavePromptWithItsArguments)
     EXPECT_EQ(s.backdrop->OnMessage(kMsgSaveAnswerDiscard, nullptr, int64_t(ePendingAction::kRunUpdate), 1), 0);
     EXPECT_EQ(Count(kMsgRunUpdateCommand), 1);
     EXPECT_TRUE(s.stage.app.IsQuitting());
+    // The started program runs on its own: the file may be there before all of it is written.
+    const std::string expected = "--from-update\ntwo words\n";
+    std::string written;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(saveFolder / "marker") && std::chrono::steady_clock::now() < until)
+    for (;;) {
+        std::ifstream marker(saveFolder / "marker");
+        std::stringstream content;
+        content << marker.rdbuf();
+        written = content.str();
+        if (written == expected || std::chrono::steady_clock::now() >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream marker(saveFolder / "marker");
-    std::stringstream written;
-    written << marker.rdbuf();
-    EXPECT_EQ(written.str(), "--from-update\ntwo words\n");
+    }
+    EXPECT_EQ(written, expected) << "the update did not write its arguments within 10 s";
 }
 
 TEST_F(UpdateFlow, AnUnsignedUpdateStartsNothingAndOffersTheUpdatePage)

@@ -555,3 +555,23 @@ TEST_F(LayerTransformPanelTest, EveryRowOfTheMoreMenuAnswersHandled)
 }
 
 } // namespace
+
+namespace {
+
+// Keys change the history without a click that would redraw the panel: a label that changes
+// availability is painted at once, not left waiting in the window's pending area.
+TEST_F(LayerTransformPanelTest, KeysRedrawTheUndoAndRedoLabelsAtOnce)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    s.backdrop->EnableFlush();
+    s.backdrop->Flush();
+    ASSERT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0);
+    for (const int32_t key : {int32_t('H'), int32_t('V'), 26}) { // H, V, Ctrl+Z
+        EXPECT_EQ(Key(key), kResultSuccess);
+        EXPECT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0) << key;
+    }
+    EXPECT_EQ(Control(3000000106)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+    EXPECT_EQ(Control(3000000107)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/widgets/classes/CTxWidget.h"
@@ -223,6 +224,32 @@ TEST(SavePromptLanguages, QuestionLinesAndCaptionsFollowTheLanguage)
     }
     gSetInterfaceLanguageSource(nullptr);
     gLanguage = kTextLanguageEnglish;
+}
+
+// A question line never reaches the box's right edge: a German first line too wide at the German size
+// is set smaller until the prompts' room stays free there.
+TEST(SavePromptLanguages, AQuestionLineKeepsClearOfTheRightEdge)
+{
+    PromptStage stage;
+    const gCString german(u"\u00C4nderungen an Ihrem neuen Bild speichern,");
+    const int32_t key = int32_t(uint32_t(CSavePrompt::kFirstLineId));
+    if (stage.stage.app.stringTable.SetString(key, german) != kResultSuccess) {
+        ASSERT_EQ(stage.stage.app.stringTable.ids.Add(key), 0);
+        ASSERT_EQ(stage.stage.app.stringTable.texts.Add(german), 0);
+    }
+    gSetInterfaceLanguageSource([] { return int64_t(3000000040); });
+    CSavePrompt prompt;
+    ASSERT_EQ(prompt.Create(nullptr, nullptr), kResultSuccess);
+    auto* first = dynamic_cast<CTxWidget*>(prompt.root->FindById(CSavePrompt::kFirstLineId));
+    ASSERT_NE(first, nullptr);
+    gCString shown;
+    (void)first->GetTextString(shown);
+    EXPECT_EQ(shown.View(), german.View());
+    EXPECT_LT(first->GetPointSize(), 18.0f);
+    EXPECT_LE(first->frameRect.left + first->GetRenderer()->GetTextWidth(shown),
+              prompt.root->GetWidth() - kPromptLineSlack);
+    ASSERT_EQ(stage.stage.backdrop->DeleteChild(prompt.root, 0), kResultSuccess);
+    gSetInterfaceLanguageSource(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -246,4 +247,33 @@ TEST(RulerPicture, Goldens)
         tztest::ExpectGolden(r.Draw(), std::string("stencils/") + name);
     }
     CFrisketWidget::ClearGlyphCache();
+}
+
+// A ruler's cost is bounded by its picture, which the view bounds, not by its stored scale and
+// length: ticks lie at least 10 pixels apart, so a side walks no more places than the picture's
+// diagonal holds, plus a few at each end.
+TEST(RulerPicture, TicksWalkedAreBoundedByThePicture)
+{
+    SyntheticGlyphs glyphs;
+    struct Case {
+        float scale, length, rotation;
+    };
+    const Case cases[] = {
+        {1.0f, 350.0f, 0.0f},   {1e20f, 1e20f, 0.1f}, {1.0f, 1e20f, 0.1f},  {1.0f, 1e20f, 0.0f},
+        {1e20f, 350.0f, 0.3f},  {3.0f, 1e7f, 0.37f},  {1e-3f, 1e20f, 0.6f}, {1.0f, 1e9f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", length " << c.length << ", turn " << c.rotation);
+        RulerOnCanvas r;
+        r.ruler.scale = c.scale;
+        r.ruler.rulerLength = c.length;
+        r.ruler.rotation = c.rotation;
+        CImage& picture = r.Draw();
+        const double diagonal = std::hypot(double(picture.width), double(picture.height));
+        EXPECT_LE(r.ruler.rulerTicksWalked, 2 * int64_t(diagonal / 10.0 + 64.0));
+    }
+    // The plain ruler walks its whole scale: every tick of it is in the picture.
+    RulerOnCanvas plain;
+    plain.Draw();
+    EXPECT_GT(plain.ruler.rulerTicksWalked, 20);
 }

@@ -174,6 +174,45 @@ TEST_F(UpdatePaneTest, AHugeReplyShowsAScreenfulInsideTheWindow)
     EXPECT_EQ(CTZ2Update::Shortened(gCString(u"abcd"), 4).View(), std::u16string_view(u"abcd"));
 }
 
+// Each bound on an item holds on its own: the lines of its own in a window with room for many more,
+// and the height in a window too small for an item of few lines.
+TEST_F(UpdatePaneTest, AnItemIsCutToSixLinesAndToTheWindowEachOnItsOwn)
+{
+    CBackdrop* window = stage.Stage().backdrop;
+    std::u16string lines;
+    for (int i = 0; i < 20; ++i) lines += u"a\n";
+    std::u16string words;
+    while (words.size() + 5 <= size_t(CTZ2Update::kMaxNewsCharacters)) words += u"word ";
+    struct Case {
+        const char* what;
+        int32_t windowHeight;
+        std::u16string item;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"twenty short lines, a tall window", 1200, lines, u"a\na\na\na\na\na\u2026"},
+        {"one line of words, a small window", 200, words, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(window->SetSize(window->GetWidth(), c.windowHeight, 0), kResultSuccess);
+        gCArray<gCString> list = Results({u"2.1, NO", u"https://a.test/"});
+        ASSERT_EQ(list.Add(gCString(c.item.c_str())), 0);
+        ASSERT_EQ(pane.ShowState(&list, 1, 0), kResultSuccess);
+        ASSERT_EQ(pane.newsWidgets.Count(), 1);
+        const std::u16string shown = gCString::FromUtf8(TextOf(pane.newsWidgets.GetAt(0))).View().data();
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            // Cut short of the whole item, at the room the smallest window leaves.
+            EXPECT_LT(shown.size(), c.item.size());
+            EXPECT_EQ(shown.back(), u'\u2026');
+            CWidget* item = pane.newsWidgets.GetAt(0);
+            EXPECT_LE(item->GetPosition().y + item->GetHeight(), 92); // the lowest the content may end
+        }
+    }
+}
+
 TEST(UpdatePaneHeadline, TheProductNameLosesItsNumberWhenTheVersionRepeatsIt)
 {
     struct Case {
