@@ -99,13 +99,18 @@ void CAppWin::HeartbeatThread()
         clock.Sleep(kHeartbeatPeriodMs);
         WaitForDueTick();
         if (running.load() == 0) break;
-        int32_t expected = 0;
-        if (tickPending.compare_exchange_strong(expected, 1)) {
-            platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
-            heartbeatsPosted.fetch_add(1);
-        }
+        (void)PostTick();
     }
     heartbeatAlive.store(0);
+}
+
+bool CAppWin::PostTick()
+{
+    int32_t expected = 0;
+    if (!tickPending.compare_exchange_strong(expected, 1)) return false;
+    platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+    heartbeatsPosted.fetch_add(1);
+    return true;
 }
 
 int32_t CAppWin::Run(const gCString& commandLine)

@@ -280,6 +280,41 @@ TEST_F(LoopFixture, ALoopInsideATickStillGetsTicks)
     app.StopHeartbeat();
 }
 
+// The heartbeat posts while the loop handles what came before the tick it posted last: that tick is
+// still queued, so no second one joins it.
+TEST_F(LoopFixture, AHeartbeatDuringAPumpNeverQueuesASecondTick)
+{
+    app.SetModeFlag();
+    const auto queuedTicks = [this] {
+        int32_t ticks = 0;
+        platform::Event m;
+        std::vector<platform::Event> all;
+        while (services.queue.Peek({}, &m, true)) all.push_back(m);
+        for (const platform::Event& e : all) {
+            ticks += e.message == platform::kMsgTimer && e.wParam == platform::kHeartbeatTimerId;
+            services.queue.Post(e);
+        }
+        return ticks;
+    };
+    Post(platform::kMsgMouseMove, 0);
+    ASSERT_TRUE(app.PostTick());
+    int32_t ticksDuringPump = -1;
+    bool postedDuringPump = true;
+    app.hook = [&](const Event& m) {
+        if (m.message != platform::kMsgMouseMove) return 0;
+        postedDuringPump = app.PostTick();
+        ticksDuringPump = queuedTicks();
+        return 0;
+    };
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_FALSE(postedDuringPump);
+    EXPECT_EQ(ticksDuringPump, 1);
+    EXPECT_EQ(app.heartbeatsPosted.load(), 1);
+    // The tick taken, the next post goes through.
+    EXPECT_EQ(queuedTicks(), 0);
+    EXPECT_TRUE(app.PostTick());
+}
+
 TEST_F(LoopFixture, RunFailureRoads)
 {
     struct Case {
