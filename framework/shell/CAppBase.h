@@ -232,6 +232,9 @@ public:
     CMessageHub hub;
     int32_t tickCounter = 0;
     uint32_t lastActivity = 0; // millisecond tick of the last message other than the heartbeat
+    // While the loop hands on a key from the keyboard: the modifiers held when it went down
+    // (eInputModifier bits); -1 otherwise.
+    int32_t keyModifiers = -1;
     gCTablet* tablet = nullptr;
 
 private:

@@ -213,7 +213,17 @@ int32_t CAppWin::PumpMessage()
         if (requestHolds_ > 0 && IsHeldRequest(m.message)) {
             heldRequests_.push_back(std::move(m));
         } else {
-            Dispatch(m);
+            {
+                // Only the keyboard's own messages answer for the modifiers; a handler's nested loop
+                // asks the keyboard again for anything else.
+                struct KeyModifiers {
+                    CAppBase* app;
+                    int32_t outer;
+                    ~KeyModifiers() { app->keyModifiers = outer; }
+                } restore{this, keyModifiers};
+                keyModifiers = m.modifiers;
+                Dispatch(m);
+            }
             if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
                 if (int32_t e = gResolverDispatch(m)) return e;
             }
