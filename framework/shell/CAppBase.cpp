@@ -280,8 +280,13 @@ uint32_t CAppBase::NextTickDue()
 {
     const uint32_t now = gGetMilliseconds();
     if (quit || now - lastActivity < kActivityTicksMs) return 0;
+    return NextTickWanted();
+}
+
+uint32_t CAppBase::NextTickWanted()
+{
     if (CWidgetMapProbe* probe = CWidgetMapProbe::Active(); probe && probe->Busy()) return 0;
-    if (gCAnimated::AnyMoving(now)) return 0;
+    if (gCAnimated::AnyMoving(gGetMilliseconds())) return 0;
     uint32_t due = OnNextTickDue();
     for (CWindowBase* w : gWindowList()) {
         if (w && w->root) due = std::min(due, w->root->NextHeartbeatDue());
