@@ -27,8 +27,11 @@ constexpr uint32_t kTastelessColour = 0xFF08FEu;
 constexpr int32_t kResultTasteless = 26;
 constexpr float kMinTransformScale = 0.05f;
 constexpr float kMaxTransformScale = 20.0f;
-// The longest a drag whose pointer rests sleeps before it ticks the heartbeat again.
-constexpr uint32_t kRestingDragWaitMs = 10;
+// How long a drag whose pointer rests sleeps before it ticks the heartbeat again, unless input comes
+// first: until the heartbeat's work falls due, but at least the shortest (something moves on every
+// tick) and at most the longest (nothing waits for a tick).
+constexpr uint32_t kShortestRestMs = 10;
+constexpr uint32_t kLongestRestMs = 1000;
 
 // The gesture under way: the view it started from and the pan already applied.
 struct GestureStart {
@@ -127,8 +130,13 @@ public:
     {
         if (app_) (void)app_->RunHeartbeatTick();
     }
-    // Nothing moved: sleep until input comes instead of asking again at once.
-    void Rest() const { platform::WaitForInput(kRestingDragWaitMs); }
+    // Nothing moved: sleep until input comes or the heartbeat's work falls due (the exact preview of a
+    // layer at rest) instead of asking again at once.
+    void Rest() const
+    {
+        const uint32_t due = app_ ? app_->NextTickWanted() : kLongestRestMs;
+        platform::WaitForInput(std::clamp(due, kShortestRestMs, kLongestRestMs));
+    }
     void ViewChange(int32_t ends) { (void)canvas_.SendToBackbone(kMsgViewChange, &canvas_, ends); }
     void RefreshCursor() { ::RefreshCursor(canvas_); }
     CAppBase* App() const { return app_; }

@@ -128,15 +128,21 @@ void CCellTransform::ReleaseTile(CPaintCellMap* to, int32_t index)
     else delete tile;
 }
 
-CPaintCellMap::CPaintCellTile* CCellTransform::NewTile(CPaintCellMap* to, int32_t index)
+CPaintCell* CCellTransform::NewTile(CPaintCellMap* to, int32_t index, const gCRect& written, int32_t firstX)
 {
-    if (spare) {
-        if (CPaintCellMap::CPaintCellTile* kept = spare->Take()) {
-            to->tiles.data[index] = kept;
-            return kept;
-        }
-    }
-    return to->GetTile(index, false);
+    CPaintCellMap::CPaintCellTile* tile = spare ? spare->Take() : nullptr;
+    if (tile) to->tiles.data[index] = tile;
+    else tile = to->GetUnclearedTile(index);
+    CPaintCell* cells = LockedCells(tile);
+    if (!cells) return nullptr;
+    // The walk writes every cell of the rectangle but those of its first row before firstX; clearing
+    // only the rest spares a pass over memory that is about to be written anyway.
+    const int32_t x0 = (index % gridColumns) << kShift;
+    const int32_t y0 = (index / gridColumns) << kShift;
+    ClearOutside(cells, gCRect{written.left - x0, written.top - y0, written.right - x0, written.bottom - y0});
+    CPaintCell* firstRow = cells + ((written.top - y0) << kShift);
+    std::fill(firstRow + (written.left - x0), firstRow + (firstX - x0), CPaintCell{});
+    return cells;
 }
 
 void CCellTransform::TakeSourceTiles(const CPaintCellMap& from)
@@ -254,7 +260,8 @@ void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, i
                 }
                 if (x == tileRight) continue;
                 started[size_t(index)] = 1;
-                if (!tileCells) tileCells = destination[size_t(index)] = LockedCells(NewTile(to, index));
+                if (!tileCells)
+                    tileCells = destination[size_t(index)] = NewTile(to, index, gCRect{tileLeft, y, tileRight, bottom}, x);
             }
             if (!tileCells) break; // a tile without memory drops its cells
             CPaintCell* out = tileCells + rowOffset;

@@ -60,9 +60,11 @@ private:
     // Tile pointers of both maps, taken on the calling thread before the bands run.
     void TakeSourceTiles(const CPaintCellMap& from);
     void PrepareDestination(CPaintCellMap* to, const gCRect& walked);
-    // A destination tile let go of, and one made for a slot (its cells cleared).
+    // A destination tile let go of, and one made for a slot whose cells the walk writes over written
+    // (tile rows of one band) from firstX of its first row on: a kept tile when the pool has one, and
+    // cleared only where the walk leaves it. Its cells, or null without memory.
     void ReleaseTile(CPaintCellMap* to, int32_t index);
-    CPaintCellMap::CPaintCellTile* NewTile(CPaintCellMap* to, int32_t index);
+    CPaintCell* NewTile(CPaintCellMap* to, int32_t index, const gCRect& written, int32_t firstX);
 
     double c = 1.0;
     double s = 0.0;

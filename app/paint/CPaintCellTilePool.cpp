@@ -24,7 +24,6 @@ CPaintCellTilePool::Tile* CPaintCellTilePool::Take()
         tile = std::move(tiles_.back());
         tiles_.pop_back();
     }
-    tile->Clear();
     return tile.release();
 }
 

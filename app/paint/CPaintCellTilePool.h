@@ -16,7 +16,8 @@ public:
 
     // Takes over a tile; one without pixels is deleted.
     void Put(Tile* tile);
-    // A kept tile with every cell cleared, or null when none is kept.
+    // A kept tile, its cells as its last user left them (the taker clears what it does not write), or
+    // null when none is kept.
     Tile* Take();
     // Moves every tile of a map into the pool (the map keeps its size, with no tiles).
     void TakeAllFrom(CPaintCellMap* map);

@@ -59,6 +59,9 @@ struct Event {
     int64_t lParam = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // Key and character messages from the keyboard: the Shift, Ctrl and Alt bits (eInputModifier)
+    // held when the key went down. -1: not known (a message the program made itself).
+    int32_t modifiers = -1;
     std::vector<std::string> files; // UTF-8
 };
 

@@ -177,10 +177,18 @@ int32_t SynthesizedCharacter(int32_t virtualKey, uint32_t modifiers)
     return 0;
 }
 
+// The keyboard's messages carry the modifiers of their key: a busy program handles them after the
+// user has let go of Ctrl or Shift.
+void MarkModifiers(std::vector<Event>* out, size_t first, uint32_t modifiers)
+{
+    for (size_t i = first; i < out->size(); ++i) (*out)[i].modifiers = int32_t(modifiers);
+}
+
 void TranslateInput(const RawInput& in, std::vector<Event>* out)
 {
     Event e;
     e.window = in.window;
+    const size_t first = out->size();
     switch (in.kind) {
     case RawInput::kKeyDown:
     case RawInput::kKeyUp: {
@@ -194,12 +202,14 @@ void TranslateInput(const RawInput& in, std::vector<Event>* out)
         if (in.kind == RawInput::kKeyDown && !(in.modifiers & kModAlt)) {
             if (const int32_t c = SynthesizedCharacter(vk, in.modifiers)) AppendChar(out, in.window, uint32_t(c));
         }
+        MarkModifiers(out, first, in.modifiers);
         return;
     }
     case RawInput::kText:
         // Alt+key is a system key: no character (the window's key-down handling maps it).
         if (in.modifiers & kModLeftAlt) return;
         AppendText(out, in.window, in.text);
+        MarkModifiers(out, first, in.modifiers);
         return;
     case RawInput::kMotion:
         e.message = kMsgMouseMove;

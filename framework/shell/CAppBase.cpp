@@ -167,7 +167,18 @@ bool CAppBase::HasPendingButtonMessage()
     const uint32_t window = main ? main->NativeId() : 0;
     return platform::EventQueue::Get().Peek({window, platform::kMsgLButtonDown, kLastButtonMessage}, nullptr, false);
 }
-bool CAppBase::IsKeyDown(int32_t vk) { return platform::InputState::Get().IsKeyDown(vk); }
+bool CAppBase::IsKeyDown(int32_t vk)
+{
+    // A key's handler sees Shift, Ctrl and Alt as they were at the key: a busy program handles a quick
+    // Ctrl+Q after the user has let go of Ctrl.
+    if (keyModifiers >= 0) {
+        const auto held = [this](uint32_t bits) { return (uint32_t(keyModifiers) & bits) != 0; };
+        if (vk == platform::kVkShift) return held(platform::kModShift);
+        if (vk == platform::kVkControl) return held(platform::kModControl);
+        if (vk == platform::kVkMenu) return held(platform::kModAlt | platform::kModLeftAlt);
+    }
+    return platform::InputState::Get().IsKeyDown(vk);
+}
 bool CAppBase::IsShiftDown() { return IsKeyDown(platform::kVkShift); }
 bool CAppBase::IsControlDown() { return IsKeyDown(platform::kVkControl); }
 bool CAppBase::IsAltDown() { return IsKeyDown(platform::kVkMenu); }
@@ -269,8 +280,13 @@ uint32_t CAppBase::NextTickDue()
 {
     const uint32_t now = gGetMilliseconds();
     if (quit || now - lastActivity < kActivityTicksMs) return 0;
+    return NextTickWanted();
+}
+
+uint32_t CAppBase::NextTickWanted()
+{
     if (CWidgetMapProbe* probe = CWidgetMapProbe::Active(); probe && probe->Busy()) return 0;
-    if (gCAnimated::AnyMoving(now)) return 0;
+    if (gCAnimated::AnyMoving(gGetMilliseconds())) return 0;
     uint32_t due = OnNextTickDue();
     for (CWindowBase* w : gWindowList()) {
         if (w && w->root) due = std::min(due, w->root->NextHeartbeatDue());

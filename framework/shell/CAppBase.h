@@ -107,6 +107,9 @@ public:
     // Milliseconds until the heartbeat must tick again: 0 as soon as it can, kNoTickDue while nothing
     // needs it (no message of late, no animation moving, no window or application asking).
     [[nodiscard]] virtual uint32_t NextTickDue();
+    // The same without the ticks that follow input: what the windows, the animations and the
+    // application wait for. A loop that holds the UI thread while the pointer rests sleeps until then.
+    [[nodiscard]] uint32_t NextTickWanted();
     // What the application itself needs on top of that; kNoTickDue by default.
     [[nodiscard]] virtual uint32_t OnNextTickDue() { return kNoTickDue; }
     // A message other than the heartbeat came: the interface gets ticks for a while to follow it.
@@ -232,6 +235,9 @@ public:
     CMessageHub hub;
     int32_t tickCounter = 0;
     uint32_t lastActivity = 0; // millisecond tick of the last message other than the heartbeat
+    // While the loop hands on a key from the keyboard: the modifiers held when it went down
+    // (eInputModifier bits); -1 otherwise.
+    int32_t keyModifiers = -1;
     gCTablet* tablet = nullptr;
 
 private:

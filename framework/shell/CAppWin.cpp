@@ -99,13 +99,18 @@ void CAppWin::HeartbeatThread()
         clock.Sleep(kHeartbeatPeriodMs);
         WaitForDueTick();
         if (running.load() == 0) break;
-        int32_t expected = 0;
-        if (tickPending.compare_exchange_strong(expected, 1)) {
-            platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
-            heartbeatsPosted.fetch_add(1);
-        }
+        (void)PostTick();
     }
     heartbeatAlive.store(0);
+}
+
+bool CAppWin::PostTick()
+{
+    int32_t expected = 0;
+    if (!tickPending.compare_exchange_strong(expected, 1)) return false;
+    platform::EventQueue::Get().PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+    heartbeatsPosted.fetch_add(1);
+    return true;
 }
 
 int32_t CAppWin::Run(const gCString& commandLine)
@@ -208,7 +213,17 @@ int32_t CAppWin::PumpMessage()
         if (requestHolds_ > 0 && IsHeldRequest(m.message)) {
             heldRequests_.push_back(std::move(m));
         } else {
-            Dispatch(m);
+            {
+                // Only the keyboard's own messages answer for the modifiers; a handler's nested loop
+                // asks the keyboard again for anything else.
+                struct KeyModifiers {
+                    CAppBase* app;
+                    int32_t outer;
+                    ~KeyModifiers() { app->keyModifiers = outer; }
+                } restore{this, keyModifiers};
+                keyModifiers = m.modifiers;
+                Dispatch(m);
+            }
             if (m.message == platform::kMsgLookupAnswer && gResolverDispatch) {
                 if (int32_t e = gResolverDispatch(m)) return e;
             }

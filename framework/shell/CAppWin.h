@@ -57,6 +57,9 @@ public:
     static bool IsHeldRequest(uint32_t message);
 
     void StartHeartbeat();
+    // The heartbeat thread's post: a tick only when the loop has taken the one before. True when it
+    // posted.
+    bool PostTick();
     void StopHeartbeat();
     // When the next heartbeat is due, in milliseconds from now (kNoTickDue: none). The thread sleeps
     // until then instead of beating every period for nobody.

@@ -64,6 +64,10 @@ settle() {
   shot
 }
 
+# handled: after a step whose screen nobody looks at (the way into a menu, closing what a check left
+# open): only until the program has handled it, without waiting for the screen to rest or taking it.
+handled() { e2e_wait_idle; }
+
 # away: the pointer to a place on the canvas below the work area, where its tool outline shows
 # nothing that is compared.
 # A move to where the pointer already is does nothing to wait for.
@@ -96,18 +100,18 @@ widget_centre() {
   read -r wx wy ww wh <<<"$line"
   px=$((wx + ww / 2)); py=$((wy + wh / 2))
 }
-# click_at <x> <y>: a left click (the move, the press and the release each waited for: the sampler
+# click_at <x> <y> [handled]: a left click (the move, the press and the release each waited for: the sampler
 # takes its colour while the button is held), then the pointer goes away (a button under it would
-# show its hover look) and the program settles.
+# show its hover look) and the program settles (with handled as the third argument: has handled it).
 click_at() {
   e2e_click_idle "$1" "$2"
   mark
   xdotool mousemove --sync "$park_x" "$park_y"
-  settle
+  "${3:-settle}"
 }
 # The tool picker's slot n (3 columns of 4 rows, widgets 100731 to 100742) and its size label.
 slot_centre() { widget_centre $((100731 + $1)); }
-click_slot() { slot_centre "$1"; click_at "$px" "$py"; }
+click_slot() { slot_centre "$1"; click_at "$px" "$py" "${2:-settle}"; }
 # slot_diff <a> <b> <slot>: pixels of the slot's button that differ between two screens.
 slot_diff() { slot_centre "$3"; diff_in "$1" "$2" 30 30 $((px - 15)) $((py - 15)); }
 label_diff() { diff_in "$1" "$2" 42 16 $((picker_left + 152)) $((picker_top + 148)); }

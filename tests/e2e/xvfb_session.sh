@@ -111,28 +111,32 @@ e2e_wait_dialog() {
 # never did.
 e2e_wait_file() { e2e_wait_state "${2:-30}" test -s "$1"; }
 
-# e2e_no_window_report: what the screen and the program were doing when no window came, kept with
-# the test's artifacts: a screenshot, the top-level windows with their names, and the program's threads.
-e2e_no_window_report() {
-  import -window root "$work/no-window.png" 2>/dev/null
+# e2e_stall_report <name>: what the screen and the program were doing when it stalled, kept with the
+# test's artifacts as <name>.png and <name>.txt: a screenshot, the top-level windows with their names,
+# and the program's threads.
+e2e_stall_report() {
+  local record="$work/$1.txt"
+  import -window root "$work/$1.png" 2>/dev/null
   local id
   for id in $(xdotool search --name '.' 2>/dev/null); do
     echo "window $id: $(xdotool getwindowname "$id" 2>/dev/null)"
-  done >"$work/no-window.txt"
+  done >"$record"
   {
     echo "the test's display: $DISPLAY"
     command -v xwininfo >/dev/null && xwininfo -root -tree 2>&1 | head -40
-  } >>"$work/no-window.txt"
+  } >>"$record"
   if kill -0 "$app_pid" 2>/dev/null; then
-    echo "the program is still running (pid $app_pid)" >>"$work/no-window.txt"
-    tr '\0' '\n' <"/proc/$app_pid/environ" 2>/dev/null | grep -E '^(DISPLAY|XAUTHORITY|SDL_)' >>"$work/no-window.txt"
+    echo "the program is still running (pid $app_pid)" >>"$record"
+    tr '\0' '\n' <"/proc/$app_pid/environ" 2>/dev/null | grep -E '^(DISPLAY|XAUTHORITY|SDL_)' >>"$record"
     command -v gdb >/dev/null &&
-      timeout 60 gdb -p "$app_pid" -batch -ex 'thread apply all bt' >>"$work/no-window.txt" 2>&1
+      timeout 60 gdb -p "$app_pid" -batch -ex 'thread apply all bt' >>"$record" 2>&1
   else
-    echo "the program has ended" >>"$work/no-window.txt"
+    echo "the program has ended" >>"$record"
   fi
-  cat "$work/no-window.txt"
+  cat "$record"
 }
+# e2e_no_window_report: the record of a start that showed no main window.
+e2e_no_window_report() { e2e_stall_report no-window; }
 
 # e2e_find_window <name pattern> [least width]: sets $window, or fails the test with the program's
 # output. The splash screen comes first and may carry the main window's name: a least width tells
@@ -214,12 +218,15 @@ e2e_focus() {
 
 # e2e_ended: the program of $app_pid has ended.
 e2e_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# e2e_ended_or_idle: the program has ended, or gone idle after the mark.
-e2e_ended_or_idle() { e2e_ended || e2e_idle_seen; }
+
+# e2e_save_prompt_shown: the prompt that offers to save a changed painting (widget 1000) is shown.
+e2e_save_prompt_shown() { e2e_shown 1000; }
+# e2e_ended_or_prompt: the program has ended, or shows the save prompt.
+e2e_ended_or_prompt() { e2e_ended || e2e_save_prompt_shown; }
 
 # e2e_close: Alt+F4 to $window; fails the test unless the program ends with exit code 0. With the
-# widget map on, the question about a changed painting is answered once the program has gone idle
-# after the key (showing it), not after a time.
+# widget map on, the question about a changed painting is answered once the map shows it, not after
+# a time. A program that does not close leaves the same record as a start that stalled (no-close.*).
 e2e_close() {
   local i rc
   e2e_focus
@@ -227,7 +234,7 @@ e2e_close() {
   e2e_mark
   xdotool key --clearmodifiers alt+F4
   if [ -n "$e2e_map" ]; then
-    e2e_wait_state 60 e2e_ended_or_idle
+    e2e_wait_state 60 e2e_ended_or_prompt
   else
     for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   fi
@@ -236,7 +243,11 @@ e2e_close() {
     xdotool key --clearmodifiers n
     e2e_wait_state 60 e2e_ended
   fi
-  if kill -0 "$app_pid" 2>/dev/null; then echo "the program did not close"; exit 1; fi
+  if kill -0 "$app_pid" 2>/dev/null; then
+    echo "the program did not close"
+    e2e_stall_report no-close
+    exit 1
+  fi
   wait "$app_pid"
   rc=$?
   app_pid=""

@@ -18,6 +18,8 @@
 //   body <n>               write n bytes of the pattern 'a' + i % 26
 //   chunked <size> <n>     write n pattern bytes as chunks of size bytes, then the last chunk
 //   pause <ms>             wait
+//   await <ms> <name>      wait until the test creates the file <dir>/<name> (a state it has seen),
+//                          but no longer than ms
 //   close                  close the connection (also done after the last action)
 //   reset                  close with a reset (RST) instead
 //   endless                write pattern bytes until the client goes away
@@ -88,7 +90,7 @@ std::vector<Block> ReadScript(const char* path)
         if (act.verb == "send") {
             const size_t at = line.find(' ');
             act.text = at == std::string::npos ? std::string() : Unescape(line.substr(at + 1));
-        } else if (act.verb == "repeat") {
+        } else if (act.verb == "repeat" || act.verb == "await") {
             words >> act.a;
             std::string rest;
             std::getline(words, rest);
@@ -195,6 +197,11 @@ void Serve(int fd, Block block, size_t number)
             if (open) open = WriteAll(fd, all.data(), all.size());
         } else if (act.verb == "pause") {
             std::this_thread::sleep_for(std::chrono::milliseconds(act.a));
+        } else if (act.verb == "await") {
+            const std::string path = gDir + "/" + act.text;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(act.a);
+            while (::access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (act.verb == "endless") {
             const std::string piece = Pattern(0, 26 * 2048);
             while (WriteAll(fd, piece.data(), piece.size())) {}

@@ -376,10 +376,13 @@ int32_t CTZ3LayerTransformPanel::SettleTransform(uint32_t now, bool resting)
     if (renderer->transformPreviewSteps != seenPreviewSteps) {
         seenPreviewSteps = renderer->transformPreviewSteps;
         seenPreviewAt = now;
-        if (resting) return kResultSuccess;
     }
     if (!renderer->IsTransformPreviewRough()) return kResultSuccess;
-    if (resting && now - seenPreviewAt < kRestMilliseconds) return kResultSuccess;
+    if (resting && now - seenPreviewAt < kRestMilliseconds) {
+        // The loops sleep until the rest is long enough for the exact preview.
+        if (CBackdrop* backdrop = GetBackdrop()) backdrop->WantHeartbeatAt(seenPreviewAt + kRestMilliseconds);
+        return kResultSuccess;
+    }
     const int32_t rc = renderer->SettleTransformPreview(canvas->image, canvas);
     seenPreviewSteps = renderer->transformPreviewSteps;
     seenPreviewAt = now;

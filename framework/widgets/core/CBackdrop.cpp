@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/core/CTimer.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CGradient.h"
@@ -250,8 +251,25 @@ int32_t CBackdrop::DispatchTimer(CWidget** handledBy, int32_t timerId)
     return CWidget::DispatchTimer(handledBy, timerId);
 }
 
+uint32_t CBackdrop::NextHeartbeatDue() const
+{
+    if (!heartbeatWanted_) return UINT32_MAX;
+    const int32_t left = int32_t(heartbeatWantedAt_ - gGetMilliseconds());
+    return left > 0 ? uint32_t(left) : 0;
+}
+
+void CBackdrop::WantHeartbeatAt(uint32_t at)
+{
+    const uint32_t now = gGetMilliseconds();
+    if (heartbeatWanted_ && int32_t(heartbeatWantedAt_ - now) <= int32_t(at - now)) return;
+    heartbeatWanted_ = true;
+    heartbeatWantedAt_ = at;
+}
+
 int32_t CBackdrop::DispatchHeartbeat()
 {
+    // The handlers say again what they still need.
+    heartbeatWanted_ = false;
     CDebugInfoWidget::DeleteClosedOverlays();
     CWidget* top = CaptureTop();
     if (top && top->captureSharesHeartbeat == 0) return top->DispatchHeartbeat();

@@ -120,7 +120,11 @@ public:
     [[nodiscard]] virtual int32_t DispatchHeartbeatNow() { return DispatchHeartbeat(); }
     // Milliseconds until this root's own heartbeat work is due (UINT32_MAX: none waits); animations
     // made of tweens and time tracks are seen without it.
-    [[nodiscard]] uint32_t NextHeartbeatDue() const override { return UINT32_MAX; }
+    [[nodiscard]] uint32_t NextHeartbeatDue() const override;
+    // A handler of the tree that needs a heartbeat at a time (the clock's milliseconds) says so on
+    // every tick until it had it; the soonest wish of a tick counts. Loops that wait sleep until then
+    // instead of ticking for nobody.
+    void WantHeartbeatAt(uint32_t at);
     virtual void SetRolloverEnabled(int32_t value);
     virtual int32_t IsRolloverEnabled() const { return rolloverEnabled; }
     virtual CWidget* GetRolloverWidget() const { return rolloverWidget; }
@@ -187,6 +191,9 @@ public:
     eBackdropMonitor wholeMonitor = kBackdropWorkArea;
 
 private:
+    // The wish of the handlers of the last tick (WantHeartbeatAt).
+    bool heartbeatWanted_ = false;
+    uint32_t heartbeatWantedAt_ = 0;
     using PointDispatch = int32_t (CWidget::*)(CWidget**, const gCPoint*);
 
     [[nodiscard]] int32_t ReadChunk(uint32_t code, gCStream* block, CBWidgetDataHolder* holder);

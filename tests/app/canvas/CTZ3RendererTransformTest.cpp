@@ -291,4 +291,52 @@ TEST(CTZ3RendererTransform, DragStepsKeepThePreviewsTilesForTheNextStep)
     EXPECT_EQ(renderer.previewTiles.Count(), 0u);
 }
 
+// The coarse steps of a drag in a view zoomed out keep their tiles the same way: moved across the
+// coarse tiles' borders, the later steps allocate none, and each shows what a coarse step of a
+// renderer without any kept tiles shows.
+TEST(CTZ3RendererTransform, CoarseDragStepsKeepTheirTilesForTheNextStep)
+{
+    constexpr int32_t k = 2;
+    constexpr float kTile = float(CPaintCellMap::kTileSize * k); // a coarse tile's side on the canvas
+    const gCRect visible{0, 0, kW, kH};
+    const gCPoint steps[] = {{3, 0}, {3 + 128, 0}, {3, 0}, {3, 128}, {3 + 128, 128}, {3, 60}};
+    const auto step = [&](CTZ3Renderer& renderer, Painting& painting, const gCPoint& at) {
+        renderer.transform.x = float(at.x) / 128.0f * kTile;
+        renderer.transform.y = float(at.y) / 128.0f * kTile;
+        EXPECT_EQ(renderer.PreviewTransform(&painting.output, &painting.canvas, 3, &visible, k), 0);
+        EXPECT_TRUE(renderer.IsTransformPreviewRough());
+        std::vector<uint32_t> shown;
+        CImNav nav(&renderer.coarseImage, nullptr);
+        for (int32_t y = 0; y < nav.height; ++y) shown.insert(shown.end(), nav.Row(y), nav.Row(y) + nav.width);
+        return shown;
+    };
+    Painting p;
+    std::vector<std::vector<uint32_t>> shown;
+    int32_t laterAllocations = 0;
+    size_t mostKept = 0;
+    {
+        gCScopedAllocHooks counting(CountTiles, gDefaultRealloc, gDefaultFree);
+        gTileAllocations.store(0);
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            if (i == 1) {
+                EXPECT_GT(gTileAllocations.load(), 0);
+                gTileAllocations.store(0);
+            }
+            shown.push_back(step(p.renderer, p, steps[i]));
+            mostKept = std::max(mostKept, p.renderer.previewTiles.Count());
+        }
+        laterAllocations = gTileAllocations.load();
+    }
+    EXPECT_EQ(laterAllocations, 0);
+    EXPECT_GT(mostKept, 0u); // the steps did let tiles go, and took them again
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Painting fresh;
+        const std::vector<uint32_t> expected = step(fresh.renderer, fresh, steps[i]);
+        ASSERT_EQ(shown[i].size(), expected.size());
+        int32_t differing = 0;
+        for (size_t j = 0; j < expected.size(); ++j) differing += shown[i][j] != expected[j];
+        EXPECT_EQ(differing, 0) << "the step to " << steps[i].x << ", " << steps[i].y << " coarse cells";
+    }
+}
+
 } // namespace

@@ -30,23 +30,23 @@ choose_by_key() {
 open_tools_menu() {
   menu_titles
   e2e_tap_idle "$tools_x" $((Y + 13))
-  settle
   mark
   # Into the submenu along its first row: the row opens its submenu once the program has seen the
   # pointer on it, which takes longer than any fixed pause on a busy machine.
   xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
-  settle
+  handled
   mark
   xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
   settle
 }
 tools_row_y() { if [ "$1" -ge 11 ]; then echo $((Y + 58 + 22 * $1)); else echo $((Y + 49 + 22 * $1)); fi; }
-# click_tools_row <row>: a click on the row of the open tools submenu, then the pointer goes away.
+# click_tools_row <row> [handled]: a click on the row of the open tools submenu, then the pointer goes
+# away and the screen is taken once it rests (not with handled).
 click_tools_row() {
   e2e_tap_idle $((tools_x + 137)) "$(tools_row_y "$1")"
   mark
   xdotool mousemove --sync "$park_x" "$park_y"
-  settle
+  "${2:-settle}"
 }
 
 # choose_from_menu <name> <row> <slot>: a click on the tool's row chooses it; its slot in the picker
@@ -69,10 +69,12 @@ menu_offers_no_inert_tool() {
   for tool in "$@"; do
     open_tools_menu
     keep "menu_${tool%:*}"
-    click_tools_row "${tool#*:}"
-    key Escape
-    away
+    click_tools_row "${tool#*:}" handled
+    mark
+    e2e_key Escape
+    handled
   done
+  away
   keep after_inert
   [ "$(slot_diff before_inert after_inert "${previous#*:}")" = 0 ] && [ "$(label_diff before_inert after_inert)" = 0 ] ||
     { fail "a row of a tool that lays no paint chose a tool"; evidence before_inert after_inert; }

@@ -58,7 +58,8 @@ stroke_in_band eraser 2
 
 # The empty slots choose nothing: the eraser stays the tool.
 keep before_empty
-for slot in 3 5 6 7; do click_slot "$slot"; done
+for slot in 3 5 6; do click_slot "$slot" handled; done
+click_slot 7
 keep after_empty
 [ "$(diff_but_preview before_empty after_empty)" = 0 ] ||
   { fail "a click on an empty slot changed something"; evidence before_empty after_empty; }

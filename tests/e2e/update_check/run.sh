@@ -8,6 +8,8 @@
 #  2. A reply that says the program is up to date shows that state.
 #  3. A server that closes the connection at once gives the failed state.
 #  4. Closing the pane while a slow reply is pending cancels the check: the late reply never shows.
+# The server holds a reply until the flow has seen what must come before it (a file the flow makes in
+# the server's folder), so a busy machine cannot bring the reply first.
 # Usage: run.sh <path to tintora> <path to tz-http-test-server>
 set -u
 program="$1"
@@ -26,10 +28,10 @@ reply() { printf 'send HTTP/1.0 200 OK\\r\\nContent-Type: text/plain\\r\\n\\r\\n
 newer="Results:[UPTODATE:NO,LATESTVER:2.1,UPDATEURL:https://www.tintora.example/get%%]News:[$(item 'New brushes are here. {https://news.tintora.example/brushes}')$(item 'A look at your files {file:///etc/passwd}')$(item 'DOWNLOAD now: the new version paints faster.')]"
 current="Results:[UPTODATE:YES,LATESTVER:2.0%%]News:[$(item 'Nothing new today.')]"
 {
-  echo "connection"; echo "read-request"; echo "pause 1500"; reply "$newer"; echo "close"
+  echo "connection"; echo "read-request"; echo "await 120000 seen-checking"; reply "$newer"; echo "close"
   echo "connection"; echo "read-request"; reply "$current"; echo "close"
   echo "connection"; echo "close"
-  echo "connection"; echo "read-request"; echo "pause 6000"; reply "$newer"; echo "close"
+  echo "connection"; echo "read-request"; echo "await 120000 pane-closed"; reply "$newer"; echo "close"
 } >"$work/server.script"
 http_test_server_start "$server" "$work/server.script" || { echo "the test server did not start"; exit 1; }
 
@@ -77,6 +79,7 @@ wait_for "the menu did not open the update pane" pane_shown
 checking="$(headline_width)"
 [ "$(news | wc -l)" = 1 ] || { echo "the checking state shows more than its message"; failed=1; }
 shot checking
+: >"$HTTP_TEST_SERVER_DIR/seen-checking"
 newer_shown() { [ "$(news | wc -l)" = 3 ] && [ -n "$(shown 107030)" ]; }
 wait_for "the newer version and its news did not show" newer_shown
 shot newer
@@ -124,8 +127,12 @@ close_pane
 key ctrl+u
 wait_for "the update pane did not open for the slow reply" pane_shown
 shot slow
+# The check's request (the third the server read: the failing one sent none) has reached the
+# server, whose reply waits.
+e2e_wait_file "$HTTP_TEST_SERVER_DIR/request-3" || { echo "the slow check sent no request"; failed=1; }
 close_pane
-# The server ends the slow connection after its pause, whether the program still listens or not.
+: >"$HTTP_TEST_SERVER_DIR/pane-closed"
+# The server then answers and ends the connection, whether the program still listens or not.
 http_test_server_wait_ended 4 60 || { echo "the server never ended the slow reply"; failed=1; }
 e2e_mark; xdotool mousemove --sync 600 600; e2e_wait_idle
 pane_gone || { echo "the cancelled check's reply still showed"; shot late; failed=1; }

@@ -7,6 +7,7 @@
 
 #include "framework/core/CTimeStep.h"
 #include "framework/platform/Clock.h"
+#include "framework/platform/EventTranslation.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CWinWindow.h"
@@ -278,6 +279,114 @@ TEST_F(LoopFixture, ALoopInsideATickStillGetsTicks)
     watchdog.join();
     EXPECT_EQ(innerTicks, 3);
     app.StopHeartbeat();
+}
+
+// The heartbeat posts while the loop handles what came before the tick it posted last: that tick is
+// still queued, so no second one joins it.
+TEST_F(LoopFixture, AHeartbeatDuringAPumpNeverQueuesASecondTick)
+{
+    app.SetModeFlag();
+    const auto queuedTicks = [this] {
+        int32_t ticks = 0;
+        platform::Event m;
+        std::vector<platform::Event> all;
+        while (services.queue.Peek({}, &m, true)) all.push_back(m);
+        for (const platform::Event& e : all) {
+            ticks += e.message == platform::kMsgTimer && e.wParam == platform::kHeartbeatTimerId;
+            services.queue.Post(e);
+        }
+        return ticks;
+    };
+    Post(platform::kMsgMouseMove, 0);
+    ASSERT_TRUE(app.PostTick());
+    int32_t ticksDuringPump = -1;
+    bool postedDuringPump = true;
+    app.hook = [&](const Event& m) {
+        if (m.message != platform::kMsgMouseMove) return 0;
+        postedDuringPump = app.PostTick();
+        ticksDuringPump = queuedTicks();
+        return 0;
+    };
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_FALSE(postedDuringPump);
+    EXPECT_EQ(ticksDuringPump, 1);
+    EXPECT_EQ(app.heartbeatsPosted.load(), 1);
+    // The tick taken, the next post goes through.
+    EXPECT_EQ(queuedTicks(), 0);
+    EXPECT_TRUE(app.PostTick());
+}
+
+// A root that notes, with each key it gets, whether Ctrl, Shift and Alt were down for it.
+class ModifierRoot : public RecordingRoot {
+public:
+    using RecordingRoot::RecordingRoot;
+    int32_t DispatchKeyDown(CWidget** h, int32_t code) override
+    {
+        CAppBase* app = CAppBase::Get();
+        std::string seen = "key " + std::to_string(code);
+        if (app->IsControlDown()) seen += " ctrl";
+        if (app->IsShiftDown()) seen += " shift";
+        if (app->IsAltDown()) seen += " alt";
+        keys.push_back(seen);
+        return RecordingRoot::DispatchKeyDown(h, code);
+    }
+    std::vector<std::string> keys;
+};
+
+// A chord typed while the program was busy is handled after the user has let go of it: its handler
+// still sees the modifiers the keyboard held for the key (Ctrl+Q quits only with Ctrl down). A key the
+// program posts itself follows the keyboard as it is.
+TEST_F(LoopFixture, AKeyHandledLateSeesTheModifiersOfItsKey)
+{
+    auto* root = new ModifierRoot(&log);
+    ASSERT_EQ(app.CreateMainWindow(root, -1, 400, 300, gCString(u"Main"), true), 0);
+    const uint32_t id = static_cast<CWinWindow*>(CAppBase::GetMainWindow())->NativeId();
+    const auto letter = [](char c) { return platform::kScanA + (c - 'a'); };
+    struct Case {
+        const char* name;
+        char letter;
+        uint32_t modifiers;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q", 'q', platform::kModControl, "key 17 ctrl"},
+        {"Ctrl+Shift+Z", 'z', platform::kModControl | platform::kModShift, "key 26 ctrl shift"},
+        {"q alone", 'q', 0, "key 113"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->keys.clear();
+        std::vector<Event> typed;
+        platform::RawInput down;
+        down.window = id;
+        down.scancode = letter(c.letter);
+        down.keycode = c.letter;
+        down.modifiers = c.modifiers;
+        platform::TranslateInput(down, &typed);
+        if (c.modifiers == 0) {
+            platform::RawInput text;
+            text.kind = platform::RawInput::kText;
+            text.window = id;
+            text.text = std::string(1, c.letter);
+            platform::TranslateInput(text, &typed);
+        }
+        platform::RawInput up = down;
+        up.kind = platform::RawInput::kKeyUp;
+        up.modifiers = 0;
+        platform::TranslateInput(up, &typed);
+        for (Event& e : typed) services.queue.Post(std::move(e));
+        // Everything was let go of before the program came to the keys; Alt is down by now.
+        services.input.keys.fill(false);
+        services.input.keys[platform::kVkMenu] = true;
+        EXPECT_EQ(app.PumpMessage(), 0);
+        EXPECT_EQ(root->keys, std::vector<std::string>{c.seen});
+    }
+    root->keys.clear();
+    services.input.keys[platform::kVkControl] = true;
+    services.queue.PostMessage(platform::kMsgChar, 17, 0, id);
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(root->keys, std::vector<std::string>{"key 17 ctrl alt"});
+    services.input.keys.fill(false);
 }
 
 TEST_F(LoopFixture, RunFailureRoads)

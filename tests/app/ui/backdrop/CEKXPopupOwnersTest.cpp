@@ -47,9 +47,20 @@ constexpr int64_t kQuitItem = 3000000105; // ends the run: not chosen here
 struct OwnersStage {
     OwnersStage()
     {
+        // The program reads its resource file through the file's index, and only so do the menus'
+        // rows carry their item ids.
+        EXPECT_EQ(index.Build(resources), kResultSuccess);
+        gSetResourceFallback(kResourceFallbackApplication, resources, &index);
+        // The user's own folder, where the stencil collections live.
+        shell.appDataFolder = userFolder.Path().string();
         EXPECT_EQ(s.Build(), kResultSuccess);
         // The pointer rests far from every menu, so only the keys pick rows.
         s.stage.app.steps = {{1, 1, false}};
+    }
+    ~OwnersStage()
+    {
+        if (s.backdrop->popupManager) s.backdrop->popupManager->DeleteAllMenus();
+        gSetResourceFallback(kResourceFallbackApplication, resources, nullptr);
     }
     CTZ2PopupManager& Popups() const { return *s.backdrop->popupManager; }
     // A key as the window hands it to its root; a non-zero answer would be reported there.
@@ -59,9 +70,12 @@ struct OwnersStage {
     platform::ScopedService<platform::MessageBoxes> boxesScope{boxes};
     platform::ScriptedFileDialogs dialogs;
     platform::ScopedService<platform::FileDialogs> dialogScope{dialogs};
+    tztest::TempDir userFolder{"popup_owners"};
     platform::FakeShell shell;
     platform::ScopedService<platform::Shell> shellScope{shell};
     backdropkit::BackdropStage s;
+    gCStream* resources = gGetResourceFallbackFile(kResourceFallbackApplication);
+    gCResIndex index;
 };
 
 struct Popup {
@@ -70,10 +84,26 @@ struct Popup {
     int64_t userValue = 0;
 };
 
-int32_t Open(OwnersStage& o, const Popup& p)
+// Stands between the popup manager and a popup's owner: notes the item id of every answer the owner
+// hears and passes it on.
+class HeardOwner : public gCCmdTarget {
+public:
+    explicit HeardOwner(gCCmdTarget* owner) : owner_(owner) {}
+    int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
+    {
+        if (message == kMsgPopupItemChosen) heard.push_back(value);
+        return owner_->OnMessage(message, sender, value, isCommand);
+    }
+    std::vector<int64_t> heard;
+
+private:
+    gCCmdTarget* owner_ = nullptr;
+};
+
+int32_t Open(OwnersStage& o, const Popup& p, gCCmdTarget* owner)
 {
     COpenMenuRequest request;
-    request.owner = p.owner;
+    request.owner = owner;
     request.resourceId = p.menu;
     request.x = 300;
     request.y = 200;
@@ -139,7 +169,8 @@ void Down(OwnersStage& o, int32_t row)
 void ChooseEveryRow(OwnersStage& o, const Popup& p, const std::string& name)
 {
     SCOPED_TRACE(name + " menu " + std::to_string(p.menu));
-    ASSERT_EQ(Open(o, p), kResultSuccess);
+    HeardOwner owner(p.owner);
+    ASSERT_EQ(Open(o, p, &owner), kResultSuccess);
     ASSERT_TRUE(o.Popups().IsOpen());
     const std::vector<RowPath> rows = LeafRows(o.Popups());
     EXPECT_FALSE(rows.empty());
@@ -149,7 +180,7 @@ void ChooseEveryRow(OwnersStage& o, const Popup& p, const std::string& name)
     o.boxes.shown.clear();
 
     for (const RowPath& path : rows) {
-        ASSERT_EQ(Open(o, p), kResultSuccess);
+        ASSERT_EQ(Open(o, p, &owner), kResultSuccess);
         for (int32_t step : path.through) {
             Down(o, step);
             o.Key(kKeyRight);
@@ -159,13 +190,25 @@ void ChooseEveryRow(OwnersStage& o, const Popup& p, const std::string& name)
         ASSERT_NE(top, nullptr) << path.label;
         const CTZ2Control* current = top->GetCurrentItem();
         ASSERT_NE(current, nullptr) << path.label;
-        if (ItemIdOf(current) == kQuitItem) {
+        const int64_t id = ItemIdOf(current);
+        if (id == kQuitItem) {
             o.Key(kKeyEscape);
             continue;
         }
+        const bool greyed = current->GetWidget()->IsActive() == 0;
+        owner.heard.clear();
         o.Key(13);
-        // A greyed row takes no Enter: the popup is still open and ends without a choice.
-        if (o.Popups().IsOpen()) o.Key(kKeyEscape);
+        if (greyed) {
+            // A greyed row takes no Enter: the popup is still open and ends without a choice.
+            EXPECT_TRUE(o.Popups().IsOpen()) << "greyed row \"" << path.label << "\" was chosen";
+            if (o.Popups().IsOpen()) o.Key(kKeyEscape);
+            EXPECT_EQ(owner.heard, std::vector<int64_t>{-1}) << path.label;
+        } else {
+            EXPECT_NE(id, -1) << "row \"" << path.label << "\" has no item id";
+            EXPECT_FALSE(o.Popups().IsOpen()) << "row \"" << path.label << "\" stayed open after Enter";
+            if (o.Popups().IsOpen()) o.Key(kKeyEscape);
+            EXPECT_EQ(owner.heard, std::vector<int64_t>{id}) << "row \"" << path.label << "\" was not chosen";
+        }
         EXPECT_FALSE(o.Popups().IsOpen()) << path.label;
         for (const auto& box : o.boxes.shown) ADD_FAILURE() << "row \"" << path.label << "\": " << box.caption << " / " << box.text;
         o.boxes.shown.clear();

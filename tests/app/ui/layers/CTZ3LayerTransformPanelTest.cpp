@@ -13,9 +13,11 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
+#include "framework/core/gCAnimated.h"
 #include "framework/platform/Clock.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "framework/platform/EventTranslation.h"
+#include "framework/shell/gCTablet.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/imaging/CImNav.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
@@ -396,6 +398,26 @@ std::vector<uint32_t> ImagePixels(CImage* image)
     return pixels;
 }
 
+// The pen of a held drag: its button follows the pointer script, which moves on with each heartbeat
+// tick. A drag that reads it many times without a tick would wait for ever for the script: it sees
+// the button let go instead, and the stage notes the stall.
+class BoundedPen : public gCTablet {
+public:
+    bool IsButtonDown() override
+    {
+        if (++readsSinceTick > kMostReadsPerTick) {
+            stalled = true;
+            return false;
+        }
+        return gCTablet::IsButtonDown();
+    }
+    void Ticked() { readsSinceTick = 0; }
+
+    static constexpr int32_t kMostReadsPerTick = 1000;
+    int32_t readsSinceTick = 0;
+    bool stalled = false;
+};
+
 // A painting shown at a quarter of its size in a view of the window, the move tool on the layer the
 // panel opened on and the panel shown on it, for held drags run as the program runs them: a press
 // outside the panel goes through the backdrop's capture to the canvas, whose move drag captures the
@@ -424,6 +446,7 @@ struct HeldDragStage {
         c.zoom = 0.25f;
         c.canvasRect = {100, 100, 160, 145};
         host.renderer = &painting.renderer;
+        host.tablet = &pen;
         c.SetHost(&host);
         EXPECT_EQ(move->SetProperty(kTextTransformTarget, 1.0f), 0); // the layer the panel opened on
         c.currentTool = move.get();
@@ -435,6 +458,8 @@ struct HeldDragStage {
     }
     ~HeldDragStage()
     {
+        EXPECT_FALSE(pen.stalled) << "the drag read the button " << BoundedPen::kMostReadsPerTick
+                                  << " times without ticking the heartbeat";
         if (t.panel.IsShown()) (void)t.panel.Hide(0, 0, 0);
         t.panel.canvas = &t.canvas;
         t.panel.renderer = &t.renderer;
@@ -445,6 +470,7 @@ struct HeldDragStage {
     testsupport::RenderCanvas painting{kW, kH};
     CCanvas& c;
     testsupport::CanvasHostDouble host;
+    BoundedPen pen;
     std::unique_ptr<CToolBase> move = gCreateTool(kToolMove);
     bool ready = false;
 };
@@ -472,6 +498,7 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
     std::vector<uint32_t> imageAtRest;
     uint32_t restStart = 0;
     app.onTick = [&] {
+        stage.pen.Ticked();
         // A pass of the drag loop takes time; the window's heartbeat goes through the capture stack.
         s.stage.clock.Advance(5);
         EXPECT_EQ(s.backdrop->DispatchHeartbeat(), 0);
@@ -507,6 +534,44 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
     c.image = own;
     EXPECT_TRUE(expected != std::vector<uint32_t>(expected.size(), 0u)) << "the view drew nothing";
     EXPECT_TRUE(shownAtRest == expected) << "the view did not show the exact preview";
+}
+
+// A pointer held still costs no processor time: the drag sleeps until the rest is long enough for the
+// exact preview, ticks once for it, and then sleeps until input comes.
+TEST_F(LayerTransformPanelTest, AHeldPointerAtRestSleepsUntilThePreviewIsDue)
+{
+    HeldDragStage stage(*this);
+    ASSERT_TRUE(stage.ready);
+    tztest::PaneApp& app = s.stage.app;
+    app.steps = {{120, 110, true}, {124, 111, true}, {131, 113, true}, {140, 118, true}};
+    const size_t rested = app.steps.size();
+    app.steps.resize(rested + 20, app.steps.back());
+    platform::FakeClock& clock = s.stage.clock;
+    // The panes' own animations (the panel's showing among them) have come to rest.
+    clock.Advance(60000);
+    ASSERT_FALSE(gCAnimated::AnyMoving(clock.Milliseconds()));
+    uint32_t restStart = 0;
+    uint32_t exactAt = 0;
+    int32_t ticksInFirstSecond = 0;
+    app.onTick = [&] {
+        stage.pen.Ticked();
+        EXPECT_EQ(s.backdrop->DispatchHeartbeat(), 0);
+        if (app.index == rested) restStart = clock.Milliseconds();
+        if (restStart == 0) return;
+        if (clock.Milliseconds() - restStart < 1000) ++ticksInFirstSecond;
+        if (exactAt == 0 && !stage.painting.renderer.IsTransformPreviewRough()) exactAt = clock.Milliseconds();
+    };
+    CWidget* handled = nullptr;
+    const gCPoint press{120, 110};
+    ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
+    app.onTick = nullptr;
+    ASSERT_NE(restStart, 0u);
+    ASSERT_NE(exactAt, 0u) << "the preview never became exact";
+    // The steps before the rest were rough (a quarter of the painting in view).
+    EXPECT_GE(exactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds);
+    EXPECT_LE(exactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds + 20);
+    // The tick that starts the rest, the one for the exact preview, and none while nothing is due.
+    EXPECT_LE(ticksInFirstSecond, 3);
 }
 
 // A press the program takes only once the pointer has moved on (a busy moment): the layer follows
