@@ -50,14 +50,16 @@ void Encode(benchmark::State& state, const char16_t* type)
 void BM_PngEncode1080p(benchmark::State& state) { Encode(state, u"PNG"); }
 void BM_JpegEncode1080pQuality85(benchmark::State& state) { Encode(state, u"JPG"); }
 
-void BM_PngDecode1080p(benchmark::State& state)
+// Loads a 1080p photo written in the type, whole, once an iteration: the decoder's own bookkeeping
+// (the work it counts, the scans it watches) runs for every band of rows.
+void Decode(benchmark::State& state, const char16_t* type)
 {
     EnsureTables();
     CImage image(1920, 1080);
     FillPhoto(image, false);
     const int32_t params[3] = {85, 72, 72};
     gCMemFile file;
-    if (gSaveImageAsType(&file, &image, u"PNG", params) != 0) state.SkipWithError("save failed");
+    if (gSaveImageAsType(&file, &image, gCString(type), params) != 0) state.SkipWithError("save failed");
     CImage back;
     for (auto _ : state) {
         if (file.Rewind() != 0 || gLoadImageFromStream(&file, &back, nullptr) != 0) state.SkipWithError("load failed");
@@ -65,6 +67,9 @@ void BM_PngDecode1080p(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1920 * 1080);
     state.SetBytesProcessed(state.iterations() * 1920 * 1080 * 4);
 }
+
+void BM_PngDecode1080p(benchmark::State& state) { Decode(state, u"PNG"); }
+void BM_JpegDecode1080p(benchmark::State& state) { Decode(state, u"JPG"); }
 
 void BM_PsdWrite2048Alpha(benchmark::State& state)
 {
@@ -105,5 +110,6 @@ void BM_PsdRead2048Alpha(benchmark::State& state)
 BENCHMARK(BM_PngEncode1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecode1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEncode1080pQuality85)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecode1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PsdWrite2048Alpha)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PsdRead2048Alpha)->Unit(benchmark::kMillisecond);
