@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform {
@@ -313,6 +314,7 @@ void Reset(CodecImage& out)
 int32_t ImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
     Reset(out);
+    const DefaultDecodeBudget budget;
     int32_t rc = kCodecBadData;
     try {
         switch (IdentifyStream(stream)) {

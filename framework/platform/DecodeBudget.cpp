@@ -1,0 +1,39 @@
+#include "framework/platform/DecodeBudget.h"
+
+#include <algorithm>
+
+#include "framework/platform/ImageCodecsInternal.h"
+
+namespace platform {
+
+namespace {
+
+thread_local DecodeBudget* innermost = nullptr;
+
+} // namespace
+
+DecodeBudget::DecodeBudget(int64_t work) : left_(std::max<int64_t>(work, 0)), outer_(innermost) { innermost = this; }
+
+DecodeBudget::~DecodeBudget() { innermost = outer_; }
+
+DecodeBudget* DecodeBudget::Current() { return innermost; }
+
+DefaultDecodeBudget::DefaultDecodeBudget()
+{
+    if (!DecodeBudget::Current()) own_.emplace(kDefaultDecodeWork);
+}
+
+bool ChargeDecodeWork(int64_t work)
+{
+    work = std::max<int64_t>(work, 0);
+    codecs::CountDecodeWork(work);
+    bool within = true;
+    for (DecodeBudget* budget = innermost; budget; budget = budget->outer_) {
+        if (work > budget->left_) budget->spent_ = true;
+        budget->left_ = std::max<int64_t>(budget->left_ - work, 0);
+        within = within && !budget->spent_;
+    }
+    return within;
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// The work one read of outside data may spend decoding. Whoever starts such a read (a painting file
+// of either format, a tracing image, a stencil collection image, a clipboard picture, a thumbnail's
+// preview or composite) opens one DecodeBudget for it on the stack, sized from what a sound file of
+// that kind can need. Every decoder charges the budgets open on its thread as it works, where its
+// loop runs: the pixels of each row it decodes, once for every scan or pass that walks it, and whole
+// tiles where an image is tiled. A decoder whose charge finds a budget spent stops with kCodecBadData,
+// which the read treats as damage. A decode started with no budget open gets one of
+// kDefaultDecodeWork of its own, so a road added later is bounded without anyone remembering it.
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// The work a decode with no budget of its caller may do: a 128-megapixel image walked 16 times.
+constexpr int64_t kDefaultDecodeWork = int64_t(1) << 31;
+
+class DecodeBudget {
+public:
+    // Opens a budget of work units (negative counts as 0) on this thread. Budgets nest: a charge is
+    // made against every open budget, so an inner one never lets a read spend past its outer one.
+    explicit DecodeBudget(int64_t work);
+    ~DecodeBudget();
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+
+    int64_t Left() const { return left_; }
+    // Whether a charge went past this budget.
+    bool Spent() const { return spent_; }
+
+    // The innermost budget open on this thread, or null.
+    static DecodeBudget* Current();
+
+private:
+    friend bool ChargeDecodeWork(int64_t work);
+    int64_t left_ = 0;
+    bool spent_ = false;
+    DecodeBudget* outer_ = nullptr;
+};
+
+// Opens a budget of kDefaultDecodeWork when none is open on this thread; otherwise does nothing.
+class DefaultDecodeBudget {
+public:
+    DefaultDecodeBudget();
+
+private:
+    std::optional<DecodeBudget> own_;
+};
+
+// Charges work to every budget open on this thread (and to the count CodecDecodeWork reports): false
+// when one of them is spent, and the decoder stops. A charge of 0 only asks.
+[[nodiscard]] bool ChargeDecodeWork(int64_t work);
+
+} // namespace platform
