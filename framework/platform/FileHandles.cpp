@@ -89,6 +89,23 @@ std::string Shortened(const std::string& name, size_t limit)
     return name.substr(0, end);
 }
 
+// Whether the folder held open is one where nobody else may change a name: this user's, and where
+// the filesystem keeps access rights, closed to everyone else. A filesystem that fixes every
+// folder's rights (a USB stick's, a network share's) keeps none to narrow: its mode stays whatever
+// a change asks, and the save goes on there, as any other program's would.
+bool IsPrivateFolder(int folder)
+{
+    struct stat before {};
+    if (fstat(folder, &before) != 0 || !S_ISDIR(before.st_mode) || before.st_uid != geteuid()) return false;
+    if ((before.st_mode & 07777) == 0700) return true;
+    // Refused or ignored where the filesystem fixes the mode; either way the mode read back tells.
+    (void)fchmod(folder, 0700);
+    struct stat after {};
+    if (fstat(folder, &after) != 0 || after.st_uid != geteuid()) return false;
+    if ((after.st_mode & 022) == 0) return true;
+    return (after.st_mode & 07777) == (before.st_mode & 07777);
+}
+
 } // namespace
 
 std::string SaveTargetOf(const std::string& target)
@@ -130,9 +147,7 @@ std::FILE* FileBeside::Create(const std::string& target, int32_t rights)
     if (!mkdtemp(pattern.data())) return nullptr;
     folderPath_ = pattern;
     folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat made {};
-    // The folder held is the one just made: this user's, and nobody else's to enter.
-    if (folder_ < 0 || fstat(folder_, &made) != 0 || made.st_uid != geteuid() || (made.st_mode & 077) != 0) {
+    if (folder_ < 0 || !IsPrivateFolder(folder_)) {
         Remove();
         return nullptr;
     }

@@ -28,7 +28,9 @@ namespace platform {
 // the save; otherwise target itself.
 [[nodiscard]] std::string SaveTargetOf(const std::string& target);
 // The new file of a save that replaces a file whole. It is made in a folder of its own beside the
-// target, private to this user (0700): nobody else can change a name in there, and the folder is held
+// target, this user's and, where the filesystem keeps access rights, closed to everyone else (0700):
+// nobody else can change a name in there. (A filesystem that fixes every folder's rights, a USB
+// stick's or a network share's, keeps none to narrow; the save goes on there.) The folder is held
 // open, so the file written is the file renamed over the target even when the folder's own name is
 // swapped. What is left of it (file and folder) goes when it is removed or destroyed.
 class FileBeside {
@@ -51,10 +53,22 @@ public:
     void Remove();
     [[nodiscard]] bool IsMade() const { return made_; }
 
-    // The steps between which a name could be swapped by someone else; tests act there.
+    // The steps between which a name could be swapped by someone else; tests act there, through a
+    // StepHookScope.
     enum class eStep : int32_t { kFileMade, kBeforeRename };
     using StepHook = void (*)(eStep step, const std::string& folder, const std::string& file);
     static StepHook stepHook;
+    // Sets stepHook for its lifetime and puts the one before back, however the scope is left.
+    class StepHookScope {
+    public:
+        explicit StepHookScope(StepHook hook) : previous_(stepHook) { stepHook = hook; }
+        ~StepHookScope() { stepHook = previous_; }
+        StepHookScope(const StepHookScope&) = delete;
+        StepHookScope& operator=(const StepHookScope&) = delete;
+
+    private:
+        StepHook previous_;
+    };
 
 private:
     int folder_ = -1;        // the private folder, held open

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -174,13 +175,14 @@ TEST_F(SafeSaveTest, ASwappedTemporaryNameIsNeitherWrittenNorRenamed)
         SwapAt::step = step;
         SwapAt::victim = victim;
         SwapAt::swaps = 0;
-        platform::FileBeside::stepHook = &SwapAt::Hook;
-        const gCFRef ref = Ref(target);
-        gCSafeSaveFile file;
-        ASSERT_EQ(file.Open(&ref), kResultSuccess);
-        ASSERT_EQ(Write(file, "new"), kResultSuccess);
-        EXPECT_EQ(file.Commit(), kResultSuccess);
-        platform::FileBeside::stepHook = nullptr;
+        {
+            const platform::FileBeside::StepHookScope hook(&SwapAt::Hook);
+            const gCFRef ref = Ref(target);
+            gCSafeSaveFile file;
+            ASSERT_EQ(file.Open(&ref), kResultSuccess);
+            ASSERT_EQ(Write(file, "new"), kResultSuccess);
+            EXPECT_EQ(file.Commit(), kResultSuccess);
+        }
         EXPECT_EQ(SwapAt::swaps, 1);
         EXPECT_FALSE(fs::is_symlink(target));
         EXPECT_EQ(Get(target), "new");
@@ -188,6 +190,42 @@ TEST_F(SafeSaveTest, ASwappedTemporaryNameIsNeitherWrittenNorRenamed)
         for (const std::string& name : Names())
             if (name != "picture.paper" && name != "victim.txt") fs::remove_all(folder / name);
     }
+}
+
+// A save whose file shows its descriptor to the test.
+struct ShownSave : gCSafeSaveFile {
+    using gCFile::Handle;
+};
+
+// Closes the save's descriptor at the rename step, so that the close after the rename fails.
+struct CloseAtRename {
+    static inline ShownSave* save = nullptr;
+    static void Hook(platform::FileBeside::eStep now, const std::string&, const std::string&)
+    {
+        if (now == platform::FileBeside::eStep::kBeforeRename && save && save->Handle())
+            (void)::close(::fileno(save->Handle()));
+    }
+};
+
+// Once the rename is made the save has happened: a close that fails after it changes nothing.
+TEST_F(SafeSaveTest, ACloseThatFailsAfterTheRenameIsASave)
+{
+    const std::string target = PathOf("picture.paper");
+    Put(target, "old contents");
+    const gCFRef ref = Ref(target);
+    ShownSave file;
+    CloseAtRename::save = &file;
+    {
+        const platform::FileBeside::StepHookScope hook(&CloseAtRename::Hook);
+        ASSERT_EQ(file.Open(&ref), kResultSuccess);
+        ASSERT_EQ(Write(file, "new"), kResultSuccess);
+        EXPECT_EQ(file.Commit(), kResultSuccess);
+    }
+    CloseAtRename::save = nullptr;
+    EXPECT_EQ(file.Handle(), nullptr);
+    EXPECT_EQ(Get(target), "new");
+    EXPECT_EQ(Names(), (std::set<std::string>{"picture.paper"}));
+    EXPECT_EQ(file.Commit(), kResultReadWriteFailed); // nothing open any more
 }
 
 // A link replaced by a save lends the new file none of the rights of what it leads to.
