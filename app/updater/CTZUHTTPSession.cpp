@@ -67,7 +67,8 @@ int32_t CTZUHTTPSession::SendStatus(const gCString& text, uint32_t colour)
 int32_t CTZUHTTPSession::ProcessBody()
 {
     if (overLimit) return kResultSuccess;
-    // The body ends at its announced length: what a server sends past it is never written.
+    // The body ends at its announced length: what a server sends past it is never written, nor
+    // counted against the bound. The base class's body step (TakeBody) then takes what is left.
     DropPastLength();
     if (recvBuffer.size <= 0) return kResultSuccess;
     if (maxBodyBytes != 0 && received + uint64_t(recvBuffer.size) > maxBodyBytes) {
@@ -76,7 +77,7 @@ int32_t CTZUHTTPSession::ProcessBody()
         done = 1;
         return kResultSuccess;
     }
-    if (int32_t rc = CHTTPSession::ProcessBody()) return rc;
+    if (int32_t rc = TakeBody()) return rc;
     if (contentLength == 0) return kResultSuccess;
     const auto percent = int32_t(received * 100 / contentLength);
     if (percent - lastPercent >= 5 && percent < 100)

@@ -258,6 +258,8 @@ int32_t CHTTPSession::CloseStep()
         ChangeState(Failed);
         return kResultSuccess;
     }
+    // A chunked body ends with its last chunk: one cut off before it is broken, whatever the mode.
+    if (inBody && chunked && chunkPhase_ != ChunkPhase::Trailer && chunkPhase_ != ChunkPhase::Over) bodyFailed = 1;
     delete output;
     output = nullptr;
     if (bodyFailed) {
@@ -339,6 +341,7 @@ int32_t CHTTPSession::ParseResponse()
     for (int32_t i = 0; i < names.Count(); ++i)
         if (const int32_t rc = ApplyResponseHeader(names[i], values[i])) return rc;
     if (state == ClosedWithError) return kResultSuccess;
+    if (const int32_t rc = SettleLength()) return rc;
 
     headerSeen = 1;
     if (onResponseHeaders && onResponseHeaders(&names, &values, onResponseHeadersUser) != kResultSuccess) {
@@ -352,6 +355,8 @@ int32_t CHTTPSession::ParseResponse()
         return kResultSuccess;
     }
     if (const int32_t rc = OpenBodyOutput()) return rc;
+    // A part's bytes are counted from where the part starts in the whole.
+    if (partialReply_ && rangeStated_) received = rangeStart;
     inBody = 1;
     Consume(recvBuffer, end + 4);
     return ProcessBody();
@@ -385,16 +390,33 @@ int32_t CHTTPSession::ApplyResponseHeader(const gCString& name, const gCString& 
         }
         rangeStart = DecimalValue(first);
         rangeEnd = DecimalValue(last);
-        // Only a part of the resource has a total of the whole; "*" announces none.
-        if (partialReply_ && total != u"*") {
-            uint64_t length = 0;
-            if (!LengthValue(total, &length)) return kResultGenericFailure;
-            contentLength = length;
-            lengthAnnounced = 1;
-        }
+        // Only a part of the resource is placed by its range (SettleLength): bytes first to last,
+        // inside the whole when its size is told ("*": not told).
+        uint64_t firstByte = 0;
+        uint64_t lastByte = 0;
+        uint64_t whole = 0;
+        const bool placed = LengthValue(first, &firstByte) && LengthValue(last, &lastByte) && firstByte <= lastByte;
+        const bool inside = total == u"*" || (LengthValue(total, &whole) && lastByte < whole);
+        rangeStated_ = 1;
+        rangeValid_ = placed && inside ? 1 : 0;
     } else if (n == u"TRANSFER-ENCODING") {
         if (EqualsUpper(v, u"CHUNKED")) chunked = 1;
     }
+    return kResultSuccess;
+}
+
+int32_t CHTTPSession::SettleLength()
+{
+    // Chunks frame the body themselves: a length stated beside them is a second framing, and which
+    // of the two the server meant cannot be known.
+    if (chunked && (lengthAnnounced || (partialReply_ && rangeStated_))) return kResultGenericFailure;
+    if (!partialReply_ || !rangeStated_) return kResultSuccess;
+    // A part's body is its range, first to last; its length is where the range ends in the whole,
+    // and its bytes are counted from the range's start. A Content-Length has to agree.
+    if (!rangeValid_) return kResultGenericFailure;
+    if (lengthAnnounced && contentLength != rangeEnd - rangeStart + 1) return kResultGenericFailure;
+    contentLength = rangeEnd + 1;
+    lengthAnnounced = 1;
     return kResultSuccess;
 }
 
@@ -458,8 +480,13 @@ void CHTTPSession::DropPastLength()
 
 int32_t CHTTPSession::ProcessBody()
 {
-    if (chunked) return recvBuffer.size > 0 ? ProcessChunks() : kResultSuccess;
     DropPastLength();
+    return TakeBody();
+}
+
+int32_t CHTTPSession::TakeBody()
+{
+    if (chunked) return recvBuffer.size > 0 ? ProcessChunks() : kResultSuccess;
     if (recvBuffer.size > 0) {
         const uint32_t n = uint32_t(recvBuffer.size);
         if (const int32_t rc = WriteBody(recvBuffer.block->data, n)) return FailBody(rc);

@@ -81,7 +81,8 @@ public:
     [[nodiscard]] int32_t TakeReceived(const char* data, int32_t length);
     // The header phase: status line and headers from recvBuffer.
     [[nodiscard]] int32_t ParseResponse();
-    // 0, or 1 for a length that is negative or no number: the response is refused.
+    // 0, or 1 for a Content-Length that is negative or no number: the response is refused. A
+    // Content-Range is only noted here; SettleLength weighs it once every header is in.
     [[nodiscard]] int32_t ApplyResponseHeader(const gCString& name, const gCString& value);
     // Writes body bytes to output, or to bodyBuffer when there is none.
     [[nodiscard]] int32_t WriteBody(const void* data, uint32_t n);
@@ -118,8 +119,9 @@ public:
     uint64_t rangeEnd = 0;
     uint64_t received = 0;
     uint64_t contentLength = 0;
-    // A length was announced (Content-Length, or the total of a 206 reply's Content-Range), 0
-    // included: contentLength 0 alone means no length is known.
+    // A length was announced, 0 included (whoever sets contentLength sets this too): by
+    // Content-Length, or for a 206 reply by its Content-Range, whose body is the range (bytes first
+    // to last; contentLength is then last + 1 and received counts from first).
     int32_t lengthAnnounced = 0;
     uint64_t bodySize = 0;
     int32_t lastPermille = 0;
@@ -167,18 +169,24 @@ public:
     gCString fileName;
 
     // The body's end is known from its length.
-    [[nodiscard]] bool HasLength() const { return lengthAnnounced != 0 || contentLength != 0; }
+    [[nodiscard]] bool HasLength() const { return lengthAnnounced != 0; }
 
 protected:
     // Cuts recvBuffer to what is left of an announced length: bytes a server sends past it are
     // never taken.
     void DropPastLength();
+    // The body step on what DropPastLength left in recvBuffer (ProcessBody is the two together).
+    [[nodiscard]] int32_t TakeBody();
 
 private:
     // Chunked transfer coding, read as a stream: the size line, the payload, its CR LF, and after
     // the last chunk the trailer lines up to an empty one.
     enum class ChunkPhase : int32_t { SizeLine, Payload, PayloadEnd, Trailer, Over };
     [[nodiscard]] int32_t ProcessChunks();
+    // After all response headers: the body's length from Content-Length and a 206 reply's
+    // Content-Range. Refuses (1) a chunked reply that also states a length, a 206 whose range
+    // places no bytes, and a Content-Length that disagrees with the range.
+    [[nodiscard]] int32_t SettleLength();
     [[nodiscard]] int32_t ReadStep();
     [[nodiscard]] int32_t CloseStep();
     [[nodiscard]] int32_t OpenBodyOutput();
@@ -192,8 +200,12 @@ private:
     uint64_t chunkLeft_ = 0;
     // onFailed has run for this response (it runs once).
     int32_t failReported_ = 0;
-    // The reply is a 206: its Content-Range total is the length.
+    // The reply is a 206: a Content-Range places its body.
     int32_t partialReply_ = 0;
+    // The reply has a Content-Range, and whether it names bytes first to last (first <= last) inside
+    // the whole when the whole's size is told.
+    int32_t rangeStated_ = 0;
+    int32_t rangeValid_ = 0;
     // Server mode: the request was taken (served, refused or handled by onRequest).
     int32_t requestTaken_ = 0;
     // Server mode: the request named a range, and its last byte.

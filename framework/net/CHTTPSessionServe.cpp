@@ -150,6 +150,7 @@ int32_t CHTTPSession::ServeRequest()
     bodySize = size;
     inBody = 1;
     contentLength = size;
+    lengthAnnounced = 1;
 
     gCArray<gCString> names;
     gCArray<gCString> values;

@@ -1,5 +1,5 @@
 // The HTTP session's response reading: any bytes, arriving in pieces of any size, end in a bounded
-// header buffer, a body no longer than what arrived and within its memory limit, and one failure
+// header buffer, a body no longer than what arrived, its length and its memory limit, and one failure
 // report at most.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (gFailed > 1) __builtin_trap();
     if (uint64_t(s.bodyBuffer.size) > fed || uint64_t(s.bodyBuffer.size) > s.memoryBodyLimit) __builtin_trap();
-    if (!s.chunked && s.received != uint64_t(s.bodyBuffer.size)) __builtin_trap();
+    // Identity bytes are counted from 0, or for a part from its range's start, and never past the
+    // length; a chunked body beside a stated length is never taken.
+    const uint64_t body = uint64_t(s.bodyBuffer.size);
+    if (!s.chunked && s.received != body && s.received != s.rangeStart + body) __builtin_trap();
+    if (!s.chunked && s.HasLength() && s.received > s.contentLength) __builtin_trap();
+    if (s.chunked && s.HasLength() && s.inBody) __builtin_trap();
     return 0;
 }

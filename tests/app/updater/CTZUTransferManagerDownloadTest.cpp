@@ -569,6 +569,13 @@ TEST_F(DownloadTest, TheChosenFileIsReplacedOnlyByAWholeDownload)
         {"fewer bytes than announced", HttpTestServer::Reply(header + "Content-Length: 100\r\n\r\nabc"), "old", 0755},
         {"whole, announced", HttpTestServer::Reply(header + "Content-Length: 3\r\n\r\nnew"), "new", 0644},
         {"whole, ended by the close", HttpTestServer::Reply(header + "\r\nnewer"), "newer", 0644},
+        {"chunked, whole", HttpTestServer::Reply(header + "Transfer-Encoding: chunked\r\n\r\n3\r\nnew\r\n0\r\n\r\n"),
+         "new", 0644},
+        {"chunked, cut inside a chunk", HttpTestServer::Reply(header + "Transfer-Encoding: chunked\r\n\r\n5\r\nne"),
+         "old", 0755},
+        {"chunked beside a length",
+         HttpTestServer::Reply(header + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nnew\r\n0\r\n\r\n"),
+         "old", 0755},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -645,10 +652,12 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
     platform::ScopedService<platform::Clock> clockScope(clock);
     const fs::path chosen = saveFolder / "update.run";
     const std::string header = "HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\nContent-Length: 5\r\n\r\n";
+    const std::string part = "HTTP/1.0 206 Partial\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
     const std::string trickle = "\npause 100\n" + HttpTestServer::Send("x") + "\npause 100\n" + HttpTestServer::Send("y");
     struct Case {
         const char* what;
         std::string script;
+        std::string content = "hello"; // of the chosen file afterwards
     };
     const Case cases[] = {
         {"more in the same read", HttpTestServer::Send(header + "helloEXTRA") + trickle},
@@ -658,6 +667,10 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
         {"a range total of 0 on a 200 reply",
          HttpTestServer::Send(header.substr(0, header.size() - 2) + "Content-Range: bytes 0-4/0\r\n\r\nhelloEXTRA") +
              trickle},
+        {"an announced length of 0",
+         HttpTestServer::Send(header.substr(0, header.size() - 5) + "0\r\n\r\nhelloEXTRA") + trickle, ""},
+        {"a part is its range, not the whole",
+         HttpTestServer::Send(part + "Content-Range: bytes 0-4/100\r\n\r\nhelloEXTRA") + trickle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -668,10 +681,10 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
         ASSERT_EQ(Download(server), kResultSuccess);
         ASSERT_TRUE(PollUntilEnd());
         EXPECT_EQ(backbone.Notices(), (std::vector<uint32_t>{kMsgUpdateArrived, kMsgUpdateNotVerified}));
-        EXPECT_EQ(manager->GetSession()->received, 5u);
+        EXPECT_EQ(manager->GetSession()->received, c.content.size());
         EXPECT_FALSE(manager->GetSession()->HasHandle());
         std::ifstream in(chosen);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
         EXPECT_EQ(manager->MarkSessionFinished(), kResultSuccess);
         manager->Poll();
     }

@@ -217,12 +217,14 @@ TEST_F(SessionFixture, ResponseTable)
         {"rejected status, more data: one onFailed",
          HttpTestServer::Send("HTTP/1.1 500 Oops\r\n\r\n") + "pause 50\nbody 200000\n", 0, {5}, 1, 0, 0, 0, 0, ""},
         {"not HTTP", HttpTestServer::Send("SMTP ready\r\n\r\n"), 0, {2}, 1, 0, 0, 0, 0, ""},
+        // A part's body is its range (bytes 10 to 19), whatever follows; it is counted from the
+        // range's start, so the length is where the range ends in the whole.
         {"length then range", HttpTestServer::Send(part + "Content-Length: 10\r\nContent-Range: bytes 10-19/20\r\n\r\n") +
                                   "body 20\n",
-         0, {4}, 0, 0, 1, 20, 20, "abcdefghijklmnopqrst"},
+         0, {4}, 0, 0, 1, 20, 20, "abcdefghij"},
         {"range then length", HttpTestServer::Send(part + "Content-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n") +
                                   "body 20\n",
-         0, {4}, 0, 0, 1, 20, 20, "abcdefghijklmnopqrst"},
+         0, {4}, 0, 0, 1, 20, 20, "abcdefghij"},
         {"lower-case names", HttpTestServer::Send("HTTP/1.1 200 OK\r\ncontent-length: 4\r\n\r\nabcd"), 0, {4}, 0, 0, 1,
          4, 4, "abcd"},
         {"chunked 5 + 0", HttpTestServer::Send(ok + "Transfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"), 1,
@@ -234,6 +236,21 @@ TEST_F(SessionFixture, ResponseTable)
          1, {4}, 0, 0, 1, 8, 0, "5\r\nhello"},
         {"size line without a digit", HttpTestServer::Send(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n"),
          1, {5}, 0, 1, 0, 0, 0, ""},
+        // A chunked body is whole once its last chunk came; cut off before that it is broken.
+        {"chunked, cut inside a chunk", HttpTestServer::Send(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel"), 1,
+         {5}, 0, 1, 0, 3, 0, "hel"},
+        {"chunked, cut before the last chunk",
+         HttpTestServer::Send(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"), 1, {5}, 0, 1, 0, 7, 0, "hello"},
+        {"chunked, ended by the last chunk",
+         HttpTestServer::Send(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"), 1, {4}, 0, 0, 1, 9, 0,
+         "hello"},
+        // Chunks and a stated length are two framings of one body: the reply is refused.
+        {"chunked beside a length",
+         HttpTestServer::Send(ok + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n") + "chunked 4096 921600\n", 1,
+         {2}, 1, 0, 0, 0, 5, ""},
+        {"a length beside chunks",
+         HttpTestServer::Send(ok + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n") + "chunked 4096 921600\n", 0,
+         {2}, 1, 0, 0, 0, 5, ""},
         {"closed at 10 of 20", HttpTestServer::Send(ok + "Content-Length: 20\r\n\r\n") + "body 10\n", 0, {5}, 0, 1, 0,
          10, 20, "abcdefghij"},
         {"no length: ends at the close", HttpTestServer::Send(ok + "Content-Type: text/plain\r\n\r\nabc"), 0, {4}, 0, 0, 1,
@@ -268,10 +285,29 @@ TEST_F(SessionFixture, AnnouncedLengthsBoundTheBody)
          1, 5, 5, "hello"},
         {"200: a range alone gives no length",
          HttpTestServer::Send(ok + "Content-Range: bytes 0-4/5\r\n\r\n" + extra), 1, {4}, 0, 0, 1, 14, 0, extra},
-        {"206: range total 0", HttpTestServer::Send(part + "Content-Range: bytes 0-0/0\r\n\r\n" + extra), 1, {4}, 0, 0,
-         1, 0, 0, ""},
         {"206: range total 5", HttpTestServer::Send(part + "Content-Range: bytes 0-4/5\r\n\r\n" + extra), 0, {4}, 0, 0,
          1, 5, 5, "hello"},
+        // A part's body is its range, not the whole's total; counted from the range's start.
+        {"206: 5 bytes of 100",
+         HttpTestServer::Send(part + "Content-Length: 5\r\nContent-Range: bytes 0-4/100\r\n\r\n" + extra), 1, {4}, 0,
+         0, 1, 5, 5, "hello"},
+        {"206: 5 bytes from 10", HttpTestServer::Send(part + "Content-Range: bytes 10-14/100\r\n\r\n" + extra), 0, {4},
+         0, 0, 1, 15, 15, "hello"},
+        // A range that places no bytes, or a length that disagrees with it, refuses the reply.
+        {"206: range in an empty whole", HttpTestServer::Send(part + "Content-Range: bytes 0-0/0\r\n\r\n" + extra), 1,
+         {2}, 1, 0, 0, 0, 0, ""},
+        {"206: range past the whole", HttpTestServer::Send(part + "Content-Range: bytes 0-9/5\r\n\r\n" + extra), 1,
+         {2}, 1, 0, 0, 0, 0, ""},
+        {"206: range backwards", HttpTestServer::Send(part + "Content-Range: bytes 4-0/5\r\n\r\n" + extra), 1, {2},
+         1, 0, 0, 0, 0, ""},
+        {"206: no bytes named", HttpTestServer::Send(part + "Content-Range: bytes */5\r\n\r\n" + extra), 1, {2}, 1,
+         0, 0, 0, 0, ""},
+        {"206: length disagrees",
+         HttpTestServer::Send(part + "Content-Length: 3\r\nContent-Range: bytes 0-4/5\r\n\r\n" + extra), 1, {2}, 1, 0,
+         0, 0, 3, ""},
+        {"206: chunked with a range",
+         HttpTestServer::Send(part + "Transfer-Encoding: chunked\r\nContent-Range: bytes 0-4/5\r\n\r\n5\r\nhello\r\n"),
+         1, {2}, 1, 0, 0, 0, 0, ""},
         {"206: negative total", HttpTestServer::Send(part + "Content-Range: bytes 0-4/-5\r\n\r\n" + extra), 1, {2}, 1,
          0, 0, 0, 0, ""},
         {"206: total unknown", HttpTestServer::Send(part + "Content-Length: 5\r\nContent-Range: bytes 0-4/*\r\n\r\n" +
@@ -289,6 +325,7 @@ TEST_F(SessionFixture, ProgressInThousandthsThenFinish)
     s.clientMode = 1;
     s.inBody = 1;
     s.contentLength = 2000;
+    s.lengthAnnounced = 1;
     const std::string piece(500, 'x');
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(s.recvBuffer.WriteBytes(piece.data(), 500), 0);
