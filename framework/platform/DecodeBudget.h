@@ -47,8 +47,8 @@ private:
     std::optional<DecodeBudget> own_;
 };
 
-// Charges work to every budget open on this thread (and to the count CodecDecodeWork reports): false
-// when one of them is spent, and the decoder stops. A charge of 0 only asks.
+// Charges work to every budget open on this thread: false when one of them is spent, and the decoder
+// stops. Work every budget took is added to the count CodecDecodeWork reports. A charge of 0 only asks.
 [[nodiscard]] bool ChargeDecodeWork(int64_t work);
 
 } // namespace platform
