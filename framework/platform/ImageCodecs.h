@@ -152,7 +152,9 @@ public:
     // the position is the same afterwards. False when no codec reads it.
     virtual bool Identify(CodecStream& stream, CodecId* format);
     // Decodes the image at the stream's position. Colour images come out as kArgb32; with want
-    // kGrey16 a 16-bit grey image keeps its samples as kGrey16.
+    // kGrey16 a 16-bit grey image keeps its samples as kGrey16. kCodecTooLarge for an image larger
+    // than the decoders take, kCodecBadData for a damaged one or one whose decode spent its budget
+    // (DecodeBudget.h; a decode started with none of its caller's gets kDefaultDecodeWork).
     [[nodiscard]] virtual int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out);
     // The width and height the header of the image at the stream's position gives, read without
     // decoding or allocating pixels; the position is the same afterwards. 17 for a stream no codec

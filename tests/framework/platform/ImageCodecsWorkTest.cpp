@@ -19,6 +19,7 @@
 #include "framework/platform/ImageCodecs.h"
 #include "framework/platform/ImageCodecsInternal.h"
 #include "tests/support/CraftedImages.h"
+#include "tests/support/PngHeader.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
         {"100 x 100 image in a 256 x 256 tile", Tiff(100, 100, 256, 256), 0, 256 * 256},
         {"200 x 120 image in a 256 x 256 tile", Tiff(200, 120, 256, 256), 0, 256 * 256},
         {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 0, 1024 * 1024},
-        {"20 x 12 image in a 48 x 16 tile", Tiff(20, 12, 48, 16), 0, 48 * 16},
+        {"20 x 12 image in a 32 x 32 tile", Tiff(20, 12, 32, 32), 0, 32 * 32},
         {"1 x 1 image in a 65536 x 65536 tile", Tiff(1, 1, 65536, 65536, 1, 8, Bytes(64, 0x40), 1), 17, 0},
         {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4},
         {"strips of nine 16-bit samples", Tiff(4, 4, 0, 0, 9, 16), 17, 0},
@@ -390,24 +391,15 @@ TEST(DecoderWork, APngDecodeEndsAtItsLastRow)
 // Sizes refused for being too large say so (kCodecTooLarge); a side of 0 is damage.
 TEST(DecoderWork, ASizeBeyondTheLimitIsTooLargeNotDamaged)
 {
-    const auto pngHeader = [](uint32_t w, uint32_t h) {
-        Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        Bytes header;
-        testsupport::PutBE32(header, w);
-        testsupport::PutBE32(header, h);
-        header.insert(header.end(), {8, 6, 0, 0, 0});
-        testsupport::PutPngChunk(png, "IHDR", header, 13);
-        return png;
-    };
     struct Case {
         const char* what;
         Bytes file;
         int32_t rc;
     };
     const Case cases[] = {
-        {"PNG of 20000 x 20000", pngHeader(20000, 20000), platform::kCodecTooLarge},
-        {"PNG of 2^25 x 1", pngHeader(uint32_t(1) << 25, 1), platform::kCodecTooLarge},
-        {"PNG of 0 x 1", pngHeader(0, 1), platform::kCodecBadData},
+        {"PNG of 20000 x 20000", testsupport::PngHeaderOnly(20000, 20000), platform::kCodecTooLarge},
+        {"PNG of 2^25 x 1", testsupport::PngHeaderOnly(int32_t(1) << 25, 1), platform::kCodecTooLarge},
+        {"PNG of 0 x 1", testsupport::PngHeaderOnly(0, 1), platform::kCodecBadData},
         {"TIFF of 20000 x 20000", Tiff(20000, 20000, 0, 0, 1, 8, Bytes(16, 0), 5), platform::kCodecTooLarge},
         {"JPEG of 65000 x 65000", ProgressiveJpeg(65000, 65000, 1, 1), platform::kCodecTooLarge},
     };
