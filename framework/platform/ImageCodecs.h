@@ -60,7 +60,7 @@ constexpr int32_t kCodecMostScans = 100;
 
 // The work the built-in decoders have done since the program started, as they charge it to the
 // decode budgets (DecodeBudget.h): every image row a decoder decodes adds its width, once for each
-// scan or pass that walks it; a strip or tile adds all its pixels. Tests and fuzz targets measure a
+// scan or pass that walks it; a TIFF strip or tile adds all its pixels and its bytes. Tests and fuzz targets measure a
 // decode by how much this grows.
 int64_t CodecDecodeWork();
 

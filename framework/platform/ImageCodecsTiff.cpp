@@ -152,9 +152,16 @@ int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint3
     return JpegWalks(raw);
 }
 
+// The bytes libtiff reads of strip or tile number strile: its byte count, no more than the file holds.
+// Strips may share their bytes, so a small file can make libtiff read many times its length.
+int64_t StrileBytes(TIFF* tiff, CodecStream& stream, uint32_t strile)
+{
+    return int64_t(std::min<uint64_t>(TIFFGetStrileByteCount(tiff, strile), uint64_t(std::max<int64_t>(stream.Length(), 0))));
+}
+
 // Charges the work of decoding the strips or tiles that hold rows [row, row + rows) of the image,
-// every one of them whole, once for every plane and every walk of it: false when one is refused or
-// the budget is spent, and nothing of them may be decoded.
+// every one of them whole, once for every plane and every walk of it, and the bytes read of each:
+// false when one is refused or the budget is spent, and nothing of them may be decoded.
 bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t row, uint32_t rows)
 {
     uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
@@ -167,12 +174,14 @@ bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t 
             TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
             for (uint32_t x = 0; x < w; x += tw) {
-                const int64_t walks = StrileWalks(tiff, stream, compression, TIFFComputeTile(tiff, x, row, 0, plane));
-                if (walks == 0 || !ChargeDecodeWork(walks * tw * th)) return false;
+                const uint32_t tile = TIFFComputeTile(tiff, x, row, 0, plane);
+                const int64_t walks = StrileWalks(tiff, stream, compression, tile);
+                if (walks == 0 || !ChargeDecodeWork(walks * tw * th + StrileBytes(tiff, stream, tile))) return false;
             }
         } else {
-            const int64_t walks = StrileWalks(tiff, stream, compression, TIFFComputeStrip(tiff, row, plane));
-            if (walks == 0 || !ChargeDecodeWork(walks * w * rows)) return false;
+            const uint32_t strip = TIFFComputeStrip(tiff, row, plane);
+            const int64_t walks = StrileWalks(tiff, stream, compression, strip);
+            if (walks == 0 || !ChargeDecodeWork(walks * w * rows + StrileBytes(tiff, stream, strip))) return false;
         }
     }
     return true;

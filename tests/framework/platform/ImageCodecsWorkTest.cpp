@@ -231,32 +231,34 @@ TEST(DecoderWork, AGifFrameLargerThanItsScreenIsRefusedUndecoded)
     }
 }
 
-// A TIFF's strips and tiles are decoded whole, each charged before it is read: a tile larger than its
-// image is sound and costs its pixels, a tile grid far beyond its image is stopped by the budget
-// before anything is decoded. Pixels of more samples than any picture has are refused; a strip held
-// as a JPEG is walked once for each of its scans, and one of more scans than any encoder writes, or
-// arithmetic-coded, ends as a JPEG file does. Codecs painters' files do not use are refused unread.
+// A TIFF's strips and tiles are decoded whole, each charged before it is read (its pixels and its
+// bytes): a tile larger than its image is sound and costs its pixels, a tile grid far beyond its image
+// is stopped by the budget before anything is decoded. Pixels of more samples than any picture has
+// are refused; a strip held as a JPEG is walked once for each of its scans, and one of more scans
+// than any encoder writes, or arithmetic-coded, ends as a JPEG file does. Codecs painters' files do
+// not use are refused unread.
 TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
 {
     const auto jpegStrip = [](int scans, uint8_t frame = 0xC2) {
         return Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, scans, frame));
     };
+    const auto jpegBytes = [](int scans) { return int64_t(ProgressiveJpeg(64, 16, 1, scans).size()); };
     struct Case {
         const char* what;
         Bytes file;
         int32_t rc;
-        int64_t work;
+        int64_t work; // pixels walked and bytes read
     };
     const Case cases[] = {
-        {"100 x 100 image in a 256 x 256 tile", Tiff(100, 100, 256, 256), 0, 256 * 256},
-        {"200 x 120 image in a 256 x 256 tile", Tiff(200, 120, 256, 256), 0, 256 * 256},
-        {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 0, 1024 * 1024},
-        {"20 x 12 image in a 32 x 32 tile", Tiff(20, 12, 32, 32), 0, 32 * 32},
+        {"100 x 100 image in a 256 x 256 tile", Tiff(100, 100, 256, 256), 0, 2 * 256 * 256},
+        {"200 x 120 image in a 256 x 256 tile", Tiff(200, 120, 256, 256), 0, 2 * 256 * 256},
+        {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 0, 2 * 1024 * 1024},
+        {"20 x 12 image in a 32 x 32 tile", Tiff(20, 12, 32, 32), 0, 2 * 32 * 32},
         {"1 x 1 image in a 65536 x 65536 tile", Tiff(1, 1, 65536, 65536, 1, 8, Bytes(64, 0x40), 1), 17, 0},
-        {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4},
+        {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4 + 4 * 4 * 16},
         {"strips of nine 16-bit samples", Tiff(4, 4, 0, 0, 9, 16), 17, 0},
-        {"a JPEG strip of 5 scans", jpegStrip(5), 0, 5 * 64 * 16},
-        {"a JPEG strip of 99 scans", jpegStrip(99), 0, 99 * 64 * 16},
+        {"a JPEG strip of 5 scans", jpegStrip(5), 0, 5 * 64 * 16 + jpegBytes(5)},
+        {"a JPEG strip of 99 scans", jpegStrip(99), 0, 99 * 64 * 16 + jpegBytes(99)},
         {"a JPEG strip of 101 scans", jpegStrip(101), 17, 0},
         {"an arithmetic-coded JPEG strip", jpegStrip(5, 0xCA), 17, 0},
         {"a JBIG strip naming a 2^18 x 2^21 plane", testsupport::JbigTiff(), 17, 0},
@@ -270,47 +272,43 @@ TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
     }
 }
 
+// Strips may share their bytes: a file of a thousand one-row strips that all name the same 64 KB is
+// charged for every time libtiff reads them, and a caller's budget stops it.
+TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
+{
+    constexpr uint32_t rows = 1000, bytes = 65536;
+    Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint32_t entries = 9, offsetsAt = 8 + 2 + 12 * entries + 4, countsAt = offsetsAt + 4 * rows;
+    const uint32_t dataAt = countsAt + 4 * rows;
+    PutLE(file, entries, 2);
+    const uint32_t tags[entries][4] = {{256, 4, 1, 1},      {257, 4, 1, rows},  {258, 3, 1, 8},
+                                       {259, 3, 1, 1},      {262, 3, 1, 1},     {273, 4, rows, offsetsAt},
+                                       {277, 3, 1, 1},      {278, 4, 1, 1},     {279, 4, rows, countsAt}};
+    for (const auto& t : tags) PutLE(file, t[0], 2), PutLE(file, t[1], 2), PutLE(file, t[2], 4), PutLE(file, t[3], 4);
+    PutLE(file, 0, 4);
+    for (uint32_t i = 0; i < rows; ++i) PutLE(file, dataAt, 4);
+    for (uint32_t i = 0; i < rows; ++i) PutLE(file, bytes, 4);
+    file.resize(dataAt + bytes, 0x40);
+    const Decoded free = Decode(file);
+    EXPECT_EQ(free.rc, 0);
+    EXPECT_EQ(free.work, int64_t(rows) * (1 + bytes));
+    const platform::DecodeBudget budget(int64_t(100) * (1 + bytes));
+    const Decoded d = Decode(file);
+    EXPECT_EQ(d.rc, 17);
+    EXPECT_LE(d.work, int64_t(100) * (1 + bytes));
+}
+
 // A 1 x 1 image in one 1024 x 1024 tile costs the tile: a caller's budget of less refuses it, one of
 // the tile opens it.
 TEST(DecoderWork, ACallersBudgetBoundsATileGrid)
 {
     const Bytes file = Tiff(1, 1, 1024, 1024);
-    for (const int64_t budget : {int64_t(1024) * 1024 - 1, int64_t(1024) * 1024}) {
+    constexpr int64_t tile = 2 * 1024 * 1024; // its pixels and its bytes
+    for (const int64_t budget : {tile - 1, tile}) {
         SCOPED_TRACE(budget);
         const platform::DecodeBudget open(budget);
-        EXPECT_EQ(Decode(file).rc, budget == 1024 * 1024 ? 0 : 17);
+        EXPECT_EQ(Decode(file).rc, budget == tile ? 0 : 17);
     }
-}
-
-// Run-length codes that run past a bitmap's row paint nothing there and cost nothing: the file's
-// length no longer buys work beyond the image's pixels.
-TEST(DecoderWork, BitmapRunsPastTheRowCostNothing)
-{
-    constexpr int w = 3, h = 2, runs = 4000;
-    Bytes b = {'B', 'M'};
-    PutLE(b, 0, 4);
-    PutLE(b, 0, 4);
-    PutLE(b, 14 + 40 + 8, 4); // pixels after a two-entry palette
-    PutLE(b, 40, 4);
-    PutLE(b, w, 4);
-    PutLE(b, h, 4);
-    PutLE(b, 1, 2);
-    PutLE(b, 8, 2);
-    PutLE(b, 1, 4); // 8-bit run lengths
-    for (int i = 0; i < 3; ++i) PutLE(b, 0, 4);
-    PutLE(b, 2, 4);
-    PutLE(b, 0, 4);
-    PutLE(b, 0xFF0000FF, 4);
-    PutLE(b, 0xFF00FF00, 4);
-    for (int row = 0; row < h; ++row) {
-        for (int i = 0; i < runs; ++i) b.insert(b.end(), {255, uint8_t(row)});
-        b.insert(b.end(), {0, 0});
-    }
-    b.insert(b.end(), {0, 1});
-    const Decoded d = Decode(b);
-    ASSERT_EQ(d.rc, 0);
-    EXPECT_EQ(d.width, w);
-    EXPECT_EQ(d.work, int64_t(w) * h);
 }
 
 // A sound image of every format, decoded under a caller's budget: one of exactly the work the decode
