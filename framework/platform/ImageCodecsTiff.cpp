@@ -160,8 +160,9 @@ int64_t StrileBytes(TIFF* tiff, CodecStream& stream, uint32_t strile)
 }
 
 // Charges the work of decoding the strips or tiles that hold rows [row, row + rows) of the image,
-// every one of them whole, once for every plane and every walk of it, and the bytes read of each:
-// false when one is refused or the budget is spent, and nothing of them may be decoded.
+// every one of them whole, once for every plane and every walk of it, and the bytes read of each
+// (charged before they are read): false when one is refused or the budget is spent, and nothing of
+// them may be decoded.
 bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t row, uint32_t rows)
 {
     uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
@@ -175,13 +176,15 @@ bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t 
             TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
             for (uint32_t x = 0; x < w; x += tw) {
                 const uint32_t tile = TIFFComputeTile(tiff, x, row, 0, plane);
+                if (!ChargeDecodeWork(StrileBytes(tiff, stream, tile))) return false;
                 const int64_t walks = StrileWalks(tiff, stream, compression, tile);
-                if (walks == 0 || !ChargeDecodeWork(walks * tw * th + StrileBytes(tiff, stream, tile))) return false;
+                if (walks == 0 || !ChargeDecodeWork(walks * tw * th)) return false;
             }
         } else {
             const uint32_t strip = TIFFComputeStrip(tiff, row, plane);
+            if (!ChargeDecodeWork(StrileBytes(tiff, stream, strip))) return false;
             const int64_t walks = StrileWalks(tiff, stream, compression, strip);
-            if (walks == 0 || !ChargeDecodeWork(walks * w * rows + StrileBytes(tiff, stream, strip))) return false;
+            if (walks == 0 || !ChargeDecodeWork(walks * w * rows)) return false;
         }
     }
     return true;

@@ -247,20 +247,20 @@ TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
         const char* what;
         Bytes file;
         int32_t rc;
-        int64_t work; // pixels walked and bytes read
+        int64_t work; // pixels walked and bytes read (a refused strip's bytes are read to refuse it)
     };
     const Case cases[] = {
         {"100 x 100 image in a 256 x 256 tile", Tiff(100, 100, 256, 256), 0, 2 * 256 * 256},
         {"200 x 120 image in a 256 x 256 tile", Tiff(200, 120, 256, 256), 0, 2 * 256 * 256},
         {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 0, 2 * 1024 * 1024},
         {"20 x 12 image in a 32 x 32 tile", Tiff(20, 12, 32, 32), 0, 2 * 32 * 32},
-        {"1 x 1 image in a 65536 x 65536 tile", Tiff(1, 1, 65536, 65536, 1, 8, Bytes(64, 0x40), 1), 17, 0},
+        {"1 x 1 image in a 65536 x 65536 tile", Tiff(1, 1, 65536, 65536, 1, 8, Bytes(64, 0x40), 1), 17, 64},
         {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4 + 4 * 4 * 16},
         {"strips of nine 16-bit samples", Tiff(4, 4, 0, 0, 9, 16), 17, 0},
         {"a JPEG strip of 5 scans", jpegStrip(5), 0, 5 * 64 * 16 + jpegBytes(5)},
         {"a JPEG strip of 99 scans", jpegStrip(99), 0, 99 * 64 * 16 + jpegBytes(99)},
-        {"a JPEG strip of 101 scans", jpegStrip(101), 17, 0},
-        {"an arithmetic-coded JPEG strip", jpegStrip(5, 0xCA), 17, 0},
+        {"a JPEG strip of 101 scans", jpegStrip(101), 17, jpegBytes(101)},
+        {"an arithmetic-coded JPEG strip", jpegStrip(5, 0xCA), 17, jpegBytes(5)},
         {"a JBIG strip naming a 2^18 x 2^21 plane", testsupport::JbigTiff(), 17, 0},
         {"a CCITT strip", Tiff(8, 8, 0, 0, 1, 1, Bytes(16, 0), 4), 17, 0},
     };
