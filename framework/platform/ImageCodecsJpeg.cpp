@@ -146,7 +146,10 @@ bool ChargeRows(DecodeState* s)
 void OnProgress(j_common_ptr common)
 {
     auto* s = static_cast<DecodeState*>(common->client_data);
-    if (!ChargeRows(s) || s->info.input_scan_number > kCodecMostScans) longjmp(s->errors.jump, 1);
+    if (!ChargeRows(s) || s->info.input_scan_number > kCodecMostScans) {
+        s->errors.base.msg_code = 0; // our own stop, not the library's error
+        longjmp(s->errors.jump, 1);
+    }
 }
 
 void RunDecode(DecodeState* s)
