@@ -26,13 +26,14 @@ DefaultDecodeBudget::DefaultDecodeBudget()
 bool ChargeDecodeWork(int64_t work)
 {
     work = std::max<int64_t>(work, 0);
-    codecs::CountDecodeWork(work);
     bool within = true;
     for (DecodeBudget* budget = innermost; budget; budget = budget->outer_) {
         if (work > budget->left_) budget->spent_ = true;
         budget->left_ = std::max<int64_t>(budget->left_ - work, 0);
         within = within && !budget->spent_;
     }
+    // Work refused is work the decoder does not do: only what the budgets took is counted.
+    if (within) codecs::CountDecodeWork(work);
     return within;
 }
 

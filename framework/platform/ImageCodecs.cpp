@@ -155,8 +155,8 @@ void CountDecodeWork(int64_t pixels) { decodeWork.fetch_add(pixels, std::memory_
 
 int32_t CheckSize(int64_t w, int64_t h)
 {
-    if (w < 1 || h < 1 || w > kCodecMaxPixels || h > kCodecMaxPixels || w * h > kCodecMaxPixels)
-        return kCodecBadData;
+    if (w < 1 || h < 1) return kCodecBadData;
+    if (w > kCodecMaxPixels || h > kCodecMaxPixels || w * h > kCodecMaxPixels) return kCodecTooLarge;
     return kCodecOk;
 }
 

@@ -46,20 +46,22 @@ enum CodecResult : int32_t {
     kCodecOk = 0,
     kCodecNoMemory = 5,
     kCodecBadParameter = 6,
+    kCodecTooLarge = 12,        // an image larger than the decoders take (kCodecMaxPixels)
     kCodecReadWriteFailed = 16, // a stream read or write failed; an encoder refused the image
-    kCodecBadData = 17,         // not an image this codec reads, damaged, or too large
+    kCodecBadData = 17,         // not an image this codec reads, damaged, or its decode budget spent
 };
 
-// Outside images larger than this many pixels are refused before anything is allocated.
+// Outside images larger than this many pixels are refused (kCodecTooLarge) before anything is
+// allocated.
 constexpr int64_t kCodecMaxPixels = int64_t(1) << 27;
 // A JPEG may hold any number of scans, each a few bytes, and every scan walks the whole image again:
 // a decode ends past this many. Real encoders write a few dozen at most.
 constexpr int32_t kCodecMostScans = 100;
 
-// The pixels the built-in decoders have passed over since the program started: every image row a
-// decoder decodes adds its width, once for each scan or pass that walks it. No decode adds more than
-// kCodecMostScans times the pixels of its image (the size ReadSize gives), its sides rounded up to 16
-// (the tiles decoders may work in). Tests and fuzz targets measure a decode by how much this grows.
+// The work the built-in decoders have done since the program started, as they charge it to the
+// decode budgets (DecodeBudget.h): every image row a decoder decodes adds its width, once for each
+// scan or pass that walks it; a TIFF strip or tile adds all its pixels and its bytes. Tests and fuzz targets measure a
+// decode by how much this grows.
 int64_t CodecDecodeWork();
 
 // The byte stream a codec works on. Positions count from the first byte of the image.
@@ -150,7 +152,9 @@ public:
     // the position is the same afterwards. False when no codec reads it.
     virtual bool Identify(CodecStream& stream, CodecId* format);
     // Decodes the image at the stream's position. Colour images come out as kArgb32; with want
-    // kGrey16 a 16-bit grey image keeps its samples as kGrey16.
+    // kGrey16 a 16-bit grey image keeps its samples as kGrey16. kCodecTooLarge for an image larger
+    // than the decoders take, kCodecBadData for a damaged one or one whose decode spent its budget
+    // (DecodeBudget.h; a decode started with none of its caller's gets kDefaultDecodeWork).
     [[nodiscard]] virtual int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out);
     // The width and height the header of the image at the stream's position gives, read without
     // decoding or allocating pixels; the position is the same afterwards. 17 for a stream no codec

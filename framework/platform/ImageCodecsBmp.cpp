@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform::codecs {
@@ -144,18 +145,20 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
         // Pixels never reached stay transparent black, as the format leaves them undefined.
         int64_t x = 0, y = 0, i = 0;
         // A run paints only its pixels on the row: the rest of it costs nothing, however many codes
-        // the file spends past the row's end.
+        // the file spends past the row's end. The pixels the loop walked are charged.
         auto run = [&](int count, auto&& index) {
             const int64_t n = std::clamp<int64_t>(w - x, 0, count);
-            for (int64_t k = 0; k < n; ++k) dstRow(y)[x + k] = palette[index(int(k)) & 0xFF];
-            CountDecodeWork(n);
+            int64_t k = 0;
+            for (; k < n; ++k) dstRow(y)[x + k] = palette[index(int(k)) & 0xFF];
             x += count;
+            return ChargeDecodeWork(k);
         };
         while (i + 1 < left && y < h) {
             const uint8_t count = src[i], value = src[i + 1];
             i += 2;
             if (count) {
-                run(count, [&](int k) { return compression == kRle8 ? value : ((k & 1) ? value & 0x0F : value >> 4); });
+                if (!run(count, [&](int k) { return compression == kRle8 ? value : ((k & 1) ? value & 0x0F : value >> 4); }))
+                    return kCodecBadData;
             } else if (value == 0) {
                 x = 0, ++y;
             } else if (value == 1) {
@@ -168,9 +171,10 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
                 const int64_t bytes = compression == kRle8 ? value : (value + 1) / 2;
                 if (i + bytes > left) return kCodecBadData;
                 const uint8_t* codes = src + i;
-                run(value, [&](int k) {
-                    return compression == kRle8 ? codes[k] : ((k & 1) ? codes[k / 2] & 0x0F : codes[k / 2] >> 4);
-                });
+                if (!run(value, [&](int k) {
+                        return compression == kRle8 ? codes[k] : ((k & 1) ? codes[k / 2] & 0x0F : codes[k / 2] >> 4);
+                    }))
+                    return kCodecBadData;
                 i += (bytes + 1) & ~int64_t(1);
             }
         }
@@ -179,7 +183,7 @@ int32_t DecodeDib(const uint8_t* data, int64_t size, int64_t pixelOffset, bool i
         for (int64_t fy = 0; fy < h; ++fy) {
             const uint8_t* row = src + fy * stride;
             uint32_t* d = dstRow(fy);
-            CountDecodeWork(w);
+            if (!ChargeDecodeWork(w)) return kCodecBadData;
             for (int64_t x = 0; x < w; ++x) {
                 switch (bpp) {
                 case 1: d[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;

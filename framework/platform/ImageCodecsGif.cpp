@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform::codecs {
@@ -56,7 +57,7 @@ constexpr int64_t kMostPixelsPerByte = 8 * 4096;
 // line has decoded: a header alone never buys the screen's pixels.
 int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int transparent)
 {
-    if (CheckSize(gif->SWidth, gif->SHeight)) return kCodecBadData;
+    if (int32_t rc = CheckSize(gif->SWidth, gif->SHeight)) return rc;
     if (DGifGetImageDesc(gif) == GIF_ERROR) return kCodecBadData;
     const GifImageDesc& d = gif->Image;
     const int64_t fw = d.Width, fh = d.Height;
@@ -84,8 +85,7 @@ int32_t ReadFrame(GifFileType* gif, CodecStream& stream, CodecImage& out, int tr
     }
     uint32_t* pixels = nullptr;
     for (int64_t i = 0; i < fh; ++i) {
-        if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
-        CountDecodeWork(fw);
+        if (!ChargeDecodeWork(fw) || DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) return kCodecBadData;
         if (!pixels) {
             if (int32_t rc = Allocate(out, gif->SWidth, gif->SHeight, PixelFormat::kArgb32)) return rc;
             pixels = reinterpret_cast<uint32_t*>(out.Rows());

@@ -10,11 +10,11 @@ namespace platform::codecs {
 // Format numbers: the last byte of a built-in codec's class id and format id.
 enum FormatNumber : uint8_t { kBmp = 1, kJpeg = 2, kGif = 3, kTiff = 4, kPng = 5, kIco = 6 };
 
-// Adds to the work CodecDecodeWork reports: pixels of rows decoded.
+// Adds to the work CodecDecodeWork reports; ChargeDecodeWork (DecodeBudget.h) is what decoders call.
 void CountDecodeWork(int64_t pixels);
-// 0 when w x h is a size the decoders accept, else 17.
+// 0 when w x h is a size the decoders accept; 17 for a side below 1, kCodecTooLarge beyond the limit.
 [[nodiscard]] int32_t CheckSize(int64_t w, int64_t h);
-// Sizes out for w x h pixels of the format (cleared): 0, 17 for a refused size, 5 without memory.
+// Sizes out for w x h pixels of the format (cleared): 0, CheckSize's refusal, 5 without memory.
 [[nodiscard]] int32_t Allocate(CodecImage& out, int64_t w, int64_t h, PixelFormat format);
 // Reads exactly n bytes.
 [[nodiscard]] bool ReadExact(CodecStream& stream, void* destination, int64_t n);
@@ -44,6 +44,16 @@ int32_t IdentifyBytes(const uint8_t* head, int64_t n); // a FormatNumber, or 0
 bool PngHeaderSize(const uint8_t* head, int64_t n, int64_t* w, int64_t* h);
 // Reads exactly n bytes at position at: 0, 17 when the stream ends first, 16 when it fails.
 [[nodiscard]] int32_t ReadHeaderAt(CodecStream& stream, int64_t at, void* destination, int64_t n);
+
+// The sampling factors of one component of a JPEG frame.
+struct JpegSampling {
+    int h = 1;
+    int v = 1;
+};
+// The bytes of coefficients a JPEG decode of several scans keeps for an image of w x h whose
+// components are sampled so: every block of every component (64 two-byte coefficients), each
+// component's rows and columns of blocks rounded up to whole units of its sampling.
+int64_t JpegCoefficientBytes(int64_t w, int64_t h, const std::vector<JpegSampling>& components);
 
 [[nodiscard]] int32_t DecodeBmp(CodecStream& stream, CodecImage& out);
 [[nodiscard]] int32_t DecodeIco(CodecStream& stream, CodecImage& out);

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform::codecs {
@@ -104,10 +105,8 @@ void TermDestination(j_compress_ptr info)
     }
 }
 
-// What the library may hold for one decode beyond the size of the image it gives: a decode that
-// reads several scans keeps every coefficient of the image (two bytes a sample) until the last scan is
-// in, and an image whose coefficients need more than this is refused. A decode so costs at most about
-// twice its image.
+// What the library may hold for one decode beyond the coefficients a decode of several scans keeps
+// (JpegCoefficientBytes): tables, row buffers and the like, a few megabytes at most.
 constexpr int64_t kDecoderSpareBytes = int64_t(64) << 20;
 
 struct DecodeState {
@@ -117,48 +116,76 @@ struct DecodeState {
     Source source;
     CodecImage* out = nullptr;
     std::vector<uint8_t> cmyk;
-    int scan = 0;            // the scan whose rows are counted
-    int64_t rowsCounted = 0; // image rows of that scan counted so far
+    int scan = 0;            // the scan whose rows are charged
+    int64_t rowsCharged = 0; // image rows of that scan charged so far
+    bool spent = false;      // a charge found the decode budget spent
     int32_t result = kCodecBadData;
 };
 
-// Counts the image rows the library has read of the current scan since the last count: it reads a
-// scan a band of rows (an iMCU row) at a time, and every scan walks the image again.
-void CountRows(DecodeState* s)
+// Charges the image rows the library has read of the current scan since the last charge: it reads a
+// scan a band of rows (an iMCU row) at a time, and every scan walks the image again, whether it
+// carries data or not. False once the budget is spent.
+bool ChargeRows(DecodeState* s)
 {
     const jpeg_decompress_struct& info = s->info;
     if (info.input_scan_number != s->scan) {
         s->scan = info.input_scan_number;
-        s->rowsCounted = 0;
+        s->rowsCharged = 0;
     }
     const int64_t band = int64_t(info.max_v_samp_factor) * DCTSIZE;
     const int64_t rows = std::min<int64_t>(int64_t(info.input_iMCU_row) * band, info.image_height);
-    if (rows <= s->rowsCounted) return;
-    CountDecodeWork((rows - s->rowsCounted) * int64_t(info.image_width));
-    s->rowsCounted = rows;
+    if (rows <= s->rowsCharged) return !s->spent;
+    const bool within = ChargeDecodeWork((rows - s->rowsCharged) * int64_t(info.image_width));
+    s->rowsCharged = rows;
+    s->spent = s->spent || !within;
+    return within;
 }
 
-// Called before every band and marker the library reads: a file of more scans than any encoder
-// writes ends here, before the next scan walks the image.
+// Called before every band and marker the library reads: a decode whose budget is spent ends here,
+// and so does a file of more scans than any encoder writes, before the next scan walks the image.
 void OnProgress(j_common_ptr common)
 {
     auto* s = static_cast<DecodeState*>(common->client_data);
-    CountRows(s);
-    if (s->info.input_scan_number > kCodecMostScans) longjmp(s->errors.jump, 1);
+    if (!ChargeRows(s) || s->info.input_scan_number > kCodecMostScans) {
+        s->errors.base.msg_code = 0; // our own stop, not the library's error
+        longjmp(s->errors.jump, 1);
+    }
 }
 
 void RunDecode(DecodeState* s)
 {
-    if (setjmp(s->errors.jump)) return;
+    if (setjmp(s->errors.jump)) {
+        // The memory bound covers what the header needs, so its refusal (the library finds no room
+        // for its coefficients) is a size this decoder does not take; a failed allocation is memory.
+        const int code = s->errors.base.msg_code;
+        if (code == JERR_NO_BACKING_STORE) s->result = kCodecTooLarge;
+        else if (code == JERR_OUT_OF_MEMORY) s->result = kCodecNoMemory;
+        return;
+    }
     jpeg_read_header(&s->info, TRUE);
-    if (CheckSize(s->info.image_width, s->info.image_height)) return;
+    if (int32_t rc = CheckSize(s->info.image_width, s->info.image_height)) {
+        s->result = rc;
+        return;
+    }
+    // Arithmetic coding walks every scan in full, empty ones too, and real files do not use it.
+    if (s->info.arith_code) return;
     const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
     s->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&s->info);
     const JDIMENSION w = s->info.output_width, h = s->info.output_height;
-    if (CheckSize(w, h)) return;
-    s->info.mem->max_memory_to_use = long(int64_t(w) * h * 4 + kDecoderSpareBytes);
-    // A file of several scans is read whole here: refused for its scans or its memory before the
+    if (int32_t rc = CheckSize(w, h)) {
+        s->result = rc;
+        return;
+    }
+    int64_t coefficients = 0;
+    if (jpeg_has_multiple_scans(&s->info)) {
+        std::vector<JpegSampling> sampling;
+        for (int c = 0; c < s->info.num_components; ++c)
+            sampling.push_back({s->info.comp_info[c].h_samp_factor, s->info.comp_info[c].v_samp_factor});
+        coefficients = JpegCoefficientBytes(s->info.image_width, s->info.image_height, sampling);
+    }
+    s->info.mem->max_memory_to_use = long(coefficients + kDecoderSpareBytes);
+    // A file of several scans is read whole here: refused for its scans or its budget before the
     // image is allocated.
     jpeg_start_decompress(&s->info);
     if (int32_t rc = Allocate(*s->out, w, h, PixelFormat::kArgb32)) {
@@ -196,7 +223,8 @@ void RunDecode(DecodeState* s)
             s->out->dpiY = DpiFromPixelsPerMetre(s->info.Y_density * 100.0);
         }
     }
-    s->result = kCodecOk;
+    // The last band's rows are charged before the image counts as read.
+    s->result = ChargeRows(s) ? kCodecOk : kCodecBadData;
 }
 
 struct EncodeState {
@@ -320,6 +348,21 @@ int32_t ReadSizeJpeg(CodecStream& stream, int64_t* w, int64_t* h)
     }
 }
 
+int64_t JpegCoefficientBytes(int64_t w, int64_t h, const std::vector<JpegSampling>& components)
+{
+    int64_t mostH = 1, mostV = 1;
+    for (const JpegSampling& c : components) mostH = std::max<int64_t>(mostH, c.h), mostV = std::max<int64_t>(mostV, c.v);
+    const auto blocks = [](int64_t side, int64_t factor, int64_t most) {
+        // The component's blocks along the side, rounded up to a whole number of its MCU.
+        const int64_t n = (side * factor + most * DCTSIZE - 1) / (most * DCTSIZE);
+        return (n + factor - 1) / factor * factor;
+    };
+    int64_t total = 0;
+    for (const JpegSampling& c : components)
+        total += blocks(w, c.h, mostH) * blocks(h, c.v, mostV) * int64_t(sizeof(JBLOCK));
+    return total;
+}
+
 int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
 {
     auto state = std::make_unique<DecodeState>();
@@ -344,7 +387,6 @@ int32_t DecodeJpeg(CodecStream& stream, CodecImage& out)
     s->source.base.term_source = TermSource;
     s->info.src = &s->source.base;
     RunDecode(s);
-    CountRows(s);
     jpeg_destroy_decompress(&s->info);
     if (s->result != kCodecOk && s->source.ioFailed) return kCodecReadWriteFailed;
     return s->result;

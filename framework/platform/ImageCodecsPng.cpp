@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform::codecs {
@@ -16,8 +17,9 @@ namespace {
 struct PngContext {
     CodecStream* stream = nullptr;
     bool ioFailed = false;
-    png_uint_32 width = 0; // of the image being decoded
-    bool interlaced = false;
+    int64_t rowsLeft = -1;    // rows still to decode, over every pass; -1 before the image starts
+    bool spent = false;       // a row's charge found the decode budget spent
+    bool afterImage = false;  // a read was asked for once every row was decoded
 };
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -26,6 +28,12 @@ void OnWarning(png_structp, png_const_charp) {}
 void ReadData(png_structp png, png_bytep data, size_t n)
 {
     auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    // libpng inflates whatever compressed data follows the last row before it reports that row, and
+    // reads the chunks after it: a decode ends at its last row instead.
+    if (context->rowsLeft == 0) {
+        context->afterImage = true;
+        png_error(png, "image complete");
+    }
     if (!ReadExact(*context->stream, data, int64_t(n))) {
         context->ioFailed = true;
         png_error(png, "read");
@@ -43,11 +51,27 @@ void WriteData(png_structp png, png_bytep data, size_t n)
 
 void Flush(png_structp) {}
 
-// After each row decoded, in every pass of an interlaced image.
-void OnRowDecoded(png_structp png, png_uint_32, int pass)
+// Called for each row libpng decodes, in every pass of an interlaced image, once the row is inflated
+// and before the next is: the row's pixels are charged here.
+void OnRowDecoded(png_structp png, png_row_infop row, png_bytep)
 {
-    const auto* context = static_cast<const PngContext*>(png_get_io_ptr(png));
-    CountDecodeWork(context->interlaced ? PNG_PASS_COLS(context->width, pass) : context->width);
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    --context->rowsLeft;
+    if (!ChargeDecodeWork(row->width)) {
+        context->spent = true;
+        png_error(png, "decode budget spent");
+    }
+}
+
+// The rows libpng decodes for an image of w x h: every row once, or every row of every pass that has
+// pixels.
+int64_t RowsDecoded(png_uint_32 w, png_uint_32 h, bool interlaced)
+{
+    if (!interlaced) return h;
+    int64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        if (PNG_PASS_COLS(w, pass) > 0) rows += PNG_PASS_ROWS(h, pass);
+    return rows;
 }
 
 // libpng allocates through the program's own allocation functions, without throwing: a failure is a
@@ -59,6 +83,8 @@ void FreeForPng(png_structp, png_voidp p) { ::operator delete(p); }
 // their decompressed forms) larger than this, and no more ancillary chunks kept than this.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
 constexpr png_uint_32 kMaxKeptChunks = 1000;
+// The longest side libpng is let read: its row buffers are bought from the header alone.
+constexpr png_uint_32 kMostSide = png_uint_32(1) << 24;
 // Chunks the program never uses whose readers buy a buffer of the length the file claims, whatever
 // the limit above says: they are skipped unread.
 constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
@@ -96,12 +122,29 @@ struct DecodeState {
     int32_t result = kCodecBadData;
 };
 
+// The image's resolution, and the decode's success.
+void Finish(png_structp png, png_infop info, DecodeState* state)
+{
+    png_uint_32 xr = 0, yr = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER) {
+        state->out->dpiX = DpiFromPixelsPerMetre(xr);
+        state->out->dpiY = DpiFromPixelsPerMetre(yr);
+    }
+    state->result = kCodecOk;
+}
+
 // Everything between setjmp and the end of libpng's work lives here; state is not an automatic of
 // this frame, so its changes survive a longjmp.
 void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* state)
 {
-    if (setjmp(png_jmpbuf(png))) return;
-    png_set_user_limits(png, 1u << 24, 1u << 24);
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (setjmp(png_jmpbuf(png))) {
+        // Stopped when it asked for more once its last row was in: the image is whole.
+        if (context->afterImage && !context->spent) Finish(png, info, state);
+        return;
+    }
+    png_set_user_limits(png, kMostSide, kMostSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_set_chunk_cache_max(png, kMaxKeptChunks);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
@@ -109,8 +152,8 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
-    if (CheckSize(w, h)) {
-        state->result = kCodecBadData;
+    if (int32_t rc = CheckSize(w, h)) {
+        state->result = rc;
         return;
     }
     const bool keep16 = want == PixelFormat::kGrey16 && colourType == PNG_COLOR_TYPE_GRAY && depth == 16 &&
@@ -125,11 +168,8 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_interlace_handling(png);
+    png_set_read_user_transform_fn(png, OnRowDecoded);
     png_read_update_info(png, info);
-    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
-    context->width = w;
-    context->interlaced = interlace != PNG_INTERLACE_NONE;
-    png_set_read_status_fn(png, OnRowDecoded);
     const PixelFormat format = keep16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
     if (png_get_rowbytes(png, info) != size_t(w) * BytesPerPixel(format)) {
         state->result = kCodecBadData;
@@ -144,16 +184,10 @@ void RunDecode(png_structp png, png_infop info, PixelFormat want, DecodeState* s
     state->rows.reserve(h);
     for (png_uint_32 y = 0; y < h; ++y)
         state->rows.push_back(state->out->Rows() + size_t(y) * w * BytesPerPixel(format));
+    context->rowsLeft = RowsDecoded(w, h, interlace != PNG_INTERLACE_NONE);
     png_read_image(png, state->rows.data());
-    png_read_end(png, nullptr);
-
-    png_uint_32 xr = 0, yr = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER) {
-        state->out->dpiX = DpiFromPixelsPerMetre(xr);
-        state->out->dpiY = DpiFromPixelsPerMetre(yr);
-    }
-    state->result = kCodecOk;
+    // The chunks after the image hold nothing the program uses; they are not read.
+    Finish(png, info, state);
 }
 
 struct EncodeState {
@@ -225,6 +259,16 @@ int32_t ReadSizePng(CodecStream& stream, int64_t* w, int64_t* h)
 
 int32_t DecodePng(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
+    // A size beyond what libpng is let read, or beyond the decoders' limit, is refused as such from the
+    // header, whatever follows it.
+    uint8_t head[24];
+    int64_t w = 0, h = 0;
+    const int64_t at = stream.Tell();
+    const int64_t got = at < 0 ? -1 : stream.Read(head, sizeof head);
+    if (!stream.Seek(at)) return kCodecReadWriteFailed;
+    if (got > 0 && PngHeaderSize(head, got, &w, &h) &&
+        (w > kMostSide || h > kMostSide || CheckSize(w, h) == kCodecTooLarge))
+        return kCodecTooLarge;
     PngContext context{&stream};
     PngStructs structs(false);
     if (!structs.png || !structs.info) return kCodecNoMemory;

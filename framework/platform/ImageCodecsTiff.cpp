@@ -1,5 +1,6 @@
 // TIFF through libtiff. The first directory is read; 8-bit grey and RGB(A) strips are read
-// directly so that unassociated alpha stays exact, everything else through libtiff's RGBA reader.
+// directly so that unassociated alpha stays exact, everything else through libtiff's RGBA reader, a
+// band of strips or tiles at a time. Each band is charged to the decode budget before it is read.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include <tiffio.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecsInternal.h"
 
 namespace platform::codecs {
@@ -82,16 +84,126 @@ TIFF* Open(CodecStream& stream, const char* mode)
 // decoded, so more samples than any picture has would cost more than the image's size says.
 constexpr int64_t kMostBitsPerPixel = 128;
 
-// The pixels the image's tiles cover (the whole tiles, decoded whole), or 0 when a tile is larger
-// than the image rounded up to the 16 that tile sides are multiples of.
-int64_t TiledArea(TIFF* tiff, uint32_t w, uint32_t h)
+// The compressions painters' files and the programs around them write. Every other codec inside
+// libtiff is refused before a strip is read: some (JBIG among them) take the size of what they
+// decode from their own data, not from the image, and end the program when that buys no memory.
+bool PaintersCompression(uint16_t compression)
 {
-    uint32_t tw = 0, th = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th)) return 0;
-    const auto most = [](uint32_t side) { return (int64_t(side) + 15) / 16 * 16; };
-    if (tw < 1 || th < 1 || tw > most(w) || th > most(h)) return 0;
-    return (int64_t(w) + tw - 1) / tw * tw * ((int64_t(h) + th - 1) / th * th);
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_JPEG: return true;
+    default: return false;
+    }
 }
+
+// How many times libtiff's JPEG decoder walks a strip or tile: once for every scan of the JPEG
+// stream it holds, which is read here first (marker segments and entropy-coded data are walked, not
+// decoded). 0 for a stream the decoders refuse: arithmetic coding, or more scans than kCodecMostScans.
+int64_t JpegWalks(const std::vector<uint8_t>& raw)
+{
+    const size_t n = raw.size();
+    int64_t scans = 0;
+    size_t i = 0;
+    while (i + 1 < n) {
+        if (raw[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const uint8_t marker = raw[i + 1];
+        i += 2;
+        if (marker == 0xFF) {
+            --i; // fill byte: the marker follows
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue; // no length
+        if (marker == 0xD9) break;
+        if (i + 1 >= n) break;
+        const size_t length = size_t(raw[i] << 8 | raw[i + 1]);
+        // Arithmetic-coded frames: 0xC9..0xCB and 0xCD..0xCF.
+        if ((marker >= 0xC9 && marker <= 0xCB) || (marker >= 0xCD && marker <= 0xCF)) return 0;
+        i += length;
+        if (marker == 0xDA) {
+            if (++scans > kCodecMostScans) return 0;
+            // The entropy-coded data runs to the next marker that is neither a stuffed byte nor a
+            // restart.
+            while (i + 1 < n && !(raw[i] == 0xFF && raw[i + 1] != 0 && !(raw[i + 1] >= 0xD0 && raw[i + 1] <= 0xD7)))
+                ++i;
+        }
+    }
+    return std::max<int64_t>(scans, 1);
+}
+
+// The walks of strip or tile number strile: 1 unless it is JPEG-compressed; 0 when it is refused.
+int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t strile)
+{
+    if (compression != COMPRESSION_JPEG) return 1;
+    const uint64_t bytes = TIFFGetStrileByteCount(tiff, strile);
+    const int64_t length = stream.Length();
+    if (length < 0 || bytes > uint64_t(length)) return 0;
+    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+    const tmsize_t got = TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, strile, raw.data(), tmsize_t(bytes))
+                                           : TIFFReadRawStrip(tiff, strile, raw.data(), tmsize_t(bytes));
+    if (got < 0) return 0;
+    raw.resize(size_t(got));
+    return JpegWalks(raw);
+}
+
+// The bytes libtiff reads of strip or tile number strile: its byte count, no more than the file holds.
+// Strips may share their bytes, so a small file can make libtiff read many times its length.
+int64_t StrileBytes(TIFF* tiff, CodecStream& stream, uint32_t strile)
+{
+    return int64_t(std::min<uint64_t>(TIFFGetStrileByteCount(tiff, strile), uint64_t(std::max<int64_t>(stream.Length(), 0))));
+}
+
+// Charges the work of decoding the strips or tiles that hold rows [row, row + rows) of the image,
+// every one of them whole, once for every plane and every walk of it, and the bytes read of each
+// (charged before they are read): false when one is refused or the budget is spent, and nothing of
+// them may be decoded.
+bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t row, uint32_t rows)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const uint16_t planeCount = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+    for (uint16_t plane = 0; plane < planeCount; ++plane) {
+        if (TIFFIsTiled(tiff)) {
+            uint32_t tw = 0, th = 0;
+            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+            for (uint32_t x = 0; x < w; x += tw) {
+                const uint32_t tile = TIFFComputeTile(tiff, x, row, 0, plane);
+                if (!ChargeDecodeWork(StrileBytes(tiff, stream, tile))) return false;
+                const int64_t walks = StrileWalks(tiff, stream, compression, tile);
+                if (walks == 0 || !ChargeDecodeWork(walks * tw * th)) return false;
+            }
+        } else {
+            const uint32_t strip = TIFFComputeStrip(tiff, row, plane);
+            if (!ChargeDecodeWork(StrileBytes(tiff, stream, strip))) return false;
+            const int64_t walks = StrileWalks(tiff, stream, compression, strip);
+            if (walks == 0 || !ChargeDecodeWork(walks * w * rows)) return false;
+        }
+    }
+    return true;
+}
+
+// Whether libtiff's reader, asked for the top row first, turns the image's rows upside down.
+bool FlipsRows(uint16_t orientation)
+{
+    return orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
+}
+
+struct RgbaImageEnd {
+    TIFFRGBAImage* image = nullptr;
+    ~RgbaImageEnd()
+    {
+        if (image) TIFFRGBAImageEnd(image);
+    }
+};
 
 int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 {
@@ -147,6 +259,9 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     if (!tiff) return kCodecBadData;
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, unit = RESUNIT_INCH;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!PaintersCompression(compression)) return kCodecBadData;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h)) return kCodecBadData;
     if (int32_t rc = CheckSize(w, h)) return rc;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bps);
@@ -159,8 +274,19 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool associated = extraCount > 0 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     if (int64_t(spp) * bps > kMostBitsPerPixel) return kCodecBadData;
-    const int64_t decodedArea = TIFFIsTiled(tiff) ? TiledArea(tiff, w, h) : int64_t(w) * h;
-    if (decodedArea == 0) return kCodecBadData;
+    // Strips and tiles are decoded a band of rows at a time, each band charged before it is read.
+    uint32_t band = h;
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tw = 0, th = 0;
+        if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th) || tw < 1 ||
+            th < 1)
+            return kCodecBadData;
+        band = th;
+    } else {
+        uint32_t rowsPerStrip = h;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        band = std::clamp<uint32_t>(rowsPerStrip, 1, h);
+    }
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
@@ -174,8 +300,9 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         if (lineBytes < tmsize_t(w) * spp * (bps / 8)) return kCodecBadData;
         std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
         for (uint32_t y = 0; y < h; ++y) {
+            if (y % band == 0 && !ChargeRows(tiff, stream, compression, w, y, std::min(band, h - y)))
+                return kCodecBadData;
             if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return kCodecBadData;
-            CountDecodeWork(w);
             uint8_t* d = out.Rows() + size_t(y) * w * BytesPerPixel(format);
             if (grey16) {
                 std::memcpy(d, line.data(), size_t(w) * 2);
@@ -202,11 +329,22 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     } else {
         char message[1024];
         if (!TIFFRGBAImageOK(tiff, message)) return kCodecBadData;
+        TIFFRGBAImage image{};
+        if (!TIFFRGBAImageBegin(&image, tiff, 0, message)) return kCodecBadData;
+        RgbaImageEnd end{&image};
+        image.req_orientation = ORIENTATION_TOPLEFT;
         if (int32_t rc = Allocate(out, w, h, PixelFormat::kArgb32)) return rc;
         uint32_t* raster = reinterpret_cast<uint32_t*>(out.Rows());
-        const bool read = TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0);
-        CountDecodeWork(decodedArea);
-        if (!read) return kCodecBadData;
+        // libtiff turns each band over on its own when the file's rows run bottom up; the band then
+        // belongs at the mirrored place.
+        const bool flip = FlipsRows(image.orientation);
+        for (uint32_t y = 0; y < h; y += band) {
+            const uint32_t rows = std::min(band, h - y);
+            if (!ChargeRows(tiff, stream, compression, w, y, rows)) return kCodecBadData;
+            image.row_offset = int(y);
+            image.col_offset = 0;
+            if (!TIFFRGBAImageGet(&image, raster + size_t(flip ? h - y - rows : y) * w, w, rows)) return kCodecBadData;
+        }
         // The raster holds A B G R from the high byte down; swap red and blue.
         for (size_t i = 0; i < size_t(w) * h; ++i) {
             const uint32_t v = raster[i];

@@ -1,13 +1,16 @@
 #pragma once
 // The built-in image codecs, counting while counting is on: the decodes they are asked for, the pixels
 // each image's header announces (what a caller charges, whether the decode then succeeds or not), the
-// work the decoders really do (the pixels of every row decoded, once per scan or pass) and the most
-// work they promise for those headers (platform::CodecDecodeWork).
+// work the decoders really do (platform::CodecDecodeWork) and the work granted them for those headers
+// (GrantedDecodeWork). Each counted decode runs under a DecodeBudget of what it is granted, so the
+// work never exceeds it; a decode that succeeds all the same, its budget spent, is counted apart.
 #include <cstdint>
 
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
+#include "tests/support/DecodeWork.h"
 
 namespace testsupport {
 
@@ -19,14 +22,17 @@ public:
         if (!counting) return ImageCodecs::Decode(stream, want, out);
         ++decodes;
         int32_t w = 0, h = 0;
+        int64_t granted = 0;
         if (ReadSize(stream, &w, &h) == 0) {
             pixels += int64_t(w) * int64_t(h);
-            const auto tiled = [](int32_t side) { return (int64_t(side) + 15) / 16 * 16; };
-            mostWork += platform::kCodecMostScans * tiled(w) * tiled(h);
+            granted = GrantedDecodeWork(w, h);
         }
+        mostWork += granted;
+        const platform::DecodeBudget budget(granted);
         const int64_t before = platform::CodecDecodeWork();
         const int32_t rc = ImageCodecs::Decode(stream, want, out);
         work += platform::CodecDecodeWork() - before;
+        if (rc == platform::kCodecOk && budget.Spent()) ++overspent;
         return rc;
     }
 
@@ -34,7 +40,8 @@ public:
     int32_t decodes = 0;
     int64_t pixels = 0;
     int64_t work = 0;
-    int64_t mostWork = 0; // the most work the decoders promise for those headers
+    int64_t mostWork = 0;  // the work granted for those headers
+    int32_t overspent = 0; // decodes that succeeded past their budget
 };
 
 // Passes every message on to target; the codecs count only while a stencil block is handled.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/platform/ImageCodecs.h"
+#include "tests/support/CraftedImages.h"
 
 namespace {
 
@@ -54,11 +55,8 @@ using platform::CodecImage;
 using platform::ImageCodecs;
 using platform::MemoryCodecStream;
 using platform::PixelFormat;
-
-void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+using testsupport::PutLE;
+using testsupport::PutPngChunk;
 
 // The decoder's result, and the largest single request made while it ran.
 int32_t Decode(const std::vector<uint8_t>& file, size_t* largestRequest)
@@ -125,22 +123,6 @@ TEST(CodecAllocation, AGifScreenTheRestOfTheFileCannotDrawBuysNoBuffer)
     ASSERT_NE(codec, nullptr);
     ASSERT_EQ(ImageCodecs::Get().Encode(solid, codec->clsid, view, platform::EncodeOptions{}), 0);
     EXPECT_EQ(Decode(solid.bytes, &request), 0);
-}
-
-// A PNG chunk: length, type, data and the CRC of type and data.
-void PutPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data, uint32_t length)
-{
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(length >> (8 * i)));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = typeAt; i < out.size(); ++i) {
-        crc ^= out[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
 }
 
 TEST(CodecAllocation, APngChunkOfHugeLengthBuysNoBuffer)

@@ -275,7 +275,7 @@ TEST(ImageCodecs, DamagedAndHugeImagesGiveCodes)
         (void)Decode(bad, PixelFormat::kArgb32, &rc);
         EXPECT_EQ(rc, platform::kCodecBadData);
     }
-    // A bitmap header that declares 100000 x 100000 pixels is refused before allocating.
+    // A bitmap header that declares 100000 x 100000 pixels is refused before allocating, as too large.
     std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
     const uint32_t side = 100000;
     for (int k = 0; k < 2; ++k)
@@ -284,14 +284,14 @@ TEST(ImageCodecs, DamagedAndHugeImagesGiveCodes)
     bmp.resize(80, 0);
     int32_t rc = 0;
     (void)Decode(bmp, PixelFormat::kArgb32, &rc);
-    EXPECT_EQ(rc, platform::kCodecBadData);
+    EXPECT_EQ(rc, platform::kCodecTooLarge);
     // The same in a PNG header.
     MemoryCodecStream png;
     ASSERT_EQ(ImageCodecs::Get().Encode(png, Codec("PNG").clsid, View(px, 16, 16, PixelFormat::kArgb32), EncodeOptions{}), 0);
     std::vector<uint8_t> huge = png.bytes;
     for (int b = 0; b < 4; ++b) huge[16 + b] = huge[20 + b] = uint8_t(side >> (24 - 8 * b));
     (void)Decode(huge, PixelFormat::kArgb32, &rc);
-    EXPECT_EQ(rc, platform::kCodecBadData);
+    EXPECT_EQ(rc, platform::kCodecTooLarge);
     // An encoder that does not exist refuses.
     MemoryCodecStream none;
     EXPECT_EQ(ImageCodecs::Get().Encode(none, platform::CodecId{}, View(px, 16, 16, PixelFormat::kArgb32), EncodeOptions{}),

@@ -4,14 +4,22 @@
 // Measured by the work the decoders count (pixels of rows decoded, once per scan or pass), never by
 // time.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
+#include "framework/platform/ImageCodecsInternal.h"
+#include "tests/support/CraftedImages.h"
+#include "tests/support/PngHeader.h"
 
 namespace {
 
@@ -19,83 +27,59 @@ using platform::CodecImage;
 using platform::ImageCodecs;
 using platform::MemoryCodecStream;
 using platform::PixelFormat;
+using testsupport::GreyPng;
+using testsupport::ProgressiveJpeg;
+using testsupport::PutLE;
+using testsupport::Tiff;
 using Bytes = std::vector<uint8_t>;
 
-void PutBE16(Bytes& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void PutLE(Bytes& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+// A memory stream that notes the furthest byte read.
+class ReadMark : public MemoryCodecStream {
+public:
+    using MemoryCodecStream::MemoryCodecStream;
+    int64_t Read(void* destination, int64_t n) override
+    {
+        const int64_t got = MemoryCodecStream::Read(destination, n);
+        furthest = std::max(furthest, Tell());
+        return got;
+    }
+    int64_t furthest = 0;
+};
 
 struct Decoded {
     int32_t rc = -1;
     int32_t width = 0;
     int32_t height = 0;
-    int64_t work = 0; // what the decode added to the decoders' work
+    int64_t work = 0;     // what the decode added to the decoders' work
+    int64_t furthest = 0; // the furthest byte of the file it read
+    std::vector<uint8_t> pixels;
 };
 
 Decoded Decode(const Bytes& file)
 {
-    MemoryCodecStream in(file.data(), int64_t(file.size()));
+    ReadMark in(file.data(), int64_t(file.size()));
     CodecImage out;
     const int64_t before = platform::CodecDecodeWork();
     Decoded d;
     d.rc = ImageCodecs::Get().Decode(in, PixelFormat::kArgb32, out);
     d.work = platform::CodecDecodeWork() - before;
+    d.furthest = in.furthest;
     d.width = out.width;
     d.height = out.height;
+    d.pixels = out.pixels;
     return d;
 }
 
-// A progressive JPEG of w x h with components samples a pixel (1 grey, 4 CMYK) and the given number
-// of scans, none of which carries data: a DC scan of every component, then first-AC scans of the
-// first component, each a 10-byte header. Huffman tables of one code each, so that the zero bits the
-// decoder puts in place of the missing data decode to zero coefficients.
-Bytes ProgressiveJpeg(int w, int h, int components, int scans)
-{
-    Bytes b = {0xFF, 0xD8};
-    b.insert(b.end(), {0xFF, 0xDB, 0x00, 67, 0x00});
-    b.insert(b.end(), 64, 1);
-    b.insert(b.end(), {0xFF, 0xC2});
-    PutBE16(b, 8 + 3 * components);
-    b.push_back(8);
-    PutBE16(b, uint32_t(h));
-    PutBE16(b, uint32_t(w));
-    b.push_back(uint8_t(components));
-    for (int c = 1; c <= components; ++c) b.insert(b.end(), {uint8_t(c), 0x11, 0x00});
-    b.insert(b.end(), {0xFF, 0xC4, 0x00, 38});
-    for (uint8_t table : {0x00, 0x10}) {
-        b.push_back(table);
-        b.push_back(1);
-        b.insert(b.end(), 15, 0);
-        b.push_back(0);
-    }
-    b.insert(b.end(), {0xFF, 0xDA});
-    PutBE16(b, 6 + 2 * components);
-    b.push_back(uint8_t(components));
-    for (int c = 1; c <= components; ++c) b.insert(b.end(), {uint8_t(c), 0x00});
-    b.insert(b.end(), {0, 0, 0});
-    for (int s = 1; s < scans; ++s) b.insert(b.end(), {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 1, 63, 0x00});
-    b.insert(b.end(), {0xFF, 0xD9});
-    return b;
-}
-
-// Every scan of a JPEG walks the whole image, and a scan may be ten bytes: past the most scans a
-// decode reads, the image is refused, having been walked no more than that many times.
+// Every scan of a JPEG walks the whole image, and a scan may be ten bytes: past 100 scans (more than
+// any encoder writes) the image is refused, having been walked no more than that many times.
 TEST(DecoderWork, AJpegOfMoreScansThanAnyEncoderWritesIsRefusedUnwalked)
 {
     constexpr int w = 96, h = 40;
-    const int most = platform::kCodecMostScans;
     struct Case {
         int scans;
         int32_t rc;
     };
-    for (const Case c : {Case{1, 0}, Case{10, 0}, Case{most, 0}, Case{most + 1, 17}, Case{1000, 17}}) {
+    for (const Case c : {Case{1, 0}, Case{10, 0}, Case{100, 0}, Case{101, 17}, Case{1000, 17}}) {
         SCOPED_TRACE(c.scans);
         const Decoded d = Decode(ProgressiveJpeg(w, h, 1, c.scans));
         EXPECT_EQ(d.rc, c.rc);
@@ -104,8 +88,30 @@ TEST(DecoderWork, AJpegOfMoreScansThanAnyEncoderWritesIsRefusedUnwalked)
             EXPECT_EQ(d.height, h);
             EXPECT_EQ(d.work, int64_t(c.scans) * w * h); // each scan walks every row once
         } else {
-            EXPECT_LE(d.work, int64_t(most) * w * h);
+            EXPECT_LE(d.work, int64_t(100) * w * h);
         }
+    }
+}
+
+// Arithmetic coding walks every scan in full, empty ones included, and real files do not use it: it
+// is refused before anything is walked. The same file with Huffman coding opens.
+TEST(DecoderWork, AnArithmeticCodedJpegIsRefusedUnwalked)
+{
+    constexpr int w = 64, h = 32;
+    struct Case {
+        const char* what;
+        uint8_t frame;
+        int scans;
+        int32_t rc;
+    };
+    const Case cases[] = {{"progressive, arithmetic", 0xCA, 20, 17},
+                          {"sequential, arithmetic", 0xC9, 1, 17},
+                          {"progressive, Huffman", 0xC2, 20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Decode(ProgressiveJpeg(w, h, 1, c.scans, c.frame));
+        EXPECT_EQ(d.rc, c.rc);
+        EXPECT_EQ(d.work, c.rc == 0 ? int64_t(c.scans) * w * h : 0);
     }
 }
 
@@ -135,16 +141,51 @@ TEST(DecoderWork, AJpegWithAShortTailStillOpens)
     }
 }
 
-// A progressive decode keeps two bytes a sample of coefficients beside the image it gives: a CMYK
-// one holds twice its image in them, which the decoder does not take on beyond a small spare; a grey
-// one of the same size, with a quarter of that, opens.
-TEST(DecoderWork, AProgressiveJpegWhoseCoefficientsOutweighItsImageIsRefused)
+// A progressive decode keeps every coefficient of the image (two bytes a sample) until its last scan
+// is in: the decoder's memory bound covers them for any image within the pixel limit, so a CMYK one
+// (twice its image in coefficients) opens like a grey one. An image beyond the limit is refused as
+// too large, which a caller tells apart from damage.
+TEST(DecoderWork, AProgressiveJpegWithinThePixelLimitOpensWhateverItsCoefficients)
 {
     constexpr int w = 4608, h = 4096;
-    EXPECT_EQ(Decode(ProgressiveJpeg(w, h, 4, 2)).rc, platform::kCodecBadData);
-    const Decoded grey = Decode(ProgressiveJpeg(w, h, 1, 2));
-    EXPECT_EQ(grey.rc, 0);
-    EXPECT_EQ(grey.width, w);
+    for (int components : {4, 1}) {
+        SCOPED_TRACE(components);
+        const Decoded d = Decode(ProgressiveJpeg(w, h, components, 2));
+        EXPECT_EQ(d.rc, 0);
+        EXPECT_EQ(d.width, w);
+    }
+    const Bytes huge = ProgressiveJpeg(65000, 2100, 3, 2); // 136.5 megapixels
+    EXPECT_EQ(Decode(huge).rc, platform::kCodecTooLarge);
+    MemoryCodecStream in(huge.data(), int64_t(huge.size()));
+    int32_t rw = 0, rh = 0;
+    EXPECT_EQ(ImageCodecs::Get().ReadSize(in, &rw, &rh), 0);
+    EXPECT_EQ(int64_t(rw) * rh, int64_t(65000) * 2100);
+}
+
+// The coefficients a decode of several scans keeps, worked out by hand: 8 x 8 blocks of 64 two-byte
+// coefficients per component, each component's rows and columns of blocks rounded up to whole units
+// of its sampling.
+TEST(DecoderWork, TheJpegMemoryBoundCountsEveryComponentsBlocks)
+{
+    using platform::codecs::JpegSampling;
+    struct Case {
+        const char* what;
+        int64_t w, h;
+        std::vector<JpegSampling> sampling;
+        int64_t blocks;
+    };
+    const Case cases[] = {
+        // 13 x 7 blocks, rounded to 14 x 8 for the first component (2 x 2); 7 x 4 for each other.
+        {"100 x 50, 4:2:0", 100, 50, {{2, 2}, {1, 1}, {1, 1}}, 14 * 8 + 7 * 4 * 2},
+        {"100 x 50, 4:4:4", 100, 50, {{1, 1}, {1, 1}, {1, 1}}, 13 * 7 * 3},
+        {"36 megapixels, 4:4:4", 7360, 4912, {{1, 1}, {1, 1}, {1, 1}}, 920 * 614 * 3},
+        {"20 megapixels, CMYK", 5472, 3648, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 684 * 456 * 4},
+        {"1 x 1 grey", 1, 1, {{1, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::codecs::JpegCoefficientBytes(c.w, c.h, c.sampling), c.blocks * 128);
+    }
 }
 
 // A GIF whose first frame is larger than its logical screen: the screen is the size the header
@@ -190,71 +231,38 @@ TEST(DecoderWork, AGifFrameLargerThanItsScreenIsRefusedUndecoded)
     }
 }
 
-// A grey TIFF of w x h held in one uncompressed tile of tw x th, or in one strip when tw is 0, its
-// pixels spp samples of the given bits (the samples past the first unspecified extras). Or its one
-// strip is the JPEG given.
-Bytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t spp = 1, uint32_t bits = 8,
-           const Bytes& jpeg = {})
+// A TIFF's strips and tiles are decoded whole, each charged before it is read (its pixels and its
+// bytes): a tile larger than its image is sound and costs its pixels, a tile grid far beyond its image
+// is stopped by the budget before anything is decoded. Pixels of more samples than any picture has
+// are refused; a strip held as a JPEG is walked once for each of its scans, and one of more scans
+// than any encoder writes, or arithmetic-coded, ends as a JPEG file does. Codecs painters' files do
+// not use are refused unread.
+TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
 {
-    const bool tiled = tw > 0;
-    const uint32_t dataBytes =
-        jpeg.empty() ? (tiled ? tw : w) * (tiled ? th : h) * spp * bits / 8 : uint32_t(jpeg.size());
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t count, value;
+    const auto jpegStrip = [](int scans, uint8_t frame = 0xC2) {
+        return Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, scans, frame));
     };
-    constexpr uint32_t kData = 0xFFFFFFFF, kExtras = 0xFFFFFFFE; // places filled in below
-    const uint32_t compression = jpeg.empty() ? 1 : 7;
-    std::vector<Entry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits}, {259, 3, 1, compression},
-                                  {262, 3, 1, 1}};
-    if (!tiled) entries.push_back({273, 4, 1, kData});
-    entries.push_back({277, 3, 1, spp});
-    if (!tiled) {
-        entries.push_back({278, 4, 1, h});
-        entries.push_back({279, 4, 1, dataBytes});
-    } else {
-        entries.push_back({322, 4, 1, tw});
-        entries.push_back({323, 4, 1, th});
-        entries.push_back({324, 4, 1, kData});
-        entries.push_back({325, 4, 1, dataBytes});
-    }
-    if (spp > 1) entries.push_back({338, 3, spp - 1, spp > 3 ? kExtras : 0});
-    const uint32_t extrasAt = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
-    const uint32_t dataAt = extrasAt + 2 * spp;
-    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    PutLE(b, uint32_t(entries.size()), 2);
-    for (const Entry& e : entries) {
-        PutLE(b, e.tag, 2);
-        PutLE(b, e.type, 2);
-        PutLE(b, e.count, 4);
-        PutLE(b, e.value == kData ? dataAt : e.value == kExtras ? extrasAt : e.value, 4);
-    }
-    PutLE(b, 0, 4);
-    b.resize(dataAt, 0);
-    b.resize(b.size() + dataBytes, 0x40);
-    std::copy(jpeg.begin(), jpeg.end(), b.begin() + dataAt);
-    return b;
-}
-
-// A TIFF's strips and tiles are decoded whole: a tile larger than the image, or pixels of more
-// samples than any picture has, would cost far more than the size the header gives. A strip held as a
-// JPEG of more scans than any encoder writes ends as a JPEG file does.
-TEST(DecoderWork, ATiffDecodesNoMoreThanItsImage)
-{
+    const auto jpegBytes = [](int scans) { return int64_t(ProgressiveJpeg(64, 16, 1, scans).size()); };
     struct Case {
         const char* what;
         Bytes file;
         int32_t rc;
-        int64_t work; // of a decode that opens: the tile's pixels, or the strip's
+        int64_t work; // pixels walked and bytes read (a refused strip's bytes are read to refuse it)
     };
     const Case cases[] = {
-        {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 17, 0},
-        {"20 x 20 image in a 48 x 16 tile", Tiff(20, 20, 48, 16), 17, 0},
-        {"20 x 20 image in one 32 x 32 tile", Tiff(20, 20, 32, 32), 0, 32 * 32},
-        {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4},
+        {"100 x 100 image in a 256 x 256 tile", Tiff(100, 100, 256, 256), 0, 2 * 256 * 256},
+        {"200 x 120 image in a 256 x 256 tile", Tiff(200, 120, 256, 256), 0, 2 * 256 * 256},
+        {"1 x 1 image in a 1024 x 1024 tile", Tiff(1, 1, 1024, 1024), 0, 2 * 1024 * 1024},
+        {"20 x 12 image in a 32 x 32 tile", Tiff(20, 12, 32, 32), 0, 2 * 32 * 32},
+        {"1 x 1 image in a 65536 x 65536 tile", Tiff(1, 1, 65536, 65536, 1, 8, Bytes(64, 0x40), 1), 17, 64},
+        {"strips of eight 16-bit samples", Tiff(4, 4, 0, 0, 8, 16), 0, 4 * 4 + 4 * 4 * 16},
         {"strips of nine 16-bit samples", Tiff(4, 4, 0, 0, 9, 16), 17, 0},
-        {"a JPEG strip of 5 scans", Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, 5)), 0, 64 * 16},
-        {"a JPEG strip of 1000 scans", Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, 1000)), 17, 0},
+        {"a JPEG strip of 5 scans", jpegStrip(5), 0, 5 * 64 * 16 + jpegBytes(5)},
+        {"a JPEG strip of 99 scans", jpegStrip(99), 0, 99 * 64 * 16 + jpegBytes(99)},
+        {"a JPEG strip of 101 scans", jpegStrip(101), 17, jpegBytes(101)},
+        {"an arithmetic-coded JPEG strip", jpegStrip(5, 0xCA), 17, jpegBytes(5)},
+        {"a JBIG strip naming a 2^18 x 2^21 plane", testsupport::JbigTiff(), 17, 0},
+        {"a CCITT strip", Tiff(8, 8, 0, 0, 1, 1, Bytes(16, 0), 4), 17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,35 +272,172 @@ TEST(DecoderWork, ATiffDecodesNoMoreThanItsImage)
     }
 }
 
-// Run-length codes that run past a bitmap's row paint nothing there and cost nothing: the file's
-// length no longer buys work beyond the image's pixels.
-TEST(DecoderWork, BitmapRunsPastTheRowCostNothing)
+// Strips may share their bytes: a file of a thousand one-row strips that all name the same 64 KB is
+// charged for every time libtiff reads them, and a caller's budget stops it.
+TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
 {
-    constexpr int w = 3, h = 2, runs = 4000;
-    Bytes b = {'B', 'M'};
-    PutLE(b, 0, 4);
-    PutLE(b, 0, 4);
-    PutLE(b, 14 + 40 + 8, 4); // pixels after a two-entry palette
-    PutLE(b, 40, 4);
-    PutLE(b, w, 4);
-    PutLE(b, h, 4);
-    PutLE(b, 1, 2);
-    PutLE(b, 8, 2);
-    PutLE(b, 1, 4); // 8-bit run lengths
-    for (int i = 0; i < 3; ++i) PutLE(b, 0, 4);
-    PutLE(b, 2, 4);
-    PutLE(b, 0, 4);
-    PutLE(b, 0xFF0000FF, 4);
-    PutLE(b, 0xFF00FF00, 4);
-    for (int row = 0; row < h; ++row) {
-        for (int i = 0; i < runs; ++i) b.insert(b.end(), {255, uint8_t(row)});
-        b.insert(b.end(), {0, 0});
+    constexpr uint32_t rows = 1000, bytes = 65536;
+    Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint32_t entries = 9, offsetsAt = 8 + 2 + 12 * entries + 4, countsAt = offsetsAt + 4 * rows;
+    const uint32_t dataAt = countsAt + 4 * rows;
+    PutLE(file, entries, 2);
+    const uint32_t tags[entries][4] = {{256, 4, 1, 1},      {257, 4, 1, rows},  {258, 3, 1, 8},
+                                       {259, 3, 1, 1},      {262, 3, 1, 1},     {273, 4, rows, offsetsAt},
+                                       {277, 3, 1, 1},      {278, 4, 1, 1},     {279, 4, rows, countsAt}};
+    for (const auto& t : tags) PutLE(file, t[0], 2), PutLE(file, t[1], 2), PutLE(file, t[2], 4), PutLE(file, t[3], 4);
+    PutLE(file, 0, 4);
+    for (uint32_t i = 0; i < rows; ++i) PutLE(file, dataAt, 4);
+    for (uint32_t i = 0; i < rows; ++i) PutLE(file, bytes, 4);
+    file.resize(dataAt + bytes, 0x40);
+    const Decoded free = Decode(file);
+    EXPECT_EQ(free.rc, 0);
+    EXPECT_EQ(free.work, int64_t(rows) * (1 + bytes));
+    const platform::DecodeBudget budget(int64_t(100) * (1 + bytes));
+    const Decoded d = Decode(file);
+    EXPECT_EQ(d.rc, 17);
+    EXPECT_LE(d.work, int64_t(100) * (1 + bytes));
+}
+
+// A 1 x 1 image in one 1024 x 1024 tile costs the tile: a caller's budget of less refuses it, one of
+// the tile opens it.
+TEST(DecoderWork, ACallersBudgetBoundsATileGrid)
+{
+    const Bytes file = Tiff(1, 1, 1024, 1024);
+    constexpr int64_t tile = 2 * 1024 * 1024; // its pixels and its bytes
+    for (const int64_t budget : {tile - 1, tile}) {
+        SCOPED_TRACE(budget);
+        const platform::DecodeBudget open(budget);
+        EXPECT_EQ(Decode(file).rc, budget == tile ? 0 : 17);
     }
-    b.insert(b.end(), {0, 1});
-    const Decoded d = Decode(b);
-    ASSERT_EQ(d.rc, 0);
-    EXPECT_EQ(d.width, w);
-    EXPECT_EQ(d.work, int64_t(w) * h);
+}
+
+// A sound image of every format, decoded under a caller's budget: one of exactly the work the decode
+// does lets it through, one a row short stops it with kCodecBadData, having done no more than it.
+TEST(DecoderWork, EveryDecoderStopsWhereItsBudgetEnds)
+{
+    constexpr int w = 300, h = 200;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 13 + i / 1200);
+    platform::PixelView view;
+    view.width = w, view.height = h, view.strideBytes = w * 4, view.pixels = px.data();
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const char* format : {"BMP", "JPEG", "GIF", "TIFF", "PNG"}) {
+        const platform::ImageCodecInfo* codec = platform::BuiltinImageCodecs::ByDescription(format);
+        ASSERT_NE(codec, nullptr);
+        MemoryCodecStream out;
+        ASSERT_EQ(ImageCodecs::Get().Encode(out, codec->clsid, view, platform::EncodeOptions{}), 0);
+        files.emplace_back(format, out.bytes);
+    }
+    files.emplace_back("interlaced PNG", GreyPng(w, h, 8, true));
+    files.emplace_back("progressive JPEG", ProgressiveJpeg(w, h, 3, 12));
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        const Decoded free = Decode(file);
+        ASSERT_EQ(free.rc, 0);
+        ASSERT_GE(free.work, int64_t(w) * h);
+        {
+            const platform::DecodeBudget budget(free.work);
+            const Decoded d = Decode(file);
+            EXPECT_EQ(d.rc, 0);
+            EXPECT_EQ(d.work, free.work);
+            EXPECT_FALSE(budget.Spent());
+        }
+        const platform::DecodeBudget budget(free.work - w);
+        const Decoded d = Decode(file);
+        EXPECT_EQ(d.rc, platform::kCodecBadData);
+        EXPECT_TRUE(budget.Spent());
+        EXPECT_LE(d.work, free.work - w);
+    }
+}
+
+// libpng inflates whatever compressed data follows the last row before it hands that row over: a
+// 1 x 1 mask whose deflate stream goes on with 1 MB of deflated zeros (165 MB inflated) opens having
+// read no further than the block after its row. Interlaced images, whose last row comes in the last
+// of seven passes, still get every pixel.
+TEST(DecoderWork, APngDecodeEndsAtItsLastRow)
+{
+    const Bytes tail = GreyPng(1, 1, 1, false, int64_t(1) << 19);
+    ASSERT_GT(tail.size(), size_t(800) << 10);
+    const Decoded mask = Decode(tail);
+    EXPECT_EQ(mask.rc, 0);
+    EXPECT_EQ(mask.work, 1);
+    EXPECT_LT(mask.furthest, 32 << 10);
+    ASSERT_EQ(mask.pixels.size(), 4u);
+    EXPECT_EQ(mask.pixels, (std::vector<uint8_t>{0, 0, 0, 0xFF}));
+
+    struct Size {
+        int w, h, depth;
+    };
+    for (const Size s : {Size{1, 1, 8}, Size{3, 5, 8}, Size{7, 9, 1}, Size{9, 2, 8}, Size{1, 8, 8}, Size{8, 1, 1},
+                         Size{13, 17, 8}, Size{2, 3, 1}}) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " of " << s.depth << (interlaced ? ", interlaced" : ""));
+            const Decoded d = Decode(GreyPng(s.w, s.h, s.depth, interlaced, 2000));
+            ASSERT_EQ(d.rc, 0);
+            ASSERT_EQ(d.pixels.size(), size_t(s.w) * s.h * 4);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    const uint8_t v = testsupport::GreyPngSample(x, y, s.depth);
+                    const uint8_t* p = d.pixels.data() + (size_t(y) * s.w + x) * 4;
+                    ASSERT_EQ((std::vector<uint8_t>{p[0], p[1], p[2], p[3]}), (std::vector<uint8_t>{v, v, v, 0xFF}))
+                        << x << ", " << y;
+                }
+        }
+    }
+}
+
+// Sizes refused for being too large say so (kCodecTooLarge); a side of 0 is damage.
+TEST(DecoderWork, ASizeBeyondTheLimitIsTooLargeNotDamaged)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"PNG of 20000 x 20000", testsupport::PngHeaderOnly(20000, 20000), platform::kCodecTooLarge},
+        {"PNG of 2^25 x 1", testsupport::PngHeaderOnly(int32_t(1) << 25, 1), platform::kCodecTooLarge},
+        {"PNG of 0 x 1", testsupport::PngHeaderOnly(0, 1), platform::kCodecBadData},
+        {"TIFF of 20000 x 20000", Tiff(20000, 20000, 0, 0, 1, 8, Bytes(16, 0), 5), platform::kCodecTooLarge},
+        {"JPEG of 65000 x 65000", ProgressiveJpeg(65000, 65000, 1, 1), platform::kCodecTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Decode(c.file).rc, c.rc);
+    }
+}
+
+// The decoder fuzz targets' seeds of the shapes above are these tests' own files. Run with
+// TINTORA_WRITE_SEEDS=1 to write them after a change here.
+TEST(DecoderWork, TheFuzzSeedsAreTheseFiles)
+{
+    const Bytes jbig = testsupport::JbigTiff();
+    const Bytes arithmeticStrip = Tiff(64, 16, 0, 0, 1, 8, ProgressiveJpeg(64, 16, 1, 5, 0xCA));
+    const Bytes smallInTiles = Tiff(100, 100, 256, 256);
+    const Bytes arithmetic = ProgressiveJpeg(96, 40, 1, 50, 0xCA);
+    const Bytes pngTail = GreyPng(1, 1, 1, false, 20000);
+    const std::pair<const char*, const Bytes*> seeds[] = {
+        {"TiffDecodeFuzz/jbig_strip.tif", &jbig},
+        {"TiffDecodeFuzz/arithmetic_jpeg_strip.tif", &arithmeticStrip},
+        {"TiffDecodeFuzz/small_image_in_big_tiles.tif", &smallInTiles},
+        {"JpegDecodeFuzz/arithmetic_empty_scans.jpg", &arithmetic},
+        {"PngDecodeFuzz/deflate_past_last_row.png", &pngTail},
+        {"ImageLoadFuzz/jbig_strip.tif", &jbig},
+        {"ImageLoadFuzz/arithmetic_empty_scans.jpg", &arithmetic},
+        {"ImageLoadFuzz/deflate_past_last_row.png", &pngTail},
+    };
+    const std::filesystem::path corpus = std::filesystem::path(TINTORA_SOURCE_DIR) / "fuzz" / "corpus";
+    const bool write = std::getenv("TINTORA_WRITE_SEEDS") != nullptr;
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        if (write) {
+            std::ofstream out(corpus / name, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        }
+        std::ifstream in(corpus / name, std::ios::binary);
+        const Bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(seed == *bytes);
+    }
 }
 
 } // namespace
