@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/platform/ImageCodecs.h"
+#include "tests/support/DecoderWorkFiles.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using platform::ImageCodecs;
 using platform::MemoryCodecStream;
 using platform::PixelFormat;
 using Bytes = std::vector<uint8_t>;
-
-void PutBE16(Bytes& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
+using testsupport::ProgressiveJpeg;
 
 void PutLE(Bytes& out, uint32_t v, int bytes)
 {
@@ -50,39 +46,6 @@ Decoded Decode(const Bytes& file)
     d.width = out.width;
     d.height = out.height;
     return d;
-}
-
-// A progressive JPEG of w x h with components samples a pixel (1 grey, 4 CMYK) and the given number
-// of scans, none of which carries data: a DC scan of every component, then first-AC scans of the
-// first component, each a 10-byte header. Huffman tables of one code each, so that the zero bits the
-// decoder puts in place of the missing data decode to zero coefficients.
-Bytes ProgressiveJpeg(int w, int h, int components, int scans)
-{
-    Bytes b = {0xFF, 0xD8};
-    b.insert(b.end(), {0xFF, 0xDB, 0x00, 67, 0x00});
-    b.insert(b.end(), 64, 1);
-    b.insert(b.end(), {0xFF, 0xC2});
-    PutBE16(b, 8 + 3 * components);
-    b.push_back(8);
-    PutBE16(b, uint32_t(h));
-    PutBE16(b, uint32_t(w));
-    b.push_back(uint8_t(components));
-    for (int c = 1; c <= components; ++c) b.insert(b.end(), {uint8_t(c), 0x11, 0x00});
-    b.insert(b.end(), {0xFF, 0xC4, 0x00, 38});
-    for (uint8_t table : {0x00, 0x10}) {
-        b.push_back(table);
-        b.push_back(1);
-        b.insert(b.end(), 15, 0);
-        b.push_back(0);
-    }
-    b.insert(b.end(), {0xFF, 0xDA});
-    PutBE16(b, 6 + 2 * components);
-    b.push_back(uint8_t(components));
-    for (int c = 1; c <= components; ++c) b.insert(b.end(), {uint8_t(c), 0x00});
-    b.insert(b.end(), {0, 0, 0});
-    for (int s = 1; s < scans; ++s) b.insert(b.end(), {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 1, 63, 0x00});
-    b.insert(b.end(), {0xFF, 0xD9});
-    return b;
 }
 
 // Every scan of a JPEG walks the whole image, and a scan may be ten bytes: past the most scans a
@@ -152,19 +115,6 @@ TEST(DecoderWork, AProgressiveJpegWhoseCoefficientsOutweighItsImageIsRefused)
 // undecoded. A frame within its screen still opens onto it.
 TEST(DecoderWork, AGifFrameLargerThanItsScreenIsRefusedUndecoded)
 {
-    const platform::ImageCodecInfo* gifCodec = platform::BuiltinImageCodecs::ByDescription("GIF");
-    ASSERT_NE(gifCodec, nullptr);
-    // A GIF of w x h with its screen given as sw x sh.
-    const auto gif = [&](int w, int h, int sw, int sh) {
-        std::vector<uint8_t> px(size_t(w) * h, 0x80);
-        platform::PixelView view;
-        view.width = w, view.height = h, view.strideBytes = w, view.format = PixelFormat::kGrey8, view.pixels = px.data();
-        MemoryCodecStream out;
-        EXPECT_EQ(ImageCodecs::Get().Encode(out, gifCodec->clsid, view, platform::EncodeOptions{}), 0);
-        Bytes b = out.bytes;
-        b[6] = uint8_t(sw), b[7] = uint8_t(sw >> 8), b[8] = uint8_t(sh), b[9] = uint8_t(sh >> 8);
-        return b;
-    };
     struct Case {
         const char* what;
         int w, h, sw, sh;
@@ -180,7 +130,7 @@ TEST(DecoderWork, AGifFrameLargerThanItsScreenIsRefusedUndecoded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Decoded d = Decode(gif(c.w, c.h, c.sw, c.sh));
+        const Decoded d = Decode(testsupport::GifWithScreen(c.w, c.h, c.sw, c.sh));
         EXPECT_EQ(d.rc, c.rc);
         EXPECT_EQ(d.work, c.work);
         if (c.rc == 0) {
