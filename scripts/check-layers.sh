@@ -24,11 +24,18 @@ includes=$(grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:
             s/^([^:]+:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/I \1 a \2/p')
 
 # Every library and program the CMake files make, as "D target folder file:line", and every link,
-# as "L target library file:line": the DEPS of tintora_library (cmake/Tintora.cmake) and the
-# libraries of target_link_libraries. A call may run over several lines; comments are dropped.
+# as "L target library file:line": the DEPS and PUBLIC_LIBS of tintora_library (cmake/Tintora.cmake)
+# and the libraries of target_link_libraries. A call may run over several lines; comments are dropped.
 # Command names are matched in any case, as CMake reads them, and a library named inside a
 # generator expression ($<BUILD_INTERFACE:tz_x>, $<$<CONFIG:Debug>:tz_x>) counts as linked.
 links=$(find "${checked[@]}" -name CMakeLists.txt -print0 | sort -z | xargs -0 awk '
+  # Prints the libraries one word of a call links: a name, a list (a;b), or a generator
+  # expression ($<...:a,b>), which names its libraries after the last colon.
+  function linked(target, lib, at,    nl, j, libs) {
+    if (lib ~ /^\$</) { sub(/^.*:/, "", lib); gsub(/>/, "", lib) }
+    nl = split(lib, libs, /[,;]/)
+    for (j = 1; j <= nl; j++) if (libs[j] != "") print "L", target, libs[j], at
+  }
   FNR == 1 { call = ""; depth = 0; dir = FILENAME; sub(/\/?[^\/]*$/, "", dir) }
   {
     line = $0
@@ -47,11 +54,11 @@ links=$(find "${checked[@]}" -name CMakeLists.txt -print0 | sort -z | xargs -0 a
     if (name == "tintora_library") {
       target = ""; deps = 0
       for (i = 1; i <= k; i++) {
-        if (w[i] ~ /^(NAME|DEPS|PUBLIC_LIBS|EXCLUDE|NO_TEXT_IDS)$/) { deps = (w[i] == "DEPS"); if (w[i] == "NAME") target = w[++i]; continue }
+        if (w[i] ~ /^(NAME|DEPS|PUBLIC_LIBS|EXCLUDE|NO_TEXT_IDS)$/) { deps = (w[i] ~ /^(DEPS|PUBLIC_LIBS)$/); if (w[i] == "NAME") target = w[++i]; continue }
         if (deps) dep[++ndeps] = w[i]
       }
       print "D", target, dir, at
-      for (i = 1; i <= ndeps; i++) print "L", target, dep[i], at
+      for (i = 1; i <= ndeps; i++) linked(target, dep[i], at)
       ndeps = 0
     } else if (w[1] !~ /^\$/) {
       if (name != "target_link_libraries") {
@@ -63,11 +70,7 @@ links=$(find "${checked[@]}" -name CMakeLists.txt -print0 | sort -z | xargs -0 a
       }
       for (i = 2; i <= k; i++) {
         if (w[i] ~ /^(PUBLIC|PRIVATE|INTERFACE|LINK_PUBLIC|LINK_PRIVATE|LINK_INTERFACE_LIBRARIES)$/) continue
-        lib = w[i]
-        # $<...:a,b> names its libraries after the last colon.
-        if (lib ~ /^\$</) { sub(/^.*:/, "", lib); gsub(/>/, "", lib) }
-        nl = split(lib, libs, /[,;]/)
-        for (j = 1; j <= nl; j++) if (libs[j] != "") print "L", w[1], libs[j], at
+        linked(w[1], w[i], at)
       }
     }
   }')

@@ -73,6 +73,11 @@ plant refused app/startup/CMakeLists.txt 's/tz_startup PUBLIC/& tz_devtools/' 't
 plant refused framework/widgets/CMakeLists.txt '$a TARGET_LINK_LIBRARIES(tz_widgets PRIVATE tz_paint)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
 plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<BUILD_INTERFACE:tz_paint>)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
 plant refused framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<$<CONFIG:Debug>:tz_core,tz_paint>)' 'tz_widgets: links tz_paint of app/paint (layer 5 uses layer 6)'
+# The same forms in the DEPS and PUBLIC_LIBS of a library, the call every folder here makes.
+plant refused framework/imaging/CMakeLists.txt 's/DEPS tz_core/DEPS $<BUILD_INTERFACE:tz_shell> tz_core/' 'tz_imaging: links tz_shell of framework/shell (layer 3 uses layer 4)'
+plant refused framework/imaging/CMakeLists.txt 's/DEPS tz_core/DEPS tz_core $<$<CONFIG:Debug>:tz_core,tz_shell>/' 'tz_imaging: links tz_shell of framework/shell (layer 3 uses layer 4)'
+plant refused framework/imaging/CMakeLists.txt 's/DEPS tz_core/DEPS tz_core PUBLIC_LIBS $<BUILD_INTERFACE:tz_shell>/' 'tz_imaging: links tz_shell of framework/shell (layer 3 uses layer 4)'
+plant passes framework/imaging/CMakeLists.txt 's/DEPS tz_core/DEPS $<BUILD_INTERFACE:tz_core>/' 'looks down'
 plant passes framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE Threads::Threads PkgConfig::FREETYPE)' 'looks down'
 plant passes framework/widgets/CMakeLists.txt '$a target_link_libraries(tz_widgets PRIVATE $<BUILD_INTERFACE:tz_core>)' 'looks down'
 

@@ -328,9 +328,6 @@ public:
     int32_t kind = kKindNone;
     int32_t mode = kModeMaskPaint;
     float rulerLength = 350.0f;
-    // Tick places the last ruler picture walked: bounded by what the picture holds, whatever the
-    // stored length and scale (tests read it).
-    int64_t rulerTicksWalked = 0;
     int32_t firstEdgeUnit = 0;
     int32_t secondEdgeUnit = 1;
     float aspect = 1.0f;

@@ -7,6 +7,7 @@
 
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/gRulerGlyphCache.h"
+#include "app/ui/stencils/gRulerTicks.h"
 #include "framework/core/gGeometry.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -225,25 +226,6 @@ bool ToUnit(int32_t unit, float resolution, float pixels, float* out)
     }
 }
 
-// The stretch [*t0, *t1] of the line p + d t that lies inside [0, maxX] x [0, maxY]; false when the
-// line misses it.
-bool ClipLine(gCFPoint p, gCFPoint d, float maxX, float maxY, double* t0, double* t1)
-{
-    double lo = -HUGE_VAL, hi = HUGE_VAL;
-    const auto axis = [&lo, &hi](double o, double v, double max) {
-        if (v == 0.0) return o >= 0.0 && o <= max;
-        double a = -o / v, b = (max - o) / v;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        return true;
-    };
-    if (!axis(p.x, d.x, maxX) || !axis(p.y, d.y, maxY) || !(lo <= hi)) return false;
-    *t0 = lo;
-    *t1 = hi;
-    return true;
-}
-
 // Where a scale or an end mark lies: its corner, the direction along the bar and the normal into it.
 struct Edge {
     gCFPoint p, d, n;
@@ -268,7 +250,6 @@ void DrawRulerScales(CFrisketWidget& ruler, CImNav* nav, gCFPoint tl, gCFPoint b
     else if (a < 0.75f) edges[0] = {br, uLen, uThick}, edges[1] = {tl, uLen * -1.0f, uThick * -1.0f};
     else edges[0] = {br, uLen, uThick * -1.0f}, edges[1] = {tl, uLen * -1.0f, uThick};
 
-    ruler.rulerTicksWalked = 0;
     const float maxX = float(nav->width - 1), maxY = float(nav->height - 1);
     const auto inside = [maxX, maxY](gCFPoint p) { return p.x >= 0.0f && p.y >= 0.0f && p.x <= maxX && p.y <= maxY; };
     for (int32_t i = 0; i < 2; ++i) {
@@ -284,27 +265,18 @@ void DrawRulerScales(CFrisketWidget& ruler, CImNav* nav, gCFPoint tl, gCFPoint b
         const float half = (scaleLength / z) / n / 2.0f * z;
         const int32_t count = 2 * Trunc(n);
         const gCFPoint origin = e.p + e.d * (kEndMargin * zs);
-        // Only the ticks whose foot can lie in the picture are walked, so the work is bounded by the
-        // picture, not by the stored length; the margin covers the rounding of float(k) * half (2 in 2^24).
-        double t0 = 0.0, t1 = 0.0;
-        if (!(half > 0.0f) || !ClipLine(origin, e.d, maxX, maxY, &t0, &t1)) continue;
-        const double kFrom = std::floor(t0 / half), kTo = std::ceil(t1 / half);
-        const double margin = 2.0 + std::max(std::fabs(kFrom), std::fabs(kTo)) / double(1 << 22);
-        const int32_t first = int32_t(std::clamp(kFrom - margin, 0.0, double(count) + 1.0));
-        const int32_t last = int32_t(std::clamp(kTo + margin, -1.0, double(count)));
         const bool thinned = 2.0f * half < kThinBelow;
         bool lastLong = false;
-        for (int32_t k = first; k <= last; ++k) {
-            ++ruler.rulerTicksWalked;
+        gWalkRulerTicks(origin, e.d, half, count, maxX, maxY, [&](int32_t k) {
             const gCFPoint q1 = origin + e.d * (float(k) * half);
             const gCFPoint q2 = q1 + e.n * ((k % 2) ? shortTick : longTick);
-            if (!inside(q1) || !inside(q2)) continue;
+            if (!inside(q1) || !inside(q2)) return;
             gDrawLineAA(q1.x, q1.y, q2.x, q2.y, kTickColour, nav);
-            if (k % 2 || thick <= kNumbersThickness) continue;
+            if (k % 2 || thick <= kNumbersThickness) return;
             const int32_t value = k / 2;
             if (thinned && value % 2) {
                 lastLong = false;
-                continue;
+                return;
             }
             char digits[32];
             std::snprintf(digits, sizeof digits, "%g", double(float(value) * step));
@@ -313,12 +285,12 @@ void DrawRulerScales(CFrisketWidget& ruler, CImNav* nav, gCFPoint tl, gCFPoint b
             const bool isLong = chars > 4 || (chars == 4 && text.View().find(u'.') == std::u16string_view::npos);
             if (isLong && lastLong) {
                 lastLong = false;
-                continue;
+                return;
             }
             const gCFPoint at = q2 + e.n * halfDigit;
             // A number the cache cannot set is left out.
             lastLong = CFrisketWidget::DrawRulerText(&text, &at, &e.d, nav) == kResultSuccess && isLong;
-        }
+        });
         const int32_t labelIndex = CFrisketWidget::kGlyphFirstLabel + unit;
         if (thick > kLabelThickness && length > kLabelLength && labelIndex < gRulerGlyphCache.Count()) {
             CImageBase* label = gRulerGlyphCache[labelIndex];

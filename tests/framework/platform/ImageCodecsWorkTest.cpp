@@ -408,7 +408,7 @@ TEST(DecoderWork, ASizeBeyondTheLimitIsTooLargeNotDamaged)
 }
 
 // The decoder fuzz targets' seeds of the shapes above are these tests' own files. Run with
-// TINTORA_WRITE_SEEDS=1 to write them after a change here.
+// TINTORA_WRITE_FUZZ_SEEDS=1 to write them after a change here.
 TEST(DecoderWork, TheFuzzSeedsAreTheseFiles)
 {
     const Bytes jbig = testsupport::JbigTiff();
@@ -427,7 +427,7 @@ TEST(DecoderWork, TheFuzzSeedsAreTheseFiles)
         {"ImageLoadFuzz/deflate_past_last_row.png", &pngTail},
     };
     const std::filesystem::path corpus = std::filesystem::path(TINTORA_SOURCE_DIR) / "fuzz" / "corpus";
-    const bool write = std::getenv("TINTORA_WRITE_SEEDS") != nullptr;
+    const bool write = std::getenv("TINTORA_WRITE_FUZZ_SEEDS") != nullptr;
     for (const auto& [name, bytes] : seeds) {
         SCOPED_TRACE(name);
         if (write) {

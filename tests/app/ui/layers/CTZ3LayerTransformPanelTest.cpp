@@ -232,6 +232,22 @@ TEST_F(LayerTransformPanelTest, ZWithoutControlChoosesZoomAndYWithoutControlDoes
     s.HoldKey(platform::kVkControl, false);
 }
 
+// Keys change the history without a click that would redraw the panel: a label that changes
+// availability is painted at once, not left waiting in the window's pending area.
+TEST_F(LayerTransformPanelTest, KeysRedrawTheUndoAndRedoLabelsAtOnce)
+{
+    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
+    s.backdrop->EnableFlush();
+    s.backdrop->Flush();
+    ASSERT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0);
+    for (const int32_t key : {int32_t('H'), int32_t('V'), 26}) { // H, V, Ctrl+Z
+        EXPECT_EQ(Key(key), kResultSuccess);
+        EXPECT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0) << key;
+    }
+    EXPECT_EQ(Control(3000000106)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+    EXPECT_EQ(Control(3000000107)->GetWidget()->GetChild(0)->GetOpacity(), 150);
+}
+
 TEST_F(LayerTransformPanelTest, ClosingAppliesOnlyWithOkAndGivesTheCanvasBack)
 {
     struct Case {
@@ -321,10 +337,6 @@ TEST_F(LayerTransformPanelTest, ActualSizeBracketsTheZoomAndLeavesTheTransform)
     EXPECT_EQ(panel.history.Count(), 2);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(LayerTransformPanelTest, TheBackdropMakesThePanelOnFirstUseAndShowsIt)
 {
     ASSERT_EQ(s.backdrop->layerTransformPanel, nullptr);
@@ -345,10 +357,6 @@ TEST_F(LayerTransformPanelTest, TheBackdropMakesThePanelOnFirstUseAndShowsIt)
     EXPECT_EQ(s.backdrop->layerTransformPanel, made);
     EXPECT_EQ(made->Hide(0, 0, 0), kResultSuccess);
 }
-
-} // namespace
-
-namespace {
 
 // A step through the history redraws the painting's whole place in the view, wherever it lies.
 TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
@@ -372,10 +380,6 @@ TEST_F(LayerTransformPanelTest, AHistoryStepRedrawsThePaintingsPlaceInTheView)
     (void)panel.Hide(0, 0, 0);
     canvas.view = nullptr;
 }
-
-} // namespace
-
-namespace {
 
 // What the view shows of the painting: the canvas's drawing of the view over the painting's place.
 std::vector<uint32_t> ViewPixels(CCanvas& canvas)
@@ -617,26 +621,6 @@ TEST_F(LayerTransformPanelTest, EveryRowOfTheMoreMenuAnswersHandled)
     }
     EXPECT_EQ(renderer.transform.flag0, 1);
     EXPECT_EQ(renderer.transform.flag1, 1);
-}
-
-} // namespace
-
-namespace {
-
-// Keys change the history without a click that would redraw the panel: a label that changes
-// availability is painted at once, not left waiting in the window's pending area.
-TEST_F(LayerTransformPanelTest, KeysRedrawTheUndoAndRedoLabelsAtOnce)
-{
-    ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
-    s.backdrop->EnableFlush();
-    s.backdrop->Flush();
-    ASSERT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0);
-    for (const int32_t key : {int32_t('H'), int32_t('V'), 26}) { // H, V, Ctrl+Z
-        EXPECT_EQ(Key(key), kResultSuccess);
-        EXPECT_EQ(s.backdrop->dirtyRegion.rects.Count(), 0) << key;
-    }
-    EXPECT_EQ(Control(3000000106)->GetWidget()->GetChild(0)->GetOpacity(), 150);
-    EXPECT_EQ(Control(3000000107)->GetWidget()->GetChild(0)->GetOpacity(), 150);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/gRulerGlyphCache.h"
+#include "app/ui/stencils/gRulerTicks.h"
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
@@ -249,10 +251,9 @@ TEST(RulerPicture, Goldens)
     CFrisketWidget::ClearGlyphCache();
 }
 
-// A ruler's cost is bounded by its picture, which the view bounds, not by its stored scale and
-// length: ticks lie at least 10 pixels apart, so a side walks no more places than the picture's
-// diagonal holds, plus a few at each end.
-TEST(RulerPicture, TicksWalkedAreBoundedByThePicture)
+// Rulers of any stored scale, length and turn draw their picture: the view bounds it, and the walk
+// along each scale (below) is bounded by the picture, not by the scale's length.
+TEST(RulerPicture, StoredExtremesDraw)
 {
     SyntheticGlyphs glyphs;
     struct Case {
@@ -269,11 +270,57 @@ TEST(RulerPicture, TicksWalkedAreBoundedByThePicture)
         r.ruler.rulerLength = c.length;
         r.ruler.rotation = c.rotation;
         CImage& picture = r.Draw();
-        const double diagonal = std::hypot(double(picture.width), double(picture.height));
-        EXPECT_LE(r.ruler.rulerTicksWalked, 2 * int64_t(diagonal / 10.0 + 64.0));
+        EXPECT_GT(picture.width, 0);
     }
-    // The plain ruler walks its whole scale: every tick of it is in the picture.
-    RulerOnCanvas plain;
-    plain.Draw();
-    EXPECT_GT(plain.ruler.rulerTicksWalked, 20);
+}
+
+// The walk along a scale visits, in order, every tick whose place lies in the picture, and no more
+// places than the picture's diagonal holds plus a few at each end, however far the scale's zero lies
+// and however many ticks it has. A case's scale runs through the picture point "through" after
+// "before" pixels (its zero that far back along the direction).
+TEST(RulerPicture, TheTickWalkIsBoundedByThePictureAndMissesNoTickInIt)
+{
+    constexpr float kMaxX = 399.0f, kMaxY = 99.0f;
+    struct Case {
+        gCFPoint through;
+        float turn;    // of the direction, in whole turns
+        float before;  // pixels from the zero to "through"
+        float spacing;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {{20.0f, 50.0f}, 0.0f, 0.0f, 10.0f, 30},            // a plain scale, whole in the picture
+        {{200.0f, 50.0f}, 0.0f, 1e9f, 10.0f, 200000000},    // zero far to the left, ticks without end
+        {{200.0f, 50.0f}, 0.5f, 1e9f, 10.0f, 200000000},    // the same from the right
+        {{150.0f, 60.0f}, 0.37f, 3e8f, 10.0f, 200000000},   // turned
+        {{0.0f, 0.0f}, 0.125f, 4e7f, 10.0f, 200000000},     // through a corner
+        {{300.0f, 10.0f}, 0.25f, 1e6f, 3.5f, 2000000},      // across the short side, close ticks
+        {{200.0f, 50.0f}, 0.0f, 5e5f, 10.0f, 40000},        // the picture past the scale's last tick
+        {{200.0f, 50.0f}, 0.0f, -30.0f, 10.0f, 200000000},  // the zero in the picture, ticks without end
+    };
+    const double diagonal = std::hypot(double(kMaxX + 1.0f), double(kMaxY + 1.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "through " << c.through.x << "," << c.through.y << ", turn " << c.turn
+                                        << ", before " << c.before << ", count " << c.count);
+        const double angle = double(c.turn) * 2.0 * M_PI;
+        const gCFPoint d{float(std::cos(angle)), float(std::sin(angle))};
+        const gCFPoint origin = c.through - d * c.before;
+        std::vector<int32_t> walked;
+        gWalkRulerTicks(origin, d, c.spacing, c.count, kMaxX, kMaxY, [&walked](int32_t k) { walked.push_back(k); });
+        EXPECT_LE(double(walked.size()), diagonal / double(c.spacing) + 64.0);
+        for (size_t i = 1; i < walked.size(); ++i) ASSERT_LT(walked[i - 1], walked[i]);
+        // Every tick around the picture whose place lies in it, found one by one, was walked.
+        const int64_t near = int64_t(double(c.before) / double(c.spacing));
+        const int64_t reach = int64_t(diagonal / double(c.spacing)) + 8;
+        int64_t seen = 0;
+        for (int64_t k = std::max<int64_t>(0, near - reach); k <= std::min<int64_t>(c.count, near + reach); ++k) {
+            const gCFPoint q = origin + d * (float(k) * c.spacing);
+            if (q.x < 0.0f || q.y < 0.0f || q.x > kMaxX || q.y > kMaxY) continue;
+            ++seen;
+            EXPECT_TRUE(std::binary_search(walked.begin(), walked.end(), int32_t(k))) << "tick " << k;
+        }
+        if (c.before >= 0.0f && c.before / c.spacing <= float(c.count)) {
+            EXPECT_GT(seen, 0) << "the case misses the picture";
+        }
+    }
 }
