@@ -115,8 +115,8 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
 // Tells, once each, what the read left out; a damaged read (result other than 0) is told once by
 // whoever opened the file, and nothing more.
 void gTellLeftOut(const PaintingReadState& state, int32_t result);
-// The code a read of chunks ends with: the chunks' result, else 17 when the read met damage or a
-// decode its budget stopped.
+// The code a read of chunks ends with: the chunks' result, else 17 when the read met damage (a decode
+// that spent its share of the budget among it).
 [[nodiscard]] int32_t gPaintingReadOutcome(const PaintingReadState& state, int32_t result);
 // The steps after the chunks of either product line, result being the chunks' code: the document is
 // bound to file only when it was read whole. The refresh notice's result.

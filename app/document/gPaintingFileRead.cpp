@@ -285,10 +285,7 @@ int64_t gPaintingReadWork(int32_t width, int32_t height, bool olderFile)
 
 int32_t gPaintingReadOutcome(const PaintingReadState& state, int32_t result)
 {
-    if (result != kResultSuccess) return result;
-    // A charge of nothing only asks whether a budget open on this thread was spent.
-    const bool stopped = !platform::ChargeDecodeWork(0);
-    return state.damaged || stopped ? kResultInvalidFile : kResultSuccess;
+    return result == kResultSuccess && state.damaged ? kResultInvalidFile : result;
 }
 
 void gTellStencilsLeftOut()

@@ -3,16 +3,20 @@
 // the older files, the tracing image and the stencil blocks, which the stencil manager places on the
 // canvas as the main window does. The input goes to a file, since the readers open files.
 //
-// A read may cost at most the mask budget in decoded stencil masks, whatever the file holds: the
-// decodes made while a stencil block is handled are counted by the codecs themselves (from each
-// image's header, whether its decode succeeds or not), and a read past the budget is a finding. So is
-// a decoder that did more work (rows decoded, once per scan or pass) than it promises for the headers
-// charged, and a canvas left with more stencils than it takes.
+// Every read is measured by its own decode budget, whatever the file holds: the work all its decodes
+// did (rows decoded, once per scan or pass, as the codecs count it) past what the read may spend for
+// its canvas (gPaintingReadWork, either format, and the one charge per share that found it spent)
+// is a finding. So is a read past the mask budget in decoded stencil masks (counted by the codecs
+// from each mask's header while a stencil block is handled, whether its decode succeeds or not), a
+// mask decoder that did more work than it promises for the headers charged, and a canvas left with
+// more stencils than it takes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 
+#include "app/document/CEKXBackbone.h"
 #include "app/document/StreamBlockRecord.h"
 #include "app/document/gPaintingFile.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
@@ -24,11 +28,16 @@
 
 namespace {
 
+// The read's budget and its shares (tracing image, masks, grains): each may be passed by the one
+// charge that found it spent, which is at most an image's pixels.
+constexpr int64_t kShares = 4;
+
 uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // Whether a canvas header in the input may ask for a large canvas. Large canvases are valid, and a
 // few bytes can ask for one and its full render, which takes seconds; the reader's checks are the
-// same at any size, so such inputs are passed over. The header's payload is a line (UTF-16, its end
+// same at any size, so such inputs are passed over. (Only the render is spared: the decodes of every
+// input that is read are measured by the read's budget.) The header's payload is a line (UTF-16, its end
 // wherever a NUL or line feed unit is) and then the width and height: every place the line could end
 // is tried.
 bool AsksForALargeCanvas(const uint8_t* data, size_t size)
@@ -95,7 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     codecs.pixels = 0;
     codecs.work = 0;
     codecs.mostWork = 0;
+    CProjectInfo& document = controller.backbone.GetDocument();
+    document.width = 0;
+    document.height = 0;
+    const int64_t before = platform::CodecDecodeWork();
     (void)OpenPaintingFile(&controller.backbone, &controller.request);
+    const int64_t readWork = platform::CodecDecodeWork() - before;
+    // A file refused before its canvas header decodes nothing.
+    const int64_t budget = document.width == 0 ? 0
+                                               : std::max(gPaintingReadWork(document.width, document.height, false),
+                                                          gPaintingReadWork(document.width, document.height, true));
+    if (readWork > budget + kShares * platform::kCodecMaxPixels) __builtin_trap();
     if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
     if (codecs.work > codecs.mostWork) __builtin_trap();
     if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();
