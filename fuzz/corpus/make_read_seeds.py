@@ -9,7 +9,8 @@ Pictures (all sides as named, contents zero, so that they compress to a few kilo
   arithmetic JPEG - a baseline-sized grey JPEG framed as arithmetic coded (SOF9).
 
 Seeds, by corpus:
-  PaintingFileFuzz  grains_24_layers (24 layers, each an 8192 x 8192 one-bit grain),
+  PaintingFileFuzz  grains_past_their_share (one layer more than the grains' share of a read holds,
+                    each with an 8192 x 8192 one-bit grain),
                     grains_24_in_one_record, older_200_colour_planes (an older file on a 1024 x 1024
                     canvas with 200 copies of its colour plane), jbig_mask, arithmetic_jpeg_tracing,
                     png_tail_tracing_and_mask, masks_past_budget_before_header (three 8192 x 8192
@@ -39,6 +40,7 @@ LAYER_PAINT_DATA = 0xFF003086
 LAYER_GRAIN_PNG = 0xFF003088
 OLD_COLOUR_PLANE = 0xFF00300B
 PAINTING_VERSION = 0x00020500
+GRAIN_SHARE = 8  # kPaintingReadGrains: the largest grains a painting read's share holds
 
 
 def chunk(chunk_id, payload):
@@ -130,7 +132,7 @@ def write(corpus, name, data):
 def main():
     grain = one_bit_png(8192, 8192)
     big_mask = one_bit_png(8192, 8192)
-    write('PaintingFileFuzz', 'grains_24_layers', painting([canvas(64, 64)] + [layer([grain])] * 24))
+    write('PaintingFileFuzz', 'grains_past_their_share', painting([canvas(64, 64)] + [layer([grain])] * (GRAIN_SHARE + 1)))
     write('PaintingFileFuzz', 'grains_24_in_one_record', painting([canvas(64, 64), layer([grain] * 24)]))
     write('PaintingFileFuzz', 'older_200_colour_planes',
           painting([canvas(1024, 1024)] + [chunk(OLD_COLOUR_PLANE, one_bit_png(1024, 1024))] * 200, b'Tintora', 1))
