@@ -2,6 +2,7 @@
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
 
 bool gTracingSizeAllowed(int32_t w, int32_t h)
@@ -15,6 +16,8 @@ int32_t gLoadTracingImage(gCStream* stream, CImage* image)
     int32_t w = 0, h = 0;
     if (int32_t rc = gReadImageSize(stream, &w, &h)) return rc;
     if (!gTracingSizeAllowed(w, h)) return kResultOutOfRange;
+    // Loaded alone (the painter's pick), the image may cost what a sound one of its size needs.
+    const gCRoadDecodeBudget budget(gSoundDecodeWork(w, h));
     if (int32_t rc = gLoadImage(stream, image, nullptr)) return rc;
     // The decoder must keep the header's promise.
     if (image->width != w || image->height != h || !image->pixels) return kResultInvalidFile;

@@ -15,5 +15,6 @@ bool gTracingSizeAllowed(int32_t w, int32_t h);
 
 // Decodes the image at the stream's position into image once its header has promised a size within
 // the limit: 0; 12 (kResultOutOfRange) for a larger one, of which nothing is decoded; else the
-// header's or the decoder's failure.
+// header's or the decoder's failure. The decode is charged to the read it is part of, or, alone, to a
+// budget of what a sound image of its size needs (gSoundDecodeWork), which stops a crafted one.
 [[nodiscard]] int32_t gLoadTracingImage(gCStream* stream, CImage* image);

@@ -17,6 +17,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ int32_t OldToolId(int32_t number)
 
 } // namespace
 
-int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length)
+int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, uint64_t length,
+                             PaintingReadState* state)
 {
     (void)length;
     if (!backbone || !stream) return kResultBadParameter;
@@ -158,8 +160,15 @@ int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t 
     }
     case kChunkOldColourPlane:
     case kChunkOldThicknessPlane:
-    case kChunkOldWetnessPlane:
+    case kChunkOldWetnessPlane: {
+        // A painting has one picture of each plane: a later one is passed over undecoded, and so is
+        // every plane once the read's budget is spent (the read then ends damaged).
+        const uint32_t bit = 1u << (id - kChunkOldColourPlane);
+        if (state && (state->planesSeen & bit) != 0) return kResultSuccess;
+        if (state) state->planesSeen |= bit;
+        if (!platform::ChargeDecodeWork(0)) return kResultSuccess;
         return ReadPlane(backbone, stream, id);
+    }
     case kChunkTracingShown: {
         int32_t shown = 0;
         if (int32_t rc = stream->ReadInt32(&shown)) return rc;
@@ -187,11 +196,14 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
     if (int32_t rc = file->ReadInt32(&version)) return rc;
     static constexpr uint32_t kLayerChunks[] = {kChunkOldPaperColour,  kChunkOldPaperValue1,    kChunkOldPaperValue2,
                                                 kChunkOldColourPlane, kChunkOldThicknessPlane, kChunkOldWetnessPlane};
-    if (int32_t rc = gCheckPaintingHeader(file, kLayerChunks)) return rc;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (int32_t rc = gCheckPaintingHeader(file, kLayerChunks, &width, &height)) return rc;
     gBeginPaintingRead(backbone, request, path);
     const int64_t length = file->GetLength();
     int32_t result = kResultSuccess;
     PaintingReadState state;
+    const platform::DecodeBudget budget(gPaintingReadWork(width, height, true));
     {
         gCProgress progress(100, gDocumentText(kTextMakingPainting, u""), 0);
         result = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
@@ -201,16 +213,16 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
                 // A refused image leaves the rest to open, told at the end.
                 if (rc == kResultOutOfRange || rc == kMessageNotMine) rc = kResultSuccess;
             } else {
-                rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size));
+                rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size), &state);
             }
             if (length > 0)
                 (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
             return rc;
         });
     }
-    if (result == kResultSuccess && state.damaged) result = kResultInvalidFile;
+    result = gPaintingReadOutcome(state, result);
     const int32_t ended = gEndPaintingRead(backbone, false, path, result);
-    gTellLeftOut(state);
+    gTellLeftOut(state, result);
     if (ended) return ended;
     return result;
 }

@@ -21,7 +21,9 @@
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
 
@@ -57,6 +59,32 @@ template <class T> void SendPointed(CEKXBackbone* backbone, gCStream* stream, ui
     if (ReadValue(stream, &value)) (void)Send(backbone, message, gMessageValue(&value));
 }
 
+// Runs read, which decodes pictures of one kind, under what is left of that kind's share of the read's
+// budget (left, -1 once spent): what the decodes spend is taken off it, and a share they spent damages
+// the read. A spent share stays spent, so that later pictures of its kind are passed over undecoded.
+template <class Read> int32_t WithinShare(int64_t& left, PaintingReadState& state, Read&& read)
+{
+    const platform::DecodeBudget share(left);
+    if (left < 0) (void)platform::ChargeDecodeWork(1);
+    const int32_t rc = read();
+    left = share.Spent() ? -1 : share.Left();
+    if (share.Spent()) state.damaged = true;
+    return rc;
+}
+
+// One record into a layer of the stack, its grain charged to the grains' share. A grain image the
+// record brings in place of the layer's own is freed once no entry uses it: the pool would otherwise
+// keep it until the painting closes.
+int32_t ReadLayerRecord(CLayerManager& layers, CLayerBase* layer, gCStream* stream, uint64_t length,
+                        gCProgress* progress, PaintingReadState& state)
+{
+    CLayer* paint = CLayerManager::AsPaintLayer(layer);
+    CImage8* before = paint ? paint->GetPaperTexture() : nullptr;
+    const int32_t rc = WithinShare(state.grainWorkLeft, state, [&] { return layer->Read(stream, length, progress); });
+    if (paint && before && paint->GetPaperTexture() != before) layers.DropTextureIfUnused(before);
+    return rc;
+}
+
 // The layer chunks: each paint layer chunk fills a paint layer and each marker chunk makes a marker,
 // in file order from the bottom of the stack; the new painting's own paint layer takes the first
 // paint layer chunk, everything else is inserted below it.
@@ -69,7 +97,7 @@ int32_t ReadLayerChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, ui
     if (id == kChunkLayerProperties) {
         CLayerBase* layer = state.lastPaintLayer >= 0 ? layers.GetLayer(state.lastPaintLayer) : nullptr;
         state.lastPaintLayer = -1;
-        return layer ? layer->Read(stream, length, progress) : kResultSuccess;
+        return layer ? ReadLayerRecord(layers, layer, stream, length, progress, state) : kResultSuccess;
     }
     const int32_t index = state.entries;
     CLayerBase* layer = nullptr;
@@ -84,7 +112,7 @@ int32_t ReadLayerChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id, ui
     if (!layer) return kResultNoMemory;
     state.entries = index + 1;
     state.lastPaintLayer = id == kChunkLayerPaintData ? index : -1;
-    return layer->Read(stream, length, progress);
+    return ReadLayerRecord(layers, layer, stream, length, progress, state);
 }
 
 // Whether the read has not met its canvas header yet (which gives the document its size): stencils
@@ -113,7 +141,7 @@ int32_t gReadPaintingLine(gCFile* file, gCString* line)
     return kResultSuccess;
 }
 
-int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks)
+int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks, int32_t* width, int32_t* height)
 {
     const int64_t start = file->GetPosition();
     if (start < 0) return kResultReadWriteFailed;
@@ -123,9 +151,7 @@ int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks
         if (std::find(layerChunks.begin(), layerChunks.end(), chunk.type) != layerChunks.end())
             return kResultInvalidFile;
         if (chunk.type != kChunkCanvasHeader) return kResultSuccess;
-        int32_t width = 0;
-        int32_t height = 0;
-        if (int32_t bad = ReadHeaderFields(&chunk.Payload(), &width, &height)) return bad;
+        if (int32_t bad = ReadHeaderFields(&chunk.Payload(), width, height)) return bad;
         found = true;
         return kResultCompleted; // stops the walk
     });
@@ -136,8 +162,9 @@ int32_t gCheckPaintingHeader(gCFile* file, std::span<const uint32_t> layerChunks
 
 int32_t gReadCanvasHeader(CEKXBackbone* backbone, gCStream* stream)
 {
+    // A second header would start another painting inside this read.
+    if (!BeforeCanvasHeader(backbone)) return kResultInvalidFile;
     CProjectInfo& document = backbone->GetDocument();
-    if (document.width != 0 || document.height != 0) return kResultInvalidFile;
     int32_t width = 0;
     int32_t height = 0;
     if (int32_t rc = ReadHeaderFields(stream, &width, &height)) return rc;
@@ -224,11 +251,15 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
     gPaintingFileVersion = version;
     // A file that would not make a painting leaves the open one as it is.
     static constexpr uint32_t kLayerChunks[] = {kChunkLayerPaintData, kChunkMarkerProperties, kChunkLayerProperties};
-    if (int32_t rc = gCheckPaintingHeader(&file, kLayerChunks)) return rc;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (int32_t rc = gCheckPaintingHeader(&file, kLayerChunks, &width, &height)) return rc;
 
     gBeginPaintingRead(backbone, request, path);
     const int64_t length = file.GetLength();
     PaintingReadState state;
+    // Every decode of the read is charged to it; nothing is decoded before the canvas header.
+    const platform::DecodeBudget budget(gPaintingReadWork(width, height, false));
     const int32_t result = gReadChunks(file, [&](gCChunk& chunk) -> int32_t {
         // Layers are read from the file in place: their payloads are the bulk of the file.
         const bool layer = chunk.type == kChunkLayerPaintData || chunk.type == kChunkMarkerProperties ||
@@ -240,10 +271,21 @@ int32_t ReadPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request)
         if (length > 0) (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
         return rc;
     });
-    const int32_t outcome = result == kResultSuccess && state.damaged ? kResultInvalidFile : result;
+    const int32_t outcome = gPaintingReadOutcome(state, result);
     (void)gEndPaintingRead(backbone, true, path, outcome);
-    gTellLeftOut(state);
+    gTellLeftOut(state, outcome);
     return outcome;
+}
+
+int64_t gPaintingReadWork(int32_t width, int32_t height, bool olderFile)
+{
+    if (olderFile) return kPaintingTracingWork + 3 * gTiledPixels(width, height);
+    return kPaintingTracingWork + kPaintingMaskWork + kPaintingGrainWork;
+}
+
+int32_t gPaintingReadOutcome(const PaintingReadState& state, int32_t result)
+{
+    return result == kResultSuccess && state.damaged ? kResultInvalidFile : result;
 }
 
 void gTellStencilsLeftOut()
@@ -256,8 +298,9 @@ void gTellStencilsLeftOut()
                                                                     u"large together, or they were damaged."));
 }
 
-void gTellLeftOut(const PaintingReadState& state)
+void gTellLeftOut(const PaintingReadState& state, int32_t result)
 {
+    if (result != kResultSuccess) return;
     if (state.stencilsLeftOut) gTellStencilsLeftOut();
     CAppBase* app = CAppBase::Get();
     if (state.tracingLeftOut && app)
@@ -276,7 +319,8 @@ int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingRead
     // A painting has one tracing image: a later chunk is passed over undecoded.
     if (state.tracingSeen) return kResultSuccess;
     state.tracingSeen = true;
-    const int32_t rc = gSendTracingImage(backbone, stream);
+    int64_t left = kPaintingTracingWork;
+    const int32_t rc = WithinShare(left, state, [&] { return gSendTracingImage(backbone, stream); });
     if (rc == kResultOutOfRange) state.tracingLeftOut = true;
     return rc;
 }
@@ -374,7 +418,8 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         }
         StreamBlockRecord block{stream, length};
         block.maskPixelsLeft = &state->maskPixelsLeft;
-        (void)Send(backbone, id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock, gMessageValue(&block));
+        const uint32_t message = id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock;
+        (void)WithinShare(state->maskWorkLeft, *state, [&] { return Send(backbone, message, gMessageValue(&block)); });
         if (block.leftOut) state->stencilsLeftOut = true;
         return kResultSuccess;
     }

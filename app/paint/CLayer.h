@@ -82,6 +82,9 @@ public:
     [[nodiscard]] int32_t CopyProperties(const CLayerBase& source) override;
     [[nodiscard]] int32_t Write(gCStream* stream, int32_t unused, gCProgress* progress) override;
     [[nodiscard]] int32_t WriteShort(gCStream* stream) override;
+    // A record brings at most one grain image: the first grain chunk is decoded, later ones of the
+    // same record are passed over undecoded.
+    [[nodiscard]] int32_t Read(gCStream* stream, uint64_t limit, gCProgress* progress) override;
     [[nodiscard]] int32_t ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCProgress* progress) override;
 
     // Paper.
@@ -205,6 +208,8 @@ public:
 private:
     // Deletes the held grain image unless a pool holds it; the slot becomes null.
     void DropPaperTexture();
+
+    bool grainChunkRead = false; // the record being read has had its grain chunk
 };
 
 // Grain magnification for a grain scale setting: f(s^2), 0.5 .. 4.

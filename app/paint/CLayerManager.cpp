@@ -270,3 +270,14 @@ void CLayerManager::PoolTexture(CLayer* layer)
     CImage8* texture = layer->GetPaperTexture();
     if (texture && texture->GetShared() == kResourceOwned) (void)texturePool.Add(texture);
 }
+
+void CLayerManager::DropTextureIfUnused(CImage8* texture)
+{
+    if (!texture || !texturePool.Contains(texture)) return;
+    if (workingLayer && workingLayer->GetPaperTexture() == texture) return;
+    for (CLayerBase* entry : layers) {
+        const CLayer* layer = AsPaintLayer(entry);
+        if (layer && layer->GetPaperTexture() == texture) return;
+    }
+    texturePool.Delete(texture);
+}

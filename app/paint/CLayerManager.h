@@ -123,6 +123,9 @@ public:
     // group and every start marker whose group is never closed (an orphan end marker would hide
     // everything below it), then runs the group-state pass. Returns the number of entries dropped.
     int32_t DropOrphanMarkers();
+    // Deletes a pooled grain image that no entry of the stack (nor the working layer) uses any more:
+    // one a read replaced. An image the pool does not hold is left alone.
+    void DropTextureIfUnused(CImage8* texture);
     // index clamped into 0 .. count - 1 (the list must not be empty).
     int32_t ClampIndex(int32_t index) const;
     // The entry as a paint layer, or null (a marker, or no entry).

@@ -14,6 +14,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 
 namespace {
 
@@ -294,6 +295,12 @@ int32_t CLayerBase::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, g
     }
 }
 
+int32_t CLayer::Read(gCStream* stream, uint64_t limit, gCProgress* progress)
+{
+    grainChunkRead = false;
+    return CLayerBase::Read(stream, limit, progress);
+}
+
 int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCProgress* progress)
 {
     switch (id) {
@@ -324,7 +331,11 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
         return kResultSuccess;
     }
     case kChunkLayerGrainPng: {
-        // Any failure drops the image and keeps the current one.
+        // Any failure drops the image and keeps the current one. A second grain of the record, and
+        // any grain once the read's decode budget is spent, is passed over undecoded.
+        if (grainChunkRead) return kResultSuccess;
+        grainChunkRead = true;
+        if (!platform::ChargeDecodeWork(0)) return kResultSuccess;
         if (*length > uint64_t(UINT32_MAX)) return kResultSuccess;
         gCMemFile data;
         if (data.Extend(uint32_t(*length)) != kResultSuccess || !(data.block && data.block->data)) return kResultSuccess;

@@ -39,3 +39,13 @@ void CLayerTexturePool::DeleteAll()
     for (gCResourceObject* item : items) delete item;
     items.Release();
 }
+
+void CLayerTexturePool::Delete(gCResourceObject* resource)
+{
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        if (items[i] != resource) continue;
+        items.RemoveAt(i);
+        delete resource;
+        return;
+    }
+}

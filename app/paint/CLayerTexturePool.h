@@ -26,6 +26,8 @@ public:
     bool Contains(const gCResourceObject* resource) const;
     // Deletes every resource and empties the pool.
     void DeleteAll();
+    // Deletes the one resource and takes it out of the pool; nothing for one the pool does not hold.
+    void Delete(gCResourceObject* resource);
 
     gCArray<gCResourceObject*> items;
 };

@@ -7,6 +7,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/gCPsdIO.h"
 #include "framework/imaging/gReadExact.h"
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 
 namespace {
@@ -186,6 +187,8 @@ int32_t ReadMergedRows(gCStream* s, CImageBase* image, const MergedLayout& m)
     if (!row.SetSize(w * m.sampleBytes, true)) return kResultNoMemory;
     for (int32_t p = 0; p < m.planes; ++p) {
         for (int32_t y = 0; y < h; ++y) {
+            // Every row of every plane walks the width: a spent budget stops the read as damage.
+            if (!platform::ChargeDecodeWork(w)) return kResultInvalidFile;
             if (m.packed) {
                 std::memset(row.data, 0, size_t(row.count));
                 if (int32_t rc = gPsdUnpackRow(s, &row, m.sampleBytes, m.lengths.data[p * h + y])) return rc;
@@ -308,5 +311,7 @@ int32_t gCPsdIO::Read(gCStream* s, CImageBase* image)
     if (m.planes > m.channels) return kResultInvalidFile;
     if (int32_t rc = ReadMergedLayout(s, &m)) return rc;
     if (int32_t rc = image->SetSize(m.width, m.height)) return rc;
+    // A read that opened no budget of its own is bounded as any codec decode is.
+    const platform::DefaultDecodeBudget budget;
     return ReadMergedRows(s, image, m);
 }

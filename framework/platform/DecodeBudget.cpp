@@ -18,9 +18,9 @@ DecodeBudget::~DecodeBudget() { innermost = outer_; }
 
 DecodeBudget* DecodeBudget::Current() { return innermost; }
 
-DefaultDecodeBudget::DefaultDecodeBudget()
+DefaultDecodeBudget::DefaultDecodeBudget(int64_t work)
 {
-    if (!DecodeBudget::Current()) own_.emplace(kDefaultDecodeWork);
+    if (!DecodeBudget::Current()) own_.emplace(work);
 }
 
 bool ChargeDecodeWork(int64_t work)

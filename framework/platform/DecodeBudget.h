@@ -38,10 +38,11 @@ private:
     DecodeBudget* outer_ = nullptr;
 };
 
-// Opens a budget of kDefaultDecodeWork when none is open on this thread; otherwise does nothing.
+// Opens a budget of work (kDefaultDecodeWork unless given) when none is open on this thread; otherwise
+// does nothing: inside a read, the read's budget is the one.
 class DefaultDecodeBudget {
 public:
-    DefaultDecodeBudget();
+    explicit DefaultDecodeBudget(int64_t work = kDefaultDecodeWork);
 
 private:
     std::optional<DecodeBudget> own_;

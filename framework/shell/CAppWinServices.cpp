@@ -121,7 +121,7 @@ int32_t CAppWin::GetClipboardImage(CImageBase* target)
         if (rc != platform::kClipboardOk || block.size() <= kMinTiffBlockBytes || block.size() > size_t(INT32_MAX))
             return kResultHandled;
         gCOSMemBlock file(block.data(), int32_t(block.size()));
-        return gLoadImageFromMemBlock(&file, target, nullptr);
+        return gLoadClipboardPicture(&file, target);
     }
     if (clipboard.HasFormat(platform::kClipboardBitmap)) {
         const int32_t rc = clipboard.GetBlock(platform::kClipboardBitmap, &block);

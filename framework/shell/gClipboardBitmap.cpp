@@ -2,11 +2,15 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "framework/core/CMemBlockT.h"
+#include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 
 namespace {
 
@@ -102,6 +106,17 @@ int32_t gWriteClipboardBitmap(CImageBase* image, std::vector<uint8_t>* block)
     return kResultSuccess;
 }
 
+int32_t gLoadClipboardPicture(CMemBlock* file, CImageBase* target)
+{
+    // The paste is one read: it may cost what a sound picture of its header's size needs. A header
+    // that cannot be read is left to the decoder, under the budget every decode has.
+    std::optional<platform::DecodeBudget> budget;
+    gCMemFile header(file);
+    int32_t w = 0, h = 0;
+    if (gReadImageSize(&header, &w, &h) == kResultSuccess) budget.emplace(gSoundDecodeWork(w, h));
+    return gLoadImageFromMemBlock(file, target, nullptr);
+}
+
 int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
 {
     if (!target || !b || size <= kClipboardBitmapHeaderBytes) return kNoImage;
@@ -118,7 +133,7 @@ int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
             return kNoImage;
         }
         gCOSMemBlock file(const_cast<uint8_t*>(b + kClipboardBitmapPixelOffset), int32_t(length));
-        return gLoadImageFromMemBlock(&file, target, nullptr);
+        return gLoadClipboardPicture(&file, target);
     }
 
     // Widths and heights as 64-bit magnitudes: INT32_MIN has no 32-bit one.

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CImageBase;
+class CMemBlock;
 
 constexpr size_t kClipboardBitmapHeaderBytes = 124;
 constexpr size_t kClipboardBitmapPixelOffset = 136;
@@ -21,3 +22,6 @@ constexpr int64_t kClipboardBitmapMaxSide = 1 << 16;
 // another header size, a side of 0 or beyond the cap, pixels past the block's end, a form not read);
 // or the image decoder's result for a wrapped file.
 [[nodiscard]] int32_t gReadClipboardBitmap(const uint8_t* block, size_t size, CImageBase* target);
+// Decodes an image file the clipboard holds (a TIFF block, a file wrapped in the bitmap form) into
+// target under a budget of what a sound picture of its header's size needs: the image decoder's code.
+[[nodiscard]] int32_t gLoadClipboardPicture(CMemBlock* file, CImageBase* target);

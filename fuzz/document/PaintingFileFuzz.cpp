@@ -3,20 +3,25 @@
 // the older files, the tracing image and the stencil blocks, which the stencil manager places on the
 // canvas as the main window does. The input goes to a file, since the readers open files.
 //
-// A read may cost at most the mask budget in decoded stencil masks, whatever the file holds: the
-// decodes made while a stencil block is handled are counted by the codecs themselves (from each
-// image's header, whether its decode succeeds or not), and a read past the budget is a finding. So is
-// a decoder that did more work (rows decoded, once per scan or pass) than it promises for the headers
-// charged, and a canvas left with more stencils than it takes.
+// Every read is measured by its own decode budget, whatever the file holds: the work all its decodes
+// did (rows decoded, once per scan or pass, as the codecs count it) past what the read may spend for
+// its canvas (gPaintingReadWork, either format, and the one charge per share that found it spent)
+// is a finding. So is a read past the mask budget in decoded stencil masks (counted by the codecs
+// from each mask's header while a stencil block is handled, whether its decode succeeds or not), a
+// mask decoder that did more work than it promises for the headers charged, and a canvas left with
+// more stencils than it takes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
+#include "app/document/CEKXBackbone.h"
 #include "app/document/StreamBlockRecord.h"
 #include "app/document/gPaintingFile.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "fuzz/FuzzSilentBoxes.h"
 #include "tests/support/CountingImageCodecs.h"
@@ -24,31 +29,26 @@
 
 namespace {
 
-uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+// The read's budget and its shares (tracing image, masks, grains): each may be passed by the one
+// charge that found it spent, which is at most an image's pixels.
+constexpr int64_t kShares = 4;
 
-// Whether a canvas header in the input may ask for a large canvas. Large canvases are valid, and a
-// few bytes can ask for one and its full render, which takes seconds; the reader's checks are the
-// same at any size, so such inputs are passed over. The header's payload is a line (UTF-16, its end
-// wherever a NUL or line feed unit is) and then the width and height: every place the line could end
-// is tried.
-bool AsksForALargeCanvas(const uint8_t* data, size_t size)
+// Whether the file asks for a large canvas, as the reader's own header check finds it. Large canvases
+// are valid, and a few bytes can ask for one and its full render, which takes seconds; the reader's
+// checks are the same at any size, so such files are passed over. Only the render is spared this
+// way: a small canvas with large pictures is read, and its decodes are measured by its budget.
+bool AsksForALargeCanvas(const gCFRef& path)
 {
-    constexpr uint8_t kHeaderId[4] = {0x02, 0x30, 0x00, 0xFF};
-    constexpr size_t kChunkHeader = 12;
-    constexpr uint64_t kMaxPixels = uint64_t(1) << 20;
-    constexpr size_t kLongestName = 512;
-    for (size_t at = 0; at + kChunkHeader <= size; ++at) {
-        if (std::memcmp(data + at, kHeaderId, 4) != 0) continue;
-        const size_t payload = at + kChunkHeader;
-        for (size_t end = payload; end + 10 <= size && end <= payload + kLongestName; end += 2) {
-            const uint16_t unit = uint16_t(data[end] | data[end + 1] << 8);
-            if (unit != 0 && unit != 0x0A) continue;
-            const uint32_t w = Word(data + end + 2);
-            const uint32_t h = Word(data + end + 6);
-            if (w <= 65536 && h <= 65536 && uint64_t(w) * h > kMaxPixels) return true;
-        }
-    }
-    return false;
+    constexpr int64_t kMaxPixels = int64_t(1) << 20;
+    gCFile file;
+    if (file.Open(&path, gCFile::kAccessRead) != kResultSuccess) return false;
+    gCString line;
+    int32_t version = 0;
+    if (gReadPaintingLine(&file, &line) || gReadPaintingLine(&file, &line) || file.ReadInt32(&version)) return false;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (gCheckPaintingHeader(&file, {}, &width, &height) != kResultSuccess) return false;
+    return int64_t(width) * height > kMaxPixels;
 }
 
 // The main window's side of the stencils: the stencil manager with its host layer.
@@ -79,7 +79,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20) || AsksForALargeCanvas(data, size)) return 0;
+    if (size > (1u << 20)) return 0;
     fuzzsupport::SilenceBoxes();
     static testsupport::CountingImageCodecs codecs;
     static platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
@@ -91,11 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(controller.path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    if (AsksForALargeCanvas(controller.request.file)) return 0;
     codecs.counting = false;
     codecs.pixels = 0;
     codecs.work = 0;
     codecs.mostWork = 0;
+    CProjectInfo& document = controller.backbone.GetDocument();
+    document.width = 0;
+    document.height = 0;
+    const int64_t before = platform::CodecDecodeWork();
     (void)OpenPaintingFile(&controller.backbone, &controller.request);
+    const int64_t readWork = platform::CodecDecodeWork() - before;
+    // A file refused before its canvas header decodes nothing.
+    const int64_t budget = document.width == 0 ? 0
+                                               : std::max(gPaintingReadWork(document.width, document.height, false),
+                                                          gPaintingReadWork(document.width, document.height, true));
+    if (readWork > budget + kShares * platform::kCodecMaxPixels) __builtin_trap();
     if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
     if (codecs.work > codecs.mostWork) __builtin_trap();
     if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();

@@ -4,10 +4,12 @@
 // work the decoders really do (platform::CodecDecodeWork) and the work granted them for those headers
 // (GrantedDecodeWork). Each counted decode runs under a DecodeBudget of what it is granted, so the
 // work never exceeds it; a decode that succeeds all the same, its budget spent, is counted apart.
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 #include "tests/support/DecodeWork.h"
@@ -42,6 +44,33 @@ public:
     int64_t work = 0;
     int64_t mostWork = 0;  // the work granted for those headers
     int32_t overspent = 0; // decodes that succeeded past their budget
+};
+
+// The built-in codecs as if every image walked its tiled pixels scans times, each walk charged to
+// the decode budgets open on the thread (platform::DecodeBudget): after the decode, whatever the
+// decoder did not charge itself is charged, and a decode whose charge finds a budget spent fails with
+// kCodecBadData and no image, as a decoder stops. A small picture thus costs what a large or
+// many-scan one would, without the time its decode takes.
+class ChargingImageCodecs : public CountingImageCodecs {
+public:
+    explicit ChargingImageCodecs(int64_t walks) : scans(walks) {}
+    [[nodiscard]] int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want,
+                                 platform::CodecImage& out) override
+    {
+        int32_t w = 0, h = 0;
+        const bool sized = ReadSize(stream, &w, &h) == 0;
+        platform::DecodeBudget* budget = platform::DecodeBudget::Current();
+        const int64_t before = budget ? budget->Left() : 0;
+        int32_t rc = CountingImageCodecs::Decode(stream, want, out);
+        const int64_t charged = budget ? before - budget->Left() : 0;
+        const int64_t rest = sized ? std::max<int64_t>(scans * gTiledPixels(w, h) - charged, 0) : 0;
+        if (!platform::ChargeDecodeWork(rest) && rc == platform::kCodecOk) {
+            out = platform::CodecImage{};
+            rc = platform::kCodecBadData;
+        }
+        return rc;
+    }
+    int64_t scans = 1;
 };
 
 // Passes every message on to target; the codecs count only while a stencil block is handled.

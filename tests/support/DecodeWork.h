@@ -4,14 +4,14 @@
 // is measured by a DecodeBudget of this size: a decoder must stop once it is spent.
 #include <cstdint>
 
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/platform/ImageCodecs.h"
 
 namespace testsupport {
 
 inline int64_t GrantedDecodeWork(int64_t w, int64_t h)
 {
-    const auto tiled = [](int64_t side) { return (side + 15) / 16 * 16; };
-    return platform::kCodecMostScans * tiled(w) * tiled(h);
+    return platform::kCodecMostScans * gTiledPixels(w, h);
 }
 
 } // namespace testsupport

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/core/gPaintingFormat.h"
+#include "framework/imaging/gDecodeWork.h"
+#include "framework/platform/DecodeBudget.h"
 
 int64_t CPNGReader::PixelBudgetOf(uint32_t chunkId)
 {
@@ -20,6 +22,8 @@ bool CPNGReader::Decode(platform::CodecStream& source, platform::CodecImage* out
     int32_t h = 0;
     if (codecs.ReadSize(source, &w, &h) != platform::kCodecOk) return false;
     if (int64_t(w) * int64_t(h) > pixelBudget) return false;
+    // The picture is the thumbnail's whole read: it may cost what a sound one of its size needs.
+    const platform::DecodeBudget budget(gSoundDecodeWork(w, h));
     platform::CodecImage image;
     if (codecs.Decode(source, platform::PixelFormat::kArgb32, image) != platform::kCodecOk ||
         image.format != platform::PixelFormat::kArgb32 || image.width < 1 || image.height < 1 ||

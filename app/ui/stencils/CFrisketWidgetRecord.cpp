@@ -12,7 +12,9 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gChunkImage.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 
 namespace {
 
@@ -80,7 +82,10 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
     if (gReadImageSize(&encoded, &w, &h) != kResultSuccess) return kResultSuccess;
     if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return kResultSuccess;
     const int64_t pixels = int64_t(w) * int64_t(h);
-    if ((maskPixelBudget >= 0 && pixels > maskPixelBudget) || (maskDecodeLeft && pixels > *maskDecodeLeft)) {
+    // A read whose decode budget is spent decodes nothing more.
+    const bool budgetSpent = !platform::ChargeDecodeWork(0);
+    if (budgetSpent || (maskPixelBudget >= 0 && pixels > maskPixelBudget) ||
+        (maskDecodeLeft && pixels > *maskDecodeLeft)) {
         maskLeftOut = 1;
         return kResultSuccess;
     }
@@ -88,6 +93,8 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
     if (maskDecodeLeft) *maskDecodeLeft -= pixels;
     auto* image = new CImage8;
     if (!image) return kResultSuccess;
+    // Read alone (an undo step), the decode may cost what a sound mask of its size needs.
+    const gCRoadDecodeBudget budget(gSoundDecodeWork(w, h));
     // The decoder must give the size the header promised, the size that was charged.
     if (encoded.Rewind() != kResultSuccess || gLoadImageFromStream(&encoded, image, nullptr) != kResultSuccess ||
         image->width != w || image->height != h || SetImage(image) != kResultSuccess)

@@ -1,11 +1,14 @@
 #include "app/ui/stencils/gStencilSource.h"
 
+#include <optional>
+
 #include "app/ui/stencils/CFrisketWidget.h"
 
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
 
 namespace {
@@ -30,7 +33,12 @@ int32_t LoadChecked(CImage8* out, ReadSize readSize, Load load)
     int32_t width = 0;
     int32_t height = 0;
     const int32_t most = CFrisketWidget::kMaxImageSide;
-    if (readSize(&width, &height) == kResultSuccess && (width > most || height > most)) return kResultBadParameter;
+    std::optional<gCRoadDecodeBudget> budget;
+    if (readSize(&width, &height) == kResultSuccess) {
+        if (width > most || height > most) return kResultBadParameter;
+        // A collection's picture may cost what a sound one of its size needs to decode.
+        budget.emplace(gSoundDecodeWork(width, height));
+    }
     CImage colour;
     if (int32_t rc = load(&colour)) return rc;
     return ToGrey(colour, out);

@@ -235,3 +235,25 @@ TEST_F(CanvasTracingFile, AnImageLargerThanATracingImageMayBeIsRefusedFromItsHea
 }
 
 } // namespace
+
+namespace {
+
+// A tracing image the painter picks may cost what a sound image of its size needs
+// (gSoundDecodeWork): as many walks over its pixels as a sound progressive JPEG takes load it, one
+// more is a crafted file and a failed read. (The codecs charge the small picture as if it walked its
+// pixels that many times.)
+TEST_F(CanvasTracingFile, APickedImageMayCostWhatASoundOneOfItsSizeNeeds)
+{
+    WritePng(20, 10);
+    gCFRef ref(gCString::FromUtf8(path));
+    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+        testsupport::ChargingImageCodecs codecs(walks);
+        platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        kit.canvas.ClearTracingImage(0);
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), walks == kSoundImageScans ? kResultSuccess : kResultReadWriteFailed)
+            << walks;
+        EXPECT_EQ(kit.canvas.tracingImage != nullptr, walks == kSoundImageScans) << walks;
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "app/document/gPaintingFile.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
 #include "tests/support/PaintCells.h"
@@ -44,6 +45,16 @@ protected:
         return testsupport::PngOf(&image);
     }
     CLayer* Layer() { return CLayerManager::AsPaintLayer(kit.backbone.GetCanvas()->GetCurrentLayer()); }
+    // Opens as the user does, the notices collected in kit.app: the command's answer.
+    int32_t OpenCommand(const FileBytes& bytes)
+    {
+        testsupport::WriteFileBytes(path, bytes);
+        CProjectInfo request;
+        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+        kit.app.texts.clear();
+        kit.app.codes.clear();
+        return kit.Command(kMsgOpenDocument, &request);
+    }
 
     testsupport::PaintingCodecs codecs;
     testsupport::BackboneKit kit{true, 96, 64};
@@ -137,6 +148,79 @@ TEST_F(OldPaintingFile, FramingIsCheckedAsForCurrentFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(OpenBytes(c.bytes), c.result);
+    }
+}
+
+// A painting has one picture of each plane: a later one of a kind already read is passed over
+// undecoded, and the file is whole.
+TEST_F(OldPaintingFile, OnePictureOfEachPlaneIsDecoded)
+{
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    counting.decodes = 0;
+    ASSERT_EQ(OpenBytes(Start()
+                            .Chunk(kChunkOldColourPlane, Plane(0x00000000u, 3, 4, 0x80112233u))
+                            .Chunk(kChunkOldColourPlane, Plane(0xFF445566u))
+                            .Chunk(kChunkOldThicknessPlane, Plane(0x00000009u))
+                            .Chunk(kChunkOldWetnessPlane, Plane(0x7F000000u))
+                            .Chunk(kChunkOldWetnessPlane, Plane(0x01000000u))
+                            .Chunk(kChunkOldThicknessPlane, Plane(0x00000030u))
+                            .bytes),
+              kResultSuccess);
+    EXPECT_EQ(counting.decodes, 3);
+    const CPaintCell cell = testsupport::CellAt(Layer()->cells, 3, 4);
+    EXPECT_EQ(cell.colour, 0x80112233u);
+    EXPECT_EQ(cell.thickness, 3);
+    EXPECT_EQ(cell.shine, 0x7F);
+    EXPECT_EQ(kit.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
+}
+
+// A tracing chunk before the canvas header would be decoded for the painting open before: it is
+// damage, passed over undecoded, and the painting opens bound to no file with the one notice.
+TEST_F(OldPaintingFile, ATracingImageBeforeTheCanvasHeaderIsDamage)
+{
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    CImage picture(4, 3);
+    PaintingFileBytes file;
+    file.Line(kPaintingMakerLine).Line("Tintora").U32(1).Chunk(kChunkTracingImage, testsupport::PngOf(&picture));
+    file.Canvas(kSide, kSide).Int(kChunkColour, 0x00102030);
+    counting.decodes = 0;
+    EXPECT_EQ(OpenCommand(file.bytes), kResultHandled);
+    EXPECT_EQ(counting.decodes, 0);
+    EXPECT_EQ(kit.backbone.GetCanvas()->tracingImage, nullptr);
+    EXPECT_EQ(kit.backbone.GetDocument().width, kSide);
+    EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+    ASSERT_EQ(kit.app.texts.size(), 1u);
+    EXPECT_EQ(kit.app.codes[0], kResultInvalidFile);
+    EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+}
+
+// The planes of an older file may cost what the canvas-sized pictures of a sound one need, beside
+// its tracing image's share: one of each walked once opens whole, pictures that cost the whole
+// budget and one walk more are damage. (The codecs charge each picture as if it walked its pixels
+// that many times.)
+TEST_F(OldPaintingFile, PlanesPastTheReadsBudgetAreDamage)
+{
+    const int64_t planeWalk = gTiledPixels(kSide, kSide);
+    const int64_t spare = gPaintingReadWork(kSide, kSide, true) - 3 * planeWalk;
+    const FileBytes file = Start()
+                               .Chunk(kChunkOldColourPlane, Plane(0xFF000000u))
+                               .Chunk(kChunkOldThicknessPlane, Plane(0x00000009u))
+                               .Chunk(kChunkOldWetnessPlane, Plane(0x7F000000u))
+                               .bytes;
+    struct Case {
+        int64_t walks;
+        bool whole;
+    };
+    for (const Case& c : {Case{1, true}, Case{1 + spare / (3 * planeWalk) + 1, false}}) {
+        SCOPED_TRACE(c.walks);
+        testsupport::ChargingImageCodecs charging(c.walks);
+        platform::ScopedService<platform::ImageCodecs> scope{charging};
+        (void)OpenCommand(file);
+        EXPECT_EQ(kit.backbone.GetDocument().file.IsSet(), c.whole);
+        EXPECT_EQ(kit.app.texts.size(), c.whole ? 0u : 1u);
+        EXPECT_EQ(kit.backbone.GetDocument().width, kSide);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/paint/CLayer.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImage8.h"
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
@@ -57,6 +58,31 @@ FileBytes LayerBytes(const FileBytes& file)
     return FileBytes(file.begin() + std::ptrdiff_t(from), file.begin() + std::ptrdiff_t(to));
 }
 
+// A grain image as a layer record stores it: an 8-bit PNG of side x side, every pixel value.
+FileBytes GrainPng(int32_t side, uint8_t value)
+{
+    CImage8 grain(side, side);
+    for (int32_t i = 0; i < side * side; ++i) grain.pixels[i] = value;
+    gCMemFile out;
+    EXPECT_EQ(gSaveImage(&out, &grain, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
+    return FileBytes(out.block->data, out.block->data + out.size);
+}
+
+// A paint layer's data chunk holding only grain chunks, one for each value (16 x 16 grains).
+FileBytes LayerWithGrains(std::initializer_list<uint8_t> values)
+{
+    PaintingFileBytes inner;
+    for (uint8_t v : values) inner.Chunk(kChunkLayerGrainPng, GrainPng(16, v));
+    return PaintingFileBytes().Chunk(kChunkLayerPaintData, inner.bytes).bytes;
+}
+
+uint8_t GrainValue(CLayerBase* entry)
+{
+    CLayer* layer = CLayerManager::AsPaintLayer(entry);
+    return layer && layer->GetPaperTexture() && layer->GetPaperTexture()->pixels ? layer->GetPaperTexture()->pixels[0]
+                                                                                  : 0;
+}
+
 class PaintingFileRead : public ::testing::Test {
 protected:
     CCanvas* Canvas() { return kit.backbone.GetCanvas(); }
@@ -65,6 +91,17 @@ protected:
     {
         testsupport::WriteFileBytes(path, bytes);
         return Open(kit.backbone, path);
+    }
+    // Opens as the user does, the notices collected in kit.app: the command's answer.
+    int32_t OpenCommand(const FileBytes& bytes)
+    {
+        testsupport::WriteFileBytes(path, bytes);
+        CProjectInfo request;
+        request.name = u"opened";
+        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+        kit.app.texts.clear();
+        kit.app.codes.clear();
+        return kit.Command(kMsgOpenDocument, &request);
     }
 
     testsupport::PaintingCodecs codecs;
@@ -421,6 +458,123 @@ TEST(PaintingFileOpen, CellsAndCanvasImageComeBackAsSaved)
         ASSERT_EQ(size_t(image->width) * size_t(image->height) * 4, imageBytes);
         EXPECT_TRUE(std::equal(shown.begin(), shown.end(), image->pixels));
     }
+}
+
+// A layer record brings one grain: a second grain chunk in it is passed over undecoded. A grain that
+// replaces the one the layer had is freed once no layer uses it.
+TEST_F(PaintingFileRead, OneGrainPerLayerRecordAndAReplacedGrainIsFreed)
+{
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    const FileBytes properties = PaintingFileBytes().Chunk(kChunkLayerGrainPng, GrainPng(16, 30)).bytes;
+    counting.decodes = 0;
+    ASSERT_EQ(OpenBytes(PaintingFileBytes()
+                            .Header()
+                            .Canvas(60, 60)
+                            .Raw(LayerWithGrains({10, 20}))
+                            .Chunk(kChunkLayerProperties, properties)
+                            .Raw(LayerWithGrains({40}))
+                            .bytes),
+              kResultSuccess);
+    EXPECT_EQ(counting.decodes, 3);
+    ASSERT_EQ(Layers().GetCount(), 2);
+    EXPECT_EQ(GrainValue(Layers().GetLayer(0)), 30);
+    EXPECT_EQ(GrainValue(Layers().GetLayer(1)), 40);
+    // Grain 10, replaced by 30, is gone: the pool keeps the two grains in use.
+    EXPECT_EQ(Layers().texturePool.Count(), 2);
+    EXPECT_EQ(kit.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
+}
+
+// The largest sound painting of its kind opens whole: several layers, each with its own grain,
+// saved by the program.
+TEST_F(PaintingFileRead, SeveralLayersEachWithItsGrainOpenWhole)
+{
+    CLayerManager& layers = Layers();
+    for (int32_t i = 1; i < 4; ++i) ASSERT_EQ(layers.InsertLayer(i, kLayerKindPaint), kResultSuccess);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto* grain = new CImage8(64, 32);
+        std::fill_n(grain->pixels, 64 * 32, uint8_t(50 + i));
+        CLayerManager::AsPaintLayer(layers.GetLayer(i))->SetPaperTexture(grain);
+    }
+    ASSERT_EQ(Save(kit.backbone, path), kResultSuccess);
+    testsupport::BackboneKit other{true, 300, 200};
+    ASSERT_EQ(Open(other.backbone, path), kResultSuccess);
+    CLayerManager& read = other.backbone.GetCanvas()->GetLayers();
+    ASSERT_EQ(read.GetCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(GrainValue(read.GetLayer(i)), 50 + i) << i;
+    EXPECT_EQ(read.texturePool.Count(), 4);
+    EXPECT_TRUE(other.backbone.GetDocument().file.IsSet());
+}
+
+// The grains of a read share what the largest sound painting's grains need: here every grain costs
+// half of it. Two fit exactly and the painting opens whole; a third spends the share, so the
+// painting opens bound to no file with the one notice of a damaged file, and the grains after it
+// are passed over undecoded.
+TEST_F(PaintingFileRead, GrainsSpendingTheirShareAreDamage)
+{
+    testsupport::ChargingImageCodecs charging(kPaintingGrainWork / 2 / gTiledPixels(16, 16));
+    platform::ScopedService<platform::ImageCodecs> scope{charging};
+    const auto file = [](int32_t layers) {
+        PaintingFileBytes bytes;
+        bytes.Header().Canvas(60, 60);
+        for (int32_t i = 0; i < layers; ++i) bytes.Raw(LayerWithGrains({uint8_t(10 + i)}));
+        return bytes.bytes;
+    };
+    charging.decodes = 0;
+    ASSERT_EQ(OpenCommand(file(2)), kResultSuccess);
+    EXPECT_EQ(charging.decodes, 2);
+    EXPECT_EQ(GrainValue(Layers().GetLayer(1)), 11);
+    EXPECT_TRUE(kit.backbone.GetDocument().file.IsSet());
+    EXPECT_TRUE(kit.app.texts.empty());
+
+    charging.decodes = 0;
+    ASSERT_EQ(OpenCommand(file(5)), kResultHandled);
+    EXPECT_EQ(charging.decodes, 3);
+    ASSERT_EQ(Layers().GetCount(), 5);
+    EXPECT_EQ(GrainValue(Layers().GetLayer(1)), 11);
+    EXPECT_NE(GrainValue(Layers().GetLayer(2)), 12);
+    EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+    ASSERT_EQ(kit.app.texts.size(), 1u);
+    EXPECT_EQ(kit.app.codes[0], kResultInvalidFile);
+    EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+}
+
+// The tracing image of a painting may cost what the largest sound one needs; one that costs more is
+// damage. (The image is small; the codecs charge it as if it walked its pixels that many times.)
+TEST_F(PaintingFileRead, ATracingImagePastItsShareIsDamage)
+{
+    CImage picture(5, 2);
+    const FileBytes file = PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkTracingImage, testsupport::PngOf(&picture)).bytes;
+    for (const int64_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        testsupport::ChargingImageCodecs charging(kPaintingTracingWork / gTiledPixels(5, 2) + extra);
+        platform::ScopedService<platform::ImageCodecs> scope{charging};
+        // A damaged file is told, and the command handled.
+        ASSERT_EQ(OpenCommand(file), extra == 0 ? kResultSuccess : kResultHandled);
+        EXPECT_EQ(Canvas()->tracingImage != nullptr, extra == 0);
+        EXPECT_EQ(kit.backbone.GetDocument().file.IsSet(), extra == 0);
+        EXPECT_EQ(kit.app.texts.size(), size_t(extra));
+    }
+}
+
+// The shares hold the largest sound pictures of each kind, whatever their shape, and no more than a
+// few of the largest grains.
+TEST(PaintingReadWork, SharesHoldTheLargestSoundPictures)
+{
+    // Tracing images at their limits: the square one, and the longest side.
+    EXPECT_GE(kPaintingTracingWork, gSoundDecodeWork(8192, 8192));
+    EXPECT_GE(kPaintingTracingWork, gSoundDecodeWork(30000, 2236));
+    EXPECT_LT(kPaintingTracingWork, gSoundDecodeWork(8192, 8192) * 102 / 100);
+    // Masks worth the mask budget together: two of the largest, or 32 thin ones of 8191 x 511.
+    EXPECT_GE(kPaintingMaskWork, 2 * gSoundDecodeWork(8192, 8192));
+    EXPECT_GE(kPaintingMaskWork, 32 * gSoundDecodeWork(8191, 511));
+    // Grains: the usual 256 x 256 paper on thousands of layers; eight of the largest, not nine.
+    EXPECT_GE(kPaintingGrainWork, 8000 * gTiledPixels(256, 256));
+    EXPECT_GE(kPaintingGrainWork, 8 * gTiledPixels(8192, 8192));
+    EXPECT_LT(kPaintingGrainWork, 9 * gTiledPixels(8192, 8192));
+    EXPECT_EQ(gPaintingReadWork(60, 60, false), kPaintingTracingWork + kPaintingMaskWork + kPaintingGrainWork);
+    // An older file: its tracing image and three canvas-sized planes.
+    EXPECT_EQ(gPaintingReadWork(8000, 50, true), kPaintingTracingWork + 3 * 8000 * 64);
 }
 
 } // namespace

@@ -168,6 +168,31 @@ TEST_F(LayerStackTest, AddLayerPoolsAGrainThatNobodyAdopted)
     EXPECT_TRUE(rig.stack.texturePool.Contains(grain));
 }
 
+// A pooled grain a read replaced goes once no entry uses it; one a layer still uses, or one the pool
+// does not hold, stays.
+TEST_F(LayerStackTest, AReplacedGrainIsDeletedOnlyWhenNoLayerUsesIt)
+{
+    Build(rig, {P});
+    CLayer* bottom = CLayerManager::AsPaintLayer(rig.stack.GetLayer(0));
+    CImage8* shared = new CImage8(4, 4);
+    bottom->SetPaperTexture(shared);
+    ASSERT_EQ(rig.stack.AddLayer(1, 1, P, 1), 0); // shares the grain
+    CLayer* added = CLayerManager::AsPaintLayer(rig.stack.GetLayer(1));
+    added->SetPaperTexture(new CImage8(2, 2));
+    rig.stack.DropTextureIfUnused(shared); // the bottom layer still uses it
+    ASSERT_TRUE(rig.stack.texturePool.Contains(shared));
+    EXPECT_EQ(bottom->GetPaperTexture(), shared);
+
+    bottom->SetPaperTexture(new CImage8(3, 3));
+    const int32_t pooled = rig.stack.texturePool.Count();
+    rig.stack.DropTextureIfUnused(shared); // no layer uses it now: deleted
+    EXPECT_EQ(rig.stack.texturePool.Count(), pooled - 1);
+    EXPECT_FALSE(rig.stack.texturePool.Contains(shared));
+    CImage8 notPooled(1, 1);
+    rig.stack.DropTextureIfUnused(&notPooled);
+    EXPECT_EQ(rig.stack.texturePool.Count(), pooled - 1);
+}
+
 TEST_F(LayerStackTest, AddGroupNamesItUniquely)
 {
     Build(rig, {P});

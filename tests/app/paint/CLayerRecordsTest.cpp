@@ -18,7 +18,9 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 #include "tests/app/paint/LayerTestDoubles.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PaintCells.h"
 
@@ -559,4 +561,42 @@ TEST_F(LayerRecords, APaperRecordCutShortLeavesTheLayerAsItWas)
 
     // The compositor's integer arithmetic stays in range (the sanitizer would stop an overflow).
     MergeOver(bottom);
+}
+
+// A record brings one grain: a second grain chunk in it is passed over undecoded, and the next record
+// brings its own. Once the read's decode budget is spent no grain is decoded.
+TEST_F(LayerRecords, OneGrainPerRecordAndNoneOnceTheBudgetIsSpent)
+{
+    RecordingDocument doc(true);
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> scope{counting};
+    const auto grainChunk = [](uint8_t value) {
+        CImage8* grain = MakeGrain(3, 2, [value](int, int) { return value; });
+        gCMemFile png;
+        EXPECT_EQ(gSaveImage(&png, grain, gCString(u"PNG"), gDefaultImageSaveParams), kResultSuccess);
+        delete grain;
+        Builder b;
+        b.U32(kChunkLayerGrainPng).U64(uint64_t(png.size)).Raw(Bytes(png));
+        return b.bytes;
+    };
+    const auto twoGrains = [&](uint8_t first, uint8_t second) {
+        Builder b;
+        b.Raw(grainChunk(first)).Raw(grainChunk(second));
+        return b.bytes;
+    };
+    CLayer layer;
+    counting.decodes = 0;
+    ASSERT_EQ(ReadAll(layer, twoGrains(11, 22)), kResultSuccess);
+    EXPECT_EQ(counting.decodes, 1);
+    ASSERT_NE(layer.GetPaperTexture(), nullptr);
+    EXPECT_EQ(layer.GetPaperTexture()->pixels[0], 11);
+    ASSERT_EQ(ReadAll(layer, twoGrains(33, 44)), kResultSuccess);
+    EXPECT_EQ(counting.decodes, 2);
+    EXPECT_EQ(layer.GetPaperTexture()->pixels[0], 33);
+
+    const platform::DecodeBudget spent(0);
+    ASSERT_FALSE(platform::ChargeDecodeWork(1));
+    ASSERT_EQ(ReadAll(layer, twoGrains(55, 66)), kResultSuccess);
+    EXPECT_EQ(counting.decodes, 2);
+    EXPECT_EQ(layer.GetPaperTexture()->pixels[0], 33);
 }

@@ -12,6 +12,7 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/imaging/gPackBits.h"
+#include "framework/platform/DecodeBudget.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -475,6 +476,25 @@ TEST_F(PsdFiles, WrittenBytesStayTheSame)
         {"16-bit padded rows", &padded, 3941404065671086373ull},
     };
     for (const Case& c : cases) EXPECT_EQ(WriterBytesHash(Write(*c.image)), c.hash) << c.what;
+}
+
+} // namespace
+
+namespace {
+
+// Every row of every plane the reader walks is charged to the read's decode budget: a budget spent
+// stops the read as a damaged file.
+TEST(PsdRead, RowsAreChargedToTheReadsBudget)
+{
+    // 4 x 3, RGB, 8-bit, raw rows: 3 planes of 3 rows of 4 pixels.
+    Row merged = {0, 0};
+    merged.resize(2 + 3 * 3 * 4, 0x40);
+    const Row file = Psd(3, 3, 4, 8, 3, {}, merged);
+    for (const int64_t budget : {int64_t(36), int64_t(35)}) {
+        const platform::DecodeBudget read(budget);
+        CImage image;
+        EXPECT_EQ(ReadPsd(file, image), budget == 36 ? kResultSuccess : kResultInvalidFile) << budget;
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "framework/platform/Clipboard.h"
 #include "framework/shell/gClipboardBitmap.h"
 #include "tests/framework/shell/ShellDoubles.h"
+#include "tests/support/CountingImageCodecs.h"
 
 namespace {
 
@@ -214,3 +215,30 @@ TEST_F(ClipboardFixture, ImageResultsForEmptyShortAndFailingClipboards)
     EXPECT_EQ(app.SetClipboardImage(&image), 24);
     EXPECT_EQ(app.GetClipboardImage(&target), 24); // the blocks are there but cannot be read
 }
+
+namespace {
+
+// A pasted picture may cost what a sound picture of its header's size needs (gSoundDecodeWork); one
+// more walk over its pixels is a crafted file, and no image. (The codecs charge the small picture
+// as if it walked its pixels that many times.)
+TEST(ClipboardBitmap, AWrappedFileMayCostWhatASoundOneOfItsSizeNeeds)
+{
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    CImage source(6, 5);
+    gCMemFile file;
+    ASSERT_EQ(gSaveImage(&file, &source, gCString(u"PNG"), gDefaultImageSaveParams), 0);
+    const int64_t length = file.GetLength();
+    std::vector<uint8_t> block = Block(2, -1, 5, {});
+    Put32(block, 20, uint32_t(length));
+    block.resize(136 + size_t(length));
+    ASSERT_EQ(file.Rewind(), 0);
+    ASSERT_EQ(file.ReadBytes(block.data() + 136, uint32_t(length)), 0);
+    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+        testsupport::ChargingImageCodecs codecs(walks);
+        platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        CImage image;
+        EXPECT_EQ(gReadClipboardBitmap(block.data(), block.size(), &image) == 0, walks == kSoundImageScans) << walks;
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/ThumbnailFiles.h"
 
 namespace {
@@ -208,6 +209,25 @@ TEST(CPNGReaderTest, APreviewReducedForAThumbnailMatchesItsGolden)
     ASSERT_EQ(image.width, 120);
     ASSERT_EQ(image.height, 90);
     EXPECT_TRUE(std::equal(dst.begin(), dst.end(), CPNGReader::Pixels(image)));
+}
+
+} // namespace
+
+namespace {
+
+// A thumbnail's picture is its whole read: it may cost what a sound picture of its size needs
+// (gSoundDecodeWork), as many walks as a sound progressive image takes; one more is a crafted file.
+// (The codecs charge the small picture as if it walked its pixels that many times.)
+TEST(PreviewReaderBudget, APictureMayCostWhatASoundOneOfItsSizeNeeds)
+{
+    const FileBytes png = testsupport::PngOfPattern(30, 20);
+    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+        testsupport::ChargingImageCodecs codecs(walks);
+        platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        platform::MemoryCodecStream in(png.data(), int64_t(png.size()));
+        platform::CodecImage picture;
+        EXPECT_EQ(CPNGReader().Decode(in, &picture), walks == kSoundImageScans) << walks;
+    }
 }
 
 } // namespace

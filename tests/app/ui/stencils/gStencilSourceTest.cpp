@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <zlib.h>
@@ -15,6 +16,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentPaintingFile.h"
 
 namespace {
@@ -116,6 +118,34 @@ TEST(StencilSource, APictureLargerThanAStencilIsRefusedFromItsHeader)
     png.resize(33);
     CImage8 source;
     EXPECT_EQ(Read(png, &source, true), 6);
+}
+
+} // namespace
+
+namespace {
+
+// A collection's picture read alone may cost what a sound picture of its size needs; inside a read
+// that opened a budget (a painting file), that read's budget is the one.
+TEST(StencilSource, APictureMayCostWhatASoundOneOfItsSizeNeeds)
+{
+    testsupport::PaintingCodecs tables;
+    const testsupport::FileBytes png = Png(20, 12, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * y); });
+    struct Case {
+        int64_t walks;
+        bool inARead;
+        bool read;
+    };
+    for (const Case& c : {Case{kSoundImageScans, false, true}, Case{kSoundImageScans + 1, false, false},
+                          Case{kSoundImageScans + 1, true, true}}) {
+        SCOPED_TRACE(c.walks);
+        testsupport::ChargingImageCodecs codecs(c.walks);
+        platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        std::optional<platform::DecodeBudget> read;
+        if (c.inARead) read.emplace(gSoundDecodeWork(20, 12) * 2);
+        CImage8 out;
+        EXPECT_EQ(Read(png, &out, true) == 0, c.read);
+        EXPECT_EQ(out.width == 20, c.read);
+    }
 }
 
 } // namespace

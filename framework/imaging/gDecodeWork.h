@@ -1,0 +1,30 @@
+#pragma once
+// What reads of outside data size their decode budgets (platform::DecodeBudget) from: the work a
+// sound image of a given size needs, and a budget a road opens for itself unless the read around it
+// has opened one already.
+#include <cstdint>
+
+#include "framework/platform/DecodeBudget.h"
+
+// The scans a sound image may walk its pixels in. Encoders of progressive JPEG write about ten, a
+// PNG is walked once (its interlace passes together cover each pixel once); room is left for more.
+constexpr int32_t kSoundImageScans = 16;
+
+// The pixels of width x height with the sides rounded up to the 16-pixel tiles decoders may work in:
+// what one walk over such an image may cost.
+constexpr int64_t gTiledPixels(int64_t width, int64_t height)
+{
+    const auto tiled = [](int64_t side) { return side < 1 ? int64_t(0) : (side + 15) / 16 * 16; };
+    return tiled(width) * tiled(height);
+}
+
+// The most work a sound image of width x height needs: its tiled pixels once for every scan.
+constexpr int64_t gSoundDecodeWork(int64_t width, int64_t height)
+{
+    return kSoundImageScans * gTiledPixels(width, height);
+}
+
+// A road that may be part of a larger read (a tracing image of a painting file, a stencil mask of one)
+// bounds its decode by work of its own only when it is read alone: inside a read, the read's budget
+// is the one, so a decode it stops is the read's damage.
+using gCRoadDecodeBudget = platform::DefaultDecodeBudget;
