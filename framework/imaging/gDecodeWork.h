@@ -18,10 +18,24 @@ constexpr int64_t gTiledPixels(int64_t width, int64_t height)
     return tiled(width) * tiled(height);
 }
 
-// The most work a sound image of width x height needs: its tiled pixels once for every scan.
+// The least a sound image's budget holds, whatever its size: a small picture may come in tiles far
+// larger than itself (a 100 x 100 image in 256 x 256 tiles, as common tools write it), and a decoder
+// walks and charges the whole grid, raw bytes and all. Four 64-megapixel walks' worth, under a second.
+constexpr int64_t kLeastSoundDecodeWork = int64_t(1) << 26;
+
+// The most work a sound image of width x height needs: its tiled pixels once for every scan, and never
+// less than kLeastSoundDecodeWork.
 constexpr int64_t gSoundDecodeWork(int64_t width, int64_t height)
 {
-    return kSoundImageScans * gTiledPixels(width, height);
+    const int64_t walks = kSoundImageScans * gTiledPixels(width, height);
+    return walks > kLeastSoundDecodeWork ? walks : kLeastSoundDecodeWork;
+}
+
+// The whole walks over a width x height image that gSoundDecodeWork holds.
+constexpr int64_t gSoundDecodeWalks(int64_t width, int64_t height)
+{
+    const int64_t pixels = gTiledPixels(width, height);
+    return pixels > 0 ? gSoundDecodeWork(width, height) / pixels : 0;
 }
 
 // A road that may be part of a larger read (a tracing image of a painting file, a stencil mask of one)

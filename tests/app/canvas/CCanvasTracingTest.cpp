@@ -11,6 +11,7 @@
 #include "framework/core/gResult.h"
 #include "tests/support/CanvasMessageKit.h"
 #include "tests/support/CountingImageCodecs.h"
+#include "tests/support/CraftedImages.h"
 #include "tests/support/PngHeader.h"
 #include "tests/support/ImageFiles.h"
 
@@ -246,13 +247,35 @@ TEST_F(CanvasTracingFile, APickedImageMayCostWhatASoundOneOfItsSizeNeeds)
 {
     WritePng(20, 10);
     gCFRef ref(gCString::FromUtf8(path));
-    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+    const int64_t sound = gSoundDecodeWalks(20, 10);
+    for (const int64_t walks : {sound, sound + 1}) {
         testsupport::ChargingImageCodecs codecs(walks);
         platform::ScopedService<platform::ImageCodecs> scope{codecs};
         kit.canvas.ClearTracingImage(0);
-        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), walks == kSoundImageScans ? kResultSuccess : kResultReadWriteFailed)
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), walks == sound ? kResultSuccess : kResultReadWriteFailed)
             << walks;
-        EXPECT_EQ(kit.canvas.tracingImage != nullptr, walks == kSoundImageScans) << walks;
+        EXPECT_EQ(kit.canvas.tracingImage != nullptr, walks == sound) << walks;
+    }
+}
+
+
+// Small pictures in tiles far larger than themselves, as common tools write them, are sound: the real
+// decoders walk and charge the whole tile grid, raw bytes and all, and the picked image's budget holds
+// it. (A grid past any budget is the decoders' own test.)
+TEST_F(CanvasTracingFile, ASmallImageInLargeTilesLoads)
+{
+    struct Case {
+        uint32_t w, h, tile, samples, bits;
+    };
+    for (const Case& c : {Case{100, 100, 256, 1, 8}, Case{200, 120, 256, 2, 16}, Case{1, 1, 512, 2, 16}}) {
+        SCOPED_TRACE(c.tile);
+        const testsupport::CraftedBytes tiff = testsupport::Tiff(c.w, c.h, c.tile, c.tile, c.samples, c.bits);
+        Write(std::string(tiff.begin(), tiff.end()));
+        gCFRef ref(gCString::FromUtf8(path));
+        kit.canvas.ClearTracingImage(0);
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), kResultSuccess);
+        ASSERT_NE(kit.canvas.tracingImage, nullptr);
+        EXPECT_EQ(kit.canvas.tracingImage->width, int32_t(c.w));
     }
 }
 

@@ -233,11 +233,12 @@ TEST(ClipboardBitmap, AWrappedFileMayCostWhatASoundOneOfItsSizeNeeds)
     block.resize(136 + size_t(length));
     ASSERT_EQ(file.Rewind(), 0);
     ASSERT_EQ(file.ReadBytes(block.data() + 136, uint32_t(length)), 0);
-    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+    const int64_t sound = gSoundDecodeWalks(6, 5);
+    for (const int64_t walks : {sound, sound + 1}) {
         testsupport::ChargingImageCodecs codecs(walks);
         platform::ScopedService<platform::ImageCodecs> scope{codecs};
         CImage image;
-        EXPECT_EQ(gReadClipboardBitmap(block.data(), block.size(), &image) == 0, walks == kSoundImageScans) << walks;
+        EXPECT_EQ(gReadClipboardBitmap(block.data(), block.size(), &image) == 0, walks == sound) << walks;
     }
 }
 

@@ -221,12 +221,13 @@ namespace {
 TEST(PreviewReaderBudget, APictureMayCostWhatASoundOneOfItsSizeNeeds)
 {
     const FileBytes png = testsupport::PngOfPattern(30, 20);
-    for (const int64_t walks : {int64_t(kSoundImageScans), int64_t(kSoundImageScans) + 1}) {
+    const int64_t sound = gSoundDecodeWalks(30, 20);
+    for (const int64_t walks : {sound, sound + 1}) {
         testsupport::ChargingImageCodecs codecs(walks);
         platform::ScopedService<platform::ImageCodecs> scope{codecs};
         platform::MemoryCodecStream in(png.data(), int64_t(png.size()));
         platform::CodecImage picture;
-        EXPECT_EQ(CPNGReader().Decode(in, &picture), walks == kSoundImageScans) << walks;
+        EXPECT_EQ(CPNGReader().Decode(in, &picture), walks == sound) << walks;
     }
 }
 

@@ -135,8 +135,8 @@ TEST(StencilSource, APictureMayCostWhatASoundOneOfItsSizeNeeds)
         bool inARead;
         bool read;
     };
-    for (const Case& c : {Case{kSoundImageScans, false, true}, Case{kSoundImageScans + 1, false, false},
-                          Case{kSoundImageScans + 1, true, true}}) {
+    const int64_t sound = gSoundDecodeWalks(20, 12);
+    for (const Case& c : {Case{sound, false, true}, Case{sound + 1, false, false}, Case{sound + 1, true, true}}) {
         SCOPED_TRACE(c.walks);
         testsupport::ChargingImageCodecs codecs(c.walks);
         platform::ScopedService<platform::ImageCodecs> scope{codecs};
