@@ -10,6 +10,8 @@
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/panes/PromptKit.h"
+#include "tests/app/ui/panes/ShippedResources.h"
+#include "tests/support/RenderedLines.h"
 
 namespace {
 
@@ -140,6 +142,33 @@ TEST_F(NarrowWindow, ALongTextWrapsToTheWindowLessItsMargin)
     ASSERT_EQ(Ask(Boxes::kOk, words.c_str()), kResultSuccess);
     EXPECT_EQ(prompt.root->GetWidth(), 280);
     EXPECT_EQ(Text()->GetWidth(), 260);
+}
+
+// The prompt breaks its own lines, at spaces only: left to wrap the text, the renderer breaks after
+// a hyphen or a comma and starts the next line with the space. The shipped German text of F1 without
+// the opener, in a prompt narrow enough to wrap it: as drawn, no line starts with a space, the
+// package's name stays whole on one line, and every word is there.
+TEST_F(NarrowWindow, TheGermanF1TextBreaksAtSpacesAndKeepsThePackageWhole)
+{
+    tztest::LoadShippedTexts(stage.stage.app, {"Opening and the undo history"}, "DE");
+    const gCString text = stage.stage.app.GetString(int32_t(uint32_t(3100020300LL)), 0);
+    const std::u16string package = u"\u201Exdg-utils\u201C";
+    ASSERT_NE(text.View().find(package), std::u16string_view::npos) << text.ToUtf8();
+    ASSERT_EQ(Ask(Boxes::kOk, text.Text(), u"Nicht verf\u00FCgbar"), kResultSuccess);
+
+    gCString shown;
+    ASSERT_EQ(Text()->GetTextString(shown), kResultSuccess);
+    const std::vector<std::u16string> lines = tztest::RenderedLines(*Text()->GetRenderer(), shown, Text()->GetWidth());
+    EXPECT_GT(lines.size(), 3u);
+    bool packageWhole = false;
+    std::u16string joined;
+    for (const std::u16string& line : lines) {
+        EXPECT_FALSE(line.starts_with(u" ")) << gCString(line.c_str()).ToUtf8();
+        packageWhole = packageWhole || line.find(package) != std::u16string::npos;
+        joined += line + u"\n";
+    }
+    EXPECT_TRUE(packageWhole);
+    EXPECT_EQ(tztest::WordsOf(joined), tztest::WordsOf(text.View()));
 }
 
 } // namespace
