@@ -149,8 +149,7 @@ TEST_F(DownloadPaneTest, RowClicksOpenWebLinksOnly)
 // address; the list gets no entry of its own for that.
 TEST_F(DownloadPaneTest, ALinkTheDesktopCannotOpenIsToldWithItsAddress)
 {
-    stage.AddText(3100020302, u"web: install xdg-open");
-    stage.AddText(3100020303, u"desktop failed on %1");
+    stage.AddOpenerTexts();
     ASSERT_EQ(pane.Show(0, 1, 0, nullptr), kResultSuccess);
     ASSERT_EQ(pane.AddEntry(gCString(u"page|https://a.test/help"), 0xFF000000u, 0), 0);
     struct Case {
@@ -162,12 +161,9 @@ TEST_F(DownloadPaneTest, ALinkTheDesktopCannotOpenIsToldWithItsAddress)
         {false, platform::Shell::kOpenNoAssociation, "web: install xdg-open\n\nhttps://a.test/help"},
         {true, platform::Shell::kOpenOpenerFailed, "desktop failed on https://a.test/help"},
     };
-    auto& boxes = stage.Stage().app.errorBoxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
-        stage.shell.hasOpener = c.hasOpener;
-        stage.shell.openResult = c.openResult;
-        boxes.clear();
+        const auto& boxes = stage.MeetOpener(c.hasOpener, c.openResult);
         const int32_t rows = Rows();
         CTableCellHit hit{0, 1};
         EXPECT_EQ(pane.OnMessage(kMsgTableClickBegins, pane.table, gMessageValue(&hit), 1), 2);

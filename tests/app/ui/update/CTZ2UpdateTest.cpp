@@ -340,8 +340,7 @@ TEST_F(UpdatePaneTest, OnlyWebAddressesAreOpened)
 // fails, the box says so and names the address, as every road to the desktop does.
 TEST_F(UpdatePaneTest, TheDesktopsFailuresAreToldWithTheAddress)
 {
-    stage.AddText(3100020302, u"web: install xdg-open");
-    stage.AddText(3100020303, u"desktop failed on %1");
+    stage.AddOpenerTexts();
     gCArray<gCString> list = Results({u"2.1, NO", u"https://u.test/get", u"Read this {https://n.test/b}"});
     ASSERT_EQ(pane.ShowState(&list, 1, 0), kResultSuccess);
     struct Case {
@@ -357,12 +356,9 @@ TEST_F(UpdatePaneTest, TheDesktopsFailuresAreToldWithTheAddress)
          "desktop failed on https://u.test/get"},
         {true, platform::Shell::kOpenNoMemory, "https://n.test/b", "https://u.test/get"},
     };
-    auto& boxes = stage.Stage().app.errorBoxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.news);
-        stage.shell.hasOpener = c.hasOpener;
-        stage.shell.openResult = c.openResult;
-        boxes.clear();
+        const auto& boxes = stage.MeetOpener(c.hasOpener, c.openResult);
         CWidget* handledBy = nullptr;
         CWidget* item = pane.newsWidgets.GetAt(0);
         stage.PressOn(item);
