@@ -19,7 +19,6 @@
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
-#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gScaleNav.h"
@@ -296,7 +295,7 @@ int32_t CEKXApp::OnStart(gCString commandLine)
         // A painting read in part was kept and reported by the backbone (2).
         opened = rc == kResultSuccess || rc == kResultHandled;
         // A restart painting that cannot be read is not worth a message: a new painting follows.
-        if (!opened && !restart) gReportError(rc, nullptr);
+        if (!opened && !restart) CEKXBackdrop::ReportOpenFailure(rc, record.file);
         if (opened && restart) TakeUpRestartPainting(support, knownOrigin ? &origin : nullptr);
     }
     if (!opened) {

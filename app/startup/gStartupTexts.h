@@ -16,7 +16,8 @@ inline constexpr int32_t kLanguageListId = 54200;
 inline constexpr int32_t kHelpMenuId = 8045;
 
 // The program's own support address, support page and web site as its texts name them; a provider's
-// values take their place (the texts of the string files must use exactly these).
+// values take their place (the texts of the string files must use exactly these). The web site where
+// help is found is the support page itself: one address, whichever text names it.
 inline constexpr const char16_t* kBuiltInSupportEmail = u"support@tintora.example";
 inline constexpr const char16_t* kBuiltInSupportPage = u"https://support.tintora.example/";
-inline constexpr const char16_t* kBuiltInWebSite = u"https://www.tintora.example/";
+inline constexpr const char16_t* kBuiltInWebSite = kBuiltInSupportPage;

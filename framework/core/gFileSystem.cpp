@@ -32,6 +32,8 @@ int32_t MapOpenResult(int32_t result)
     case 27: // incomplete association
     case platform::Shell::kOpenNoAssociation:
         return kResultBadParameter;
+    case platform::Shell::kOpenOpenerFailed:
+        return kResultNotWritten;
     case platform::Shell::kOpenNoMemory:
         return kResultNoMemory;
     case platform::Shell::kOpenBadFormat:
@@ -65,16 +67,6 @@ int32_t gStartProgram(gCString program, gCString params)
 }
 
 int32_t gShellOpen(gCString target) { return gShellExecute(target, gCString()); }
-
-int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params)
-{
-    return gShellExecute(path ? path->GetFullPath() : gCString(), params ? gCString(params) : gCString());
-}
-
-int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params)
-{
-    return gShellExecute(path ? path->GetFullPath() : gCString(), params);
-}
 
 bool gShellHasOpener() { return TheShell().HasOpener(); }
 

@@ -18,12 +18,10 @@ class gCFile;
 
 // Opening with the associated program: a document, or an http, https or mailto address. A program
 // file is opened as a document too, never started. 0, or 9 (not found), 6 (no program for it,
-// refused, no access), 5 (no memory).
+// refused, no access, no opener), 10 (the desktop's opener ran and could not open it), 5 (no memory).
 [[nodiscard]] int32_t gShellExecute(gCString file, gCString params);
 [[nodiscard]] int32_t gShellOpen(gCString target);
-[[nodiscard]] int32_t gShellOpenPath(const gCBasePath* path, const char16_t* params); // null params: ""
-[[nodiscard]] int32_t gShellOpenPathArgs(const gCBasePath* path, gCString params);
-// Whether the desktop's opener that the three above hand documents and addresses to is installed.
+// Whether the desktop's opener that the two above hand documents and addresses to is installed.
 bool gShellHasOpener();
 // A launch result of the shell (platform::Shell::OpenResult) as a result code: 0 for success and for
 // the values no code stands for.

@@ -72,17 +72,19 @@ int32_t SpawnErrorResult(int error)
 // A relative name must never look like an option to the program that receives it.
 std::string AsArgument(const std::string& path) { return path[0] == '/' ? path : "./" + path; }
 
-// The opener's exit status: 0 done, 2 the target does not exist, 3 no program for it, others failed.
+// The opener's exit status: 0 done, 2 the target does not exist; anything else (3 no program for
+// it, 4 the program failed, a bad argument or a signal) is the opener's own failure, which the user
+// is told as such, not as a request that was wrong.
 int32_t OpenerExitResult(int status)
 {
-    if (!WIFEXITED(status)) return Shell::kOpenNoAssociation;
+    if (!WIFEXITED(status)) return Shell::kOpenOpenerFailed;
     switch (WEXITSTATUS(status)) {
     case 0:
         return Shell::kOpenDone;
     case 2:
         return Shell::kOpenFileNotFound;
     default:
-        return Shell::kOpenNoAssociation;
+        return Shell::kOpenOpenerFailed;
     }
 }
 

@@ -23,6 +23,9 @@ public:
         kOpenAccessDenied = 5,
         kOpenNoMemory = 8,
         kOpenBadFormat = 11,
+        // The desktop's opener ran and could not open the target: it found no program for it, or
+        // that program failed.
+        kOpenOpenerFailed = 30,
         kOpenNoAssociation = 31,
         kOpenDone = 33, // anything above 32 is success
     };
@@ -65,7 +68,9 @@ public:
     // in the user's browser or mail program, through the desktop's opener; the parameters are not
     // used. A document is never started itself, whatever its access rights say (files on some
     // drives all look executable, and a script sent as a document would run). A mail address carries
-    // only its recipients, subject and body. Returns an OpenResult.
+    // only its recipients, subject and body. Returns an OpenResult: kOpenNoAssociation for an
+    // address it refuses and without an opener, kOpenOpenerFailed when the opener answers that it
+    // could not open the target.
     [[nodiscard]] virtual int32_t Open(const std::string& target, const std::string& parameters) = 0;
     // Starts a program file with the parameters (split into arguments at spaces outside double
     // quotes). Returns an OpenResult.

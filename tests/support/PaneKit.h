@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/panes/CTZ2PaneHost.h"
@@ -106,10 +107,18 @@ public:
         return s;
     }
 
+    // The application's error boxes (code, detail) are recorded, not shown.
+    int32_t ShowErrorMessage(int32_t code, gCString detail) override
+    {
+        errorBoxes.emplace_back(code, detail.ToUtf8());
+        return 0;
+    }
+
     std::vector<PanePointerStep> steps;
     size_t index = 0;
     std::function<void()> onTick;
     bool secondaryFromSteps = false;
+    std::vector<std::pair<int32_t, std::string>> errorBoxes;
 };
 
 // The whole stage: services, application, clock, main window with its backdrop (w x h) and the

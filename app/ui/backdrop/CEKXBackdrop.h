@@ -100,6 +100,8 @@ public:
     [[nodiscard]] int32_t NewPainting(int32_t force);
     // Virtual so that the application's tests can stand in for the flow.
     [[nodiscard]] virtual int32_t OpenPainting(const gCFRef* file, int32_t force);
+    // The report of a painting file that did not open, by the open's code, naming the file.
+    static void ReportOpenFailure(int32_t code, const gCFRef& file);
     [[nodiscard]] int32_t SavePainting(int32_t saveAs);
     [[nodiscard]] int32_t NewPaintingFromImage(int32_t force);
     // Forgets the command that waited for the save-first question (the new-painting dialog, once it

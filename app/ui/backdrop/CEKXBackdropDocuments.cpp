@@ -27,7 +27,6 @@
 
 namespace {
 
-// The manual could not be opened because the desktop's opener is not installed.
 constexpr const char16_t* kProductName = u"Tintora";
 constexpr const char16_t* kFallbackManual = u"Resources:Tintora 2 Manual.pdf";
 
@@ -106,8 +105,10 @@ int32_t CEKXBackdrop::OpenManual()
 int32_t CEKXBackdrop::OpenSupportPage()
 {
     const gCString address = AppText(kTextSupportPage);
-    const int32_t rc = gIsWebAddress(address) ? OpenOnDesktop(address, kTextWebNoOpener) : kResultBadParameter;
-    if (rc != kResultSuccess) ShowFatalMessage(rc, AppText(kTextSupportPageFailed));
+    // Where help is (the page's address and the e-mail address) is told whatever kept the page shut.
+    const gCString whereHelpIs = AppText(kTextSupportPageFailed);
+    const int32_t rc = gIsWebAddress(address) ? OpenOnDesktop(address, kTextWebNoOpener, whereHelpIs) : kResultBadParameter;
+    if (rc != kResultSuccess) ShowFatalMessage(rc, whereHelpIs);
     return kResultSuccess;
 }
 

@@ -25,25 +25,6 @@ constexpr int32_t kMinPaintingSide = 50;
 // The tracing image's scale setting at which it shows at its own size.
 constexpr float kTracingOwnSize = 0.5f;
 
-// The report of a failed open by the opening's code.
-void ReportOpenFailure(int32_t code)
-{
-    switch (code) {
-    case kResultBadParameter:
-        CEKXBackdrop::ShowFatalMessage(kResultReadWriteFailed, CEKXBackdrop::AppText(kTextImageNotOpened));
-        break;
-    case kResultNotWritten:
-        CEKXBackdrop::ShowFatalMessage(kResultNotWritten, CEKXBackdrop::AppText(kTextFileNotOpened));
-        break;
-    case kResultInvalidFile:
-        CEKXBackdrop::ShowFatalMessage(kResultInvalidFile, CEKXBackdrop::AppText(kTextNotAPainting));
-        break;
-    default:
-        CEKXBackdrop::ShowFatalMessage(code, CEKXBackdrop::AppText(kTextPaintingNotFound));
-        break;
-    }
-}
-
 // The save's failure through the framework's box; a cancelled dialog is no failure.
 void ReportSaveFailure(int32_t code)
 {
@@ -52,6 +33,31 @@ void ReportSaveFailure(int32_t code)
 }
 
 } // namespace
+
+void CEKXBackdrop::ReportOpenFailure(int32_t code, const gCFRef& file)
+{
+    int32_t shown = code;
+    int64_t text = kTextPaintingNotFound;
+    switch (code) {
+    case kResultBadParameter:
+        shown = kResultReadWriteFailed;
+        text = kTextImageNotOpened;
+        break;
+    case kResultNotWritten:
+        text = kTextFileNotOpened;
+        break;
+    case kResultInvalidFile:
+        text = kTextNotAPainting;
+        break;
+    default:
+        break;
+    }
+    // The file on a line of its own, as every report of a file that did not read names it.
+    gCString detail = AppText(text);
+    (void)detail.Append(gCString(u"\n"));
+    (void)detail.Append(file.GetFullPath());
+    ShowFatalMessage(shown, detail);
+}
 
 int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool* run, const gCFRef* openFile)
 {
@@ -127,7 +133,7 @@ int32_t CEKXBackdrop::OpenPainting(const gCFRef* file, int32_t force)
         Flush();
         gLayerAppearanceChanged = 0;
     } else {
-        ReportOpenFailure(opened);
+        ReportOpenFailure(opened, chosen);
     }
     return kResultSuccess;
 }

@@ -5,6 +5,7 @@
 
 #include "app/ui/panes/gDialLayout.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
@@ -22,6 +23,7 @@
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/effects/CWidgetEffectGradient.h"
+#include "framework/widgets/text/CTextRenderer.h"
 
 namespace {
 
@@ -140,6 +142,18 @@ void Nudge(CWidget* widget, int32_t y)
     if (widget) (void)widget->SetY(y, 0);
 }
 
+// The paragraph's lines are broken as the prompts break theirs (at spaces, which go, so that no line
+// starts with one and no name is cut at its hyphen), and it is as tall as they are.
+void BreakParagraph(CTxWidget* paragraph)
+{
+    if (!paragraph) return;
+    CTextRenderer* face = paragraph->GetRenderer();
+    const gCString lines =
+        gBreakPromptLines(TextOf(paragraph), kParagraphWidth, [face](const gCString& line) { return face->GetTextWidth(line); });
+    (void)paragraph->SetText(lines, 0, 0);
+    (void)paragraph->SetSize(kParagraphWidth, face->GetTextHeight(lines, kParagraphWidth), 0);
+}
+
 } // namespace
 
 int32_t CTZ2About::OnCreate()
@@ -175,11 +189,10 @@ int32_t CTZ2About::OnCreate()
             (void)line->SetText(text, 1, 0);
         }
         if (CTxWidget* line = Text(info, kInfoLine3Id)) (void)line->SetText(AppString(int32_t(uint32_t(kTextAboutCopyright)), 0), 1, 0);
-        if (CTxWidget* paragraph = Text(info, kParagraphId)) {
-            (void)paragraph->SetSize(kParagraphWidth, paragraph->GetRenderer()->GetTextHeight(TextOf(paragraph), kParagraphWidth), 0);
-        }
     }
     ApplyLanguage(root, language);
+    // Broken in the face the language gave it.
+    BreakParagraph(Text(root->FindById(kInfoBoxId), kParagraphId));
     if (int32_t rc = boxes.Add(table)) return rc;
     CWidget* textBox = root->FindById(kTextBoxId);
     if (textBox) Frame(textBox, frame);

@@ -1,5 +1,7 @@
 #include "app/ui/panes/CTZ2PanelHost.h"
 
+#include <string_view>
+
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gFileTypes.h"
@@ -29,19 +31,34 @@ void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code)
 
 void CTZ2PanelHost::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
 
-bool CTZ2PanelHost::ReportMissingOpener(int64_t textId)
+bool CTZ2PanelHost::ReportMissingOpener(int64_t textId, const gCString& named)
 {
     if (gShellHasOpener()) return false;
+    gCString detail = AppText(textId);
+    (void)detail.Append(gCString(u"\n\n"));
+    (void)detail.Append(named);
     // The caption of code 10 reads "Not available": the request itself was sound.
-    ShowFatalMessage(kResultNotWritten, AppText(textId));
+    ShowFatalMessage(kResultNotWritten, detail);
     return true;
 }
 
-int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerText)
+int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerText, const gCString& named)
 {
     const int32_t rc = gShellOpen(target);
-    if (rc != kResultSuccess && ReportMissingOpener(noOpenerText)) return kResultSuccess;
-    return rc;
+    if (rc == kResultSuccess) return kResultSuccess;
+    const gCString& what = named.IsEmpty() ? target : named;
+    if (ReportMissingOpener(noOpenerText, what)) return kResultSuccess;
+    if (rc != kResultNotWritten) return rc;
+    // The opener ran and answered that it could not: no program for the target, or that one failed.
+    gCString detail = AppText(kTextDesktopCouldNotOpen);
+    if (detail.View().find(u"%1") == std::u16string_view::npos) (void)detail.Append(gCString(u"\n%1"));
+    (void)detail.Replace(gCString(u"%1"), target);
+    if (!named.IsEmpty()) {
+        (void)detail.Append(gCString(u"\n\n"));
+        (void)detail.Append(named);
+    }
+    ShowFatalMessage(kResultNotWritten, detail);
+    return kResultSuccess;
 }
 
 int32_t CTZ2PanelHost::AskImageFile(gCFRef* file)

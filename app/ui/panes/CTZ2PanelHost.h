@@ -87,18 +87,25 @@ public:
     static void ShowTracingNotLoaded(int32_t code);
     // The framework's error box with a string-file text as the detail.
     static void ReportError(int32_t code, int64_t textId);
-    // Without the desktop's opener nothing can be handed to the desktop: the error box says so with
-    // the text of textId, which names the missing opener, captioned as not available; true then.
-    // False, and nothing shown, while the opener is there.
-    static bool ReportMissingOpener(int64_t textId);
-    // The one way a path or an address goes to the desktop: the open's code, or 0 once a missing
-    // opener was told (with noOpenerText, as ReportMissingOpener), so the caller shows nothing more.
-    // Any other failure is the caller's to report.
-    [[nodiscard]] static int32_t OpenOnDesktop(const gCString& target, int64_t noOpenerText);
+    // The one way a path or an address goes to the desktop. What the desktop itself could not do is
+    // told here, the same on every road, under the caption of code 10 ("Not available"), and 0 is
+    // returned so that the caller shows nothing more: a missing opener (the text noOpenerText, which
+    // names it and its package, then the target on a line of its own) and an opener that ran and
+    // could not open the target (text 3100020303, which names the target). When named is given it
+    // stands in the target's place (a text that names the target and more, such as where help is).
+    // Any other failure (the target missing, no memory) is returned, for the caller to report.
+    [[nodiscard]] static int32_t OpenOnDesktop(const gCString& target, int64_t noOpenerText,
+                                               const gCString& named = gCString());
     // The image open dialog of new from image and the tracing image: every read-write image type and
     // all image files, the latter selected. The dialog's code.
     [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
 
     // The host a root implements, or null.
     static CTZ2PanelHost* Of(CWidget* root);
+
+private:
+    // Without the desktop's opener nothing can be handed to the desktop: the error box says so with
+    // the text of textId, then what was to be opened; true then. False, and nothing shown, while the
+    // opener is there.
+    static bool ReportMissingOpener(int64_t textId, const gCString& named);
 };

@@ -48,22 +48,17 @@ int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPr
     return label->SetSize(maxWidth - fit.margin, labelHeight, 0);
 }
 
-namespace {
-
-// The longest start of word, at least one character, whose width is within limit.
-size_t FittingStart(std::u16string_view word, int32_t limit, const std::function<int32_t(const gCString&)>& measure)
+size_t gLongestFittingStart(size_t count, const std::function<bool(size_t)>& fits)
 {
     size_t low = 1;
-    size_t high = word.size();
+    size_t high = count;
     while (low < high) {
         const size_t mid = low + (high - low + 1) / 2;
-        if (measure(gCString(std::u16string(word.substr(0, mid)).c_str())) <= limit) low = mid;
+        if (fits(mid)) low = mid;
         else high = mid - 1;
     }
     return low;
 }
-
-} // namespace
 
 gCString gBreakPromptLines(const gCString& text, int32_t width, const std::function<int32_t(const gCString&)>& measure)
 {
@@ -100,7 +95,8 @@ gCString gBreakPromptLines(const gCString& text, int32_t width, const std::funct
             if (!line.empty()) endLine();
             // A word wider than a whole line: cut where it stops fitting.
             while (piece.size() > 1 && !fits(std::u16string(piece))) {
-                const size_t n = FittingStart(piece, limit, measure);
+                const size_t n =
+                    gLongestFittingStart(piece.size(), [&](size_t k) { return fits(std::u16string(piece.substr(0, k))); });
                 line = std::u16string(piece.substr(0, n));
                 endLine();
                 piece.remove_prefix(n);

@@ -1,6 +1,7 @@
 #pragma once
 // The layout rules the prompts share: the glows of two buttons that stand side by side at the foot
 // of a prompt, and a prompt that takes the size its label needs.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +33,10 @@ struct CPromptLabelFit {
 // Room a prompt's line keeps free at its right: the text renderer takes a line only while it stays
 // 2 pixels short of the width, and a line that reaches the box's edge looks cramped.
 inline constexpr int32_t kPromptLineSlack = 8;
+
+// The longest start of a text of count units that fits, as n from 1 to count, where fits(n) holds
+// for the shorter starts and fails from some length on: at least 1, whether or not that fits.
+[[nodiscard]] size_t gLongestFittingStart(size_t count, const std::function<bool(size_t)>& fits);
 
 // The prompts' line breaker: text in lines (ended by line feeds) each at most width - kPromptLineSlack
 // wide as measure gives it. Lines break at spaces only and the space goes, so no line starts with

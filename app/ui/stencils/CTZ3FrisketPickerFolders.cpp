@@ -203,8 +203,12 @@ int32_t CTZ3FrisketPicker::OpenUserCollectionFolder()
     gCFolderRef folder;
     bool ready = UserCollectionFolder(&folder) == kResultSuccess;
     if (ready && !gFolderExists(&folder)) ready = folder.Create() == kResultSuccess;
-    if (ready && CTZ2PanelHost::OpenOnDesktop(folder.GetFullPath(), kTextCollectionsNoOpener) == kResultSuccess)
+    if (!ready) {
+        CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
         return 0;
-    CTZ2PanelHost::ReportError(kResultCreateFailed, kTextCollectionsFolderFailed);
+    }
+    // The folder is there: a failure now is the opening's, told with its own code.
+    if (const int32_t rc = CTZ2PanelHost::OpenOnDesktop(folder.GetFullPath(), kTextCollectionsNoOpener))
+        CTZ2PanelHost::ReportError(rc, kTextCollectionsFolderFailed);
     return 0;
 }

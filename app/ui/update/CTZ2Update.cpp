@@ -6,6 +6,7 @@
 
 #include "app/ui/panes/CTZ2Checkbox.h"
 #include "app/ui/panes/CTZ2PanelHost.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "app/ui/update/gUpdatePaneKit.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/CTimer.h"
@@ -52,14 +53,10 @@ void SetWrapped(CTxWidget* widget, const gCString& text, int32_t width)
 // room; at least the ellipsis.
 gCString FittedToHeight(CTxWidget* widget, const gCString& text, int32_t width, int32_t room)
 {
-    int32_t low = 1;
-    int32_t high = text.Length();
-    while (low < high) {
-        const int32_t mid = low + (high - low + 1) / 2;
-        if (widget->GetRenderer()->GetTextHeight(CTZ2Update::Shortened(text, mid), width) <= room) low = mid;
-        else high = mid - 1;
-    }
-    return CTZ2Update::Shortened(text, low);
+    const size_t n = gLongestFittingStart(size_t(std::max(text.Length(), 1)), [&](size_t k) {
+        return widget->GetRenderer()->GetTextHeight(CTZ2Update::Shortened(text, int32_t(k)), width) <= room;
+    });
+    return CTZ2Update::Shortened(text, int32_t(n));
 }
 
 int32_t Bottom(CWidget* widget) { return widget->GetPosition().y + widget->GetHeight(); }
@@ -439,7 +436,10 @@ int32_t CTZ2Update::OnCloseButtonHeartbeat(int64_t, CWidget* button)
 
 void CTZ2Update::OpenAddress(const gCString& address)
 {
-    if (gIsWebAddress(address)) (void)CTZ2PanelHost::OpenOnDesktop(address, kTextWebNoOpener);
+    if (!gIsWebAddress(address)) return;
+    // The desktop's own failures are told on the way; anything else is told here, with the address.
+    if (const int32_t rc = CTZ2PanelHost::OpenOnDesktop(address, kTextWebNoOpener))
+        CTZ2PanelHost::ShowFatalMessage(rc, address);
 }
 
 int32_t CTZ2Update::OnButtonDown(int64_t user, CWidget* button, CWidget** handledBy, const gCPoint*)

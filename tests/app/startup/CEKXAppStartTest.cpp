@@ -391,6 +391,9 @@ TEST_F(StartFixture, CommandLinePaintings)
             EXPECT_EQ(requests.back().message, kept ? kMsgOpenDocument : kMsgNewPainting);
         }
         EXPECT_EQ(!folders.Boxes().shown.empty(), c.reported);
+        // The report names the file that did not open.
+        if (c.reported && !folders.Boxes().shown.empty())
+            EXPECT_NE(folders.Boxes().shown[0].text.find(c.opened), std::string::npos) << folders.Boxes().shown[0].text;
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
         CAppBase::SetMainWindow(nullptr);
     }

@@ -35,7 +35,8 @@ const fs::path kProvider = fs::path(TINTORA_BINARY_DIR) / "tests" / "data" / "pr
 // The program's built-in addresses, which a provider's addresses replace in the texts.
 constexpr std::u16string_view kSupportEmail = u"support@tintora.example";
 constexpr std::u16string_view kSupportPage = u"https://support.tintora.example/";
-constexpr std::u16string_view kWebSite = u"https://www.tintora.example/";
+// Where the support page's failure text sends the user: the same page, one address everywhere.
+constexpr std::u16string_view kWebSite = kSupportPage;
 
 // Without names the table keys on ids; with names (for look-ups by name) the records that have none
 // count as one.

@@ -202,7 +202,7 @@ TEST(gShellExecute, MapsLaunchResultsAndPassesResolvedTargets)
     const struct {
         int32_t launch;
         int32_t code;
-    } cases[] = {{2, 9}, {3, 9}, {5, 6}, {26, 6}, {27, 6}, {31, 6}, {8, 5}, {11, 25}, {0, 0}, {33, 0}, {42, 0}, {1, 0}};
+    } cases[] = {{2, 9}, {3, 9}, {5, 6}, {26, 6}, {27, 6}, {31, 6}, {30, 10}, {8, 5}, {11, 25}, {0, 0}, {33, 0}, {42, 0}, {1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.launch);
         shell.openResult = c.launch;
@@ -216,8 +216,8 @@ TEST(gShellExecute, MapsLaunchResultsAndPassesResolvedTargets)
     EXPECT_EQ(U8(help.GetFullPath()), "/opt/tintora/Resources/../Help/index.html");
     EXPECT_EQ(help.ShellOpen(), kResultSuccess);
     gCFRef tool(S("C:/Tools/run.sh"));
-    EXPECT_EQ(gShellOpenPathArgs(&tool, S("-a b")), kResultSuccess);
-    EXPECT_EQ(gShellOpenPath(&tool, nullptr), kResultSuccess);
+    EXPECT_EQ(gShellExecute(tool.GetFullPath(), S("-a b")), kResultSuccess);
+    EXPECT_EQ(tool.ShellOpen(), kResultSuccess);
     EXPECT_EQ(gShellOpen(S("https://example.com/?q=a:b")), kResultSuccess);
     ASSERT_EQ(shell.opened.size(), 4u);
     EXPECT_EQ(shell.opened[0].target, "/opt/tintora/Help/index.html");

@@ -115,10 +115,19 @@ TEST_F(OpenerTest, DocumentsGoToTheOpenerWholeAndTheirFailuresAreMapped)
     EXPECT_EQ(ReadArguments(argvFile()), (std::vector<std::string>{document.string()}));
 
     EXPECT_EQ(shell_.Open((dir_ / "missing.txt").string(), ""), Shell::kOpenFileNotFound);
-    ::setenv("TZ_OPENER_EXIT", "3", 1);
-    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenNoAssociation);
+    // The opener's verdicts: 2 the target is gone; any other failure (3 no program for it, 4 that
+    // program failed, a bad argument) is the opener's own, for a document and an address alike.
     ::setenv("TZ_OPENER_EXIT", "2", 1);
     EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenFileNotFound);
+    for (const char* status : {"1", "3", "4"}) {
+        SCOPED_TRACE(status);
+        ::setenv("TZ_OPENER_EXIT", status, 1);
+        EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenOpenerFailed);
+        EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenOpenerFailed);
+    }
+    ::unsetenv("TZ_OPENER_EXIT");
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nkill -9 $$\n");
+    EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenOpenerFailed);
 
     // Without any opener installed a document has no program.
     ::setenv("PATH", (dir_ / "nothing").string().c_str(), 1);
@@ -206,7 +215,7 @@ TEST_F(OpenerTest, ASlowOpenerIsNotAwaitedAndIsReapedLater)
     }
     ASSERT_TRUE(ended);
     WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
-    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenNoAssociation); // an early verdict is heard
+    EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenOpenerFailed); // an early verdict is heard
     EXPECT_FALSE(AnyZombieChild());
 }
 

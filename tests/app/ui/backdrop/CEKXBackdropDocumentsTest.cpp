@@ -200,7 +200,7 @@ TEST_F(BackdropDocuments, ManualIsTakenFromTheLanguageFolderThenTheResources)
     shell.hasOpener = false;
     app.errors.clear();
     EXPECT_EQ(backdrop->OpenManual(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open\n\n" + program + fallback}}));
 }
 
 TEST_F(BackdropDocuments, ManualWithoutItsLanguageFolderOrAPlainNameIsNotLookedFor)
@@ -315,30 +315,43 @@ TEST_F(BackdropDocuments, StencilFromAFileThatCannotBeReadOrLoaded)
     EXPECT_TRUE(backbone.sent.empty());
 }
 
-// Every help road that hands a file or an address to the desktop tells a missing opener the same
-// way: the text that names it, under the caption of code 10, instead of the shell's "Invalid request".
-TEST_F(BackdropDocuments, EveryHelpDocumentWithoutTheOpenerNamesIt)
+// Every help road that hands a file or an address to the desktop tells what the desktop could not
+// do the same way, under the caption of code 10 instead of the shell's "Invalid request": a missing
+// opener with the text that names it, an opener that ran and failed with the one text that names the
+// target. The support page adds where help is (its address and the e-mail address) in both.
+TEST_F(BackdropDocuments, EveryHelpDocumentTheDesktopCannotOpenIsTold)
 {
     Put("Resources/Languages/EN/Guide.pdf");
     SetText(kManualName, u"Guide.pdf");
     SetText(kSupportAddress, u"https://example.com/help");
     SetText(kHelpDocument, u"Help.html");
+    SetText(3000000307, u"help is at https://example.com/help or help@example.com");
     SetText(3100020300, u"manual: install xdg-open");
     SetText(3100020301, u"getting started: install xdg-open");
     SetText(3100020302, u"web page: install xdg-open");
+    SetText(3100020303, u"the desktop could not open %1");
+    const std::string manual = program + "Resources/Languages/EN/Guide.pdf";
+    const std::string help = program + "Help.html";
+    const std::string whereHelpIs = "help is at https://example.com/help or help@example.com";
     struct Case {
         std::function<int32_t()> command;
-        const char* told;
+        bool hasOpener;
+        std::string told;
     };
     const Case cases[] = {
-        {[this] { return backdrop->OpenManual(); }, "manual: install xdg-open"},
-        {[this] { return backdrop->OpenHelpDocument(); }, "getting started: install xdg-open"},
-        {[this] { return backdrop->OpenSupportPage(); }, "web page: install xdg-open"},
+        {[this] { return backdrop->OpenManual(); }, false, "manual: install xdg-open\n\n" + manual},
+        {[this] { return backdrop->OpenHelpDocument(); }, false, "getting started: install xdg-open\n\n" + help},
+        {[this] { return backdrop->OpenSupportPage(); }, false, "web page: install xdg-open\n\n" + whereHelpIs},
+        {[this] { return backdrop->OpenManual(); }, true, "the desktop could not open " + manual},
+        {[this] { return backdrop->OpenHelpDocument(); }, true, "the desktop could not open " + help},
+        {[this] { return backdrop->OpenSupportPage(); }, true,
+         "the desktop could not open https://example.com/help\n\n" + whereHelpIs},
     };
-    shell.openResult = platform::Shell::kOpenNoAssociation;
-    shell.hasOpener = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
+        shell.hasOpener = c.hasOpener;
+        // The real shell answers a missing opener as a document without a program.
+        shell.openResult = c.hasOpener ? platform::Shell::kOpenOpenerFailed : platform::Shell::kOpenNoAssociation;
         app.errors.clear();
         EXPECT_EQ(c.command(), 0);
         EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, c.told}}));

@@ -258,6 +258,7 @@ TEST_F(BackdropFiles, OpenReportsTheDocumentsAnswerAndNamesThePaintingByItsFile)
         {kResultNotWritten, kResultNotWritten, "not written"},
         {kResultInvalidFile, kResultInvalidFile, "not a painting"},
         {kResultDamaged, kResultDamaged, "open failed"},
+        {kResultOpenFailed, kResultOpenFailed, "open failed"},
     };
     const gCFRef file(gCString::FromUtf8((folder.Path() / "Sunset.tzp").string()));
     for (const Case& c : cases) {
@@ -268,8 +269,9 @@ TEST_F(BackdropFiles, OpenReportsTheDocumentsAnswerAndNamesThePaintingByItsFile)
         if (c.code == 0) {
             EXPECT_TRUE(app.errors.empty()) << c.answer;
         } else {
+            // The report names the file on a line of its own.
             ASSERT_EQ(app.errors.size(), 1u) << c.answer;
-            EXPECT_EQ(app.errors[0], std::make_pair(c.code, std::string(c.text)));
+            EXPECT_EQ(app.errors[0], std::make_pair(c.code, std::string(c.text) + "\n" + file.GetFullPath().ToUtf8()));
         }
     }
     EXPECT_TRUE(dialogs.requests.empty());

@@ -19,6 +19,7 @@
 #include "tests/app/ui/panes/ProgressPaneKit.h"
 #include "tests/app/ui/panes/ShippedResources.h"
 #include "tests/support/BundledFonts.h"
+#include "tests/support/RenderedLines.h"
 
 namespace {
 
@@ -334,6 +335,23 @@ TEST(CTZ2AboutTest, ShippedPaneHoldsWhatThePaneLooksUpAndFitsTheWindow)
         EXPECT_EQ(tztest::TextOf(root->FindById(1111)), c.title);
         EXPECT_EQ(tztest::TextOf(root->FindById(1151)), c.programLine);
         EXPECT_TRUE(tztest::TextOf(root->FindById(1153)).starts_with("Copyright"));
+        // The paragraph is broken as the prompts break their texts: as drawn, on several lines, none
+        // starting with a space, every word kept.
+        {
+            auto* paragraph = dynamic_cast<CTxWidget*>(root->FindById(1154));
+            gCString text;
+            ASSERT_EQ(paragraph->GetTextString(text), 0);
+            const std::vector<std::u16string> lines =
+                tztest::RenderedLines(*paragraph->GetRenderer(), text, paragraph->GetWidth());
+            EXPECT_GT(lines.size(), 2u);
+            std::u16string joined;
+            for (const std::u16string& line : lines) {
+                EXPECT_FALSE(line.starts_with(u" ")) << gCString(line.c_str()).ToUtf8();
+                joined += line + u"\n";
+            }
+            EXPECT_EQ(tztest::WordsOf(joined), tztest::WordsOf(text.View()));
+            EXPECT_GE(paragraph->GetHeight(), paragraph->GetRenderer()->GetTextHeight(text, paragraph->GetWidth()));
+        }
 
         ASSERT_EQ(pane.Show(1, 0, 0, nullptr), 0);
         ASSERT_TRUE(root->IsShown());

@@ -10,6 +10,8 @@
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/panes/PromptKit.h"
+#include "tests/app/ui/panes/ShippedResources.h"
+#include "tests/support/RenderedLines.h"
 
 namespace {
 
@@ -140,6 +142,39 @@ TEST_F(NarrowWindow, ALongTextWrapsToTheWindowLessItsMargin)
     ASSERT_EQ(Ask(Boxes::kOk, words.c_str()), kResultSuccess);
     EXPECT_EQ(prompt.root->GetWidth(), 280);
     EXPECT_EQ(Text()->GetWidth(), 260);
+}
+
+// The prompt breaks its own lines, at spaces only: left to wrap the text, the renderer breaks after
+// a hyphen or a comma and starts the next line with the space. The shipped German text of F1 without
+// the opener, in prompts narrow enough to wrap it (windows of many widths, so that some line ends
+// near the package's name): as drawn, no line starts with a space, the package's name stays whole on
+// one line, and every word is there.
+TEST_F(MessagePromptTest, TheGermanF1TextBreaksAtSpacesAndKeepsThePackageWhole)
+{
+    tztest::LoadShippedTexts(stage.stage.app, {"Opening and the undo history"}, "DE");
+    const gCString text = stage.stage.app.GetString(int32_t(uint32_t(3100020300LL)), 0);
+    const std::u16string package = u"\u201Exdg-utils\u201C";
+    ASSERT_NE(text.View().find(package), std::u16string_view::npos) << text.ToUtf8();
+    for (int32_t window = 250; window <= 420; window += 5) {
+        SCOPED_TRACE(window);
+        ASSERT_EQ(stage.stage.backdrop->SetSize(window, 768, 0), kResultSuccess);
+        ASSERT_EQ(Ask(Boxes::kOk, text.Text(), u"Nicht verf\u00FCgbar"), kResultSuccess);
+        gCString shown;
+        ASSERT_EQ(Text()->GetTextString(shown), kResultSuccess);
+        const std::vector<std::u16string> lines =
+            tztest::RenderedLines(*Text()->GetRenderer(), shown, Text()->GetWidth());
+        EXPECT_GT(lines.size(), 2u);
+        bool packageWhole = false;
+        std::u16string joined;
+        for (const std::u16string& line : lines) {
+            EXPECT_FALSE(line.starts_with(u" ")) << gCString(line.c_str()).ToUtf8();
+            packageWhole = packageWhole || line.find(package) != std::u16string::npos;
+            joined += line + u"\n";
+        }
+        EXPECT_TRUE(packageWhole) << shown.ToUtf8();
+        EXPECT_EQ(tztest::WordsOf(joined), tztest::WordsOf(text.View()));
+        ASSERT_EQ(prompt.Hide(0, 0, 0), kResultSuccess);
+    }
 }
 
 } // namespace

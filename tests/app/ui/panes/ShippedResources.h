@@ -49,11 +49,12 @@ inline std::string ShippedResourceSections(std::initializer_list<std::string_vie
     return "version 2\n" + ShippedSections("system.res.txt", names);
 }
 
-// Adds the sections of the English texts to the application's string table.
-inline void LoadShippedTexts(CAppBase& app, std::initializer_list<std::string_view> names)
+// Adds the sections of the texts of a language (English unless named) to the application's string
+// table.
+inline void LoadShippedTexts(CAppBase& app, std::initializer_list<std::string_view> names, const std::string& language = "EN")
 {
     const tzres::CompileResult compiled =
-        tzres::CompileStringSource(ShippedSections("Languages/EN/system.str.txt", names), "texts.str.txt");
+        tzres::CompileStringSource(ShippedSections("Languages/" + language + "/system.str.txt", names), "texts.str.txt");
     ASSERT_TRUE(compiled.ok) << compiled.error;
     const TempDir folder("texts");
     const gCFRef ref(gCString::FromUtf8(folder.Put("texts.gsf", compiled.bytes)));

@@ -47,3 +47,22 @@ TEST(PromptLineBreaker, BreaksAtSpacesOnlyAndKeepsNamesWhole)
     };
     for (const Case& c : cases) EXPECT_EQ(Broken(c.text, c.width), c.lines) << c.text << " at " << c.width;
 }
+
+// The one search for the longest start that fits (the breaker's cut word, the update pane's news
+// item cut to its room): the last length that fits, never less than one.
+TEST(PromptLineBreaker, TheLongestFittingStartIsTheLastLengthThatFits)
+{
+    struct Case {
+        size_t count;
+        size_t fitsUpTo; // fits(n) while n <= fitsUpTo
+        size_t start;
+    };
+    const Case cases[] = {{10, 4, 4}, {10, 10, 10}, {10, 30, 10}, {10, 0, 1}, {1, 0, 1}, {0, 0, 1}, {7, 1, 1}, {7, 6, 6}};
+    for (const Case& c : cases) {
+        size_t asked = 0;
+        EXPECT_EQ(gLongestFittingStart(c.count, [&](size_t n) { return ++asked, n <= c.fitsUpTo; }), c.start)
+            << c.count << " " << c.fitsUpTo;
+        // A halving search: a few questions, not one per length.
+        EXPECT_LE(asked, 4u);
+    }
+}

@@ -125,17 +125,28 @@ TEST_F(PickerDesk, UserFolderOpensInTheFileBrowserAndAFailureReports24OrTheMissi
     EXPECT_TRUE(fs::is_directory(UserCollections()));
     EXPECT_TRUE(TakeBoxes().empty());
 
+    // The folder is there: a failed open is told with the open's code, not as a folder not made.
     shell.openResult = platform::Shell::kOpenFileNotFound;
     EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
-    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{Box(kResultCreateFailed, "folder not opened")});
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{Box(kResultFileNotFound, "folder not opened")});
     EXPECT_TRUE(app.errors.empty());
 
-    // Without the desktop's opener the box names what is missing, under the caption of code 10
-    // ("Not available"), and nothing else is said.
+    // An opener that ran and could not open it: the one text of every road, naming the folder, under
+    // the caption of code 10 ("Not available"), and nothing else is said.
+    const std::string folder = UserCollections() + "/";
+    SetText(kTextDesktopCouldNotOpen, u"the desktop could not open %1");
+    shell.openResult = platform::Shell::kOpenOpenerFailed;
+    EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "the desktop could not open " + folder}}));
+    EXPECT_TRUE(TakeBoxes().empty());
+
+    // Without the desktop's opener the box names what is missing, then the folder.
+    app.errors.clear();
     SetText(kTextCollectionsNoOpener, u"install xdg-open");
+    shell.openResult = platform::Shell::kOpenNoAssociation;
     shell.hasOpener = false;
     EXPECT_EQ(picker->OpenUserCollectionFolder(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "install xdg-open\n\n" + folder}}));
     EXPECT_TRUE(TakeBoxes().empty());
 }
 

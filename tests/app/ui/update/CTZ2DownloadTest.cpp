@@ -145,6 +145,36 @@ TEST_F(DownloadPaneTest, RowClicksOpenWebLinksOnly)
     EXPECT_EQ(stage.shell.opened[0].target, "https://a.test/help");
 }
 
+// A link goes to the desktop's opener: without it, or when it fails, the box says so and names the
+// address; the list gets no entry of its own for that.
+TEST_F(DownloadPaneTest, ALinkTheDesktopCannotOpenIsToldWithItsAddress)
+{
+    stage.AddOpenerTexts();
+    ASSERT_EQ(pane.Show(0, 1, 0, nullptr), kResultSuccess);
+    ASSERT_EQ(pane.AddEntry(gCString(u"page|https://a.test/help"), 0xFF000000u, 0), 0);
+    struct Case {
+        bool hasOpener;
+        int32_t openResult;
+        const char* told;
+    };
+    const Case cases[] = {
+        {false, platform::Shell::kOpenNoAssociation, "web: install xdg-open\n\nhttps://a.test/help"},
+        {true, platform::Shell::kOpenOpenerFailed, "desktop failed on https://a.test/help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        const auto& boxes = stage.MeetOpener(c.hasOpener, c.openResult);
+        const int32_t rows = Rows();
+        CTableCellHit hit{0, 1};
+        EXPECT_EQ(pane.OnMessage(kMsgTableClickBegins, pane.table, gMessageValue(&hit), 1), 2);
+        const gCString link(u"https://a.test/help");
+        EXPECT_EQ(pane.OpenLink(&link), kResultSuccess);
+        EXPECT_EQ(boxes, (std::vector<std::pair<int32_t, std::string>>{{kResultNotWritten, c.told},
+                                                                        {kResultNotWritten, c.told}}));
+        EXPECT_EQ(Rows(), rows);
+    }
+}
+
 // The notices the pane answers, shown and hidden.
 TEST_F(DownloadPaneTest, TheNoticesTable)
 {

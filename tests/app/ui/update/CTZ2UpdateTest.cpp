@@ -336,6 +336,41 @@ TEST_F(UpdatePaneTest, OnlyWebAddressesAreOpened)
     EXPECT_TRUE(Opened().empty());
 }
 
+// The news link and the update page's button go to the desktop's opener: without it, or when it
+// fails, the box says so and names the address, as every road to the desktop does.
+TEST_F(UpdatePaneTest, TheDesktopsFailuresAreToldWithTheAddress)
+{
+    stage.AddOpenerTexts();
+    gCArray<gCString> list = Results({u"2.1, NO", u"https://u.test/get", u"Read this {https://n.test/b}"});
+    ASSERT_EQ(pane.ShowState(&list, 1, 0), kResultSuccess);
+    struct Case {
+        bool hasOpener;
+        int32_t openResult;
+        const char* news;
+        const char* page;
+    };
+    const Case cases[] = {
+        {false, platform::Shell::kOpenNoAssociation, "web: install xdg-open\n\nhttps://n.test/b",
+         "web: install xdg-open\n\nhttps://u.test/get"},
+        {true, platform::Shell::kOpenOpenerFailed, "desktop failed on https://n.test/b",
+         "desktop failed on https://u.test/get"},
+        {true, platform::Shell::kOpenNoMemory, "https://n.test/b", "https://u.test/get"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.news);
+        const auto& boxes = stage.MeetOpener(c.hasOpener, c.openResult);
+        CWidget* handledBy = nullptr;
+        CWidget* item = pane.newsWidgets.GetAt(0);
+        stage.PressOn(item);
+        EXPECT_EQ(CTZ2Update::OnNewsLinkDown(gMessageValue(&pane), item, &handledBy, nullptr), 0);
+        CWidget* page = Find(CTZ2Update::kUpdatePageButtonId);
+        stage.PressOn(page);
+        EXPECT_EQ(CTZ2Update::OnButtonDown(gMessageValue(&pane), page, &handledBy, nullptr), 0);
+        const int32_t code = c.openResult == platform::Shell::kOpenNoMemory ? kResultNoMemory : kResultNotWritten;
+        EXPECT_EQ(boxes, (std::vector<std::pair<int32_t, std::string>>{{code, c.news}, {code, c.page}}));
+    }
+}
+
 // Shown from the menu the pane checks once; a reply while shown waits a second, then shows; closing
 // cancels; a failure while closing, or while closed, changes nothing.
 TEST_F(UpdatePaneTest, TheCheckFromShowToReplyAndClose)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/gCCmdTarget.h"
@@ -70,6 +71,22 @@ struct UpdateStage {
         Stage().app.steps = {{0, 0, true}, {0, 0, true}};
         Stage().app.index = 0;
         Stage().backdrop->rolloverWidget = released ? widget : nullptr;
+    }
+
+    // The texts of what the desktop could not open: the missing opener's and the failed opener's.
+    void AddOpenerTexts()
+    {
+        AddText(3100020302, u"web: install xdg-open");
+        AddText(3100020303, u"desktop failed on %1");
+    }
+    // The desktop's opener as the next openings meet it (installed or not, and its answer), with the
+    // error boxes so far forgotten; the boxes to come.
+    std::vector<std::pair<int32_t, std::string>>& MeetOpener(bool installed, int32_t answer)
+    {
+        shell.hasOpener = installed;
+        shell.openResult = answer;
+        Stage().app.errorBoxes.clear();
+        return Stage().app.errorBoxes;
     }
 
     platform::FakeShell shell;
