@@ -31,9 +31,8 @@ int32_t MapOpenResult(int32_t result)
     case 26: // sharing violation
     case 27: // incomplete association
     case platform::Shell::kOpenNoAssociation:
+    case platform::Shell::kOpenOpenerFailed: // no program for the type, or that program failed
         return kResultBadParameter;
-    case platform::Shell::kOpenOpenerFailed:
-        return kResultNotWritten;
     case platform::Shell::kOpenNoMemory:
         return kResultNoMemory;
     case platform::Shell::kOpenBadFormat:

@@ -48,8 +48,9 @@ int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerTex
     if (rc == kResultSuccess) return kResultSuccess;
     const gCString& what = named.IsEmpty() ? target : named;
     if (ReportMissingOpener(noOpenerText, what)) return kResultSuccess;
-    if (rc != kResultNotWritten) return rc;
-    // The opener ran and answered that it could not: no program for the target, or that one failed.
+    if (rc != kResultBadParameter) return rc;
+    // The opener ran and answered that it could not (no program for the target, or that one failed),
+    // or the target was refused.
     gCString detail = AppText(kTextDesktopCouldNotOpen);
     if (detail.View().find(u"%1") == std::u16string_view::npos) (void)detail.Append(gCString(u"\n%1"));
     (void)detail.Replace(gCString(u"%1"), target);
