@@ -100,13 +100,26 @@ void CWidgetMapProbe::OnTick()
     }
     if (++quietTicks_ < kQuietTicks) return;
     quietTicks_ = 0;
+    (void)TakeQuietPoint();
+}
+
+void CWidgetMapProbe::OnRest()
+{
+    if (!busy_ || activitySinceTick_ > 0 || WorkWaiting()) return;
+    quietTicks_ = 0;
+    (void)TakeQuietPoint();
+}
+
+bool CWidgetMapProbe::TakeQuietPoint()
+{
     bool transitionShown = false;
     std::string lines = DescribeWindows(gWindowList(), &transitionShown);
     // A pane fading in or out is still work, even on a tick that happened to show nothing.
-    if (transitionShown) return;
+    if (transitionShown) return false;
     if ((!mapWritten_ || lines != lastWidgetLines_) && WriteMap(lines)) lastWidgetLines_ = std::move(lines);
     AppendIdle();
     busy_ = false;
+    return true;
 }
 
 std::string CWidgetMapProbe::DescribeWindows(const gCArray<CWindowBase*>& windows, bool* transitionShown)
