@@ -105,7 +105,10 @@ void CWidgetMapProbe::OnTick()
 
 void CWidgetMapProbe::OnRest()
 {
-    if (!busy_ || activitySinceTick_ > 0 || WorkWaiting()) return;
+    // Work done since the last tick is done too: the program sleeps now, and no tick may come to
+    // count quiet ones (a handler that ran long leaves no ticks of activity after it).
+    if (!busy_ || WorkWaiting()) return;
+    activitySinceTick_ = 0;
     quietTicks_ = 0;
     (void)TakeQuietPoint();
 }

@@ -52,7 +52,7 @@ public:
     // After each heartbeat tick: writes the map and the idle line once the program has gone quiet.
     void OnTick();
     // The program is about to sleep until input or a tick it wants: a quiet point at once, unless a
-    // message waits, activity came since the last tick or a transition shows.
+    // message waits or a transition shows.
     void OnRest();
 
     // The map's widget lines for the windows, and whether a transition shows in any of them.

@@ -173,8 +173,10 @@ TEST_F(ProbeFixture, ABusyProbeWantsNoTickAndIdlesWhenTheProgramRests)
     EXPECT_TRUE(probe.Busy());
     EXPECT_EQ(ReadFile(map.string() + ".idle"), "idle 1 0\n");
 
+    // The key handled and a frame shown with no tick after them (a handler that ran long): the
+    // program goes to sleep, and that is quiet too.
     ASSERT_EQ(app.PumpMessage(), 0);
-    (void)app.RunHeartbeatTick();
+    probe.OnFrame();
     EXPECT_EQ(app.NextTickWanted(), CAppBase::kNoTickDue);
     EXPECT_FALSE(probe.Busy());
     EXPECT_EQ(ReadFile(map.string() + ".idle"), "idle 1 0\nidle 2 1\n");
