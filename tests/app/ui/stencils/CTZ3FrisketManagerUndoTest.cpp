@@ -5,17 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "app/document/CEKXUndoManager.h"
 #include "app/paint/CProjectInfo.h"
-#include "framework/core/gCBasePath.h"
-#include "framework/core/gCFile.h"
-#include "framework/core/gFileTypes.h"
-#include "framework/imaging/gImageResourceCache.h"
-#include "framework/platform/ImageCodecs.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
+#include "tests/app/ui/stencils/ShippedSystemResources.h"
 #include "app/document/gPaintingFile.h"
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
@@ -428,16 +423,9 @@ TEST(FrisketUndo, AReadDecodesMasksOnlyWithinItsBudget)
 // its pin gone until the next touch.
 TEST(FrisketUndo, ThePivotPinComesBackWithEveryUndoAndRedo)
 {
-    const std::filesystem::path built = std::filesystem::path(TINTORA_BINARY_DIR) / "bin" / "Resources" / "system.grf";
-    if (!std::filesystem::exists(built)) GTEST_SKIP() << "resources not built (the pivot handle is one)";
-    platform::BuiltinImageCodecs codecs;
-    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
-    gCFile system;
-    const gCFRef ref(gCString::FromUtf8(built.string()));
-    ASSERT_EQ(system.Open(&ref, gCFile::kAccessRead), 0);
-    gSetResourceFallback(kResourceFallbackApplication, &system, nullptr);
-    ASSERT_EQ(gBuildImageFileTypes(), 0);
-    gClearImageResourceCache();
+    frisket::ShippedSystemResources shipped;
+    if (!shipped.Built()) GTEST_SKIP() << "resources not built (the pivot handle is one)";
+    ASSERT_TRUE(shipped.Opened());
     {
         UndoDesk d;
         // The stencil now listed (undo and redo may make it anew), after a heartbeat.
@@ -499,7 +487,4 @@ TEST(FrisketUndo, ThePivotPinComesBackWithEveryUndoAndRedo)
         ASSERT_EQ(d.undo.Apply(kRedo), 0);
         EXPECT_EQ(pinAt("turned again"), pins[2]);
     }
-    gClearImageResourceCache();
-    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
-    gFreeFileTypeTables();
 }
