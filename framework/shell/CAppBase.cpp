@@ -285,12 +285,15 @@ uint32_t CAppBase::NextTickDue()
 
 uint32_t CAppBase::NextTickWanted()
 {
-    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active(); probe && probe->Busy()) return 0;
     if (gCAnimated::AnyMoving(gGetMilliseconds())) return 0;
     uint32_t due = OnNextTickDue();
     for (CWindowBase* w : gWindowList()) {
         if (w && w->root) due = std::min(due, w->root->NextHeartbeatDue());
     }
+    // The program is about to sleep: that is a quiet point for the widget map, which never asks for
+    // a tick of its own (it would change the rest it is there to observe).
+    if (due > 0)
+        if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnRest();
     return due;
 }
 

@@ -100,13 +100,29 @@ void CWidgetMapProbe::OnTick()
     }
     if (++quietTicks_ < kQuietTicks) return;
     quietTicks_ = 0;
+    (void)TakeQuietPoint();
+}
+
+void CWidgetMapProbe::OnRest()
+{
+    // Work done since the last tick is done too: the program sleeps now, and no tick may come to
+    // count quiet ones (a handler that ran long leaves no ticks of activity after it).
+    if (!busy_ || WorkWaiting()) return;
+    activitySinceTick_ = 0;
+    quietTicks_ = 0;
+    (void)TakeQuietPoint();
+}
+
+bool CWidgetMapProbe::TakeQuietPoint()
+{
     bool transitionShown = false;
     std::string lines = DescribeWindows(gWindowList(), &transitionShown);
     // A pane fading in or out is still work, even on a tick that happened to show nothing.
-    if (transitionShown) return;
+    if (transitionShown) return false;
     if ((!mapWritten_ || lines != lastWidgetLines_) && WriteMap(lines)) lastWidgetLines_ = std::move(lines);
     AppendIdle();
     busy_ = false;
+    return true;
 }
 
 std::string CWidgetMapProbe::DescribeWindows(const gCArray<CWindowBase*>& windows, bool* transitionShown)

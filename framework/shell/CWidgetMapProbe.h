@@ -13,7 +13,8 @@
 //  - "pointer <x> <y>" is appended to <file>.pointer whenever the program reads the pointer at another
 //    screen point than it last read, so that a test driving a loop that follows the live pointer while
 //    a button is held (and handles no messages meanwhile) knows when the loop has seen a move.
-// The map is built only at those quiet points, never per frame.
+// The map is built only at those quiet points, never per frame. A quiet point is a run of ticks without
+// work or the moment the program goes to sleep; the probe never asks for a tick of its own.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,12 +51,15 @@ public:
     }
     // After each heartbeat tick: writes the map and the idle line once the program has gone quiet.
     void OnTick();
+    // The program is about to sleep until input or a tick it wants: a quiet point at once, unless a
+    // message waits or a transition shows.
+    void OnRest();
 
     // The map's widget lines for the windows, and whether a transition shows in any of them.
     static std::string DescribeWindows(const gCArray<CWindowBase*>& windows, bool* transitionShown);
 
     const std::string& MapPath() const { return mapPath_; }
-    // Work was seen since the last quiet point: the probe needs ticks to find the next one.
+    // Work was seen since the last quiet point: the next quiet tick or rest writes an idle line.
     bool Busy() const { return busy_; }
     int64_t Inputs() const { return inputs_; }
     int64_t IdleCount() const { return idleCount_; }
@@ -66,6 +70,8 @@ public:
     static constexpr int32_t kQuietTicks = 3;
 
 private:
+    // Writes the map (when changed) and the idle line unless a transition shows; false then.
+    bool TakeQuietPoint();
     // false when the file could not be written (the next quiet point tries again).
     [[nodiscard]] bool WriteMap(const std::string& widgetLines);
     void AppendIdle();

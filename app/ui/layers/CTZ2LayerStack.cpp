@@ -472,7 +472,20 @@ int32_t CTZ2LayerStack::SetEntryName(int32_t index, const gCString& name, int32_
         if (paint && entry->GetHeight() != ThumbHeight() + kEntryExtraHeight)
             (void)entry->SetHeight(ThumbHeight() + kEntryExtraHeight, 0);
     } else {
-        (void)label->SetText(name, 0, 0);
+        if (paint) {
+            // The label comes from its resource without text, at the few pixels a text widget gets
+            // without one: it takes the name's size, and a name longer than the entry has room for
+            // is cut at the entry's right edge.
+            const int32_t room = std::max(entry->GetWidth() - label->frameRect.left, 0);
+            label->SetFitToText(1);
+            (void)label->SetText(name, 1, 0);
+            if (label->GetWidth() > room) {
+                label->SetFitToText(0);
+                (void)label->SetWidth(room, 0);
+            }
+        } else {
+            (void)label->SetText(name, 0, 0);
+        }
         ShowWidget(label, true, 0);
         if (paint) {
             if (entry->GetHeight() != ThumbHeight() + kNamedEntryExtraHeight)

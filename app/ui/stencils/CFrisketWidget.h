@@ -70,6 +70,9 @@ public:
         // Recompose the stroke mask over two view areas, the paint mask over two canvas areas.
         [[nodiscard]] virtual int32_t RebuildViewMask(gCRect oldArea, gCRect newArea) = 0;
         [[nodiscard]] virtual int32_t RebuildCanvasMask(gCRect oldArea, gCRect newArea) = 0;
+        // True while the owner keeps its stencils out of sight for a change of the view; each then
+        // holds in its shown-on-read flag whether it comes back.
+        virtual bool HidesForViewChange() const { return false; }
     };
 
     // Answers of the cursor query: the pointer for moving, turning, resizing, a ruler end's pointer,
@@ -154,6 +157,13 @@ public:
     int32_t GetFirstEdgeUnit() const { return firstEdgeUnit; }
     int32_t GetSecondEdgeUnit() const { return secondEdgeUnit; }
     int32_t GetShownOnRead() const { return shownOnRead; }
+    // Whether the stencil is shown as the painter left it: a stencil the owner hides only while the
+    // view changes counts as shown, as it comes back afterwards. What a record keeps.
+    int32_t IsShownToKeep() const
+    {
+        if (shown) return 1;
+        return manager && manager->HidesForViewChange() && shownOnRead ? 1 : 0;
+    }
     void SetShownOnRead(int32_t value) { shownOnRead = value; }
     int32_t IsSuspended() const { return suspended; }
     int32_t IsDirty() const { return dirty; }

@@ -58,7 +58,7 @@ int32_t CFrisketWidget::Write(gCStream* stream, int32_t withImage)
     if (!rc) rc = gWriteChunkFloat(stream, kRulerLength, rulerLength);
     if (!rc) rc = gWriteChunkInt(stream, kFirstEdgeUnit, firstEdgeUnit);
     if (!rc) rc = gWriteChunkInt(stream, kSecondEdgeUnit, secondEdgeUnit);
-    if (!rc) rc = gWriteChunkInt(stream, kShown, shown ? 1 : 0);
+    if (!rc) rc = gWriteChunkInt(stream, kShown, IsShownToKeep());
     CImage8* source = GetSourceImage();
     if (!rc && kind != kKindRuler && source && source->pixels && withImage)
         rc = gWriteChunkImage(stream, kMaskImage, source, gCString(u"PNG"));

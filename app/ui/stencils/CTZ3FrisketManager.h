@@ -108,6 +108,7 @@ public:
     // ---- The masks (CTZ3FrisketManagerMasks.cpp) ----
     [[nodiscard]] int32_t RebuildViewMask(gCRect oldArea, gCRect newArea) override;
     [[nodiscard]] int32_t RebuildCanvasMask(gCRect oldArea, gCRect newArea) override;
+    bool HidesForViewChange() const override { return hideDepth > 0; }
     // Blends the working layer's paint into the current layer through the paint mask and empties
     // the working layer.
     int32_t CommitWorkingLayer();

@@ -304,10 +304,9 @@ TEST_F(CanvasNavigate, ARestingDragWaitsForInputAndALayersDragSharesTheHeartbeat
         app.onTick = nullptr;
         ASSERT_EQ(ticks.size(), 5u);
         // A wait of w follows the ticks of steps 0, 2 and 3: nothing here waits for a tick, so the
-        // rest lasts until input comes, but at most a second (then the heartbeat ticks on).
+        // rest is the longest there is, a second, until input comes (then the heartbeat ticks on).
         const uint32_t w = ticks[1] - ticks[0];
-        EXPECT_GE(w, 1u);
-        EXPECT_LE(w, 1000u);
+        EXPECT_EQ(w, 1000u);
         const std::vector<uint32_t> expected{start, start + w, start + w, start + 2 * w, start + 3 * w};
         EXPECT_EQ(ticks, expected);
         EXPECT_EQ(clock.Milliseconds(), start + 3 * w); // and none after the last move

@@ -158,3 +158,26 @@ TEST_F(ProbeFixture, PointerReadsAreWrittenOncePerPointTheyReach)
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 6);
 }
+
+// The probe never asks for a tick: busy after a frame, the program still sleeps as long as it would
+// without the map, and going to sleep is the quiet point the idle line marks. A message waiting
+// keeps it busy through the rest.
+TEST_F(ProbeFixture, ABusyProbeWantsNoTickAndIdlesWhenTheProgramRests)
+{
+    (void)TickUntilIdle();
+    probe.OnFrame();
+    (void)app.RunHeartbeatTick(); // the tick that showed the frame
+    ASSERT_TRUE(probe.Busy());
+    services.queue.PostMessage(platform::kMsgKeyDown, 0, 0, 0);
+    EXPECT_EQ(app.NextTickWanted(), CAppBase::kNoTickDue);
+    EXPECT_TRUE(probe.Busy());
+    EXPECT_EQ(ReadFile(map.string() + ".idle"), "idle 1 0\n");
+
+    // The key handled and a frame shown with no tick after them (a handler that ran long): the
+    // program goes to sleep, and that is quiet too.
+    ASSERT_EQ(app.PumpMessage(), 0);
+    probe.OnFrame();
+    EXPECT_EQ(app.NextTickWanted(), CAppBase::kNoTickDue);
+    EXPECT_FALSE(probe.Busy());
+    EXPECT_EQ(ReadFile(map.string() + ".idle"), "idle 1 0\nidle 2 1\n");
+}

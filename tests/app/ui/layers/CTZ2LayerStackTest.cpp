@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/ui/layers/CTZ2LayerStack.h"
 #include "app/ui/panes/CTZ2Button.h"
+#include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
@@ -164,6 +166,49 @@ TEST(CTZ2LayerStackRebuild, EmptyListAndRenamesAndEchoes)
     EXPECT_EQ(s.pane->OnMessage(kMsgCurrentLayerChanged, nullptr, 1, 1), 0);
     EXPECT_TRUE(s.Child(1, CTZ2LayerStack::kHighlightId)->IsShown());
     EXPECT_FALSE(s.Child(0, CTZ2LayerStack::kHighlightId)->IsShown());
+}
+
+// The columns of a text widget's mask that hold ink, as [first, last]; {-1, -1} without any.
+std::pair<int32_t, int32_t> InkedColumns(CTxWidget* label)
+{
+    std::pair<int32_t, int32_t> span{-1, -1};
+    if (!label->mask || (label->mask->IsCompressed() && label->mask->Decompress() != 0)) return span;
+    CImNav8 nav(label->mask, nullptr);
+    for (int32_t y = 0; y < nav.height; ++y)
+        for (int32_t x = 0; x < nav.width; ++x)
+            if (nav.Row(y)[x] > 128) {
+                if (span.first < 0 || x < span.first) span.first = x;
+                span.second = std::max(span.second, x);
+            }
+    return span;
+}
+
+// A name shows as text in the entry: the label is as large as the name's letters (it is loaded
+// without text, at the few pixels a text widget has then), and a name longer than the entry is cut
+// at the entry's edge rather than spilling past it.
+TEST(CTZ2LayerStackRebuild, NamesShowWholeInTheirEntries)
+{
+    LayerStackStage s;
+    s.NewPainting(800, 600);
+    s.Show({T, T.Named(u"Ink wash")});
+    gCString longName(u"A very long layer name that runs on well past the entry's right edge");
+    LayerNameRecord renamed{0, &longName};
+    ASSERT_EQ(s.pane->OnMessage(kMsgLayerName, nullptr, gMessageValue(&renamed), 1), 0);
+
+    for (int32_t index : {0, 1}) {
+        auto* label = dynamic_cast<CTxWidget*>(s.Child(index, CTZ2LayerStack::kNameId));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->IsShown()) << index;
+        // The resource's line is 15 pixels; the letters need most of it.
+        EXPECT_GE(label->GetHeight(), 10) << index;
+        EXPECT_LE(label->frameRect.right, s.Entry(index)->GetWidth()) << index;
+        const auto [first, last] = InkedColumns(label);
+        ASSERT_GE(first, 0) << index;
+        EXPECT_LE(first, 2) << index;
+        // Eight letters are far wider than a dash; the long name fills the room to the edge.
+        EXPECT_GE(last - first, index == 1 ? 35 : label->GetWidth() - 8) << index;
+    }
+    EXPECT_LT(s.Child(1, CTZ2LayerStack::kNameId)->GetWidth(), s.Child(0, CTZ2LayerStack::kNameId)->GetWidth());
 }
 
 // ---- Clicks and menus ----

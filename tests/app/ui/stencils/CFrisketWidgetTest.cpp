@@ -21,6 +21,7 @@
 #include "framework/platform/Clock.h"
 #include "framework/platform/ImageCodecs.h"
 #include "tests/app/ui/stencils/FrisketOwnerDouble.h"
+#include "tests/app/ui/stencils/ShippedSystemResources.h"
 
 namespace {
 
@@ -567,16 +568,9 @@ TEST_F(FrisketFades, RemovingTakesTheHandleAlongAndUnlists)
 // the stencil places on the pivot, and the ruler's end mark is there to be drawn.
 TEST(FrisketShippedResources, PivotHandlePointAndEndMark)
 {
-    const std::filesystem::path built = std::filesystem::path(TINTORA_BINARY_DIR) / "bin" / "Resources" / "system.grf";
-    if (!std::filesystem::exists(built)) GTEST_SKIP() << "resources not built";
-    platform::BuiltinImageCodecs codecs;
-    platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
-    gCFile system;
-    const gCFRef ref(gCString::FromUtf8(built.string()));
-    ASSERT_EQ(system.Open(&ref, gCFile::kAccessRead), 0);
-    gSetResourceFallback(kResourceFallbackApplication, &system, nullptr);
-    ASSERT_EQ(gBuildImageFileTypes(), 0);
-    gClearImageResourceCache();
+    frisket::ShippedSystemResources shipped;
+    if (!shipped.Built()) GTEST_SKIP() << "resources not built";
+    ASSERT_TRUE(shipped.Opened());
 
     std::unique_ptr<CImWidget> handle(CImWidget::CreateByID(CFrisketWidget::kPivotHandleResource, nullptr, nullptr));
     ASSERT_NE(handle, nullptr);
@@ -587,9 +581,5 @@ TEST(FrisketShippedResources, PivotHandlePointAndEndMark)
         EXPECT_EQ(nav.Row(CFrisketWidget::kPivotPin.y)[CFrisketWidget::kPivotPin.x] >> 24, 255u);
     }
     EXPECT_NE(gGetImageResource(CFrisketWidget::kEndMarkResource, nullptr, nullptr), nullptr);
-
     handle.reset();
-    gClearImageResourceCache();
-    gSetResourceFallback(kResourceFallbackApplication, nullptr, nullptr);
-    gFreeFileTypeTables();
 }

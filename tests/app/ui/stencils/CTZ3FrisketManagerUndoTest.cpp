@@ -10,6 +10,7 @@
 #include "app/document/CEKXUndoManager.h"
 #include "app/paint/CProjectInfo.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
+#include "tests/app/ui/stencils/ShippedSystemResources.h"
 #include "app/document/gPaintingFile.h"
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
@@ -415,3 +416,75 @@ TEST(FrisketUndo, AReadDecodesMasksOnlyWithinItsBudget)
 }
 
 } // namespace
+
+// The pivot pin comes back with every undo and redo of a ruler laid, moved and turned, also when a
+// record was taken while the stencils were out of sight for a change of the view: that hide is not
+// the ruler's state, and a record that kept it left the ruler shown (its fade brings it back) with
+// its pin gone until the next touch.
+TEST(FrisketUndo, ThePivotPinComesBackWithEveryUndoAndRedo)
+{
+    frisket::ShippedSystemResources shipped;
+    if (!shipped.Built()) GTEST_SKIP() << "resources not built (the pivot handle is one)";
+    ASSERT_TRUE(shipped.Opened());
+    {
+        UndoDesk d;
+        // The stencil now listed (undo and redo may make it anew), after a heartbeat.
+        const auto ruler = [&]() -> CFrisketWidget* {
+            CFrisketWidget* st = d.desk.manager.GetStencilCount() == 1 ? d.desk.manager.GetStencil(0) : nullptr;
+            if (st) (void)st->OnHeartbeat();
+            return st;
+        };
+        const auto record = [&](CFrisketWidget* st) {
+            (void)gGetBackboneTarget()->OnMessage(kMsgRecordStencils, nullptr,
+                                                 gMessageValue(static_cast<CUndoStencil*>(st)), 1);
+        };
+        const auto viewChange = [&](int32_t ends) { (void)d.desk.manager.OnMessage(kMsgViewChange, nullptr, ends, 1); };
+        // Where the pin stands in each state: shown, opaque, at its place.
+        std::vector<gCPoint> pins;
+        const auto pinAt = [&](const char* when) {
+            SCOPED_TRACE(when);
+            CFrisketWidget* st = ruler();
+            EXPECT_NE(st, nullptr);
+            CImWidget* pin = st ? st->GetPivotHandle() : nullptr;
+            EXPECT_NE(pin, nullptr);
+            if (!pin) return gCPoint{};
+            EXPECT_TRUE(st->IsShown());
+            EXPECT_TRUE(pin->IsShown());
+            EXPECT_GT(pin->GetOpacity(), 0);
+            return pin->GetPosition();
+        };
+
+        CFrisketWidget* st = d.AddRecorded(1, 150, 120);
+        ASSERT_NE(st, nullptr);
+        pins.push_back(pinAt("laid"));
+        // Moved, its pivot off its centre so that the turn moves the pin.
+        record(st);
+        const gCFPoint pivot{60.0f, 0.0f};
+        ASSERT_EQ(st->SetPivotOffset(&pivot, 0), 0);
+        const gCFPoint moved{40.0f, 30.0f};
+        ASSERT_EQ(st->SetPosition(&moved, 1), 0);
+        pins.push_back(pinAt("moved"));
+        // The turn's record is taken while the view changes (the stencils are out of sight then).
+        viewChange(0);
+        record(st);
+        ASSERT_EQ(st->SetRotation(0.1f, 1, 1), 0);
+        viewChange(1);
+        pins.push_back(pinAt("turned")); // about the pin: the pin stays
+
+        ASSERT_EQ(d.undo.Apply(kUndo), 0);
+        EXPECT_EQ(pinAt("the turn undone"), pins[1]);
+        // The move is undone while the view changes: the redo's record is taken then.
+        viewChange(0);
+        ASSERT_EQ(d.undo.Apply(kUndo), 0);
+        viewChange(1);
+        EXPECT_EQ(pinAt("the move undone"), pins[0]);
+        ASSERT_EQ(d.undo.Apply(kUndo), 0);
+        EXPECT_EQ(d.desk.manager.GetStencilCount(), 0);
+        ASSERT_EQ(d.undo.Apply(kRedo), 0);
+        EXPECT_EQ(pinAt("laid again"), pins[0]);
+        ASSERT_EQ(d.undo.Apply(kRedo), 0);
+        EXPECT_EQ(pinAt("moved again"), pins[1]);
+        ASSERT_EQ(d.undo.Apply(kRedo), 0);
+        EXPECT_EQ(pinAt("turned again"), pins[2]);
+    }
+}
