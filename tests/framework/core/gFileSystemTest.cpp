@@ -202,7 +202,7 @@ TEST(gShellExecute, MapsLaunchResultsAndPassesResolvedTargets)
     const struct {
         int32_t launch;
         int32_t code;
-    } cases[] = {{2, 9}, {3, 9}, {5, 6}, {26, 6}, {27, 6}, {31, 6}, {30, 10}, {8, 5}, {11, 25}, {0, 0}, {33, 0}, {42, 0}, {1, 0}};
+    } cases[] = {{2, 9}, {3, 9}, {5, 6}, {26, 6}, {27, 6}, {31, 6}, {30, 6}, {8, 5}, {11, 25}, {0, 0}, {33, 0}, {42, 0}, {1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.launch);
         shell.openResult = c.launch;

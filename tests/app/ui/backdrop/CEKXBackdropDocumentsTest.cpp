@@ -187,12 +187,12 @@ TEST_F(BackdropDocuments, ManualIsTakenFromTheLanguageFolderThenTheResources)
         }
     }
 
-    // The opener's failure names the file.
+    // A failure that is not the opener's is the caller's to tell, naming the file.
     Put(fallback);
-    shell.openResult = platform::Shell::kOpenNoAssociation;
+    shell.openResult = platform::Shell::kOpenNoMemory;
     app.errors.clear();
     EXPECT_EQ(backdrop->OpenManual(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultBadParameter, program + fallback}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNoMemory, program + fallback}}));
 
     // Without the opener the message says what is missing, not only that the request failed, under
     // the caption of code 10 ("Not available") rather than the shell's "Invalid request".
