@@ -10,13 +10,14 @@ Pictures (all sides as named, contents zero, so that they compress to a few kilo
 
 Seeds, by corpus:
   PaintingFileFuzz  grains_past_their_share (one layer more than the grains' share of a read holds,
-                    each with an 8192 x 8192 one-bit grain),
+                    each with a 2048 x 2048 one-bit grain whose data ends after 16 rows),
                     grains_24_in_one_record, older_200_colour_planes (an older file on a 1024 x 1024
                     canvas with 200 copies of its colour plane), jbig_mask, arithmetic_jpeg_tracing,
                     png_tail_tracing_and_mask, masks_past_budget_before_header (three 8192 x 8192
-                    masks before the canvas header - more than the mask budget - and two after it,
-                    the budget exactly: a read that decoded the first ones and started its budgets
-                    anew at the header would decode twice the budget);
+                    masks before the canvas header - more than the mask budget - and one after it,
+                    charged by its header, its data ending after 16 rows: a read that decoded the
+                    first ones and started its budgets anew at the header would charge more than the
+                    budget);
   LayerRecordFuzz   grains_24_in_one_record, png_tail_grain;
   StencilBlockFuzz  jbig_mask, arithmetic_jpeg_mask, png_tail_mask (masks of 2048 x 2048, which the
                     target decodes; the stroke point and record are those of the image_block seed);
@@ -60,6 +61,12 @@ def png(w, h, bits, rows_data):
 
 def one_bit_png(w, h):
     return png(w, h, 1, bytes(h * (1 + (w + 7) // 8)))
+
+
+def cut_one_bit_png(w, h, rows=16):
+    """A one-bit PNG of w x h whose data ends after its first rows: its header asks for what a large
+    picture costs (a budget is charged by the header), its decode stops at once."""
+    return png(w, h, 1, bytes(rows * (1 + (w + 7) // 8)))
 
 
 def png_with_tail(w=64, h=64, tail=32 << 20):
@@ -130,9 +137,15 @@ def write(corpus, name, data):
 
 
 def main():
-    grain = one_bit_png(8192, 8192)
+    grain = one_bit_png(4096, 4096)
     big_mask = one_bit_png(8192, 8192)
-    write('PaintingFileFuzz', 'grains_past_their_share', painting([canvas(64, 64)] + [layer([grain])] * (GRAIN_SHARE + 1)))
+    # A fuzzer gives one input 25 s, and under its instrumentation making a large image's rows alone
+    # takes seconds: the seeds that hold many large pictures keep large only the pictures the read
+    # passes over undecoded, and cut the others short.
+    cut_grain = cut_one_bit_png(2048, 2048)
+    cut_mask = cut_one_bit_png(8192, 8192)
+    write('PaintingFileFuzz', 'grains_past_their_share',
+          painting([canvas(64, 64)] + [layer([cut_grain])] * (GRAIN_SHARE + 1)))
     write('PaintingFileFuzz', 'grains_24_in_one_record', painting([canvas(64, 64), layer([grain] * 24)]))
     write('PaintingFileFuzz', 'older_200_colour_planes',
           painting([canvas(1024, 1024)] + [chunk(OLD_COLOUR_PLANE, one_bit_png(1024, 1024))] * 200, b'Tintora', 1))
@@ -144,7 +157,7 @@ def main():
           painting([canvas(64, 64), chunk(TRACING_IMAGE, png_with_tail()),
                     chunk(STENCIL_BLOCK, stencil_payload(png_with_tail()))]))
     before = [chunk(STENCIL_BLOCK, stencil_payload(big_mask))] * 3
-    after = [chunk(STENCIL_BLOCK, stencil_payload(big_mask))] * 2
+    after = [chunk(STENCIL_BLOCK, stencil_payload(cut_mask))]
     write('PaintingFileFuzz', 'masks_past_budget_before_header', painting(before + [canvas(64, 64)] + after))
 
     write('LayerRecordFuzz', 'grains_24_in_one_record', layer([grain] * 24))
