@@ -2,19 +2,24 @@
 // What reads of outside data size their decode budgets (platform::DecodeBudget) from: the work a
 // sound image of a given size needs, and a budget a road opens for itself unless the read around it
 // has opened one already.
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/platform/DecodeBudget.h"
+#include "framework/platform/ImageCodecs.h"
 
 // The scans a sound image may walk its pixels in. Encoders of progressive JPEG write about ten, a
 // PNG is walked once (its interlace passes together cover each pixel once); room is left for more.
 constexpr int32_t kSoundImageScans = 16;
 
 // The pixels of width x height with the sides rounded up to the 16-pixel tiles decoders may work in:
-// what one walk over such an image may cost.
+// what one walk over such an image may cost. A header may give sides up to 2^31 - 1, which no decoder
+// takes: a side is counted as at most kCodecMaxPixels, so that no product of walks overflows.
 constexpr int64_t gTiledPixels(int64_t width, int64_t height)
 {
-    const auto tiled = [](int64_t side) { return side < 1 ? int64_t(0) : (side + 15) / 16 * 16; };
+    const auto tiled = [](int64_t side) {
+        return side < 1 ? int64_t(0) : (std::min(side, platform::kCodecMaxPixels) + 15) / 16 * 16;
+    };
     return tiled(width) * tiled(height);
 }
 

@@ -577,4 +577,14 @@ TEST(PaintingReadWork, SharesHoldTheLargestSoundPictures)
     EXPECT_EQ(gPaintingReadWork(8000, 50, true), kPaintingTracingWork + 3 * 8000 * 64);
 }
 
+// A header's sides may reach 2^31 - 1 (a fuzzer's find): the budget of such an image is that of the
+// largest sides a decoder takes, and the arithmetic stays in range (an overflow here does not compile).
+TEST(PaintingReadWork, BudgetsOfHeadersPastAnyDecoderStayInRange)
+{
+    constexpr int64_t most = (platform::kCodecMaxPixels + 15) / 16 * 16;
+    static_assert(gSoundDecodeWork(INT32_MAX, INT32_MAX) == kSoundImageScans * most * most);
+    static_assert(gTiledPixels(INT32_MAX, 1) == most * 16);
+    EXPECT_EQ(gSoundDecodeWork(INT32_MAX, 2), kSoundImageScans * most * 16);
+}
+
 } // namespace
