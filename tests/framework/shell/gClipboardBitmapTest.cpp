@@ -54,6 +54,20 @@ std::vector<uint8_t> Block(int32_t w, int32_t h, uint32_t compression, const std
     return b;
 }
 
+// A bitmap block whose pixels are the picture saved as a PNG file (compression 5), as programs that
+// hand over a file in place of rows write it.
+void WrapPng(CImage& source, std::vector<uint8_t>* block)
+{
+    gCMemFile file;
+    ASSERT_EQ(gSaveImage(&file, &source, gCString(u"PNG"), gDefaultImageSaveParams), 0);
+    const int64_t length = file.GetLength();
+    *block = Block(2, -1, 5, {});
+    Put32(*block, 20, uint32_t(length));
+    block->resize(136 + size_t(length));
+    ASSERT_EQ(file.Rewind(), 0);
+    ASSERT_EQ(file.ReadBytes(block->data() + 136, uint32_t(length)), 0);
+}
+
 struct ClipboardFixture : ::testing::Test {
     tztest::ShellServices services;
     platform::FakeClipboard clipboard;
@@ -175,14 +189,8 @@ TEST(ClipboardBitmap, ReadsAWrappedPngFile)
         nav.Row(0)[0] = 0x80112233u;
         nav.Row(0)[1] = 0xFF445566u;
     }
-    gCMemFile file;
-    ASSERT_EQ(gSaveImage(&file, &source, gCString(u"PNG"), gDefaultImageSaveParams), 0);
-    const int64_t length = file.GetLength();
-    std::vector<uint8_t> block = Block(2, -1, 5, {});
-    Put32(block, 20, uint32_t(length));
-    block.resize(136 + size_t(length));
-    ASSERT_EQ(file.Rewind(), 0);
-    ASSERT_EQ(file.ReadBytes(block.data() + 136, uint32_t(length)), 0);
+    std::vector<uint8_t> block;
+    ASSERT_NO_FATAL_FAILURE(WrapPng(source, &block));
 
     CImage image;
     ASSERT_EQ(gReadClipboardBitmap(block.data(), block.size(), &image), 0);
@@ -225,14 +233,8 @@ TEST(ClipboardBitmap, AWrappedFileMayCostWhatASoundOneOfItsSizeNeeds)
 {
     ASSERT_EQ(gBuildImageFileTypes(), 0);
     CImage source(6, 5);
-    gCMemFile file;
-    ASSERT_EQ(gSaveImage(&file, &source, gCString(u"PNG"), gDefaultImageSaveParams), 0);
-    const int64_t length = file.GetLength();
-    std::vector<uint8_t> block = Block(2, -1, 5, {});
-    Put32(block, 20, uint32_t(length));
-    block.resize(136 + size_t(length));
-    ASSERT_EQ(file.Rewind(), 0);
-    ASSERT_EQ(file.ReadBytes(block.data() + 136, uint32_t(length)), 0);
+    std::vector<uint8_t> block;
+    ASSERT_NO_FATAL_FAILURE(WrapPng(source, &block));
     const int64_t sound = gSoundDecodeWalks(6, 5);
     for (const int64_t walks : {sound, sound + 1}) {
         testsupport::ChargingImageCodecs codecs(walks);
