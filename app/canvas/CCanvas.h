@@ -173,6 +173,9 @@ public:
     // heartbeat ticks, so that a layer change shows at once on a large painting. A canvas mostly in
     // view, or a small one, is rendered whole. The bytes end up as one whole render leaves them.
     [[nodiscard]] int32_t RenderAllShownFirst();
+    // The canvas image is up to date inside rendered (canvas cells); the rest of it is rendered later
+    // as a shown-first render's rest is, or at once when it is small. 0 or a result code.
+    [[nodiscard]] int32_t RenderLaterOutside(const gCRect& rendered);
     // The next pending piece of a shown-first render (nothing while a stroke runs); 0 or a result code.
     [[nodiscard]] int32_t RenderPendingStep();
     // Everything still pending: before the whole canvas image is read (saved, printed, exported).

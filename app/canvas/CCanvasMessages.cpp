@@ -391,6 +391,14 @@ int32_t CCanvas::RenderAllShownFirst()
     return kResultSuccess;
 }
 
+int32_t CCanvas::RenderLaterOutside(const gCRect& rendered)
+{
+    if (!image) return kResultSuccess;
+    pendingRender.Set(gCRect{0, 0, std::min(width, image->width), std::min(height, image->height)}, rendered);
+    if (pendingRender.Pixels() < shownFirstMinRest) return FinishPendingRender();
+    return kResultSuccess;
+}
+
 int32_t CCanvas::RenderPendingStep()
 {
     // A stroke renders its own rows in its loop; the rest waits until it ends.

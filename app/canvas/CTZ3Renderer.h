@@ -83,8 +83,13 @@ public:
     static constexpr int32_t kMaxCoarse = 32;
     // Whether the preview shown covers only part of the canvas (a drag step's).
     bool IsTransformPreviewRough() const { return transformRough != 0; }
-    // A rough preview made whole and exact: what applying the record will leave. 0 or a result code.
-    [[nodiscard]] int32_t SettleTransformPreview(CImage* image, CCanvas* canvas);
+    // One step of making a rough preview whole and exact (what applying the record will leave), the
+    // part in view first, as a layer change shows it: a step that leaves the preview rough has made
+    // what the view shows exact, and the next step does the rest. Once it is no longer rough every
+    // moved cell is transformed, and the canvas pixels outside the part in view may still be pending
+    // in the canvas (drawn a piece a tick, at once where the view needs them). viewChanged, when given,
+    // tells whether the step changed what the view shows. 0 or a result code.
+    [[nodiscard]] int32_t SettleTransformPreview(CImage* image, CCanvas* canvas, bool* viewChanged = nullptr);
     // The canvas cells the canvas's view shows, or the whole canvas without a view.
     static gCRect VisibleCanvasArea(const CCanvas& canvas);
     // A coarse drag step: every paint layer sampled at 1/k (the target's transformed), rendered at that
@@ -113,6 +118,7 @@ public:
         coarseCells.clear();
         previewTiles.Clear();
         transformRough = 0;
+        transformExactShown = {};
         coarseShown = 0;
     }
 
@@ -150,6 +156,9 @@ public:
     std::vector<TransformPreview> transformPreview;
     // Set while the previews hold only the cells a drag step needed.
     int32_t transformRough = 0;
+    // The canvas part a rough preview has rendered into the canvas image exactly (empty when a coarse
+    // picture is shown, or the preview is whole).
+    gCRect transformExactShown{};
     // Counts the previews made, so that a watcher sees when the pointer has rested.
     uint32_t transformPreviewSteps = 0;
     // A coarse drag step's cells of every paint layer (the moved ones transformed) and its picture.
@@ -169,6 +178,11 @@ public:
     std::vector<CRenderBandRows> bandRows;
 
 private:
+    // The cells of the target's paint layers (entries first down to last; none when first is -1)
+    // transformed through record into their previews, inside clip or wholly without it; no previews for
+    // an identity record. 0 or a result code (the previews dropped).
+    [[nodiscard]] int32_t TransformTargetCells(CCanvas* canvas, int32_t first, int32_t last, const float record[6],
+                                               const gCRect* clip);
     // Grows the scratch rows to the canvas width w: 0 or a result code.
     [[nodiscard]] int32_t GrowScratch(int32_t w);
 };

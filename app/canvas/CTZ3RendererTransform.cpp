@@ -206,6 +206,44 @@ int32_t CTZ3Renderer::CoarsePreview(CImage* image, CCanvas* canvas, int32_t firs
     return kResultSuccess;
 }
 
+int32_t CTZ3Renderer::TransformTargetCells(CCanvas* canvas, int32_t first, int32_t last, const float record[6],
+                                           const gCRect* clip)
+{
+    // Nothing is moved: the layers show as they are.
+    if (first < 0 || CLayer::IsIdentityTransform(record)) {
+        transformPreview.clear();
+        return kResultSuccess;
+    }
+    // Each layer keeps its preview map from the step before: rewritten in place, its tiles reused, and
+    // the tiles it lets go of kept for the steps that follow.
+    CLayerManager& layers = canvas->layers;
+    const CCellTransform::BandRunner bands = [canvas](int32_t n, const CCellTransform::BandJob& job) {
+        canvas->RunBands(n, job);
+    };
+    std::vector<TransformPreview> previews;
+    for (int32_t i = first; i >= last; --i) {
+        CLayer* layer = CLayerManager::AsPaintLayer(layers.GetLayer(i));
+        if (!layer) continue;
+        TransformPreview preview;
+        preview.layer = layer;
+        for (TransformPreview& earlier : transformPreview)
+            if (earlier.layer == layer) preview.cells = std::move(earlier.cells);
+        if (!preview.cells) preview.cells = std::make_unique<CPaintCellMap>();
+        CCellTransform moved;
+        moved.SetSpareTiles(&previewTiles);
+        int32_t rc = moved.Prepare(*layer->GetCells(), record, canvas->width, canvas->height);
+        if (rc == kResultSuccess)
+            rc = moved.Write(*layer->GetCells(), preview.cells.get(), clip ? *clip : moved.Area(), bands);
+        if (rc != kResultSuccess) {
+            ClearTransformPreview();
+            return rc;
+        }
+        previews.push_back(std::move(preview));
+    }
+    transformPreview = std::move(previews);
+    return kResultSuccess;
+}
+
 int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t target, const gCRect* visible,
                                        int32_t coarse)
 {
@@ -227,6 +265,7 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
     const gCRect shown = visible ? (*visible & whole) : whole;
     if (visible && coarse > 1 && image && count > 0 && canvas->halfImage && !IsEmpty(shown)) {
         transformRough = 1;
+        transformExactShown = {};
         return CoarsePreview(image, canvas, first, last, record, shown, std::min(coarse, int32_t(kMaxCoarse)));
     }
     // A view that shows most of the canvas gets the whole preview at once: a rough one would cost
@@ -238,35 +277,9 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
         gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
                shown.bottom + kReliefMargin} & whole;
 
-    // Each layer keeps its preview map from the step before: rewritten in place, its tiles reused, and
-    // the tiles it lets go of kept for the steps that follow.
-    std::vector<TransformPreview> previews;
-    if (first >= 0 && !CLayer::IsIdentityTransform(record)) {
-        const CCellTransform::BandRunner bands = [canvas](int32_t n, const CCellTransform::BandJob& job) {
-            canvas->RunBands(n, job);
-        };
-        for (int32_t i = first; i >= last; --i) {
-            CLayer* layer = CLayerManager::AsPaintLayer(layers.GetLayer(i));
-            if (!layer) continue;
-            TransformPreview preview;
-            preview.layer = layer;
-            for (TransformPreview& earlier : transformPreview)
-                if (earlier.layer == layer) preview.cells = std::move(earlier.cells);
-            if (!preview.cells) preview.cells = std::make_unique<CPaintCellMap>();
-            CCellTransform moved;
-            moved.SetSpareTiles(&previewTiles);
-            int32_t rc = moved.Prepare(*layer->GetCells(), record, canvas->width, canvas->height);
-            if (rc == kResultSuccess)
-                rc = moved.Write(*layer->GetCells(), preview.cells.get(), rough ? clip : moved.Area(), bands);
-            if (rc != kResultSuccess) {
-                ClearTransformPreview();
-                return rc;
-            }
-            previews.push_back(std::move(preview));
-        }
-    }
-    transformPreview = std::move(previews);
+    if (int32_t rc = TransformTargetCells(canvas, first, last, record, rough ? &clip : nullptr)) return rc;
     transformRough = rough ? 1 : 0;
+    transformExactShown = rough ? shown : gCRect{};
     coarseShown = 0; // image is the picture again once rendered below
 
     // Without a layer there is nothing to show through the record; a canvas without its half-size
@@ -291,8 +304,29 @@ int32_t CTZ3Renderer::OnTransformChanged(CImage* image, CCanvas* canvas, const g
     return PreviewTransform(image, canvas, target, nullptr);
 }
 
-int32_t CTZ3Renderer::SettleTransformPreview(CImage* image, CCanvas* canvas)
+int32_t CTZ3Renderer::SettleTransformPreview(CImage* image, CCanvas* canvas, bool* viewChanged)
 {
+    if (viewChanged) *viewChanged = false;
     if (!transformRough) return kResultSuccess;
-    return PreviewTransform(image, canvas, transformTarget, nullptr);
+    if (viewChanged) *viewChanged = true;
+    if (!canvas || !canvas->view || !image || !canvas->halfImage || canvas->layers.GetCount() == 0)
+        return PreviewTransform(image, canvas, transformTarget, nullptr);
+    // The part in view first, exact (a view that shows most of the canvas gets the whole at once).
+    const gCRect shown = VisibleCanvasArea(*canvas);
+    if (IsEmpty(shown) || !Covers(transformExactShown, shown))
+        return PreviewTransform(image, canvas, transformTarget, IsEmpty(shown) ? nullptr : &shown);
+    // Then the rest, which the view does not show: every moved cell now, the pixels outside the part
+    // in view a piece a tick.
+    if (viewChanged) *viewChanged = false;
+    float record[6];
+    GetLayerRecord(record);
+    int32_t first = -1;
+    int32_t last = 0;
+    TargetRange(canvas->layers, transformTarget, &first, &last);
+    ++transformPreviewSteps;
+    if (int32_t rc = TransformTargetCells(canvas, first, last, record, nullptr)) return rc;
+    const gCRect exact = transformExactShown;
+    transformRough = 0;
+    transformExactShown = {};
+    return canvas->RenderLaterOutside(exact);
 }

@@ -1,4 +1,5 @@
 #include "app/paint/CPaintCellMap.h"
+#include "framework/platform/MemoryPages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,8 @@ int32_t CPaintCellMap::CPaintCellTile::AllocateUncleared()
 {
     Free();
     if (int32_t rc = AllocateBuffer(kTileSize, kTileSize, false)) return rc;
+    // Every cell is written next (a transform's or a read's tile): its pages at once, not a fault each.
+    platform::PrepareForWriting(pixels, size_t(kTileBytes));
     ComputeStrides();
     allocated = 1;
     return kResultSuccess;

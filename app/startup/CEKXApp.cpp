@@ -260,7 +260,9 @@ int32_t CEKXApp::OnIdle()
 uint32_t CEKXApp::OnNextTickDue()
 {
     const CCanvas* canvas = backbone ? backbone->GetCanvas() : nullptr;
-    return quitRequested || networkPolling || (canvas && canvas->HasPendingRender()) ? 0 : kNoTickDue;
+    // Pending pieces wait while the button is held (OnIdle): its release wakes the loop.
+    const bool piecesDue = canvas && canvas->HasPendingRender() && !IsPrimaryButtonHeld();
+    return quitRequested || networkPolling || piecesDue ? 0 : kNoTickDue;
 }
 
 int32_t CEKXApp::CreateTabletInput()

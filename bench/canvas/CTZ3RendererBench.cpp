@@ -283,19 +283,27 @@ void BM_TransformPreviewStepAcrossTiles(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPreviewStepAcrossTiles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The pointer at rest: a rough step, then the preview made whole and exact.
+// The pointer at rest: a drag step, then the preview made whole and exact, on 1 and 8 threads. Arg 0:
+// one dense 4000 x 3000 layer after a rough step over the middle (1600 x 900 cells, as at 100 %).
+// Arg 1: the painting the program is measured with, two dense 4000 x 3000 layers, the top one dragged
+// at window fit in a 1920 x 1080 view (a coarse step, the zoom being below 1/2), the whole canvas in
+// view.
 void BM_TransformSettleOnThreads(benchmark::State& state)
 {
-    PaintedCanvas painted(1, 0.5f, kBigWidth, kBigHeight);
+    const bool atFit = state.range(0) != 0;
+    PaintedCanvas painted(atFit ? 2 : 1, 0.5f, kBigWidth, kBigHeight);
     CTZ3Renderer& renderer = painted.renderer;
     renderer.transform.angle = 0.05f;
-    const gCRect visible{1200, 1050, 2800, 1950};
-    CRenderBandPool::Shared().SetThreads(int32_t(state.range(0)));
+    const gCRect visible = atFit ? gCRect{0, 0, kBigWidth, kBigHeight} : gCRect{1200, 1050, 2800, 1950};
+    const int32_t coarse =
+        atFit ? CTZ3Renderer::CoarseFactor(std::min(1920.0f / float(kBigWidth), 1080.0f / float(kBigHeight))) : 1;
+    const int32_t target = atFit ? 1 : 0;
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(1)));
     float x = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
         renderer.transform.x = (x += 1.0f);
-        if (renderer.PreviewTransform(&painted.output, &painted.canvas, 0, &visible) != 0)
+        if (renderer.PreviewTransform(&painted.output, &painted.canvas, target, &visible, coarse) != 0)
             state.SkipWithError("preview failed");
         state.ResumeTiming();
         if (renderer.SettleTransformPreview(&painted.output, &painted.canvas) != 0) state.SkipWithError("settle failed");
@@ -303,8 +311,53 @@ void BM_TransformSettleOnThreads(benchmark::State& state)
     }
     CRenderBandPool::Shared().SetThreads(1);
     state.SetItemsProcessed(state.iterations() * int64_t(kBigWidth) * kBigHeight);
+    state.SetLabel(atFit ? "two layers at window fit" : "one layer, the middle in view");
 }
-BENCHMARK(BM_TransformSettleOnThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TransformSettleOnThreads)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The pointer at rest after a coarse drag at a zoom of 1/2 in a 1024 x 768 view on the same painting
+// (a quarter of the canvas in view): arg 0 the first settle step, after which the view shows the exact
+// preview; arg 1 every step and then the rest of the pixels, which the program renders a piece a tick
+// (the whole exact preview, as the settle made it at once before).
+void BM_TransformSettleInViewOnThreads(benchmark::State& state)
+{
+    PaintedCanvas painted(2, 0.5f, kBigWidth, kBigHeight);
+    CTZ3Renderer& renderer = painted.renderer;
+    renderer.transform.angle = 0.05f;
+    const bool whole = state.range(0) != 0;
+    testsupport::CanvasHostDouble host;
+    host.renderer = &renderer;
+    CWidget view;
+    (void)view.SetSize(1024, 768, 0);
+    CCanvas& canvas = painted.canvas;
+    canvas.SetHost(&host);
+    canvas.view = &view;
+    canvas.image = &painted.output;
+    canvas.zoom = 0.5f;
+    const int32_t cw = kBigWidth / 2, ch = kBigHeight / 2;
+    canvas.canvasRect = {(1024 - cw) / 2, (768 - ch) / 2, (1024 - cw) / 2 + cw, (768 - ch) / 2 + ch};
+    const gCRect visible = CTZ3Renderer::VisibleCanvasArea(canvas);
+    CRenderBandPool::Shared().SetThreads(int32_t(state.range(1)));
+    float x = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer.transform.x = (x += 1.0f);
+        if (renderer.PreviewTransform(&painted.output, &canvas, 1, &visible, CTZ3Renderer::CoarseFactor(0.5f)) != 0)
+            state.SkipWithError("preview failed");
+        state.ResumeTiming();
+        if (renderer.SettleTransformPreview(&painted.output, &canvas) != 0) state.SkipWithError("settle failed");
+        if (whole && (renderer.SettleTransformPreview(&painted.output, &canvas) != 0 || canvas.FinishPendingRender() != 0))
+            state.SkipWithError("the rest failed");
+        benchmark::ClobberMemory();
+    }
+    CRenderBandPool::Shared().SetThreads(1);
+    canvas.pendingRender.Clear();
+    canvas.view = nullptr;
+    canvas.image = nullptr;
+    canvas.SetHost(nullptr);
+    state.SetLabel(whole ? "the whole exact preview" : "the part in view exact");
+}
+BENCHMARK(BM_TransformSettleInViewOnThreads)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // One frame of a layer drag at window fit as the program makes it: the drag step's preview of a
 // dense 4000 x 3000 layer (coarse, the zoom being below 1/2) and the view drawing the canvas into a

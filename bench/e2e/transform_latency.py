@@ -12,9 +12,11 @@ same clock and carrying the pointer position it last read: a move counts as show
 drawn from that position or a later one. The frame gap is the time between frames while the pointer
 moves. The drag's frames are rough; the exact preview is the first frame after the one that showed
 the last move. The program's processor time over the last second of the rest tells whether it waits
-or polls.
+or polls. With zoom-ins, the panel's + key is pressed that many times before the drag, so that the
+view shows only part of the painting: the exact preview is then the part in view first.
 
 Usage: transform_latency.py <path to tintora> <path to tz-dense-painting> [moves] [ms between moves]
+       [zoom-ins]
 """
 import os
 import statistics
@@ -41,6 +43,7 @@ def main():
     maker = os.path.abspath(sys.argv[2])
     moves = int(sys.argv[3]) if len(sys.argv) > 3 else 120
     interval = (float(sys.argv[4]) if len(sys.argv) > 4 else 16.0) / 1000.0
+    zoom_ins = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 
     def painting(work):
         path = os.path.join(work, "dense.tzp")
@@ -71,6 +74,13 @@ def main():
         wait_for(lambda: widget(map_path, 53200), 30, "the transform panel")
         wait_for(lambda: len(idle_lines(map_path)) > quiet, 30, "the program to go quiet with the panel open")
         time.sleep(0.5)
+        for _ in range(zoom_ins):
+            pointer.keys(["Shift_L", "plus"], True)
+            pointer.keys(["plus", "Shift_L"], False)
+            time.sleep(0.5)
+        if zoom_ins:
+            time.sleep(1.0)
+            print(f"zoomed in {zoom_ins} times")
 
         # The drag: to and fro along a wide path across the canvas's middle, then held still.
         before = len(frames(map_path))
@@ -116,6 +126,9 @@ def main():
               f"max {max(result):.1f} ms (target median <= 50 ms)")
         if exact is not None and exact - rest <= HOLD_SECONDS * 1e6:
             print(f"exact preview: {(exact - rest) / 1000.0:.0f} ms after the pointer came to rest (target <= 300 ms)")
+        elif zoom_ins:
+            print("exact preview: no frame after the last move's: a view at a zoom above 1/2 shows each drag step "
+                  "exact where it looks")
         else:
             print(f"exact preview: none while the button was held ({HOLD_SECONDS:.1f} s)")
         print(f"processor time over the last second of the rest: {cpu_held * 100:.0f} % of a core")

@@ -383,11 +383,22 @@ int32_t CTZ3LayerTransformPanel::SettleTransform(uint32_t now, bool resting)
         if (CBackdrop* backdrop = GetBackdrop()) backdrop->WantHeartbeatAt(seenPreviewAt + kRestMilliseconds);
         return kResultSuccess;
     }
-    const int32_t rc = renderer->SettleTransformPreview(canvas->image, canvas);
+    // At rest a step a tick: the part in view is shown exact before the rest is made. After a drag the
+    // whole is made at once, as it is recorded next.
+    bool viewChanged = false;
+    int32_t rc = renderer->SettleTransformPreview(canvas->image, canvas, &viewChanged);
+    if (rc == kResultSuccess && !resting && renderer->IsTransformPreviewRough()) {
+        bool restChanged = false;
+        rc = renderer->SettleTransformPreview(canvas->image, canvas, &restChanged);
+        viewChanged = viewChanged || restChanged;
+    }
+    // The settle's own steps are no movement of the pointer.
     seenPreviewSteps = renderer->transformPreviewSteps;
-    seenPreviewAt = now;
     if (rc != kResultSuccess) return rc;
-    InvalidatePainting(1);
+    if (renderer->IsTransformPreviewRough()) {
+        if (CBackdrop* backdrop = GetBackdrop()) backdrop->WantHeartbeatAt(now);
+    }
+    if (viewChanged) InvalidatePainting(1);
     return kResultSuccess;
 }
 

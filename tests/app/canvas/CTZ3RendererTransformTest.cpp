@@ -12,6 +12,9 @@
 #include "framework/core/gAlloc.h"
 #include "tests/support/CanvasRender.h"
 #include "tests/support/PaintCells.h"
+#include "tests/support/CanvasDoubles.h"
+#include "tests/support/PendingPieces.h"
+#include "framework/widgets/core/CWidget.h"
 
 using testsupport::RenderCanvas;
 
@@ -336,6 +339,86 @@ TEST(CTZ3RendererTransform, CoarseDragStepsKeepTheirTilesForTheNextStep)
         int32_t differing = 0;
         for (size_t j = 0; j < expected.size(); ++j) differing += shown[i][j] != expected[j];
         EXPECT_EQ(differing, 0) << "the step to " << steps[i].x << ", " << steps[i].y << " coarse cells";
+    }
+}
+
+// At rest after a drag the preview settles the part the view shows first, exact, then the rest: every
+// moved cell at once and the pixels outside the view as pieces of the canvas's pending render. A view
+// that shows most of the canvas gets the whole at once.
+TEST(CTZ3RendererTransform, AtRestThePartInViewIsExactFirstThenTheRestFollows)
+{
+    struct Case {
+        const char* name;
+        float zoom;
+        gCRect canvasRect; // where the canvas lies in the view
+        int32_t viewW, viewH;
+        int32_t coarse;    // the drag step's
+        int32_t stepsToWhole; // settle steps until the preview is no longer rough
+        bool restPending;     // pixels outside the view left for later
+    };
+    const Case cases[] = {
+        {"a coarse step at a half, the view on a corner", 0.5f, {-40, -30, 111, 102}, 100, 80, 2, 2, true},
+        {"a step at 100 %, the view on the middle", 1.0f, {-60, -50, 241, 213}, 150, 120, 1, 1, true},
+        {"a coarse step at a half, most of the canvas in view", 0.5f, {0, 0, 151, 132}, 140, 120, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Painting p;
+        CWidget view;
+        ASSERT_EQ(view.SetSize(c.viewW, c.viewH, 0), 0);
+        // The canvas shows through the view into the painting's own output, its pieces rendered by
+        // the same renderer.
+        testsupport::CanvasHostDouble host;
+        host.renderer = &p.renderer;
+        struct Bound {
+            CCanvas& canvas;
+            ~Bound() { canvas.view = nullptr, canvas.image = nullptr, canvas.SetHost(nullptr); }
+        } bound{p.canvas};
+        p.canvas.SetHost(&host);
+        p.canvas.view = &view;
+        p.canvas.image = &p.output;
+        p.canvas.zoom = c.zoom;
+        p.canvas.canvasRect = c.canvasRect;
+        p.canvas.shownFirstMinRest = 0; // this small canvas counts as a large painting
+        CTZ3Renderer& renderer = p.renderer;
+        renderer.transform.angle = 0.03f;
+        renderer.transform.x = 7.5f;
+        renderer.transform.y = -4.0f;
+        float record[6];
+        renderer.GetLayerRecord(record);
+        const std::vector<uint32_t> applied = AppliedPicture(record, {0});
+
+        // Junk where nothing rendered since the drag's step.
+        const gCRect shown = CTZ3Renderer::VisibleCanvasArea(p.canvas);
+        ASSERT_EQ(renderer.PreviewTransform(&p.output, &p.canvas, 0, &shown, c.coarse), 0);
+        ASSERT_TRUE(renderer.IsTransformPreviewRough());
+        if (c.coarse > 1) CImNav(&p.output, nullptr).Fill(testsupport::kUnrenderedPixel);
+        const auto inView = [&](int32_t i) {
+            const int32_t x = i % kW, y = i / kW;
+            return x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom;
+        };
+        const auto differing = [&](bool view) {
+            const std::vector<uint32_t> now = p.Pixels();
+            int32_t n = 0;
+            for (int32_t i = 0; i < kW * kH; ++i) n += inView(i) == view && now[size_t(i)] != applied[size_t(i)];
+            return n;
+        };
+
+        for (int32_t step = 1; step <= c.stepsToWhole; ++step) {
+            bool viewChanged = false;
+            ASSERT_EQ(renderer.SettleTransformPreview(&p.output, &p.canvas, &viewChanged), 0);
+            // Only a coarse picture's place is taken by the exact one; the rest is out of view.
+            EXPECT_EQ(viewChanged, step == 1 && c.coarse > 1) << "step " << step;
+            int32_t factor = 0;
+            EXPECT_EQ(renderer.CoarsePicture(&factor), nullptr) << "step " << step;
+            EXPECT_EQ(differing(true), 0) << "the part in view after step " << step;
+            EXPECT_EQ(renderer.IsTransformPreviewRough(), step < c.stepsToWhole) << "step " << step;
+        }
+        EXPECT_EQ(p.canvas.HasPendingRender(), c.restPending);
+        if (c.restPending) EXPECT_GT(differing(false), 0) << "the rest was rendered at once";
+        ASSERT_EQ(p.canvas.FinishPendingRender(), 0);
+        EXPECT_EQ(differing(false), 0) << "the rest, once its pieces are rendered";
+        EXPECT_EQ(differing(true), 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/CCanvas.h"
 #include "app/document/CEKXBackbone.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/startup/CEKXApp.h"
@@ -166,6 +167,9 @@ public:
         gSetResourceFallback(kResourceFallbackApplication, &systemResourceFile, &systemResourceIndex);
     }
 
+    bool IsPrimaryButtonHeld() override { return buttonHeld; }
+
+    bool buttonHeld = false;
     bool makeBackdrop = true;
     bool makeBackbone = true;
     int32_t unit = 0;
@@ -331,6 +335,34 @@ TEST_F(StartFixture, StartMakesAPaintingOfTheWindowsSizeAndWaits)
     EXPECT_EQ(made.height, main->root->GetHeight());
     EXPECT_EQ(made.name, "Untitled");
     EXPECT_EQ(made.unit, 2);
+}
+
+// The rest of a render that showed the view first is done a piece a tick, but not while a drag holds
+// the button: the program then sleeps until the release instead of ticking for nothing.
+TEST_F(StartFixture, PendingPiecesWaitForTheButtonWithoutTicking)
+{
+    app.OpenSystemResources(systemGrf);
+    ASSERT_EQ(app.OnStart(gCString()), kResultSuccess);
+    CCanvas* canvas = app.GetBackbone() ? app.GetBackbone()->GetCanvas() : nullptr;
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->image, nullptr);
+    ASSERT_GT(canvas->width, 2);
+    canvas->pendingStepPixels = 1;
+    canvas->pendingRender.Set({0, 0, canvas->width, canvas->height}, {0, 0, canvas->width, 1});
+    const int64_t pending = canvas->pendingRender.Pixels();
+    ASSERT_GT(pending, 0);
+
+    app.buttonHeld = true;
+    EXPECT_EQ(app.OnNextTickDue(), CAppBase::kNoTickDue);
+    ASSERT_EQ(app.OnIdle(), kResultSuccess);
+    EXPECT_EQ(canvas->pendingRender.Pixels(), pending) << "a piece was rendered under the held button";
+
+    app.buttonHeld = false;
+    EXPECT_EQ(app.OnNextTickDue(), 0u);
+    ASSERT_EQ(app.OnIdle(), kResultSuccess);
+    EXPECT_LT(canvas->pendingRender.Pixels(), pending);
+    canvas->pendingRender.Clear();
+    EXPECT_EQ(app.OnNextTickDue(), CAppBase::kNoTickDue);
 }
 
 TEST_F(StartFixture, SplashWaitSurvivesTheCounterWrapping)

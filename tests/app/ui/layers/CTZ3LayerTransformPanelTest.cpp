@@ -541,41 +541,68 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
 }
 
 // A pointer held still costs no processor time: the drag sleeps until the rest is long enough for the
-// exact preview, ticks once for it, and then sleeps until input comes.
+// exact preview, ticks once for it, and then sleeps until input comes. With only part of the painting
+// in view, that tick shows the part in view exact (the coarse picture gone, the preview still rough)
+// and the very next one makes the rest of the cells, before the drag sleeps again.
 TEST_F(LayerTransformPanelTest, AHeldPointerAtRestSleepsUntilThePreviewIsDue)
 {
-    HeldDragStage stage(*this);
-    ASSERT_TRUE(stage.ready);
-    tztest::PaneApp& app = s.stage.app;
-    app.steps = {{120, 110, true}, {124, 111, true}, {131, 113, true}, {140, 118, true}};
-    const size_t rested = app.steps.size();
-    app.steps.resize(rested + 20, app.steps.back());
-    platform::FakeClock& clock = s.stage.clock;
-    // The panes' own animations (the panel's showing among them) have come to rest.
-    clock.Advance(60000);
-    ASSERT_FALSE(gCAnimated::AnyMoving(clock.Milliseconds()));
-    uint32_t restStart = 0;
-    uint32_t exactAt = 0;
-    int32_t ticksInFirstSecond = 0;
-    app.onTick = [&] {
-        stage.pen.Ticked();
-        EXPECT_EQ(s.backdrop->DispatchHeartbeat(), 0);
-        if (app.index == rested) restStart = clock.Milliseconds();
-        if (restStart == 0) return;
-        if (clock.Milliseconds() - restStart < 1000) ++ticksInFirstSecond;
-        if (exactAt == 0 && !stage.painting.renderer.IsTransformPreviewRough()) exactAt = clock.Milliseconds();
+    struct Case {
+        const char* name;
+        gCRect canvasRect; // where the painting lies in the view, at a quarter
+        bool viewFirst;
     };
-    CWidget* handled = nullptr;
-    const gCPoint press{120, 110};
-    ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
-    app.onTick = nullptr;
-    ASSERT_NE(restStart, 0u);
-    ASSERT_NE(exactAt, 0u) << "the preview never became exact";
-    // The steps before the rest were rough (a quarter of the painting in view).
-    EXPECT_GE(exactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds);
-    EXPECT_LE(exactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds + 20);
-    // The tick that starts the rest, the one for the exact preview, and none while nothing is due.
-    EXPECT_LE(ticksInFirstSecond, 3);
+    const Case cases[] = {
+        {"the whole painting in view", {100, 100, 160, 145}, false},
+        {"the lower right of the painting in view", {-30, -20, 30, 25}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldDragStage stage(*this);
+        ASSERT_TRUE(stage.ready);
+        stage.c.canvasRect = c.canvasRect;
+        tztest::PaneApp& app = s.stage.app;
+        app.index = 0;
+        app.steps = {{120, 110, true}, {124, 111, true}, {131, 113, true}, {140, 118, true}};
+        const size_t rested = app.steps.size();
+        app.steps.resize(rested + 20, app.steps.back());
+        platform::FakeClock& clock = s.stage.clock;
+        // The panes' own animations (the panel's showing among them) have come to rest.
+        clock.Advance(60000);
+        ASSERT_FALSE(gCAnimated::AnyMoving(clock.Milliseconds()));
+        CTZ3Renderer& renderer = stage.painting.renderer;
+        uint32_t restStart = 0;
+        uint32_t viewExactAt = 0;
+        uint32_t wholeAt = 0;
+        bool roughWithTheViewExact = false;
+        int32_t ticksInFirstSecond = 0;
+        app.onTick = [&] {
+            stage.pen.Ticked();
+            EXPECT_EQ(s.backdrop->DispatchHeartbeat(), 0);
+            if (app.index == rested) restStart = clock.Milliseconds();
+            if (restStart == 0) return;
+            if (clock.Milliseconds() - restStart < 1000) ++ticksInFirstSecond;
+            int32_t factor = 0;
+            if (viewExactAt == 0 && renderer.CoarsePicture(&factor) == nullptr) {
+                viewExactAt = clock.Milliseconds();
+                roughWithTheViewExact = renderer.IsTransformPreviewRough();
+            }
+            if (wholeAt == 0 && !renderer.IsTransformPreviewRough()) wholeAt = clock.Milliseconds();
+        };
+        CWidget* handled = nullptr;
+        const gCPoint press{120, 110};
+        ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
+        app.onTick = nullptr;
+        ASSERT_NE(restStart, 0u);
+        ASSERT_NE(viewExactAt, 0u) << "the view never showed the exact preview";
+        ASSERT_NE(wholeAt, 0u) << "the preview never became whole";
+        // The steps before the rest were rough (coarse, at a quarter).
+        EXPECT_GE(viewExactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds);
+        EXPECT_LE(viewExactAt - restStart, CTZ3LayerTransformPanel::kRestMilliseconds + 20);
+        EXPECT_EQ(roughWithTheViewExact, c.viewFirst) << "the part in view and the rest";
+        EXPECT_LE(wholeAt - viewExactAt, 20u) << "the rest waited for another rest";
+        // The tick that starts the rest, the ones for the exact preview, and none while nothing is due.
+        EXPECT_LE(ticksInFirstSecond, c.viewFirst ? 4 : 3);
+    }
 }
 
 // A press the program takes only once the pointer has moved on (a busy moment): the layer follows
