@@ -387,8 +387,7 @@ int32_t CCanvas::RenderAllShownFirst()
     if (int64_t(whole.right) * int64_t(whole.bottom) - inView < shownFirstMinRest)
         return renderer->RenderCanvas(image, this, 1, kRenderAllChecker, nullptr, 0);
     if (int32_t rc = renderer->RenderArea(image, this, shown)) return rc;
-    pendingRender.Set(whole, shown);
-    return kResultSuccess;
+    return RenderLaterOutside(shown);
 }
 
 int32_t CCanvas::RenderLaterOutside(const gCRect& rendered)

@@ -4,9 +4,10 @@
 // preview or composite) opens one DecodeBudget for it on the stack, sized from what a sound file of
 // that kind can need. Every decoder charges the budgets open on its thread as it works, where its
 // loop runs: the pixels of each row it decodes, once for every scan or pass that walks it, and whole
-// tiles where an image is tiled (with the bytes read of each strip or tile, which strips may share). A decoder whose charge finds a budget spent stops with kCodecBadData,
-// which the read treats as damage. A decode started with no budget open gets one of
-// kDefaultDecodeWork of its own, so a road added later is bounded without anyone remembering it.
+// tiles where an image is tiled (with the bytes read of each strip or tile, which strips may share).
+// A decoder whose charge finds a budget spent stops with kCodecBadData, which the read treats as
+// damage. A decode started with no budget open gets one of kDefaultDecodeWork of its own, so a road
+// added later is bounded without anyone remembering it.
 #include <cstdint>
 #include <optional>
 
