@@ -1,6 +1,7 @@
 #include "framework/platform/DecodeBudget.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "framework/platform/ImageCodecsInternal.h"
 
@@ -9,6 +10,7 @@ namespace platform {
 namespace {
 
 thread_local DecodeBudget* innermost = nullptr;
+std::atomic<int64_t> asked{0};
 
 } // namespace
 
@@ -26,8 +28,10 @@ DefaultDecodeBudget::DefaultDecodeBudget(int64_t work)
 bool ChargeDecodeWork(int64_t work)
 {
     work = std::max<int64_t>(work, 0);
+    asked.fetch_add(work, std::memory_order_relaxed);
     bool within = true;
     for (DecodeBudget* budget = innermost; budget; budget = budget->outer_) {
+        if (budget->spent_) budget->askedPastSpent_ += work;
         if (work > budget->left_) budget->spent_ = true;
         budget->left_ = std::max<int64_t>(budget->left_ - work, 0);
         within = within && !budget->spent_;
@@ -36,5 +40,7 @@ bool ChargeDecodeWork(int64_t work)
     if (within) codecs::CountDecodeWork(work);
     return within;
 }
+
+int64_t DecodeWorkAsked() { return asked.load(std::memory_order_relaxed); }
 
 } // namespace platform

@@ -28,6 +28,9 @@ public:
     int64_t Left() const { return left_; }
     // Whether a charge went past this budget.
     bool Spent() const { return spent_; }
+    // The work charged to this budget after the charge that found it spent: a decoder stops there, so
+    // anything here is a decoder that walked on (a charge of 0, which only asks, adds nothing).
+    int64_t AskedPastSpent() const { return askedPastSpent_; }
 
     // The innermost budget open on this thread, or null.
     static DecodeBudget* Current();
@@ -36,6 +39,7 @@ private:
     friend bool ChargeDecodeWork(int64_t work);
     int64_t left_ = 0;
     bool spent_ = false;
+    int64_t askedPastSpent_ = 0;
     DecodeBudget* outer_ = nullptr;
 };
 
@@ -52,5 +56,10 @@ private:
 // Charges work to every budget open on this thread: false when one of them is spent, and the decoder
 // stops. Work every budget took is added to the count CodecDecodeWork reports. A charge of 0 only asks.
 [[nodiscard]] bool ChargeDecodeWork(int64_t work);
+
+// The work decoders have asked the budgets for since the program started, granted or not: a decoder
+// that goes on charging past a spent budget shows here, where CodecDecodeWork counts only what was
+// granted. For tests and fuzz targets.
+int64_t DecodeWorkAsked();
 
 } // namespace platform

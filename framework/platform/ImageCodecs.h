@@ -111,6 +111,9 @@ struct CodecImage {
     PixelFormat format = PixelFormat::kArgb32;
     int32_t dpiX = 0; // resolution in pixels per inch; 0 when the file has none
     int32_t dpiY = 0;
+    // The stream ended before the image's data did: the decoder filled in the rest (a JPEG's missing
+    // blocks come out grey), and the caller should say the picture was cut short.
+    bool cutShort = false;
     std::vector<uint8_t> pixels;
     // When set, the decoder asks it for the rows in place of pixels once the header has given the
     // size: width x height of that format, packed (width x bytes per pixel apart) and zeroed; null

@@ -33,6 +33,7 @@ struct Source {
     CodecStream* stream = nullptr;
     JOCTET* buffer = nullptr;
     bool ioFailed = false;
+    bool endedEarly = false; // the stream ended before the library met the image's end
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -43,6 +44,7 @@ boolean FillInput(j_decompress_ptr info)
     const int64_t n = source->stream->Read(source->buffer, int64_t(kBufferSize));
     if (n <= 0) {
         if (n < 0) source->ioFailed = true;
+        source->endedEarly = true;
         // A file that ends early: end it with an EOI marker, as the library's own sources do.
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -122,9 +124,22 @@ struct DecodeState {
     int32_t result = kCodecBadData;
 };
 
+// The share of the image's blocks a scan carries, as scanBlocks / allBlocks: a scan of one of four
+// like components walks a quarter of what a scan of all of them walks.
+void ScanShare(const jpeg_decompress_struct& info, int64_t* scanBlocks, int64_t* allBlocks)
+{
+    *scanBlocks = 0, *allBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        *allBlocks += int64_t(info.comp_info[c].h_samp_factor) * info.comp_info[c].v_samp_factor;
+    for (int c = 0; c < info.comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        if (const jpeg_component_info* comp = info.cur_comp_info[c])
+            *scanBlocks += int64_t(comp->h_samp_factor) * comp->v_samp_factor;
+    if (*allBlocks < 1 || *scanBlocks < 1 || *scanBlocks > *allBlocks) *scanBlocks = *allBlocks = 1;
+}
+
 // Charges the image rows the library has read of the current scan since the last charge: it reads a
 // scan a band of rows (an iMCU row) at a time, and every scan walks the image again, whether it
-// carries data or not. False once the budget is spent.
+// carries data or not, the scan's share of the image's blocks. False once the budget is spent.
 bool ChargeRows(DecodeState* s)
 {
     const jpeg_decompress_struct& info = s->info;
@@ -135,7 +150,11 @@ bool ChargeRows(DecodeState* s)
     const int64_t band = int64_t(info.max_v_samp_factor) * DCTSIZE;
     const int64_t rows = std::min<int64_t>(int64_t(info.input_iMCU_row) * band, info.image_height);
     if (rows <= s->rowsCharged) return !s->spent;
-    const bool within = ChargeDecodeWork((rows - s->rowsCharged) * int64_t(info.image_width));
+    int64_t scanBlocks = 1, allBlocks = 1;
+    ScanShare(info, &scanBlocks, &allBlocks);
+    const int64_t w = info.image_width;
+    const int64_t work = rows * w * scanBlocks / allBlocks - s->rowsCharged * w * scanBlocks / allBlocks;
+    const bool within = ChargeDecodeWork(work);
     s->rowsCharged = rows;
     s->spent = s->spent || !within;
     return within;
@@ -225,6 +244,7 @@ void RunDecode(DecodeState* s)
     }
     // The last band's rows are charged before the image counts as read.
     s->result = ChargeRows(s) ? kCodecOk : kCodecBadData;
+    s->out->cutShort = s->source.endedEarly;
 }
 
 struct EncodeState {

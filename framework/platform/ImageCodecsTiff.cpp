@@ -100,10 +100,19 @@ bool PaintersCompression(uint16_t compression)
     }
 }
 
+// The sides of the image a strip or tile codes, rounded up to the 16-pixel blocks a JPEG frame may
+// be padded to.
+struct StrileSides {
+    int64_t w = 0;
+    int64_t h = 0;
+};
+
 // How many times libtiff's JPEG decoder walks a strip or tile: once for every scan of the JPEG
 // stream it holds, which is read here first (marker segments and entropy-coded data are walked, not
-// decoded). 0 for a stream the decoders refuse: arithmetic coding, or more scans than kCodecMostScans.
-int64_t JpegWalks(const std::vector<uint8_t>& raw)
+// decoded). 0 for a stream the decoders refuse: arithmetic coding, more scans than kCodecMostScans,
+// or a frame larger than the strip or tile it codes (libtiff would decode every scan of the whole
+// frame before taking the strip's rows from it).
+int64_t JpegWalks(const std::vector<uint8_t>& raw, StrileSides most)
 {
     const size_t n = raw.size();
     int64_t scans = 0;
@@ -125,6 +134,12 @@ int64_t JpegWalks(const std::vector<uint8_t>& raw)
         const size_t length = size_t(raw[i] << 8 | raw[i + 1]);
         // Arithmetic-coded frames: 0xC9..0xCB and 0xCD..0xCF.
         if ((marker >= 0xC9 && marker <= 0xCB) || (marker >= 0xCD && marker <= 0xCF)) return 0;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            // Start of frame: length, precision, height, width.
+            if (i + 7 > n) return 0;
+            const int64_t frameH = raw[i + 3] << 8 | raw[i + 4], frameW = raw[i + 5] << 8 | raw[i + 6];
+            if (frameW > most.w || frameH > most.h) return 0;
+        }
         i += length;
         if (marker == 0xDA) {
             if (++scans > kCodecMostScans) return 0;
@@ -137,8 +152,9 @@ int64_t JpegWalks(const std::vector<uint8_t>& raw)
     return std::max<int64_t>(scans, 1);
 }
 
-// The walks of strip or tile number strile: 1 unless it is JPEG-compressed; 0 when it is refused.
-int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t strile)
+// The walks of strip or tile number strile, whose image is at most most: 1 unless it is
+// JPEG-compressed; 0 when it is refused.
+int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t strile, StrileSides most)
 {
     if (compression != COMPRESSION_JPEG) return 1;
     const uint64_t bytes = TIFFGetStrileByteCount(tiff, strile);
@@ -149,7 +165,8 @@ int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint3
                                            : TIFFReadRawStrip(tiff, strile, raw.data(), tmsize_t(bytes));
     if (got < 0) return 0;
     raw.resize(size_t(got));
-    return JpegWalks(raw);
+    const auto padded = [](int64_t side) { return (side + 15) / 16 * 16; };
+    return JpegWalks(raw, {padded(most.w), padded(most.h)});
 }
 
 // The bytes libtiff reads of strip or tile number strile: its byte count, no more than the file holds.
@@ -162,8 +179,9 @@ int64_t StrileBytes(TIFF* tiff, CodecStream& stream, uint32_t strile)
 // Charges the work of decoding the strips or tiles that hold rows [row, row + rows) of the image,
 // every one of them whole, once for every plane and every walk of it, and the bytes read of each
 // (charged before they are read): false when one is refused or the budget is spent, and nothing of
-// them may be decoded.
-bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t row, uint32_t rows)
+// them may be decoded. A strip codes the image's width and rowsPerStrip rows.
+bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t rowsPerStrip, uint32_t row,
+                uint32_t rows)
 {
     uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
@@ -174,16 +192,19 @@ bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t 
             uint32_t tw = 0, th = 0;
             TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+            // A tile's sides count as a header's do, at most what a decoder takes, so that the
+            // product of walks and sides cannot overflow.
+            const StrileSides tile{std::min<int64_t>(tw, kCodecMaxPixels), std::min<int64_t>(th, kCodecMaxPixels)};
             for (uint32_t x = 0; x < w; x += tw) {
-                const uint32_t tile = TIFFComputeTile(tiff, x, row, 0, plane);
-                if (!ChargeDecodeWork(StrileBytes(tiff, stream, tile))) return false;
-                const int64_t walks = StrileWalks(tiff, stream, compression, tile);
-                if (walks == 0 || !ChargeDecodeWork(walks * tw * th)) return false;
+                const uint32_t index = TIFFComputeTile(tiff, x, row, 0, plane);
+                if (!ChargeDecodeWork(StrileBytes(tiff, stream, index))) return false;
+                const int64_t walks = StrileWalks(tiff, stream, compression, index, tile);
+                if (walks == 0 || !ChargeDecodeWork(walks * tile.w * tile.h)) return false;
             }
         } else {
             const uint32_t strip = TIFFComputeStrip(tiff, row, plane);
             if (!ChargeDecodeWork(StrileBytes(tiff, stream, strip))) return false;
-            const int64_t walks = StrileWalks(tiff, stream, compression, strip);
+            const int64_t walks = StrileWalks(tiff, stream, compression, strip, {w, rowsPerStrip});
             if (walks == 0 || !ChargeDecodeWork(walks * w * rows)) return false;
         }
     }
@@ -216,9 +237,16 @@ int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 
 } // namespace
 
+// The most bytes the entries of the first directory may hold beside the directory: libtiff reads and
+// keeps the data of every entry, and nothing stops many entries naming the same bytes. Sound files
+// hold each entry's data once (strip tables, a colour profile, text), well within this.
+constexpr int64_t kMostDirectoryDataBytes = int64_t(16) << 20;
+
+// Walks the first directory as libtiff will read it, before libtiff opens it: the image's sides
+// (from entries of one value, of any integer type libtiff takes for them), and the data of its
+// entries, which must add up to no more than the file holds nor kMostDirectoryDataBytes.
 int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
 {
-    // The width and height entries of the first directory, as the decoder reads it.
     const int64_t base = stream.Tell();
     if (base < 0) return kCodecReadWriteFailed;
     uint8_t head[8];
@@ -230,23 +258,38 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
         return little ? uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)
                       : (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     };
+    const int64_t length = stream.Length();
     const int64_t directory = base + u32(head + 4);
     uint8_t countBytes[2];
     if (int32_t rc = ReadHeaderAt(stream, directory, countBytes, 2)) return rc;
     const uint32_t count = u16(countBytes);
+    std::vector<uint8_t> entries(size_t(count) * 12);
+    if (int32_t rc = ReadHeaderAt(stream, directory + 2, entries.data(), int64_t(entries.size()))) return rc;
+    const int64_t most = length < 0 ? kMostDirectoryDataBytes : std::min(length - base, kMostDirectoryDataBytes);
+    int64_t data = 0;
     *w = -1, *h = -1;
-    for (uint32_t i = 0; i < count && (*w < 0 || *h < 0); ++i) {
-        uint8_t e[12];
-        if (int32_t rc = ReadHeaderAt(stream, directory + 2 + 12 * int64_t(i), e, sizeof e)) return rc;
-        const uint32_t tag = u16(e);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = entries.data() + size_t(i) * 12;
+        const uint32_t tag = u16(e), type = u16(e + 2), values = u32(e + 4);
+        // Bytes per value of each field type (0: a type libtiff passes over).
+        static constexpr uint8_t kTypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+        const int64_t bytes = type < 19 ? int64_t(values) * kTypeBytes[type] : 0;
+        if (bytes > 4) data += bytes;
+        if (data > most) return kCodecBadData;
         if (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) continue;
-        const uint32_t type = u16(e + 2);
-        if (u32(e + 4) < 1) return kCodecBadData;
-        int64_t value;
-        if (type == TIFF_SHORT) value = u16(e + 8);
-        else if (type == TIFF_LONG) value = u32(e + 8);
-        else return kCodecBadData;
-        (tag == TIFFTAG_IMAGEWIDTH ? *w : *h) = value;
+        int64_t& side = tag == TIFFTAG_IMAGEWIDTH ? *w : *h;
+        // One value, given once; a second entry for the same side is not a file to guess about.
+        if (values != 1 || side >= 0) return kCodecBadData;
+        switch (type) {
+        case TIFF_BYTE: side = e[8]; break;
+        case TIFF_SBYTE: side = int8_t(e[8]); break;
+        case TIFF_SHORT: side = u16(e + 8); break;
+        case TIFF_SSHORT: side = int16_t(u16(e + 8)); break;
+        case TIFF_LONG: side = u32(e + 8); break;
+        case TIFF_SLONG: side = int32_t(u32(e + 8)); break;
+        default: return kCodecBadData;
+        }
+        if (side < 1) return kCodecBadData;
     }
     return *w < 0 || *h < 0 ? kCodecBadData : kCodecOk;
 }
@@ -254,6 +297,11 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
 int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
 {
     OffsetStream stream(outer);
+    // The first directory is bounded before libtiff reads it, and must give the sides the size
+    // reader gives.
+    int64_t headerW = 0, headerH = 0;
+    if (int32_t rc = ReadSizeTiff(stream, &headerW, &headerH)) return rc;
+    if (!stream.Seek(0)) return kCodecReadWriteFailed;
     TiffCloser closer{Open(stream, "rm")};
     TIFF* tiff = closer.tiff;
     if (!tiff) return kCodecBadData;
@@ -263,6 +311,7 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     if (!PaintersCompression(compression)) return kCodecBadData;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h)) return kCodecBadData;
+    if (w != headerW || h != headerH) return kCodecBadData;
     if (int32_t rc = CheckSize(w, h)) return rc;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
@@ -293,19 +342,41 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     const bool direct = !TIFFIsTiled(tiff) && (planar == PLANARCONFIG_CONTIG || spp == 1) &&
                         ((grey && (spp == 1 || spp == 2)) || (rgb && (spp == 3 || spp == 4)));
     const bool grey16 = direct && grey && spp == 1 && bps == 16 && want == PixelFormat::kGrey16;
-    if (direct && (bps == 8 || grey16)) {
+    // 16-bit CMYK (what common tools write for CMYK), which libtiff's RGBA reader does not take: its
+    // samples are scaled to 8 bits and turned into colour as that reader turns 8-bit CMYK.
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+    const bool cmyk16 = !TIFFIsTiled(tiff) && planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_SEPARATED &&
+                        inkSet == INKSET_CMYK && (spp == 4 || spp == 5) && bps == 16;
+    if ((direct && (bps == 8 || grey16)) || cmyk16) {
         const PixelFormat format = grey16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
         if (int32_t rc = Allocate(out, w, h, format)) return rc;
         const tmsize_t lineBytes = TIFFScanlineSize(tiff);
         if (lineBytes < tmsize_t(w) * spp * (bps / 8)) return kCodecBadData;
         std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
         for (uint32_t y = 0; y < h; ++y) {
-            if (y % band == 0 && !ChargeRows(tiff, stream, compression, w, y, std::min(band, h - y)))
+            if (y % band == 0 && !ChargeRows(tiff, stream, compression, w, band, y, std::min(band, h - y)))
                 return kCodecBadData;
             if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) return kCodecBadData;
             uint8_t* d = out.Rows() + size_t(y) * w * BytesPerPixel(format);
             if (grey16) {
                 std::memcpy(d, line.data(), size_t(w) * 2);
+                continue;
+            }
+            if (cmyk16) {
+                for (uint32_t x = 0; x < w; ++x) {
+                    uint8_t ink[4];
+                    for (int i = 0; i < 4; ++i) {
+                        uint16_t v;
+                        std::memcpy(&v, line.data() + (size_t(x) * spp + size_t(i)) * 2, 2);
+                        ink[i] = uint8_t((uint32_t(v) + 128) / 257);
+                    }
+                    const uint32_t k = 255u - ink[3];
+                    d[4 * x + 2] = uint8_t(k * (255u - ink[0]) / 255u);
+                    d[4 * x + 1] = uint8_t(k * (255u - ink[1]) / 255u);
+                    d[4 * x] = uint8_t(k * (255u - ink[2]) / 255u);
+                    d[4 * x + 3] = 0xFF;
+                }
                 continue;
             }
             for (uint32_t x = 0; x < w; ++x) {
@@ -340,7 +411,7 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
         const bool flip = FlipsRows(image.orientation);
         for (uint32_t y = 0; y < h; y += band) {
             const uint32_t rows = std::min(band, h - y);
-            if (!ChargeRows(tiff, stream, compression, w, y, rows)) return kCodecBadData;
+            if (!ChargeRows(tiff, stream, compression, w, band, y, rows)) return kCodecBadData;
             image.row_offset = int(y);
             image.col_offset = 0;
             if (!TIFFRGBAImageGet(&image, raster + size_t(flip ? h - y - rows : y) * w, w, rows)) return kCodecBadData;

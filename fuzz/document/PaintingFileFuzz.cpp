@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                           gPaintingReadWork(document.width, document.height, true));
     if (readWork > budget + kShares * platform::kCodecMaxPixels) __builtin_trap();
     if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
-    if (codecs.work > codecs.mostWork || codecs.overspent > 0) __builtin_trap();
+    if (codecs.work > codecs.mostWork || codecs.overspent > 0 || codecs.walkedOn > 0) __builtin_trap();
     if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();
     return 0;
 }

@@ -2,7 +2,8 @@
 // One decoder of the platform's image codecs over untrusted bytes: whatever it returns, a success
 // must come with pixels of the size it reports. The decode runs under a budget of the work granted
 // for the size its header gives (none when the header cannot be read): a decoder that charges past it
-// must stop, and one that succeeds with its budget spent is a finding.
+// must stop, and one that succeeds with its budget spent, or charges on after the charge that found it
+// spent, is a finding.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,7 @@ int RunDecoder(const uint8_t* data, size_t size, Decode decode)
     platform::CodecImage image;
     const int32_t rc = decode(stream, image);
     if (rc == platform::kCodecOk && budget.Spent()) __builtin_trap();
+    if (budget.AskedPastSpent() > 0) __builtin_trap();
     if (rc == platform::kCodecOk &&
         image.pixels.size() != size_t(image.width) * size_t(image.height) * size_t(platform::BytesPerPixel(image.format)))
         __builtin_trap();

@@ -3,7 +3,8 @@
 // each image's header announces (what a caller charges, whether the decode then succeeds or not), the
 // work the decoders really do (platform::CodecDecodeWork) and the work granted them for those headers
 // (GrantedDecodeWork). Each counted decode runs under a DecodeBudget of what it is granted, so the
-// work never exceeds it; a decode that succeeds all the same, its budget spent, is counted apart.
+// work never exceeds it; a decode that succeeds all the same, its budget spent, is counted apart, and
+// so is one that goes on charging after its budget was spent (a decoder that walked on).
 #include <algorithm>
 #include <cstdint>
 
@@ -35,6 +36,7 @@ public:
         const int32_t rc = ImageCodecs::Decode(stream, want, out);
         work += platform::CodecDecodeWork() - before;
         if (rc == platform::kCodecOk && budget.Spent()) ++overspent;
+        if (budget.AskedPastSpent() > 0) ++walkedOn;
         return rc;
     }
 
@@ -44,6 +46,7 @@ public:
     int64_t work = 0;
     int64_t mostWork = 0;  // the work granted for those headers
     int32_t overspent = 0; // decodes that succeeded past their budget
+    int32_t walkedOn = 0;  // decodes that went on charging after their budget was spent
 };
 
 // The built-in codecs as if every image walked its tiled pixels scans times, each walk charged to

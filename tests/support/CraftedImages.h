@@ -76,6 +76,64 @@ inline CraftedBytes ProgressiveJpeg(int w, int h, int components, int scans, uin
     return b;
 }
 
+// One entry of a little-endian TIFF's first directory, its value (or the offset of its values) as
+// given, or one of the places TiffOf fills in.
+struct TiffEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+constexpr uint32_t kTiffData = 0xFFFFFFFF;   // the offset of the data
+constexpr uint32_t kTiffExtras = 0xFFFFFFFE; // the offset of `extras` 16-bit values, before the data
+
+// A little-endian TIFF: the header, the first directory of the entries given (in that order), the
+// extras values, then the data.
+inline CraftedBytes TiffOf(const std::vector<TiffEntry>& entries, const CraftedBytes& data, uint32_t extras = 0)
+{
+    const uint32_t extrasAt = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
+    const uint32_t dataAt = extrasAt + 2 * extras;
+    CraftedBytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    PutLE(b, uint32_t(entries.size()), 2);
+    for (const TiffEntry& e : entries) {
+        PutLE(b, e.tag, 2);
+        PutLE(b, e.type, 2);
+        PutLE(b, e.count, 4);
+        PutLE(b, e.value == kTiffData ? dataAt : e.value == kTiffExtras ? extrasAt : e.value, 4);
+    }
+    PutLE(b, 0, 4);
+    b.resize(dataAt, 0);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// A progressive JPEG of w x h with `components` components of one sample each (4: CMYK) in the scans
+// a common encoder's standard progression writes for them: the DC coefficients of all components
+// first, then each component's AC coefficients alone in a first and a refining pass of two bands, the
+// DC refinement of all components, and each component's last AC refinement: 18 scans for four
+// components. No scan carries data, as in ProgressiveJpeg.
+inline CraftedBytes StandardProgressionJpeg(int w, int h, int components)
+{
+    CraftedBytes b = ProgressiveJpeg(w, h, components, 1);
+    b.resize(b.size() - 2); // the end marker comes last
+    const auto scan = [&](int first, int count, int ss, int se, int ah, int al) {
+        b.insert(b.end(), {0xFF, 0xDA});
+        PutBE16(b, uint32_t(6 + 2 * count));
+        b.push_back(uint8_t(count));
+        for (int c = first; c < first + count; ++c) b.insert(b.end(), {uint8_t(c), 0x00});
+        b.insert(b.end(), {uint8_t(ss), uint8_t(se), uint8_t(ah << 4 | al)});
+    };
+    // The first scan (DC of every component, full precision) is ProgressiveJpeg's: its successive
+    // approximation is rewritten to the standard's first bit.
+    const size_t firstScanAl = b.size() - 1;
+    b[firstScanAl] = 0x01;
+    for (int c = 1; c <= components; ++c) scan(c, 1, 1, 5, 0, 2);
+    for (int c = 1; c <= components; ++c) scan(c, 1, 6, 63, 0, 2);
+    for (int c = 1; c <= components; ++c) scan(c, 1, 1, 63, 2, 1);
+    scan(1, components, 0, 0, 1, 0);
+    for (int c = 1; c <= components; ++c) scan(c, 1, 1, 63, 1, 0);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
 // A grey little-endian TIFF of w x h held in one uncompressed tile of tw x th, or in one strip when tw
 // is 0, its pixels spp samples of the given bits (the samples past the first unspecified extras). Or
 // its one strip holds the data given, under the compression given.
@@ -85,14 +143,9 @@ inline CraftedBytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint3
     const bool tiled = tw > 0;
     const uint32_t dataBytes =
         strip.empty() ? (tiled ? tw : w) * (tiled ? th : h) * spp * bits / 8 : uint32_t(strip.size());
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t count, value;
-    };
-    constexpr uint32_t kData = 0xFFFFFFFF, kExtras = 0xFFFFFFFE; // places filled in below
-    std::vector<Entry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits},
-                                  {259, 3, 1, strip.empty() ? 1 : compression}, {262, 3, 1, 1}};
-    if (!tiled) entries.push_back({273, 4, 1, kData});
+    std::vector<TiffEntry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits},
+                                      {259, 3, 1, strip.empty() ? 1 : compression}, {262, 3, 1, 1}};
+    if (!tiled) entries.push_back({273, 4, 1, kTiffData});
     entries.push_back({277, 3, 1, spp});
     if (!tiled) {
         entries.push_back({278, 4, 1, h});
@@ -100,25 +153,13 @@ inline CraftedBytes Tiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint3
     } else {
         entries.push_back({322, 4, 1, tw});
         entries.push_back({323, 4, 1, th});
-        entries.push_back({324, 4, 1, kData});
+        entries.push_back({324, 4, 1, kTiffData});
         entries.push_back({325, 4, 1, dataBytes});
     }
-    if (spp > 1) entries.push_back({338, 3, spp - 1, spp > 3 ? kExtras : 0});
-    const uint32_t extrasAt = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
-    const uint32_t dataAt = extrasAt + 2 * spp;
-    CraftedBytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    PutLE(b, uint32_t(entries.size()), 2);
-    for (const Entry& e : entries) {
-        PutLE(b, e.tag, 2);
-        PutLE(b, e.type, 2);
-        PutLE(b, e.count, 4);
-        PutLE(b, e.value == kData ? dataAt : e.value == kExtras ? extrasAt : e.value, 4);
-    }
-    PutLE(b, 0, 4);
-    b.resize(dataAt, 0);
-    b.resize(b.size() + dataBytes, 0x40);
-    std::copy(strip.begin(), strip.end(), b.begin() + dataAt);
-    return b;
+    if (spp > 1) entries.push_back({338, 3, spp - 1, spp > 3 ? kTiffExtras : 0});
+    CraftedBytes data(dataBytes, 0x40);
+    std::copy(strip.begin(), strip.end(), data.begin());
+    return TiffOf(entries, data, spp);
 }
 
 // A 1 x 1 one-bit TIFF whose strip is JBIG-compressed, the strip's own header naming a plane of

@@ -31,9 +31,12 @@ using testsupport::GreyPng;
 using testsupport::ProgressiveJpeg;
 using testsupport::PutLE;
 using testsupport::Tiff;
+using testsupport::TiffEntry;
+using testsupport::TiffOf;
+using testsupport::kTiffData;
 using Bytes = std::vector<uint8_t>;
 
-// A memory stream that notes the furthest byte read.
+// A memory stream that notes the furthest byte read and how many bytes were read.
 class ReadMark : public MemoryCodecStream {
 public:
     using MemoryCodecStream::MemoryCodecStream;
@@ -41,9 +44,11 @@ public:
     {
         const int64_t got = MemoryCodecStream::Read(destination, n);
         furthest = std::max(furthest, Tell());
+        bytesRead += std::max<int64_t>(got, 0);
         return got;
     }
     int64_t furthest = 0;
+    int64_t bytesRead = 0;
 };
 
 struct Decoded {
@@ -51,7 +56,9 @@ struct Decoded {
     int32_t width = 0;
     int32_t height = 0;
     int64_t work = 0;     // what the decode added to the decoders' work
+    int64_t asked = 0;    // the work it asked the budgets for, granted or not
     int64_t furthest = 0; // the furthest byte of the file it read
+    int64_t bytesRead = 0;
     std::vector<uint8_t> pixels;
 };
 
@@ -60,10 +67,13 @@ Decoded Decode(const Bytes& file)
     ReadMark in(file.data(), int64_t(file.size()));
     CodecImage out;
     const int64_t before = platform::CodecDecodeWork();
+    const int64_t askedBefore = platform::DecodeWorkAsked();
     Decoded d;
     d.rc = ImageCodecs::Get().Decode(in, PixelFormat::kArgb32, out);
     d.work = platform::CodecDecodeWork() - before;
+    d.asked = platform::DecodeWorkAsked() - askedBefore;
     d.furthest = in.furthest;
+    d.bytesRead = in.bytesRead;
     d.width = out.width;
     d.height = out.height;
     d.pixels = out.pixels;
@@ -308,6 +318,313 @@ TEST(DecoderWork, ACallersBudgetBoundsATileGrid)
         SCOPED_TRACE(budget);
         const platform::DecodeBudget open(budget);
         EXPECT_EQ(Decode(file).rc, budget == tile ? 0 : 17);
+    }
+}
+
+// Run-length codes that run past a bitmap's row paint nothing there and cost nothing: the file's
+// length no longer buys work beyond the image's pixels.
+TEST(DecoderWork, BitmapRunsPastTheRowCostNothing)
+{
+    constexpr int w = 3, h = 2, runs = 4000;
+    Bytes b = {'B', 'M'};
+    PutLE(b, 0, 4);
+    PutLE(b, 0, 4);
+    PutLE(b, 14 + 40 + 8, 4); // pixels after a two-entry palette
+    PutLE(b, 40, 4);
+    PutLE(b, w, 4);
+    PutLE(b, h, 4);
+    PutLE(b, 1, 2);
+    PutLE(b, 8, 2);
+    PutLE(b, 1, 4); // 8-bit run lengths
+    for (int i = 0; i < 3; ++i) PutLE(b, 0, 4);
+    PutLE(b, 2, 4);
+    PutLE(b, 0, 4);
+    PutLE(b, 0xFF0000FF, 4);
+    PutLE(b, 0xFF00FF00, 4);
+    for (int row = 0; row < h; ++row) {
+        for (int i = 0; i < runs; ++i) b.insert(b.end(), {255, uint8_t(row)});
+        b.insert(b.end(), {0, 0});
+    }
+    b.insert(b.end(), {0, 1});
+    const Decoded d = Decode(b);
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.width, w);
+    EXPECT_EQ(d.work, int64_t(w) * h);
+    EXPECT_EQ(d.asked, int64_t(w) * h);
+}
+
+// A decoder whose budget is spent stops there: it asks for no more than the budget and one band of
+// rows beyond it, and reads no further into its file than the rows it was granted need. Counting only
+// the work granted would not see a decoder that notes its budget spent and walks on to the end.
+TEST(DecoderWork, ADecoderStopsWhereItsBudgetIsSpent)
+{
+    const auto encoded = [](const char* format, int w, int h) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        uint32_t x = 12345;
+        for (uint8_t& v : px) v = uint8_t((x = x * 1103515245u + 12345u) >> 24); // noise: nothing compresses
+        platform::PixelView view;
+        view.width = w, view.height = h, view.strideBytes = w * 4, view.pixels = px.data();
+        MemoryCodecStream out;
+        EXPECT_EQ(ImageCodecs::Get().Encode(out, platform::BuiltinImageCodecs::ByDescription(format)->clsid, view,
+                                            platform::EncodeOptions{}),
+                  0);
+        return out.bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        int64_t budget;
+        int64_t band;       // the work of the most rows a decoder charges at once
+        bool readsInOrder;  // its rows are read from the file as they are decoded, so what it read shows where it stopped
+    };
+    const Case cases[] = {
+        {"20-megapixel CMYK progressive JPEG", ProgressiveJpeg(5472, 3648, 4, 2), 1000000, 5472 * 16, false},
+        {"JPEG", encoded("JPEG", 1024, 768), 1024 * 64, 1024 * 16, true},
+        {"PNG", encoded("PNG", 1024, 768), 1024 * 64, 1024, true},
+        {"TIFF", encoded("TIFF", 1024, 768), 1024 * 64, 1024 * 8 + 1024 * 8 * 4, true},
+        {"GIF", encoded("GIF", 1024, 768), 1024 * 64, 1024, true},
+        {"BMP", encoded("BMP", 1024, 768), 1024 * 64, 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded whole = Decode(c.file);
+        ASSERT_EQ(whole.rc, 0);
+        ASSERT_GT(whole.work, 10 * c.budget);
+        const platform::DecodeBudget budget(c.budget);
+        const Decoded d = Decode(c.file);
+        EXPECT_EQ(d.rc, platform::kCodecBadData);
+        EXPECT_EQ(budget.AskedPastSpent(), 0);
+        EXPECT_LE(d.asked, c.budget + c.band);
+        if (c.readsInOrder) {
+            EXPECT_LT(d.bytesRead, int64_t(c.file.size()) / 4);
+        }
+    }
+}
+
+// A JPEG frame in a TIFF strip or tile that is larger than the strip or tile it codes is damage:
+// libtiff would decode every scan of the whole frame before it took the strip's rows. It is refused
+// having walked nothing; a frame padded to whole 16-pixel blocks is sound and opens.
+TEST(DecoderWork, AJpegFrameLargerThanItsStripIsRefusedUnwalked)
+{
+    // A w x h TIFF of strips of rowsPerStrip rows, every strip but the last of an empty baseline
+    // frame of its size, the last the frame given.
+    const auto tiff = [](uint32_t w, uint32_t h, uint32_t rowsPerStrip, const Bytes& last) {
+        const uint32_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
+        Bytes data, offsets, counts;
+        const uint32_t tableBytes = strips > 1 ? 8 * strips : 0;
+        for (uint32_t i = 0; i < strips; ++i) {
+            const Bytes strip = i + 1 < strips ? ProgressiveJpeg(int(w), int(rowsPerStrip), 1, 1, 0xC0) : last;
+            PutLE(offsets, uint32_t(data.size()), 4);
+            PutLE(counts, uint32_t(strip.size()), 4);
+            data.insert(data.end(), strip.begin(), strip.end());
+        }
+        std::vector<TiffEntry> entries = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 7},
+                                          {262, 3, 1, 1}, {273, 4, strips, kTiffData}, {277, 3, 1, 1},
+                                          {278, 4, 1, rowsPerStrip}, {279, 4, strips, kTiffData}};
+        // Offsets and counts: the first pass finds where the data lands.
+        Bytes probe = TiffOf(entries, Bytes(tableBytes));
+        const uint32_t dataAt = uint32_t(probe.size()) - tableBytes;
+        if (strips == 1) {
+            entries[5].value = dataAt + 0;
+            entries[8].value = uint32_t(data.size());
+            return TiffOf(entries, data);
+        }
+        entries[5].value = dataAt, entries[8].value = dataAt + 4 * strips;
+        Bytes tables;
+        for (size_t i = 0; i < offsets.size(); i += 4) {
+            uint32_t v = uint32_t(offsets[i]) | uint32_t(offsets[i + 1]) << 8 | uint32_t(offsets[i + 2]) << 16 |
+                         uint32_t(offsets[i + 3]) << 24;
+            PutLE(tables, v + dataAt + tableBytes, 4);
+        }
+        tables.insert(tables.end(), counts.begin(), counts.end());
+        tables.insert(tables.end(), data.begin(), data.end());
+        return TiffOf(entries, tables);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t rc;
+        int64_t mostAsked;
+    };
+    const Case cases[] = {
+        {"8192 x 2, its last strip a 99-scan frame of 65500 rows", tiff(8192, 2, 1, ProgressiveJpeg(8192, 65500, 1, 99)),
+         17, 8192 + 4096},
+        {"64 x 16, a frame 65500 wide", tiff(64, 16, 16, ProgressiveJpeg(65500, 16, 1, 3)), 17, 4096},
+        {"64 x 17, a frame of 33 rows", tiff(64, 17, 17, ProgressiveJpeg(64, 33, 1, 3)), 17, 4096},
+        {"64 x 17, a frame padded to 32 rows", tiff(64, 17, 17, ProgressiveJpeg(64, 32, 1, 3)), 0, 3 * 64 * 17 + 4096},
+        {"64 x 40 in strips of 16, the last frame a whole strip", tiff(64, 40, 16, ProgressiveJpeg(64, 16, 1, 3)), 0,
+         3 * 64 * 40 + 4096},
+        {"64 x 16, its frame its size", tiff(64, 16, 16, ProgressiveJpeg(64, 16, 1, 3)), 0, 3 * 64 * 16 + 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Decode(c.file);
+        EXPECT_EQ(d.rc, c.rc);
+        EXPECT_LE(d.asked, c.mostAsked);
+    }
+}
+
+// libtiff reads and keeps the data of every entry of the first directory, and entries may all name
+// the same bytes: the directory is refused, unread by libtiff, when its entries' data add up to more
+// than the file holds or 16 MB. Sound files hold each entry's data once and open; the size reader
+// agrees with the decoder.
+TEST(DecoderWork, TheFirstTiffDirectoryHoldsNoMoreDataThanTheFile)
+{
+    // An 8 x 8 grey image, then entries private tags of `bytes` bytes each, all naming the same data.
+    const auto tiff = [](uint32_t entries, uint32_t bytes) {
+        std::vector<TiffEntry> list = {{256, 3, 1, 8}, {257, 3, 1, 8}, {258, 3, 1, 8}, {259, 3, 1, 1},
+                                       {262, 3, 1, 1}, {273, 4, 1, kTiffData}, {277, 3, 1, 1},
+                                       {278, 3, 1, 8}, {279, 4, 1, 64}};
+        for (uint32_t i = 0; i < entries; ++i) list.push_back({uint16_t(40000 + i), 7, bytes, kTiffData});
+        return TiffOf(list, Bytes(std::max<uint32_t>(bytes, 64), 0x40));
+    };
+    constexpr uint32_t kMost = 16u << 20;
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"4000 entries naming the same 64 KB", tiff(4000, 65536), 17},
+        {"two entries naming the same 64 KB", tiff(2, 65536), 17},
+        {"one entry of 64 KB", tiff(1, 65536), 0},
+        {"one entry of 16 MB", tiff(1, kMost), 0},
+        {"one entry of 16 MB and a byte", tiff(1, kMost + 1), 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Decode(c.file);
+        EXPECT_EQ(d.rc, c.rc);
+        if (c.rc != 0) {
+            EXPECT_LT(d.furthest, 8 + 2 + 12 * 4009 + 4); // no further than the directory
+        }
+        MemoryCodecStream in(c.file.data(), int64_t(c.file.size()));
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ImageCodecs::Get().ReadSize(in, &w, &h), c.rc);
+    }
+}
+
+// The size reader takes the sides as libtiff does, of any integer type it takes for them (a sound
+// 100 x 100 image may give them as signed values), and refuses what the decoder refuses: the two
+// agree on every file.
+TEST(DecoderWork, TheTiffSizeReaderAgreesWithTheDecoder)
+{
+    // A 100 x 100 image whose width and height entries are of the type given, holding value.
+    const auto tiff = [](uint16_t type, uint32_t value, uint32_t count = 1, bool twice = false) {
+        std::vector<TiffEntry> list = {{256, type, count, value}, {257, type, count, value}};
+        if (twice) list.push_back({256, 3, 1, 50});
+        for (const TiffEntry& e : std::vector<TiffEntry>{{258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                                                         {273, 4, 1, kTiffData}, {277, 3, 1, 1}, {278, 3, 1, 100},
+                                                         {279, 4, 1, 10000}})
+            list.push_back(e);
+        return TiffOf(list, Bytes(10000, 0x40));
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"SHORT sides", tiff(3, 100), 0},
+        {"LONG sides", tiff(4, 100), 0},
+        {"SLONG sides", tiff(9, 100), 0},
+        {"SSHORT sides", tiff(8, 100), 0},
+        {"BYTE sides", tiff(1, 100), 0},
+        {"negative SLONG sides", tiff(9, uint32_t(-100)), 17},
+        {"sides of zero", tiff(4, 0), 17},
+        {"RATIONAL sides", tiff(5, 100), 17},
+        {"sides of two values", tiff(3, 100 | 100 << 16, 2), 17},
+        {"the width given twice", tiff(3, 100, 1, true), 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryCodecStream in(c.file.data(), int64_t(c.file.size()));
+        int32_t w = 0, h = 0;
+        const int32_t sized = ImageCodecs::Get().ReadSize(in, &w, &h);
+        const Decoded d = Decode(c.file);
+        EXPECT_EQ(sized, c.rc);
+        EXPECT_EQ(d.rc, c.rc);
+        if (c.rc == 0) {
+            EXPECT_EQ(w, 100);
+            EXPECT_EQ(h, 100);
+            EXPECT_EQ(d.width, 100);
+            EXPECT_EQ(d.height, 100);
+        }
+    }
+}
+
+// CMYK TIFFs of 16-bit samples (what common tools write for CMYK) open as the same image in 8-bit
+// samples does through libtiff's own reader; so do those with an alpha sample after the inks.
+TEST(DecoderWork, ASixteenBitCmykTiffOpensAsItsEightBitSelf)
+{
+    constexpr uint32_t w = 37, h = 11;
+    // Its ink samples: every pixel's four inks differ, and the ends of the range are there.
+    const auto ink = [](uint32_t x, uint32_t y, uint32_t i) {
+        return x == 0 ? uint8_t(i == 3 ? 0 : 255) : x == 1 ? uint8_t(0) : uint8_t(x * 7 + y * 29 + i * 61);
+    };
+    const auto cmyk = [&](uint32_t bits, uint32_t spp, uint32_t compression) {
+        Bytes data;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint32_t i = 0; i < spp; ++i) {
+                    const uint8_t v = i < 4 ? ink(x, y, i) : 0x80;
+                    if (bits == 16) PutLE(data, v * 257u, 2);
+                    else data.push_back(v);
+                }
+        std::vector<TiffEntry> list = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, bits}, {259, 3, 1, compression},
+                                       {262, 3, 1, 5}, {273, 4, 1, kTiffData}, {277, 3, 1, spp},
+                                       {278, 4, 1, h}, {279, 4, 1, uint32_t(data.size())}};
+        if (spp > 4) list.push_back({338, 3, 1, 2});
+        return TiffOf(list, data);
+    };
+    const Decoded eight = Decode(cmyk(8, 4, 1));
+    ASSERT_EQ(eight.rc, 0);
+    // The reference is libtiff's own 8-bit reading: white where no ink is, black under full ink.
+    ASSERT_EQ(eight.pixels.size(), size_t(w) * h * 4);
+    EXPECT_EQ((std::vector<uint8_t>(eight.pixels.begin() + 4, eight.pixels.begin() + 8)),
+              (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ((std::vector<uint8_t>(eight.pixels.begin(), eight.pixels.begin() + 4)), (std::vector<uint8_t>{0, 0, 0, 255}));
+    for (const uint32_t spp : {4u, 5u}) {
+        SCOPED_TRACE(spp);
+        const Decoded sixteen = Decode(cmyk(16, spp, 1));
+        ASSERT_EQ(sixteen.rc, 0);
+        EXPECT_TRUE(sixteen.pixels == eight.pixels);
+    }
+}
+
+// The work a progressive JPEG's scan is charged is its share of the image's blocks: the 18 scans a
+// common encoder writes for CMYK (two of all four components, sixteen of one) cost six walks of the
+// image, within what a sound image's budget holds; the empty scans of a crafted file still cost a
+// walk each.
+TEST(DecoderWork, AProgressiveScanCostsTheComponentsItCarries)
+{
+    constexpr int w = 160, h = 96;
+    struct Case {
+        const char* what;
+        Bytes file;
+        int64_t walksTimesFour;
+    };
+    const Case cases[] = {
+        {"CMYK, the standard 18 scans", testsupport::StandardProgressionJpeg(w, h, 4), 4 * 6},
+        {"grey, 10 scans", ProgressiveJpeg(w, h, 1, 10), 4 * 10},
+        {"CMYK, a scan of all and 9 of one", ProgressiveJpeg(w, h, 4, 10), 4 * 1 + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Decode(c.file);
+        ASSERT_EQ(d.rc, 0);
+        EXPECT_EQ(d.work * 4, c.walksTimesFour * w * h);
+    }
+}
+
+// A tile's sides are counted as a header's are, at most what a decoder takes: tiles of sides near
+// 2^32 are refused by the budget, the charge no longer overflowing (a fuzzer's find).
+TEST(DecoderWork, TilesOfSidesNearTwoToTheThirtyTwoAreRefused)
+{
+    for (const uint32_t side : {uint32_t(1) << 31, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(side);
+        const Decoded d = Decode(Tiff(16, 16, side, side, 1, 8, Bytes(64, 0x40), 1));
+        EXPECT_EQ(d.rc, 17);
     }
 }
 
