@@ -6,6 +6,8 @@ set(TINTORA_INSTALL_PROGRAM_DIR "lib/tintora" CACHE STRING "Program folder below
 
 if(TARGET tintora)
   install(TARGETS tintora RUNTIME DESTINATION ${TINTORA_INSTALL_PROGRAM_DIR})
+  # The helper that decodes TIFF pictures behind a wall; the program starts it from its own folder.
+  install(TARGETS tintora-isolated-decoder RUNTIME DESTINATION ${TINTORA_INSTALL_PROGRAM_DIR})
   # The folders written at build time; the names are those of the English string file (the paper
   # folder, the size preset folder and the stencil collection folder).
   foreach(_folder Resources Canvases "Size Presets" "Stencil Collections")

@@ -23,7 +23,8 @@ set(_entry "${_data}/applications/tintora.desktop")
 set(_mime "${_data}/mime/packages/tintora.xml")
 foreach(_file "${_entry}" "${_mime}" "${PREFIX}/${PROGRAM_DIR}/tintora"
     "${PREFIX}/${PROGRAM_DIR}/Resources/system.grf" "${PREFIX}/${PROGRAM_DIR}/Resources/fonts/LICENSE"
-    "${PREFIX}/${PROGRAM_DIR}/tintora-thumbnailer" "${PREFIX}/${PROGRAM_DIR}/TZThumb.so"
+    "${PREFIX}/${PROGRAM_DIR}/tintora-thumbnailer" "${PREFIX}/${PROGRAM_DIR}/tintora-isolated-decoder"
+    "${PREFIX}/${PROGRAM_DIR}/TZThumb.so"
     "${PREFIX}/${PROGRAM_DIR}/TZ3Thumb64.so" "${_data}/thumbnailers/tintora.thumbnailer")
   if(NOT EXISTS "${_file}")
     fail("missing: ${_file}")

@@ -1,0 +1,23 @@
+#include "framework/platform/WalledImageCodecs.h"
+
+#include <utility>
+
+namespace platform {
+
+WalledImageCodecs::WalledImageCodecs(std::string helperPath, std::function<void()> cannotStart)
+    : wall_(std::move(helperPath)), cannotStart_(std::move(cannotStart))
+{
+}
+
+int32_t WalledImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& out)
+{
+    CodecId format;
+    const ImageCodecInfo* tiff = ByDescription("TIFF");
+    if (!tiff || !Identify(stream, &format) || !(format == tiff->formatId)) return ImageCodecs::Decode(stream, want, out);
+    IsolatedDecodeReport report;
+    const int32_t rc = wall_.Decode(stream, want, out, &report);
+    if (report.outcome == IsolatedOutcome::kCannotStart && cannotStart_) cannotStart_();
+    return rc;
+}
+
+} // namespace platform
