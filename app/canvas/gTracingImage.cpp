@@ -17,7 +17,7 @@ int32_t gLoadTracingImage(gCStream* stream, CImage* image)
     if (int32_t rc = gReadImageSize(stream, &w, &h)) return rc;
     if (!gTracingSizeAllowed(w, h)) return kResultOutOfRange;
     // Loaded alone (the painter's pick), the image may cost what a sound one of its size needs.
-    const gCRoadDecodeBudget budget(gSoundDecodeWork(w, h));
+    const platform::DefaultDecodeBudget budget(gSoundDecodeWork(w, h));
     if (int32_t rc = gLoadImage(stream, image, nullptr)) return rc;
     // The decoder must keep the header's promise.
     if (image->width != w || image->height != h || !image->pixels) return kResultInvalidFile;

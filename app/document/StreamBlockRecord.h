@@ -16,6 +16,9 @@ struct StreamBlockRecord {
     // what stencil blocks may bring, or the block is damaged (the answers of the backdrop's targets
     // do not come back).
     int32_t leftOut = 0;
+    // Set in place of leftOut when the block holds a picture the program never stores there (a mask
+    // other than a PNG): the read it belongs to is damaged.
+    int32_t damaged = 0;
     // The mask pixels the read this block belongs to may still decode, shared by all its blocks and
     // lowered by each decode; null for a block that is no part of such a read.
     int64_t* maskPixelsLeft = nullptr;

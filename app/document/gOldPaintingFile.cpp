@@ -17,6 +17,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 
 namespace {
@@ -79,7 +80,9 @@ int32_t ReadPlane(CEKXBackbone* backbone, gCStream* stream, uint32_t id)
     CLayerBase* entry = canvas->GetCurrentLayer();
     CLayer* layer = CLayerManager::AsPaintLayer(entry);
     if (!layer) return kResultSuccess;
-    // The size first, so a plane of another size is refused before anything is decoded.
+    // Planes are PNG alone, checked before any decoder sees them; then the size, so that a plane of
+    // another size is refused before anything is decoded.
+    if (!gIsPngStream(stream)) return kResultInvalidFile;
     int32_t width = 0;
     int32_t height = 0;
     if (int32_t rc = gReadImageSize(stream, &width, &height)) return rc;
@@ -161,12 +164,11 @@ int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t 
     case kChunkOldColourPlane:
     case kChunkOldThicknessPlane:
     case kChunkOldWetnessPlane: {
-        // A painting has one picture of each plane: a later one is passed over undecoded, and so is
-        // every plane once the read's budget is spent (the read then ends damaged).
+        // A painting has one picture of each plane: a later one is passed over undecoded. (A decode
+        // that spends the read's budget fails, and its failure ends the read.)
         const uint32_t bit = 1u << (id - kChunkOldColourPlane);
         if (state && (state->planesSeen & bit) != 0) return kResultSuccess;
         if (state) state->planesSeen |= bit;
-        if (!platform::ChargeDecodeWork(0)) return kResultSuccess;
         return ReadPlane(backbone, stream, id);
     }
     case kChunkTracingShown: {

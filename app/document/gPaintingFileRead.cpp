@@ -23,6 +23,7 @@
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCFileDlg.h"
@@ -82,6 +83,7 @@ int32_t ReadLayerRecord(CLayerManager& layers, CLayerBase* layer, gCStream* stre
     CImage8* before = paint ? paint->GetPaperTexture() : nullptr;
     const int32_t rc = WithinShare(state.grainWorkLeft, state, [&] { return layer->Read(stream, length, progress); });
     if (paint && before && paint->GetPaperTexture() != before) layers.DropTextureIfUnused(before);
+    if (paint && paint->grainNotPng) state.damaged = true;
     return rc;
 }
 
@@ -319,6 +321,11 @@ int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingRead
     // A painting has one tracing image: a later chunk is passed over undecoded.
     if (state.tracingSeen) return kResultSuccess;
     state.tracingSeen = true;
+    // Stored as PNG alone: any other picture is damage, passed over undecoded.
+    if (!gIsPngStream(stream)) {
+        state.damaged = true;
+        return kResultSuccess;
+    }
     int64_t left = kPaintingTracingWork;
     const int32_t rc = WithinShare(left, state, [&] { return gSendTracingImage(backbone, stream); });
     if (rc == kResultOutOfRange) state.tracingLeftOut = true;
@@ -421,6 +428,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         const uint32_t message = id == kChunkStencilBlock ? kMsgStencilBlock : kMsgInterfaceBlock;
         (void)WithinShare(state->maskWorkLeft, *state, [&] { return Send(backbone, message, gMessageValue(&block)); });
         if (block.leftOut) state->stencilsLeftOut = true;
+        if (block.damaged) state->damaged = true;
         return kResultSuccess;
     }
     case kChunkRendererOption: {
@@ -436,6 +444,7 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
 
 int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream)
 {
+    if (!gIsPngStream(stream)) return kResultInvalidFile;
     auto* image = new CImage();
     if (!image) return kResultNoMemory;
     if (int32_t rc = gLoadTracingImage(stream, image)) {

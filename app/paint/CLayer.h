@@ -204,6 +204,9 @@ public:
     gCString paperName;
     CImage thumbnail;
     gCRect dirtyRect{};
+    // The record last read held a grain picture other than a PNG, which the program never writes: it
+    // was passed over undecoded, and a painting read takes it as damage.
+    bool grainNotPng = false;
 
 private:
     // Deletes the held grain image unless a pool holds it; the slot becomes null.

@@ -14,6 +14,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 
 namespace {
@@ -88,8 +89,7 @@ constexpr int32_t kMaxRecordGrainSide = 8192;
 
 bool PngSizeAcceptable(const uint8_t* data, uint64_t n)
 {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    if (n < 24 || !gIsPngSignature(data, size_t(n)) || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
     const uint32_t w = (uint32_t(data[16]) << 24) | (uint32_t(data[17]) << 16) | (uint32_t(data[18]) << 8) | data[19];
     const uint32_t h = (uint32_t(data[20]) << 24) | (uint32_t(data[21]) << 16) | (uint32_t(data[22]) << 8) | data[23];
     return w >= 1 && h >= 1 && w <= uint32_t(kMaxRecordGrainSide) && h <= uint32_t(kMaxRecordGrainSide);
@@ -298,6 +298,7 @@ int32_t CLayerBase::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, g
 int32_t CLayer::Read(gCStream* stream, uint64_t limit, gCProgress* progress)
 {
     grainChunkRead = false;
+    grainNotPng = false;
     return CLayerBase::Read(stream, limit, progress);
 }
 
@@ -332,9 +333,14 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
     }
     case kChunkLayerGrainPng: {
         // Any failure drops the image and keeps the current one. A second grain of the record, and
-        // any grain once the read's decode budget is spent, is passed over undecoded.
+        // any grain once the read's decode budget is spent, is passed over undecoded. The program
+        // stores grains as PNG alone: any other picture is passed over undecoded too, and noted.
         if (grainChunkRead) return kResultSuccess;
         grainChunkRead = true;
+        if (*length < sizeof kPngSignature || !gIsPngStream(stream)) {
+            grainNotPng = true;
+            return kResultSuccess;
+        }
         if (!platform::ChargeDecodeWork(0)) return kResultSuccess;
         if (*length > uint64_t(UINT32_MAX)) return kResultSuccess;
         gCMemFile data;

@@ -18,7 +18,8 @@ class gCFile;
 
 // Opening with the associated program: a document, or an http, https or mailto address. A program
 // file is opened as a document too, never started. 0, or 9 (not found), 6 (no program for it,
-// refused, no access, no opener), 10 (the desktop's opener ran and could not open it), 5 (no memory).
+// refused, no access, no opener, or the desktop's opener ran and could not open it), 25 (the opener
+// is not a program the system can run), 5 (no memory).
 [[nodiscard]] int32_t gShellExecute(gCString file, gCString params);
 [[nodiscard]] int32_t gShellOpen(gCString target);
 // Whether the desktop's opener that the two above hand documents and addresses to is installed.

@@ -42,8 +42,3 @@ constexpr int64_t gSoundDecodeWalks(int64_t width, int64_t height)
     const int64_t pixels = gTiledPixels(width, height);
     return pixels > 0 ? gSoundDecodeWork(width, height) / pixels : 0;
 }
-
-// A road that may be part of a larger read (a tracing image of a painting file, a stencil mask of one)
-// bounds its decode by work of its own only when it is read alone: inside a read, the read's budget
-// is the one, so a decode it stops is the read's damage.
-using gCRoadDecodeBudget = platform::DefaultDecodeBudget;

@@ -11,6 +11,7 @@
 #include "framework/core/gCCmdTarget.h"
 #include "framework/core/gMessages.h"
 #include "framework/imaging/gDecodeWork.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 #include "tests/support/DecodeWork.h"
@@ -74,6 +75,36 @@ public:
         return rc;
     }
     int64_t scans = 1;
+};
+
+// The built-in codecs, noting every call that hands them a picture other than a PNG (by its first
+// bytes): a reader that takes PNG alone makes none.
+class PngOnlyWatch : public CountingImageCodecs {
+public:
+    bool Identify(platform::CodecStream& stream, platform::CodecId* format) override
+    {
+        Note(stream);
+        return CountingImageCodecs::Identify(stream, format);
+    }
+    [[nodiscard]] int32_t ReadSize(platform::CodecStream& stream, int32_t* width, int32_t* height) override
+    {
+        Note(stream);
+        return CountingImageCodecs::ReadSize(stream, width, height);
+    }
+    [[nodiscard]] int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want,
+                                 platform::CodecImage& out) override
+    {
+        Note(stream);
+        return CountingImageCodecs::Decode(stream, want, out);
+    }
+
+    int32_t foreign = 0; // calls with a picture other than a PNG
+
+private:
+    void Note(platform::CodecStream& stream)
+    {
+        if (!gIsPngCodecStream(stream)) ++foreign;
+    }
 };
 
 // Passes every message on to target; the codecs count only while a stencil block is handled.

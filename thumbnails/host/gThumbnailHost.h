@@ -23,6 +23,16 @@ enum eThumbnailHostExit : int32_t {
 // Default and largest thumbnail sizes.
 inline constexpr int32_t kHostDefaultSize = 128;
 inline constexpr int32_t kHostMaxSize = 4096;
+// The hard limits every run holds itself to from its start (platform::HoldProcessToLimits): the
+// desktop runs the host unasked on any file that claims to be a painting, and no file may make that
+// cost more than the largest sound thumbnail needs, with a clear margin. A thumbnail from the stored
+// preview needs little (under 30 MB mapped, a tenth of a second); the most is a full painting of
+// CPNGReader::kFullPixelBudget pixels whose PNG is all noise, fitted into kHostMaxSize: about 550 MB
+// mapped and 12 s of processor time (8 s of it its own, 4 s the system's) on a busy machine.
+inline constexpr int64_t kHostAddressSpaceBytes = int64_t(1536) << 20;
+inline constexpr int32_t kHostCpuSeconds = 40;
+inline constexpr int32_t kHostDeadlineSeconds = 60;
+
 // The libraries, beside the host.
 inline constexpr const char* kProviderLibrary = "TZ3Thumb64.so";
 inline constexpr const char* kExtractorLibrary = "TZThumb.so";

@@ -7,11 +7,19 @@
 
 #include "framework/core/gPaintingFormat.h"
 #include "framework/imaging/gDecodeWork.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 
 int64_t CPNGReader::PixelBudgetOf(uint32_t chunkId)
 {
     return chunkId == kChunkFullComposite ? kFullPixelBudget : kPreviewPixelBudget;
+}
+
+bool CPNGReader::ReadSize(platform::CodecStream& source, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    return gIsPngCodecStream(source) && platform::ImageCodecs::Get().ReadSize(source, width, height) == platform::kCodecOk;
 }
 
 bool CPNGReader::Decode(platform::CodecStream& source, platform::CodecImage* out, int64_t pixelBudget) const
@@ -20,7 +28,7 @@ bool CPNGReader::Decode(platform::CodecStream& source, platform::CodecImage* out
     platform::ImageCodecs& codecs = platform::ImageCodecs::Get();
     int32_t w = 0;
     int32_t h = 0;
-    if (codecs.ReadSize(source, &w, &h) != platform::kCodecOk) return false;
+    if (!ReadSize(source, &w, &h)) return false;
     if (int64_t(w) * int64_t(h) > pixelBudget) return false;
     // The picture is the thumbnail's whole read: it may cost what a sound one of its size needs.
     const platform::DecodeBudget budget(gSoundDecodeWork(w, h));

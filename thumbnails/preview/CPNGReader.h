@@ -21,9 +21,13 @@ public:
     // The budget of the chunk a picture comes from: the full painting's, or the preview's.
     static int64_t PixelBudgetOf(uint32_t chunkId);
 
+    // The width and height of the PNG at the source's position, from its header; the position is the
+    // same afterwards. The program stores previews and composites as PNG alone: false for any other
+    // picture, which no decoder sees, and for a header that cannot be read.
+    [[nodiscard]] static bool ReadSize(platform::CodecStream& source, int32_t* width, int32_t* height);
     // Decodes the PNG at the source's position into out (kArgb32, rows packed, top first); its size
-    // is read first and a picture above the pixel budget is not decoded. False with a 0 x 0 image
-    // when the picture cannot be read, is too large or finds no memory.
+    // is read first (ReadSize) and a picture above the pixel budget is not decoded. False with a 0 x 0
+    // image when the picture is no PNG, cannot be read, is too large or finds no memory.
     [[nodiscard]] bool Decode(platform::CodecStream& source, platform::CodecImage* out,
                               int64_t pixelBudget = kPreviewPixelBudget) const;
     // The pixels of a decoded image as 0xAARRGGBB words (the codecs' kArgb32 layout).

@@ -70,8 +70,7 @@ HRESULT CTZ3Thumb::GetThumbnail(uint32_t size, HBITMAP* out, WTS_ALPHATYPE* alph
         const int64_t budget = CPNGReader::PixelBudgetOf(chunk.id);
         CComCodecStream payloadHead(stream_);
         int32_t w = 0, h = 0;
-        if (platform::ImageCodecs::Get().ReadSize(payloadHead, &w, &h) != platform::kCodecOk ||
-            int64_t(w) * int64_t(h) > budget) {
+        if (!CPNGReader::ReadSize(payloadHead, &w, &h) || int64_t(w) * int64_t(h) > budget) {
             return E_FAIL;
         }
         std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size_t(chunk.size)]);

@@ -354,6 +354,9 @@ public:
     // is charged before it is decoded, whether it is kept or not; one it would overdraw is left out
     // and maskLeftOut set.
     int64_t* maskDecodeLeft = nullptr;
+    // The record last read held a mask other than a PNG, which the program never writes: it was left
+    // out undecoded, and a painting read takes it as damage.
+    int32_t maskNotPng = 0;
 
 protected:
     void SetStencilShown(int32_t value, int32_t animate) override { SetShown(value, animate, 0); }
@@ -370,8 +373,9 @@ private:
     // The anti-aliased coverage of a bar with corners {TL, TR, BL, BR} (in the navigator's
     // coordinates offset by work's top-left) turned by halfTurn (0 to 0.5) into nav by the max rule.
     static void FillBarCoverage(CImNav8& nav, const gCRect& work, const gCFPoint bar[4], float halfTurn);
-    // The mask image chunk of a record (size bytes at the stream's position); a bad image is left out.
-    // Read only once the rest of the record has read whole.
+    // The mask image chunk of a record (size bytes at the stream's position); a bad image is left out,
+    // and so is one other than a PNG, undecoded, with maskNotPng set. Read only once the rest of the
+    // record has read whole.
     [[nodiscard]] int32_t ReadMaskImage(gCStream* stream, uint64_t size);
     // A finite scale within the range SetScale keeps for the present mask.
     float KeptScale(float s) const;

@@ -14,6 +14,7 @@
 #include "framework/imaging/gChunkImage.h"
 #include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/imaging/gPngSignature.h"
 #include "framework/platform/DecodeBudget.h"
 
 namespace {
@@ -74,6 +75,12 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
 {
     // An image that is too large or cannot be decoded is left out; the rest of the record stands.
     if (size > kMaxEncodedImageBytes) return kResultSuccess;
+    // Masks are stored as PNG alone: any other picture is left out before a decoder sees it, and
+    // noted, as a painting's read takes it for damage.
+    if (size < sizeof kPngSignature || !gIsPngStream(stream)) {
+        maskNotPng = 1;
+        return kResultSuccess;
+    }
     CMemBlock block;
     if (!block.SetSize(int32_t(size), false)) return kResultSuccess;
     if (int32_t rc = stream->ReadBytes(block.data, uint32_t(size))) return rc;
@@ -94,7 +101,7 @@ int32_t CFrisketWidget::ReadMaskImage(gCStream* stream, uint64_t size)
     auto* image = new CImage8;
     if (!image) return kResultSuccess;
     // Read alone (an undo step), the decode may cost what a sound mask of its size needs.
-    const gCRoadDecodeBudget budget(gSoundDecodeWork(w, h));
+    const platform::DefaultDecodeBudget budget(gSoundDecodeWork(w, h));
     // The decoder must give the size the header promised, the size that was charged.
     if (encoded.Rewind() != kResultSuccess || gLoadImageFromStream(&encoded, image, nullptr) != kResultSuccess ||
         image->width != w || image->height != h || SetImage(image) != kResultSuccess)
@@ -108,6 +115,7 @@ int32_t CFrisketWidget::Read(gCStream* stream, uint64_t limit)
 {
     if (!stream) return kResultBadParameter;
     shownOnRead = 1;
+    maskNotPng = 0;
     uint64_t consumed = 0;
     // The one mask of the record, decoded once everything else has read whole: a damaged record
     // costs no decode.

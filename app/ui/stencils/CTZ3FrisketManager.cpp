@@ -504,12 +504,13 @@ int32_t CTZ3FrisketManager::AddFromBlock(int64_t value)
 {
     auto* block = gMessagePointer<StreamBlockRecord>(value);
     const int32_t rc = ReadBlock(block);
-    // A block past the limits and a damaged one are both left out, and the reader tells so.
-    if (rc != kResultSuccess && block) block->leftOut = 1;
+    // A block past the limits and a damaged one are both left out, and the reader tells so; one with
+    // a picture the program never stores there damages the read it came with.
+    if (rc != kResultSuccess && block && !block->damaged) block->leftOut = 1;
     return rc;
 }
 
-int32_t CTZ3FrisketManager::ReadBlock(const StreamBlockRecord* block)
+int32_t CTZ3FrisketManager::ReadBlock(StreamBlockRecord* block)
 {
     if (!block || !block->stream) return kResultBadParameter;
     if (block->length < kChunkHead) return kResultInvalidFile;
@@ -522,6 +523,7 @@ int32_t CTZ3FrisketManager::ReadBlock(const StreamBlockRecord* block)
     if (limited) stencil->maskPixelBudget = std::max<int64_t>(0, kMaxMaskPixels - MaskPixelsHeld());
     stencil->maskDecodeLeft = block->maskPixelsLeft;
     int32_t rc = stencil->Read(block->stream, block->length);
+    if (stencil->maskNotPng) block->damaged = 1;
     if (rc == kResultSuccess && stencil->maskLeftOut && stencil->kind != CFrisketWidget::kKindRuler)
         rc = kResultOutOfRange;
     // Only a ruler, or an image stencil that brought its image, is a stencil.

@@ -153,7 +153,7 @@ private:
     int32_t ResetPivot(CFrisketWidget* stencil);
     int32_t AddFromBlock(int64_t value);
     // The stencil of a block, listed and placed; kResultOutOfRange when it is left out for the limits.
-    int32_t ReadBlock(const StreamBlockRecord* block);
+    int32_t ReadBlock(StreamBlockRecord* block);
     // The posted removal: 0xFF00107C through the document target for the stencil with that serial,
     // its failure reported.
     int32_t RemoveBySerial(int64_t serial);

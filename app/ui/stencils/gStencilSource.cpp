@@ -33,7 +33,7 @@ int32_t LoadChecked(CImage8* out, ReadSize readSize, Load load)
     int32_t width = 0;
     int32_t height = 0;
     const int32_t most = CFrisketWidget::kMaxImageSide;
-    std::optional<gCRoadDecodeBudget> budget;
+    std::optional<platform::DefaultDecodeBudget> budget;
     if (readSize(&width, &height) == kResultSuccess) {
         if (width > most || height > most) return kResultBadParameter;
         // A collection's picture may cost what a sound one of its size needs to decode.

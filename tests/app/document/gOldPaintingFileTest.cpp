@@ -10,6 +10,7 @@
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/PaintCells.h"
 #include "tests/support/ResourceBytes.h"
 
@@ -143,7 +144,7 @@ TEST_F(OldPaintingFile, FramingIsCheckedAsForCurrentFiles)
         {"no canvas header", PaintingFileBytes().Line(kPaintingMakerLine).Line("Tintora").U32(1).bytes,
          kResultInvalidFile},
         {"length past the end", Start().Head(kChunkColour, 9).U32(1).bytes, kResultInvalidFile},
-        {"plane that is no picture", Start().Chunk(kChunkOldColourPlane, {1, 2, 3, 4}).bytes, kResultBadParameter},
+        {"plane that is no picture", Start().Chunk(kChunkOldColourPlane, {1, 2, 3, 4}).bytes, kResultInvalidFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,6 +195,40 @@ TEST_F(OldPaintingFile, ATracingImageBeforeTheCanvasHeaderIsDamage)
     ASSERT_EQ(kit.app.texts.size(), 1u);
     EXPECT_EQ(kit.app.codes[0], kResultInvalidFile);
     EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+}
+
+// The planes and the tracing image of an older file are PNG: one in any other format is damage that
+// no decoder sees, and the painting opens bound to no file with the one notice of a damaged file.
+TEST_F(OldPaintingFile, PicturesOtherThanPngAreDamageThatNoDecoderSees)
+{
+    testsupport::PngOnlyWatch watch;
+    platform::ScopedService<platform::ImageCodecs> scope{watch};
+    const uint32_t colour = 0xFF405060u;
+    std::vector<testsupport::EncodedPicture> pictures = testsupport::ForeignPictures(kSide, kSide, colour);
+    pictures.push_back({"PNG", testsupport::PngPicture(kSide, kSide, colour)});
+    for (const testsupport::EncodedPicture& picture : pictures) {
+        SCOPED_TRACE(picture.format);
+        ASSERT_FALSE(picture.bytes.empty());
+        const bool png = picture.format == "PNG";
+        for (const uint32_t id : {uint32_t(kChunkOldColourPlane), uint32_t(kChunkOldThicknessPlane),
+                                  uint32_t(kChunkOldWetnessPlane), uint32_t(kChunkTracingImage)}) {
+            SCOPED_TRACE(id);
+            watch.foreign = 0;
+            watch.decodes = 0;
+            EXPECT_EQ(OpenCommand(Start().Chunk(id, picture.bytes).bytes),
+                      png ? kResultSuccess : kResultHandled);
+            EXPECT_EQ(kit.app.codes, png ? std::vector<int32_t>{} : std::vector<int32_t>{kResultInvalidFile});
+            EXPECT_EQ(kit.backbone.GetDocument().file.IsSet(), png);
+            EXPECT_EQ(watch.foreign, 0);
+            EXPECT_EQ(watch.decodes, png ? 1 : 0);
+            if (id == kChunkOldColourPlane) {
+                EXPECT_EQ(testsupport::CellAt(Layer()->cells, 5, 5).colour, png ? colour : 0u);
+            }
+            if (id == kChunkTracingImage) {
+                EXPECT_EQ(kit.backbone.GetCanvas()->tracingImage != nullptr, png);
+            }
+        }
+    }
 }
 
 // The planes of an older file may cost what the canvas-sized pictures of a sound one need, beside

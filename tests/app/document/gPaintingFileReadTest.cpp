@@ -18,6 +18,7 @@
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/PaintCells.h"
 #include "tests/support/PngHeader.h"
 #include "tests/support/ResourceBytes.h"
@@ -537,6 +538,47 @@ TEST_F(PaintingFileRead, GrainsSpendingTheirShareAreDamage)
     ASSERT_EQ(kit.app.texts.size(), 1u);
     EXPECT_EQ(kit.app.codes[0], kResultInvalidFile);
     EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+}
+
+// The program stores every picture of a painting as PNG. A tracing image or a layer's grain in any
+// other format is damage that no decoder sees: the painting opens bound to no file with the one notice
+// of a damaged file (the rest after a tracing chunk still read). The same chunks holding a PNG open
+// whole.
+TEST_F(PaintingFileRead, PicturesOtherThanPngAreDamageThatNoDecoderSees)
+{
+    testsupport::PngOnlyWatch watch;
+    platform::ScopedService<platform::ImageCodecs> scope{watch};
+    const uint32_t grey = 0xFF808080u;
+    const auto tracing = [](const FileBytes& picture) {
+        return PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkTracingImage, picture).Int(kChunkColour, 0x123456).bytes;
+    };
+    const auto grain = [](const FileBytes& picture) {
+        const FileBytes data = PaintingFileBytes().Chunk(kChunkLayerGrainPng, picture).bytes;
+        return PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkLayerPaintData, data).bytes;
+    };
+    std::vector<testsupport::EncodedPicture> pictures = testsupport::ForeignPictures(16, 16, grey);
+    pictures.push_back({"PNG", testsupport::PngPicture(16, 16, grey)});
+    for (const testsupport::EncodedPicture& picture : pictures) {
+        SCOPED_TRACE(picture.format);
+        ASSERT_FALSE(picture.bytes.empty());
+        const bool png = picture.format == "PNG";
+        watch.foreign = 0;
+        watch.decodes = 0;
+        EXPECT_EQ(OpenCommand(tracing(picture.bytes)), png ? kResultSuccess : kResultHandled);
+        EXPECT_EQ(Canvas()->tracingImage != nullptr, png);
+        uint32_t colour = 0;
+        kit.backbone.GetColour(&colour);
+        EXPECT_EQ(colour, 0xFF123456u);
+        EXPECT_EQ(kit.app.codes, png ? std::vector<int32_t>{} : std::vector<int32_t>{kResultInvalidFile});
+        EXPECT_EQ(kit.backbone.GetDocument().file.IsSet(), png);
+
+        EXPECT_EQ(OpenCommand(grain(picture.bytes)), png ? kResultSuccess : kResultHandled);
+        EXPECT_EQ(GrainValue(Layers().GetLayer(0)) == 0x80, png);
+        EXPECT_EQ(kit.app.codes, png ? std::vector<int32_t>{} : std::vector<int32_t>{kResultInvalidFile});
+        EXPECT_EQ(kit.backbone.GetDocument().file.IsSet(), png);
+        EXPECT_EQ(watch.foreign, 0);
+        EXPECT_EQ(watch.decodes, png ? 2 : 0);
+    }
 }
 
 // The tracing image of a painting may cost what the largest sound one needs; one that costs more is

@@ -3,6 +3,9 @@
 #include "thumbnails/host/gThumbnailHost.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +17,16 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "framework/platform/ProcessLimits.h"
 #include "framework/platform/Shell.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/ThumbnailFiles.h"
 #include "thumbnails/host/gMimePackage.h"
+#include "thumbnails/preview/CPNGReader.h"
+
+extern char** environ;
 
 namespace {
 
@@ -84,6 +93,9 @@ TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutp
     const std::string crafted = (folder / "crafted.tzp").string();
     testsupport::WriteFileBytes(crafted, testsupport::PaintingWith(testsupport::PngOfPattern(200, 150),
                                                                    testsupport::PngClaiming(20000, 20000)));
+    // A preview that is no PNG (the program stores PNG alone).
+    const std::string tiff = (folder / "tiff.tzp").string();
+    testsupport::WriteFileBytes(tiff, testsupport::PaintingWith(testsupport::EncodedAs("TIFF", 200, 150, 0xFF336699u)));
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -93,6 +105,8 @@ TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutp
         {{"--extractor", foreign, output}, "no thumbnail"},
         {{(folder / "missing.tzp").string(), output}, "cannot be read"},
         {{"-s", "512", crafted, output}, "no thumbnail"},
+        {{tiff, output}, "no thumbnail"},
+        {{"--extractor", tiff, output}, "no thumbnail"},
     };
     for (const Case& c : cases) {
         const HostRun run = RunHost(c.args);
@@ -103,6 +117,117 @@ TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutp
     // The same file at 256 uses its preview.
     EXPECT_EQ(RunHost({"-s", "256", crafted, output}).code, kHostDone);
     EXPECT_EQ(SizeOf(output), std::make_pair(200, 150));
+}
+
+// The host program itself run as a child, as the desktop runs it: its wait status and the memory and
+// processor time it used.
+struct ChildRun {
+    int status = -1;
+    int64_t peakBytes = 0;
+    double cpuSeconds = 0.0;
+};
+
+ChildRun RunHostProgram(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{kLibraries + "tintora-thumbnailer"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ChildRun run;
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    rusage usage{};
+    while (::wait4(pid, &run.status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.peakBytes = int64_t(usage.ru_maxrss) * 1024;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return run;
+}
+
+// The largest PNG of a w x h painting: colour with alpha, every pixel different (noise), its rows
+// stored in deflate blocks as they are. No encoder writes a larger one.
+FileBytes LargestPng(uint32_t w, uint32_t h)
+{
+    const size_t rowBytes = 1 + size_t(w) * 4;
+    FileBytes rows(rowBytes * h);
+    uint64_t noise = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        noise = noise * 6364136223846793005ull + 1442695040888963407ull;
+        rows[i] = i % rowBytes == 0 ? 0 : uint8_t(noise >> 56); // each row's filter byte: none
+    }
+    FileBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto be32 = [&png](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(v >> shift));
+    };
+    // Closes the chunk whose type starts at at with its CRC.
+    const auto endChunk = [&](size_t at) {
+        be32(uint32_t(crc32(0, png.data() + at, uInt(png.size() - at))));
+    };
+    be32(13);
+    size_t at = png.size();
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(w);
+    be32(h);
+    png.insert(png.end(), {8, 6, 0, 0, 0});
+    endChunk(at);
+    const size_t blocks = (rows.size() + 65534) / 65535;
+    be32(uint32_t(2 + rows.size() + 5 * blocks + 4));
+    at = png.size();
+    png.reserve(png.size() + 16 + rows.size() + 5 * blocks + 16);
+    png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    for (size_t from = 0; from < rows.size();) {
+        const size_t n = std::min<size_t>(rows.size() - from, 65535);
+        const bool last = from + n == rows.size();
+        png.insert(png.end(), {uint8_t(last), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        png.insert(png.end(), rows.begin() + std::ptrdiff_t(from), rows.begin() + std::ptrdiff_t(from + n));
+        from += n;
+    }
+    be32(uint32_t(adler32(1, rows.data(), uInt(rows.size()))));
+    endChunk(at);
+    be32(0);
+    at = png.size();
+    png.insert(png.end(), {'I', 'E', 'N', 'D'});
+    endChunk(at);
+    return png;
+}
+
+// The largest painting the thumbnails take whole, its full painting the largest PNG it can be, comes
+// out at the largest size within the limits the host holds itself to.
+TEST(gThumbnailHostTest, TheLargestSoundThumbnailComesOutWithinTheHostsLimits)
+{
+    const fs::path folder = testsupport::FreshFolder("host-largest");
+    const std::string input = (folder / "large.tzp").string(), output = (folder / "out.png").string();
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(200, 200), LargestPng(8192, 8192)));
+    static_assert(int64_t(8192) * 8192 == CPNGReader::kFullPixelBudget);
+    const ChildRun run = RunHostProgram({"-s", std::to_string(kHostMaxSize), input, output});
+    ASSERT_TRUE(WIFEXITED(run.status)) << "signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
+    EXPECT_EQ(WEXITSTATUS(run.status), kHostDone);
+    EXPECT_EQ(SizeOf(output), std::make_pair(kHostMaxSize, kHostMaxSize));
+    if (platform::AddressSpaceLimitAvailable()) EXPECT_LT(run.peakBytes, kHostAddressSpaceBytes);
+    EXPECT_LT(run.cpuSeconds, double(kHostCpuSeconds));
+}
+
+// A full painting whose PNG header gives sides within its budget while its chunk claims more bytes
+// than the host may hold: the host ends without a thumbnail, within its memory limit. (The file is
+// sparse: it takes no room on the disk.)
+TEST(gThumbnailHostTest, AFileThatWouldNeedMoreMemoryEndsWithinTheLimit)
+{
+    if (!platform::AddressSpaceLimitAvailable()) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+    const fs::path folder = testsupport::FreshFolder("host-memory");
+    const std::string input = (folder / "claims.tzp").string(), output = (folder / "out.png").string();
+    const uint64_t claimed = uint64_t(kHostAddressSpaceBytes) + (uint64_t(1) << 30);
+    testsupport::PaintingFileBytes file;
+    file.Header().Canvas(8192, 8192).Chunk(kChunkPreview, testsupport::PngOfPattern(200, 200));
+    file.Head(kChunkFullComposite, claimed).Raw(testsupport::PngClaiming(8192, 8192));
+    testsupport::WriteFileBytes(input, file.bytes);
+    fs::resize_file(input, file.bytes.size() - testsupport::PngClaiming(8192, 8192).size() + claimed);
+    const ChildRun run = RunHostProgram({"-s", "512", input, output});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), kHostFailed);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_LT(run.peakBytes, kHostAddressSpaceBytes);
 }
 
 TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)

@@ -8,6 +8,8 @@
 
 #include "framework/core/gCMemFile.h"
 #include "framework/platform/Settings.h"
+#include "tests/support/CountingImageCodecs.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/ThumbnailFiles.h"
 #include "thumbnails/com/CComStream.h"
 #include "thumbnails/tz3thumb64/TZ3Thumb64Module.h"
@@ -124,6 +126,46 @@ TEST(CTZ3ThumbTest, RefusalsGiveNoBitmap)
         HBITMAP bitmap = reinterpret_cast<HBITMAP>(uintptr_t(1));
         EXPECT_EQ(provider.Get(c.size, &bitmap), E_FAIL) << c.name;
         EXPECT_EQ(bitmap, reinterpret_cast<HBITMAP>(uintptr_t(1))) << c.name; // nothing written
+    }
+}
+
+// Previews and full paintings are stored as PNG alone: a picture in any other format, in either
+// format's preview or a current file's full painting, gives no thumbnail and reaches no decoder. The
+// same chunks holding a PNG give one.
+TEST(CTZ3ThumbTest, PicturesOtherThanPngGiveNoThumbnailUndecoded)
+{
+    testsupport::PaintingCodecs codecs;
+    testsupport::PngOnlyWatch watch;
+    platform::ScopedService<platform::ImageCodecs> scope{watch};
+    std::vector<testsupport::EncodedPicture> pictures = testsupport::ForeignPictures(16, 12, 0xFF336699u);
+    pictures.push_back({"PNG", testsupport::PngPicture(16, 12, 0xFF336699u)});
+    for (const testsupport::EncodedPicture& picture : pictures) {
+        SCOPED_TRACE(picture.format);
+        ASSERT_FALSE(picture.bytes.empty());
+        testsupport::PaintingFileBytes older;
+        older.Header("Tintora").Canvas(160, 120).Chunk(kChunkOldColourPlane, picture.bytes);
+        struct Road {
+            const char* name;
+            FileBytes file;
+            uint32_t size;
+        };
+        const Road roads[] = {
+            {"preview", testsupport::PaintingWith(picture.bytes), 96},
+            {"full painting", testsupport::PaintingWith(testsupport::PngOfPattern(200, 150), picture.bytes), 512},
+            {"older preview", older.bytes, 96},
+        };
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.name);
+            watch.foreign = 0;
+            Provider provider(road.file);
+            HBITMAP bitmap = nullptr;
+            EXPECT_EQ(provider.Get(road.size, &bitmap), picture.format == "PNG" ? S_OK : E_FAIL);
+            if (bitmap) {
+                EXPECT_EQ(At(bitmap, 8, 6), 0xFF336699u);
+                FreeBitmap(bitmap);
+            }
+            EXPECT_EQ(watch.foreign, 0);
+        }
     }
 }
 

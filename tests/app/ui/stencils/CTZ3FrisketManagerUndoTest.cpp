@@ -16,6 +16,7 @@
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
 #include "tests/support/DocumentUndoReplay.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/ResourceBytes.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/platform/MessageBoxes.h"
@@ -388,6 +389,53 @@ TEST(FrisketUndo, DamagedMaskBlocksOfAPaintingDecodeNothingAndAreToldOnce)
     EXPECT_EQ(counting.decodes, 1);
     EXPECT_EQ(r.manager.GetStencilCount(), 1);
     EXPECT_EQ(r.reader.app.codes.size(), 1u);
+}
+
+// The block with its mask chunk (its last) holding picture in place of the PNG the stencil wrote.
+testsupport::FileBytes WithMask(testsupport::FileBytes block, const testsupport::FileBytes& picture)
+{
+    const size_t mask = testsupport::ChunksOf(block, 12).back().offset;
+    block.resize(mask + 12);
+    block.insert(block.end(), picture.begin(), picture.end());
+    const uint64_t chunk = picture.size();
+    const uint64_t whole = block.size() - 12;
+    std::memcpy(block.data() + mask + 4, &chunk, 8);
+    std::memcpy(block.data() + 4, &whole, 8);
+    return block;
+}
+
+// Masks are stored as PNG alone: a stencil block of a painting whose mask is any other picture is
+// damage that no decoder sees, so the read ends damaged (not with stencils left out) and makes no
+// stencil. The same block with a PNG mask makes its stencil.
+TEST(FrisketUndo, AMaskOtherThanPngIsThePaintingsDamage)
+{
+    tztest::TempDir dir{"frisketforeign"};
+    std::vector<testsupport::EncodedPicture> pictures;
+    {
+        testsupport::PaintingCodecs codecs;
+        pictures = testsupport::ForeignPictures(16, 16, 0xFF808080u);
+        pictures.push_back({"PNG", testsupport::PngPicture(16, 16, 0xFF808080u)});
+    }
+    for (const testsupport::EncodedPicture& picture : pictures) {
+        testsupport::PaintingCodecs codecs;
+        ASSERT_FALSE(picture.bytes.empty()) << picture.format;
+        WritePaintingWithBlocks(dir.Path() / (picture.format + ".tzp"), WithMask(MaskedBlock(), picture.bytes), 1);
+    }
+
+    ReaderDesk r;
+    testsupport::PaintingCodecs codecs;
+    testsupport::PngOnlyWatch watch;
+    platform::ScopedService<platform::ImageCodecs> scope{watch};
+    for (const testsupport::EncodedPicture& picture : pictures) {
+        SCOPED_TRACE(picture.format);
+        const bool png = picture.format == "PNG";
+        watch.foreign = 0;
+        r.reader.app.codes.clear();
+        EXPECT_EQ(r.Open(dir.Path() / (picture.format + ".tzp")), png ? kResultSuccess : kResultInvalidFile);
+        EXPECT_EQ(r.manager.GetStencilCount(), png ? 1 : 0);
+        EXPECT_TRUE(r.reader.app.codes.empty());
+        EXPECT_EQ(watch.foreign, 0);
+    }
 }
 
 // Every mask a read decodes is counted against what the read may decode, kept or not: past it,

@@ -1,0 +1,59 @@
+#include "framework/platform/ProcessLimits.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TINTORA_LIMITS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINTORA_LIMITS_UNDER_ASAN 1
+#endif
+#endif
+
+namespace platform {
+
+namespace {
+
+// Lowers a limit to soft and hard (never raising either above what the system holds already).
+bool Lower(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit now{};
+    if (::getrlimit(resource, &now) != 0) return false;
+    rlimit next{};
+    next.rlim_max = now.rlim_max == RLIM_INFINITY || hard < now.rlim_max ? hard : now.rlim_max;
+    next.rlim_cur = soft < next.rlim_max ? soft : next.rlim_max;
+    return ::setrlimit(resource, &next) == 0;
+}
+
+} // namespace
+
+bool AddressSpaceLimitAvailable()
+{
+#ifdef TINTORA_LIMITS_UNDER_ASAN
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool HoldProcessToLimits(const ProcessLimits& limits)
+{
+    bool held = Lower(RLIMIT_CORE, 0, 0);
+    if (limits.addressSpaceBytes > 0 && AddressSpaceLimitAvailable())
+        held = Lower(RLIMIT_AS, rlim_t(limits.addressSpaceBytes), rlim_t(limits.addressSpaceBytes)) && held;
+    if (limits.cpuSeconds > 0) {
+        // The soft limit sends SIGXCPU, whose default ends the process; the hard one a second later
+        // kills it should the signal be caught.
+        (void)std::signal(SIGXCPU, SIG_DFL);
+        held = Lower(RLIMIT_CPU, rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1) && held;
+    }
+    if (limits.deadlineSeconds > 0) {
+        (void)std::signal(SIGALRM, SIG_DFL);
+        (void)::alarm(unsigned(limits.deadlineSeconds));
+    }
+    return held;
+}
+
+} // namespace platform
