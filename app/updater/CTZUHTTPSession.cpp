@@ -25,6 +25,8 @@ CTZUHTTPSession::CTZUHTTPSession()
     // The update server answers as HTTP/1.0 and ends every body by closing.
     readUntilClose = 1;
     httpVersion = u"1.0";
+    // The updater asks for whole files: a part the server sends unasked is no download.
+    partOnlyAsAsked = 1;
     onLookupDone = OnLookupDone;
     onLookupDoneUser = this;
     onLookupFailed = OnLookupFailed;

@@ -45,6 +45,13 @@ gCReportHost* gGetReportHost() { return gReportHost; }
 
 void gReportError(int32_t code, const char* detail)
 {
+    gCString text;
+    if (detail) (void)text.SetNarrow(detail);
+    gReportErrorText(code, detail ? &text : nullptr);
+}
+
+void gReportErrorText(int32_t code, const gCString* detail)
+{
     if (gReportingError == 1) return;
     gReportingError = 1;
     gCAutoRestore<int32_t> clearFlag(gReportingError, 0);
@@ -63,10 +70,8 @@ void gReportError(int32_t code, const char* detail)
     gCString text = host ? host->ResultText(code) : gCString();
     if (text.IsEmpty()) (void)text.SetNarrow(gResultText(code));
     if (detail) {
-        gCString more;
-        (void)more.SetNarrow(detail);
         (void)text.Append(gCString(u"\n"));
-        (void)text.Append(more);
+        (void)text.Append(*detail);
     }
     const gCString caption = host ? host->ReportCaption() : gCString();
     (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), caption.IsEmpty() ? "Error." : caption.ToUtf8(), 0);

@@ -33,3 +33,5 @@ gCReportHost* gGetReportHost();
 // Shows the text of code (codes outside 0..31 show code 1's text), followed by a line break and the
 // detail text when detail is not null. Both texts are 8-bit (ANSI code page).
 void gReportError(int32_t code, const char* detail);
+// The same with a detail of any characters (a file's name among them); null: none.
+void gReportErrorText(int32_t code, const gCString* detail);

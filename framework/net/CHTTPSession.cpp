@@ -122,6 +122,7 @@ int32_t CHTTPSession::SendRequest(gCString path, gCString folderText, gCString t
     SetTargetName(target);
     folder = folderText;
     finishReported = 0;
+    rangeAsked_ = resumeFrom > 0 ? uint64_t(resumeFrom) : 0;
     if (gNetTextHasLineBreak(path)) return kResultBadParameter;
 
     gCString text(u"GET ");
@@ -329,18 +330,21 @@ int32_t CHTTPSession::ParseResponse()
     gCString code;
     (void)code.SetUnits(codeText.data(), int32_t(codeText.size()));
     const int32_t statusCode = codeText.empty() ? 404 : code.ToInt();
-    if (statusCode != 200 && statusCode != 206) {
+    const auto refuseStatus = [this]() -> int32_t {
         ChangeState(ClosedWithError);
         done = 1;
         failReported_ = 1;
         if (onFailed)
             if (const int32_t rc = onFailed(this, onFailedUser)) return rc;
         return kResultSuccess;
-    }
+    };
+    if (statusCode != 200 && statusCode != 206) return refuseStatus();
     partialReply_ = statusCode == 206 ? 1 : 0;
     for (int32_t i = 0; i < names.Count(); ++i)
         if (const int32_t rc = ApplyResponseHeader(names[i], values[i])) return rc;
     if (state == ClosedWithError) return kResultSuccess;
+    if (partialReply_ && partOnlyAsAsked && (rangeAsked_ == 0 || !rangeStated_ || rangeStart != rangeAsked_))
+        return refuseStatus();
     if (const int32_t rc = SettleLength()) return rc;
 
     headerSeen = 1;

@@ -134,6 +134,10 @@ public:
     int32_t chunked = 0;
     // A body kept in memory may grow to this many bytes; one more stops the transfer with 16.
     uint64_t memoryBodyLimit = kDefaultMemoryBodyLimit;
+    // 1: a 206 reply is taken only as the answer to the range this session asked for (resumeFrom),
+    // placed by a Content-Range that starts there; any other 206 fails as a status not taken does.
+    // A part nobody asked for is not the whole resource, however its length adds up.
+    int32_t partOnlyAsAsked = 0;
     // The transfer failed after the header (a bad chunk, a refused write, the memory limit): the
     // close then aborts instead of finishing.
     int32_t bodyFailed = 0;
@@ -202,6 +206,8 @@ private:
     int32_t failReported_ = 0;
     // The reply is a 206: a Content-Range places its body.
     int32_t partialReply_ = 0;
+    // The first byte the request asked for (its Range); 0: the request asked for the whole.
+    uint64_t rangeAsked_ = 0;
     // The reply has a Content-Range, and whether it names bytes first to last (first <= last) inside
     // the whole when the whole's size is told.
     int32_t rangeStated_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -89,19 +90,45 @@ std::string Shortened(const std::string& name, size_t limit)
     return name.substr(0, end);
 }
 
+// Whether the filesystem under the folder keeps no owners of its own: a FAT or exFAT drive, a
+// network share or an NTFS drive (in the kernel or through FUSE) mounted without a user shows every
+// entry with the one owner and mode its mount fixed.
+bool KeepsNoOwners(int folder)
+{
+    struct statfs info {};
+    if (fstatfs(folder, &info) != 0) return false;
+    switch (static_cast<uint32_t>(info.f_type)) {
+    case 0x4D44u:     // FAT
+    case 0x2011BAB0u: // exFAT
+    case 0xFF534D42u: // CIFS
+    case 0xFE534D42u: // SMB2
+    case 0x517Bu:     // SMB
+    case 0x5346544Eu: // NTFS
+    case 0x65735546u: // FUSE, the user-space drivers of FAT, exFAT and NTFS among them
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether the folder held open is one where nobody else may change a name: this user's, and where
 // the filesystem keeps access rights, closed to everyone else. A filesystem that fixes every
-// folder's rights (a USB stick's, a network share's) keeps none to narrow: its mode stays whatever
-// a change asks, and the save goes on there, as any other program's would.
-bool IsPrivateFolder(int folder)
+// folder's owner and rights (a USB stick's, a network share's) keeps none to narrow: the folder
+// shows exactly the owner and mode of the folder it was made in, and the save goes on there, as any
+// other program's would. Everywhere else a folder of another owner is one swapped in for ours.
+bool IsPrivateFolder(int folder, const struct stat& parent)
 {
     struct stat before {};
-    if (fstat(folder, &before) != 0 || !S_ISDIR(before.st_mode) || before.st_uid != geteuid()) return false;
+    if (fstat(folder, &before) != 0 || !S_ISDIR(before.st_mode)) return false;
+    if (before.st_uid != geteuid() &&
+        (before.st_dev != parent.st_dev || before.st_uid != parent.st_uid ||
+         (before.st_mode & 07777) != (parent.st_mode & 07777) || !KeepsNoOwners(folder)))
+        return false;
     if ((before.st_mode & 07777) == 0700) return true;
     // Refused or ignored where the filesystem fixes the mode; either way the mode read back tells.
     (void)fchmod(folder, 0700);
     struct stat after {};
-    if (fstat(folder, &after) != 0 || after.st_uid != geteuid()) return false;
+    if (fstat(folder, &after) != 0 || after.st_uid != before.st_uid) return false;
     if ((after.st_mode & 022) == 0) return true;
     return (after.st_mode & 07777) == (before.st_mode & 07777);
 }
@@ -147,7 +174,11 @@ std::FILE* FileBeside::Create(const std::string& target, int32_t rights)
     if (!mkdtemp(pattern.data())) return nullptr;
     folderPath_ = pattern;
     folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder_ < 0 || !IsPrivateFolder(folder_)) {
+    struct stat parent {};
+    const int parentDescriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool parentKnown = parentDescriptor >= 0 && fstat(parentDescriptor, &parent) == 0;
+    if (parentDescriptor >= 0) (void)close(parentDescriptor);
+    if (folder_ < 0 || !parentKnown || !IsPrivateFolder(folder_, parent)) {
         Remove();
         return nullptr;
     }

@@ -29,8 +29,8 @@ namespace platform {
 [[nodiscard]] std::string SaveTargetOf(const std::string& target);
 // The new file of a save that replaces a file whole. It is made in a folder of its own beside the
 // target, this user's and, where the filesystem keeps access rights, closed to everyone else (0700):
-// nobody else can change a name in there. (A filesystem that fixes every folder's rights, a USB
-// stick's or a network share's, keeps none to narrow; the save goes on there.) The folder is held
+// nobody else can change a name in there. (A filesystem that fixes every folder's owner and rights,
+// a USB stick's or a network share's, keeps none to narrow; the save goes on there.) The folder is held
 // open, so the file written is the file renamed over the target even when the folder's own name is
 // swapped. What is left of it (file and folder) goes when it is removed or destroyed.
 class FileBeside {

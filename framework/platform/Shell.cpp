@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "framework/platform/FileDialogs.h"
 
@@ -358,6 +360,8 @@ int32_t LinuxShell::SpawnIn(const std::vector<std::string>& argv, bool opener, c
             if (done < 0) return kOpenDone;
             SleepMilliseconds(5);
         }
+        WatchOpener(int(pid), argv.size() > 1 ? argv[1] : argv[0]);
+        return kOpenDone;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     children_.push_back(int(pid));
@@ -386,6 +390,36 @@ std::string LinuxShell::PlainMailAddress(const std::string& address)
         start = end + 1;
     }
     return plain;
+}
+
+void LinuxShell::SetLateOpenerAnswer(LateOpenerAnswer notice)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    lateOpenerAnswer_ = std::move(notice);
+}
+
+void LinuxShell::WatchOpener(int pid, const std::string& target)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!lateOpenerAnswer_) {
+        children_.push_back(pid);
+        return;
+    }
+    // The thread owns copies of all it uses: the shell may be gone when the opener ends. It waits in
+    // waitpid, never polling, and ends with the opener.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerAnswerMilliseconds);
+    try {
+        std::thread([pid, target, deadline, notice = lateOpenerAnswer_] {
+            int status = 0;
+            pid_t done = -1;
+            while ((done = ::waitpid(pid_t(pid), &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (done == pid_t(pid) && std::chrono::steady_clock::now() <= deadline)
+                notice(target, OpenerExitResult(status));
+        }).detach();
+    } catch (...) {
+        children_.push_back(pid); // no thread to be had: reaped later, unheard
+    }
 }
 
 bool LinuxShell::HasOpener() { return !DesktopFileDialogs::FindProgram("xdg-open", Environment("PATH")).empty(); }

@@ -6,6 +6,7 @@
 // relative paths. Nothing here changes the process's current folder, and nothing is ever handed to a
 // command interpreter.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -93,6 +94,13 @@ public:
     // missing program rather than leave the user with a bare failure.
     virtual bool HasOpener() { return true; }
 
+    // An opener still running when Open returned answers later: a cold desktop takes its time, and
+    // its failure must still be told. The notice hears the target as the opener got it and the
+    // OpenResult of its answer, on a thread of its own; it is kept for every later Open. None set:
+    // a late answer is not heard (the opener is only reaped).
+    using LateOpenerAnswer = std::function<void(const std::string& target, int32_t result)>;
+    virtual void SetLateOpenerAnswer(LateOpenerAnswer notice) { (void)notice; }
+
     static Shell& Real();
 };
 
@@ -116,6 +124,7 @@ public:
                                            const std::string& workingFolder) override;
     [[nodiscard]] bool MakeExecutable(const std::string& path) override;
     bool HasOpener() override;
+    void SetLateOpenerAnswer(LateOpenerAnswer notice) override;
 
     // Whether a target text is a web address (a scheme followed by ':'), and whether its scheme is
     // one the shell opens.
@@ -131,6 +140,10 @@ public:
     // program shows within this; an opener still running then is taken as done and reaped later.
     static constexpr int32_t kOpenerWaitMilliseconds = 200;
     int32_t openerWaitMilliseconds = kOpenerWaitMilliseconds; // tests on a busy machine allow more
+    // How long after its start an opener's answer is still the answer to the request: a cold desktop
+    // under load takes about half a second to fail. An opener that runs the program itself ends when
+    // that program does, perhaps hours later; its exit status then says nothing about the request.
+    static constexpr int32_t kOpenerAnswerMilliseconds = 20000;
 
 protected:
     // Starts a program by name (searched on PATH when it has no '/') with the argument vector and
@@ -147,10 +160,14 @@ private:
     [[nodiscard]] int32_t SpawnIn(const std::vector<std::string>& argv, bool opener, const std::string& workingFolder);
     // Collects the children that have ended, without waiting (no signal handler is involved).
     void ReapChildren();
+    // An opener still running: heard out on a thread of its own when a notice is set, else reaped
+    // later as started programs are.
+    void WatchOpener(int pid, const std::string& target);
 
     std::mutex mutex_;
     std::string executableFolder_;
     std::vector<int> children_; // started programs not yet reaped
+    LateOpenerAnswer lateOpenerAnswer_;
 };
 
 // Test double: fixed folders and a record of every Open; the file-system calls stay real (tests point
@@ -199,6 +216,7 @@ public:
         return makeExecutableResult;
     }
     bool HasOpener() override { return hasOpener; }
+    void SetLateOpenerAnswer(LateOpenerAnswer notice) override { lateOpenerAnswer = std::move(notice); }
 
     std::string executableFolder = "/opt/tintora/";
     std::string appDataFolder;
@@ -214,6 +232,7 @@ public:
     bool makeExecutableResult = true;
     bool hasOpener = true;
     int32_t openResult = kOpenDone;
+    LateOpenerAnswer lateOpenerAnswer; // the notice set, for tests to answer late through
 };
 
 } // namespace platform

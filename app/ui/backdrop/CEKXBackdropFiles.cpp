@@ -25,11 +25,12 @@ constexpr int32_t kMinPaintingSide = 50;
 // The tracing image's scale setting at which it shows at its own size.
 constexpr float kTracingOwnSize = 0.5f;
 
-// The save's failure through the framework's box; a cancelled dialog is no failure.
-void ReportSaveFailure(int32_t code)
+// The save's failure through the framework's box, naming the file when there is one; a cancelled
+// dialog is no failure.
+void ReportSaveFailure(int32_t code, const gCFRef* file = nullptr)
 {
     if (code == kResultSuccess || code == kResultDialogCancelled) return;
-    CEKXBackdrop::ReportError(code, kTextPaintingNotSaved);
+    CEKXBackdrop::ReportError(code, kTextPaintingNotSaved, file ? file->GetFullPath() : gCString());
 }
 
 } // namespace
@@ -52,11 +53,7 @@ void CEKXBackdrop::ReportOpenFailure(int32_t code, const gCFRef& file)
     default:
         break;
     }
-    // The file on a line of its own, as every report of a file that did not read names it.
-    gCString detail = AppText(text);
-    (void)detail.Append(gCString(u"\n"));
-    (void)detail.Append(file.GetFullPath());
-    ShowFatalMessage(shown, detail);
+    ShowFatalMessage(shown, TextNamingFile(text, file.GetFullPath()));
 }
 
 int32_t CEKXBackdrop::CheckSaveFirst(ePendingAction action, int32_t force, bool* run, const gCFRef* openFile)
@@ -85,7 +82,7 @@ void CEKXBackdrop::SendSave(const gCFRef& file, const gCString& name)
     CProjectInfo info;
     info.file = file;
     info.name = name;
-    ReportSaveFailure(SendToBackbone(kMsgSaveDocument, this, gMessageValue(&info)));
+    ReportSaveFailure(SendToBackbone(kMsgSaveDocument, this, gMessageValue(&info)), &file);
 }
 
 int32_t CEKXBackdrop::NewPainting(int32_t force)
@@ -187,7 +184,7 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
     CImage image;
     int32_t resolution[2] = {72, 72};
     if (gLoadImageFromFile(file, &image, resolution) != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageNotOpened));
+        ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
         return kResultSuccess;
     }
     (void)progress.SetFraction(0.2f);
@@ -207,7 +204,7 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         rc = SendToBackbone(kMsgRedrawAll, this, 1);
     }
     if (rc != kResultSuccess) {
-        ShowFatalMessage(rc, AppText(kTextImageNotOpened));
+        ShowFatalMessage(rc, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
         return kResultSuccess;
     }
     (void)progress.SetFraction(1.0f);
@@ -232,7 +229,7 @@ int32_t CEKXBackdrop::ExportImage()
     }
     // A file that was not written is reported: the user believes it is there otherwise.
     if (const int32_t rc = SendToBackbone(kMsgExportImage, this, gMessageValue(&file)); rc != kResultSuccess)
-        ShowFatalMessage(rc, AppText(kTextImageUnusable));
+        ShowFatalMessage(rc, TextNamingFile(kTextImageUnusable, file.GetFullPath()));
     return kResultSuccess;
 }
 
@@ -250,7 +247,7 @@ int32_t CEKXBackdrop::LoadTracingImage()
 
     gCProgress progress(100, gCString(), 1);
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        ShowTracingNotLoaded(rc);
+        ShowTracingNotLoaded(rc, file.GetFullPath());
         return kResultSuccess;
     }
     (void)progress.SetFraction(0.5f);

@@ -55,6 +55,9 @@ int32_t CEKXBackdrop::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t v
     case kMsgOpenManual:
         (void)OpenManual();
         return kResultSuccess;
+    case kMsgTellLateOpenerFailures:
+        TellLateOpenerFailures();
+        return kResultSuccess;
     case kMsgPlayInterfaceSound:
         return soundPlayer.OnMessage(message, sender, value, isCommand);
     case kMsgHideOrRestorePanes:

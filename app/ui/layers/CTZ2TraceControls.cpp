@@ -477,7 +477,7 @@ void CTZ2TraceControls::LoadTracingImage()
     }
     gCUpdateSuspender guard(GetBackdrop());
     if (int32_t rc = SendToBackbone(kMsgLoadTracingImage, this, gMessageValue(&file))) {
-        CTZ2PanelHost::ShowTracingNotLoaded(rc);
+        CTZ2PanelHost::ShowTracingNotLoaded(rc, file.GetFullPath());
         return;
     }
     (void)SendToBackbone(kMsgShowTracing, this, 1);

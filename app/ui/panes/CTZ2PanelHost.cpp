@@ -1,6 +1,11 @@
 #include "app/ui/panes/CTZ2PanelHost.h"
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/core/gCFTypeList.h"
 #include "framework/core/gFileSystem.h"
@@ -8,7 +13,9 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
+#include "framework/platform/Shell.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/shell/CWinWindow.h"
 #include "framework/shell/gCFileDlg.h"
 #include "framework/widgets/core/CWidget.h"
 
@@ -24,12 +31,25 @@ void CTZ2PanelHost::ShowFatalMessage(int32_t code, const gCString& detail)
     if (CAppBase* app = CAppBase::Get()) (void)app->ShowErrorMessage(code, detail);
 }
 
-void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code)
+gCString CTZ2PanelHost::TextNamingFile(int64_t textId, const gCString& file)
 {
-    ShowFatalMessage(code, code == kResultOutOfRange ? kTextTracingTooLarge : kTextTracingNotLoaded);
+    gCString text = AppText(textId);
+    (void)text.Append(gCString(u"\n"));
+    (void)text.Append(file);
+    return text;
 }
 
-void CTZ2PanelHost::ReportError(int32_t code, int64_t textId) { gReportError(code, AppText(textId).GetAscii()); }
+void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code, const gCString& file)
+{
+    const int64_t text = code == kResultOutOfRange ? kTextTracingTooLarge : kTextTracingNotLoaded;
+    ShowFatalMessage(code, TextNamingFile(text, file));
+}
+
+void CTZ2PanelHost::ReportError(int32_t code, int64_t textId, const gCString& file)
+{
+    const gCString detail = file.IsEmpty() ? AppText(textId) : TextNamingFile(textId, file);
+    gReportErrorText(code, &detail);
+}
 
 bool CTZ2PanelHost::ReportMissingOpener(int64_t textId, const gCString& named)
 {
@@ -42,15 +62,29 @@ bool CTZ2PanelHost::ReportMissingOpener(int64_t textId, const gCString& named)
     return true;
 }
 
-int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerText, const gCString& named)
+namespace {
+
+// Failures openers answered late, heard on their own threads, waiting for the message loop.
+std::mutex gLateFailuresMutex;
+std::vector<std::string> gLateFailures;
+// What a road named beside its target (where help is), by the target as the desktop got it; the UI
+// thread's alone.
+std::map<std::string, gCString> gNamedBesideTarget;
+
+void OnLateOpenerAnswer(const std::string& target, int32_t result)
 {
-    const int32_t rc = gShellOpen(target);
-    if (rc == kResultSuccess) return kResultSuccess;
-    const gCString& what = named.IsEmpty() ? target : named;
-    if (ReportMissingOpener(noOpenerText, what)) return kResultSuccess;
-    if (rc != kResultBadParameter) return rc;
-    // The opener ran and answered that it could not (no program for the target, or that one failed),
-    // or the target was refused.
+    if (result == platform::Shell::kOpenDone) return;
+    {
+        const std::lock_guard<std::mutex> lock(gLateFailuresMutex);
+        gLateFailures.push_back(target);
+    }
+    gPostToBackdrop(kMsgTellLateOpenerFailures, 0);
+}
+
+} // namespace
+
+void CTZ2PanelHost::ReportOpenerFailed(const gCString& target, const gCString& named)
+{
     gCString detail = AppText(kTextDesktopCouldNotOpen);
     if (detail.View().find(u"%1") == std::u16string_view::npos) (void)detail.Append(gCString(u"\n%1"));
     (void)detail.Replace(gCString(u"%1"), target);
@@ -59,7 +93,34 @@ int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerTex
         (void)detail.Append(named);
     }
     ShowFatalMessage(kResultNotWritten, detail);
+}
+
+int32_t CTZ2PanelHost::OpenOnDesktop(const gCString& target, int64_t noOpenerText, const gCString& named)
+{
+    platform::Shell::Get().SetLateOpenerAnswer(&OnLateOpenerAnswer);
+    if (!named.IsEmpty()) gNamedBesideTarget[target.ToUtf8()] = named;
+    const int32_t rc = gShellOpen(target);
+    if (rc == kResultSuccess) return kResultSuccess;
+    const gCString& what = named.IsEmpty() ? target : named;
+    if (ReportMissingOpener(noOpenerText, what)) return kResultSuccess;
+    if (rc != kResultBadParameter) return rc;
+    // The opener ran and answered that it could not (no program for the target, or that one failed),
+    // or the target was refused.
+    ReportOpenerFailed(target, named);
     return kResultSuccess;
+}
+
+void CTZ2PanelHost::TellLateOpenerFailures()
+{
+    std::vector<std::string> failures;
+    {
+        const std::lock_guard<std::mutex> lock(gLateFailuresMutex);
+        failures.swap(gLateFailures);
+    }
+    for (const std::string& target : failures) {
+        const auto named = gNamedBesideTarget.find(target);
+        ReportOpenerFailed(gCString::FromUtf8(target), named == gNamedBesideTarget.end() ? gCString() : named->second);
+    }
 }
 
 int32_t CTZ2PanelHost::AskImageFile(gCFRef* file)

@@ -11,6 +11,10 @@
 
 #include "framework/core/gCString.h"
 
+// User-interface target, command, posted from the thread that heard an opener's late answer: the
+// failures heard so far are told (CTZ2PanelHost::TellLateOpenerFailures). Value: 0. Answer: 0.
+constexpr uint32_t kMsgTellLateOpenerFailures = 0xFF0010A9;
+
 class CStringPrompt;
 class CTZ2Pane;
 class CTZ2PopupManager;
@@ -83,10 +87,15 @@ public:
     // The application's error box (code, detail text); nothing without an application.
     static void ShowFatalMessage(int32_t code, const gCString& detail);
     static void ShowFatalMessage(int32_t code, int64_t textId) { ShowFatalMessage(code, AppText(textId)); }
-    // A tracing image that could not be loaded: one too large for a tracing image (12) says so.
-    static void ShowTracingNotLoaded(int32_t code);
-    // The framework's error box with a string-file text as the detail.
-    static void ReportError(int32_t code, int64_t textId);
+    // A string-file text followed by the file it is about on a line of its own: every report of a
+    // file that could not be read or written names it.
+    static gCString TextNamingFile(int64_t textId, const gCString& file);
+    // A tracing image that could not be loaded (the file named): one too large for a tracing image
+    // (12) says so.
+    static void ShowTracingNotLoaded(int32_t code, const gCString& file);
+    // The framework's error box with a string-file text as the detail (and the file it is about on
+    // a line of its own, when given).
+    static void ReportError(int32_t code, int64_t textId, const gCString& file = gCString());
     // The one way a path or an address goes to the desktop. What the desktop itself could not do is
     // told here, the same on every road, under the caption of code 10 ("Not available"), and 0 is
     // returned so that the caller shows nothing more: a missing opener (the text noOpenerText, which
@@ -94,8 +103,14 @@ public:
     // could not open the target (text 3100020303, which names the target). When named is given it
     // stands in the target's place (a text that names the target and more, such as where help is).
     // Any other failure (the target missing, no memory) is returned, for the caller to report.
+    // An opener still busy when the call returns (a cold desktop takes its time) is heard out
+    // without holding the window up: a failure it answers later is told the same way, once the
+    // message loop delivers kMsgTellLateOpenerFailures.
     [[nodiscard]] static int32_t OpenOnDesktop(const gCString& target, int64_t noOpenerText,
                                                const gCString& named = gCString());
+    // Tells the failures that openers answered late (UI thread; the backdrop's answer to
+    // kMsgTellLateOpenerFailures).
+    static void TellLateOpenerFailures();
     // The image open dialog of new from image and the tracing image: every read-write image type and
     // all image files, the latter selected. The dialog's code.
     [[nodiscard]] static int32_t AskImageFile(gCFRef* file);
@@ -108,4 +123,6 @@ private:
     // the text of textId, then what was to be opened; true then. False, and nothing shown, while the
     // opener is there.
     static bool ReportMissingOpener(int64_t textId, const gCString& named);
+    // The box of an opener that ran and could not open the target (text 3100020303).
+    static void ReportOpenerFailed(const gCString& target, const gCString& named);
 };

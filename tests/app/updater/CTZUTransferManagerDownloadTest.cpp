@@ -565,8 +565,15 @@ TEST_F(DownloadTest, TheChosenFileIsReplacedOnlyByAWholeDownload)
         unsigned mode;
     };
     const std::string header = "HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
+    // The updater never asks for a part: a 206 is no download, whatever its range adds up to.
+    const std::string part = "HTTP/1.0 206 Partial\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
     const Case cases[] = {
         {"fewer bytes than announced", HttpTestServer::Reply(header + "Content-Length: 100\r\n\r\nabc"), "old", 0755},
+        {"a part unasked, its range the whole", HttpTestServer::Reply(part + "Content-Range: bytes 0-2/3\r\n\r\nnew"),
+         "old", 0755},
+        {"a part unasked, the first of many",
+         HttpTestServer::Reply(part + "Content-Range: bytes 0-2/100\r\n\r\nnew"), "old", 0755},
+        {"a part unasked, without a range", HttpTestServer::Reply(part + "Content-Length: 3\r\n\r\nnew"), "old", 0755},
         {"whole, announced", HttpTestServer::Reply(header + "Content-Length: 3\r\n\r\nnew"), "new", 0644},
         {"whole, ended by the close", HttpTestServer::Reply(header + "\r\nnewer"), "newer", 0644},
         {"chunked, whole", HttpTestServer::Reply(header + "Transfer-Encoding: chunked\r\n\r\n3\r\nnew\r\n0\r\n\r\n"),
@@ -652,7 +659,6 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
     platform::ScopedService<platform::Clock> clockScope(clock);
     const fs::path chosen = saveFolder / "update.run";
     const std::string header = "HTTP/1.0 200 OK\r\nTZU-type: update\r\nTZU-file: update.run\r\nContent-Length: 5\r\n\r\n";
-    const std::string part = "HTTP/1.0 206 Partial\r\nTZU-type: update\r\nTZU-file: update.run\r\n";
     const std::string trickle = "\npause 100\n" + HttpTestServer::Send("x") + "\npause 100\n" + HttpTestServer::Send("y");
     struct Case {
         const char* what;
@@ -669,8 +675,6 @@ TEST_F(DownloadTest, ADownloadEndsAtItsAnnouncedLength)
              trickle},
         {"an announced length of 0",
          HttpTestServer::Send(header.substr(0, header.size() - 5) + "0\r\n\r\nhelloEXTRA") + trickle, ""},
-        {"a part is its range, not the whole",
-         HttpTestServer::Send(part + "Content-Range: bytes 0-4/100\r\n\r\nhelloEXTRA") + trickle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -317,6 +317,47 @@ TEST_F(SessionFixture, AnnouncedLengthsBoundTheBody)
     RunResponses(cases);
 }
 
+// A session that takes parts only as asked (the updater's) takes a 206 only when it answers the
+// range the request named, starting where that range starts; any other 206, though its range adds up
+// to a whole, fails as a status not taken does, and nothing of its body is kept.
+TEST_F(SessionFixture, APartIsTakenOnlyAsTheAnswerToTheRangeAsked)
+{
+    const std::string part = "HTTP/1.1 206 Partial\r\n";
+    const std::string extra = "helloEXTRA";
+    struct Case {
+        const char* what;
+        int32_t onlyAsAsked;
+        int64_t resumeFrom;
+        std::string reply;
+        bool taken;
+    } cases[] = {
+        {"asked from 10, the part from 10", 1, 10, part + "Content-Range: bytes 10-14/100\r\n\r\n" + extra, true},
+        {"asked from 10, the part from 0", 1, 10, part + "Content-Range: bytes 0-4/100\r\n\r\n" + extra, false},
+        {"asked from 10, the part from 11", 1, 10, part + "Content-Range: bytes 11-15/100\r\n\r\n" + extra, false},
+        {"asked from 10, a part without a range", 1, 10, part + "Content-Length: 5\r\n\r\n" + extra, false},
+        {"nothing asked, a part that is the whole", 1, 0, part + "Content-Range: bytes 0-4/5\r\n\r\n" + extra, false},
+        {"nothing asked, the first part of many", 1, 0, part + "Content-Range: bytes 0-4/100\r\n\r\n" + extra, false},
+        {"nothing asked, a part without a range", 1, 0, part + "Content-Length: 5\r\n\r\n" + extra, false},
+        {"nothing asked, the whole", 1, 0, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n" + extra, true},
+        {"any part, nothing asked", 0, 0, part + "Content-Range: bytes 0-4/5\r\n\r\n" + extra, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcome = Outcome{};
+        HttpTestServer server("connection\nread-request\n" + HttpTestServer::Send(c.reply) + "\nclose\n");
+        ASSERT_TRUE(server.Started());
+        CHTTPSession s;
+        Watch(s);
+        s.partOnlyAsAsked = c.onlyAsAsked;
+        ASSERT_EQ(s.Start(1, Text(server.HostPort()), u"/", gCString(), u"ignored.bin", c.resumeFrom), 0);
+        ASSERT_TRUE(RunToClose(s));
+        EXPECT_EQ(outcome.failed, c.taken ? 0 : 1);
+        EXPECT_EQ(outcome.finished, c.taken ? 1 : 0);
+        EXPECT_EQ(Body(s), c.taken ? "hello" : "");
+        if (c.taken) EXPECT_EQ(outcome.complete, 1);
+    }
+}
+
 // The body step alone, fed by hand: progress in thousandths, then the end of the transfer.
 TEST_F(SessionFixture, ProgressInThousandthsThenFinish)
 {

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -217,6 +219,46 @@ TEST_F(OpenerTest, ASlowOpenerIsNotAwaitedAndIsReapedLater)
     WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
     EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenOpenerFailed); // an early verdict is heard
     EXPECT_FALSE(AnyZombieChild());
+}
+
+// A cold desktop's opener may answer after Open has returned (the real one failed after 296 to
+// 551 ms under load): its failure is heard then, with the target, and so is a late success. The
+// stand-in opener answers only once the test lets it, after Open has returned, on any machine.
+TEST_F(OpenerTest, AnOpenersLateAnswerIsHeard)
+{
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::vector<std::pair<std::string, int32_t>> answers;
+    shell_.SetLateOpenerAnswer([&](const std::string& target, int32_t result) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        answers.emplace_back(target, result);
+        heard.notify_all();
+    });
+    shell_.openerWaitMilliseconds = LinuxShell::kOpenerWaitMilliseconds;
+    const fs::path document = dir_ / "late.txt";
+    std::ofstream(document) << "x";
+    const fs::path go = dir_ / "go";
+    struct Case {
+        std::string target;
+        int exit;
+        int32_t result;
+    } cases[] = {
+        {document.string(), 4, Shell::kOpenOpenerFailed},
+        {document.string(), 2, Shell::kOpenFileNotFound},
+        {"https://example.com/", 0, Shell::kOpenDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        fs::remove(go);
+        WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nwhile [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n" +
+                                                       "exit " + std::to_string(c.exit) + "\n");
+        answers.clear();
+        EXPECT_EQ(shell_.Open(c.target, ""), Shell::kOpenDone); // no answer yet: the window goes on
+        std::ofstream(go) << "";
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(heard.wait_for(lock, std::chrono::seconds(60), [&] { return !answers.empty(); }));
+        EXPECT_EQ(answers, (std::vector<std::pair<std::string, int32_t>>{{c.target, c.result}}));
+    }
 }
 
 // Some mail programs attach the files an address names: only recipients, subject and body pass.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/platform/FileDialogs.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/platform/Shell.h"
+#include "framework/shell/CWinWindow.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
 #include "tests/support/DocumentUndoReplay.h"
@@ -356,6 +358,37 @@ TEST_F(BackdropDocuments, EveryHelpDocumentTheDesktopCannotOpenIsTold)
         EXPECT_EQ(c.command(), 0);
         EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, c.told}}));
     }
+}
+
+// An opener still busy when the open returned (a cold desktop) is heard out without holding the
+// window up: a failure it answers later, on a thread of its own, is told once the message loop turns,
+// naming the target (and where help is) as an early one does; a late success tells nothing.
+TEST_F(BackdropDocuments, AnOpenersLateFailureIsToldWhenItComes)
+{
+    Put("Resources/Languages/EN/Guide.pdf");
+    SetText(kManualName, u"Guide.pdf");
+    SetText(kSupportAddress, u"https://example.com/help");
+    SetText(3000000307, u"help is at https://example.com/help");
+    SetText(3100020303, u"the desktop could not open %1");
+    const std::string manual = program + "Resources/Languages/EN/Guide.pdf";
+    gSetBackdropTarget(backdrop);
+    shell.openResult = platform::Shell::kOpenDone;
+    EXPECT_EQ(backdrop->OpenManual(), 0);
+    EXPECT_EQ(backdrop->OpenSupportPage(), 0);
+    ASSERT_TRUE(shell.lateOpenerAnswer);
+    const auto answerLate = [this](const std::string& target, int32_t result) {
+        std::thread([&] { shell.lateOpenerAnswer(target, result); }).join();
+    };
+    answerLate(manual, platform::Shell::kOpenDone);
+    answerLate(manual, platform::Shell::kOpenOpenerFailed);
+    answerLate("https://example.com/help", platform::Shell::kOpenOpenerFailed);
+    EXPECT_TRUE(app.errors.empty()); // told on the user-interface thread, not the one that heard it
+    platform::Event e;
+    while (platform::EventQueue::Get().Peek({}, &e, true)) (void)gClassWindowProc(e);
+    const std::string address = "the desktop could not open https://example.com/help\n\nhelp is at https://example.com/help";
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "the desktop could not open " + manual},
+                                                        {kResultNotWritten, address}}));
+    gSetBackdropTarget(&stencils);
 }
 
 } // namespace

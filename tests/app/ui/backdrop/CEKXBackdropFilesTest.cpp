@@ -376,13 +376,26 @@ TEST_F(BackdropFiles, AFailedSaveBeforeANewPaintingLosesNothing)
     backbone.answers[kMsgSaveDocument] = kResultReadWriteFailed;
     EXPECT_EQ(backdrop->SavePainting(0), 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("save failed"), std::string::npos);
+    // The report names the file that was not written, on a line of its own.
+    EXPECT_NE(boxes.shown[0].text.find("save failed\n" + (folder.Path() / "Harbour.tzp").string()), std::string::npos)
+        << boxes.shown[0].text;
     EXPECT_EQ(backdrop->NewPainting(0), 0);
 
     EXPECT_EQ(backbone.document.modified, 1);
     EXPECT_EQ(backbone.Count(kMsgNewPainting), 0);
     EXPECT_EQ(UiMessages(), std::vector<uint32_t>{kMsgSaveFirst});
     EXPECT_EQ(ui.sent[0].second, int64_t(ePendingAction::kNew));
+}
+
+// The file chosen for a save as that failed is named whole, whatever its letters.
+TEST_F(BackdropFiles, AFailedSaveAsNamesTheChosenFileWhateverItsLetters)
+{
+    const std::string chosen = (folder.Path() / "Hafenbr\u00FCcke \u6E2F.tzp").string();
+    dialogs.answers.push_back(Chosen(chosen));
+    backbone.answers[kMsgSaveDocument] = kResultReadWriteFailed;
+    EXPECT_EQ(backdrop->SavePainting(1), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("save failed\n" + chosen), std::string::npos) << boxes.shown[0].text;
 }
 
 TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
@@ -409,7 +422,7 @@ TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
         backbone.document.modified = 0;
         dialogs.answers.push_back(Chosen(path));
         EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
-        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNoMemory, "image failed"}})) << step;
+        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNoMemory, "image failed\n" + path}})) << step;
     }
     backbone.answers.clear();
     app.errors.clear();
@@ -417,7 +430,7 @@ TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
     dialogs.answers.push_back(Chosen(text));
     backbone.document.modified = 0;
     EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultReadWriteFailed, "image failed"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultReadWriteFailed, "image failed\n" + text}}));
 }
 
 TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
@@ -436,7 +449,7 @@ TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
     backbone.answers[kMsgLoadTracingImage] = kResultInvalidFile;
     dialogs.answers.push_back(Chosen(path));
     EXPECT_EQ(backdrop->LoadTracingImage(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultInvalidFile, "no tracing"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultInvalidFile, "no tracing\n" + path}}));
     EXPECT_EQ(backbone.tracingScale, 0.8f);
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 }
@@ -447,7 +460,7 @@ TEST_F(BackdropFiles, ExportOffersJpegAndReportsAFileNotWritten)
     dialogs.answers.push_back(Chosen(path));
     backbone.answers[kMsgExportImage] = kResultNotWritten;
     EXPECT_EQ(backdrop->ExportImage(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "export failed"}}));
+    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "export failed\n" + path}}));
     EXPECT_EQ(backbone.files, std::vector<std::string>{path});
     ASSERT_EQ(dialogs.requests.size(), 1u);
     const auto& request = dialogs.requests[0];

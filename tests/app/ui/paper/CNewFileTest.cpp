@@ -372,7 +372,8 @@ TEST(CNewFile, ATracingImageLendsItsSizeAndIsDroppedByItsButton)
     for (int i = 0; i < 2; ++i) ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
     EXPECT_EQ(s.pane->tracingImageFile, nullptr);
     ASSERT_EQ(s.app.errors.size(), 1u);
-    EXPECT_NE(s.app.errors[0].find("The tracing image could not be loaded."), std::string::npos);
+    EXPECT_NE(s.app.errors[0].find("The tracing image could not be loaded.\n" + broken), std::string::npos)
+        << s.app.errors[0];
 
     s.dialogs.answers.push_back(Chosen(picture));
     ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
