@@ -43,11 +43,10 @@ public:
     CEKXBackbone(const CEKXBackbone&) = delete;
     CEKXBackbone& operator=(const CEKXBackbone&) = delete;
 
-    // The document target.
-    [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override
-    {
-        return HandleMessage(message, sender, value, isCommand);
-    }
+    // The document target. The outermost message stands guard over the command it starts: memory
+    // that runs out anywhere inside (open, new painting, import, merge, transform, paste) ends that
+    // command with a message, never the program.
+    [[nodiscard]] int32_t OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand) override;
     [[nodiscard]] virtual int32_t HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand);
 
     // Makes the canvas, the tools and the renderer and starts networking.
@@ -162,8 +161,15 @@ protected:
     // the document record again. Answers code.
     [[nodiscard]] int32_t FailResize(int32_t code, const CEKXUndoManager::HistoryMark& before);
     // An open that failed after the document was replaced: what was read stays on screen, bound to no
-    // file and unmodified, and the user is told which file could not be read whole. Answers 2.
-    [[nodiscard]] int32_t KeepPartlyReadPainting(int32_t code);
+    // file and unmodified, and the user is told which file could not be read whole (and, when its
+    // cells would pass the memory the machine has free, that it is too large). Answers 2.
+    [[nodiscard]] int32_t KeepPartlyReadPainting(int32_t code, bool tooLarge = false);
+    // Opens a painting file with its cells held to the memory the machine has free.
+    [[nodiscard]] int32_t OpenDocument(const CProjectInfo* request, bool* tooLarge);
+    // A command that ran out of memory: a read it had started is kept in part, as a damaged one;
+    // any other action changed nothing (each builds its result beside the painting). Told once.
+    // Answers 2.
+    [[nodiscard]] int32_t FailOutOfMemory(uint32_t message);
     // Undoes the history's last step (a failed resize's own record).
     [[nodiscard]] virtual int32_t UndoLastStep() { return undoManager.Apply(kUndo); }
 
@@ -186,4 +192,6 @@ protected:
     gCString documentReadFrom;
     CStrokeStencils* strokeStencils = nullptr;
     std::function<void(int32_t)> transformPanelRoad;
+    // How deep messages to this target are nested: only the outermost guards its command.
+    int32_t messageDepth = 0;
 };

@@ -1,6 +1,7 @@
 // The backbone's message handler: its own share of each program command and document query, then the
 // forwarding chain (canvas, renderer, current tool and, for commands, the user interface).
 #include <algorithm>
+#include <new>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -11,7 +12,9 @@
 #include "app/document/gPaintingFile.h"
 #include "app/document/gSwatchFile.h"
 #include "app/paint/CLayerBase.h"
+#include "app/paint/CPaintCellMapBudget.h"
 #include "app/tools/cursor/gPressureShaping.h"
+#include "framework/core/gCAutoRestore.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
@@ -49,6 +52,19 @@ void Answer(int64_t value, const T& answer)
 // A target's "not my message" is no failure: the chain goes on.
 int32_t ChainResult(int32_t rc) { return rc == kMessageNotMine ? kResultSuccess : rc; }
 
+// The painter's actions whose senders drop the answer: their failures are the backbone's to tell.
+bool IsUnreportedAction(uint32_t message)
+{
+    switch (message) {
+    case kMsgMergeLayerDown:
+    case kMsgFlattenLayers:
+    case kMsgMergeGroup:
+    case kMsgPasteLayer:
+    case kMsgEndLayerTransform: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
@@ -76,9 +92,11 @@ int32_t CEKXBackbone::HandleMessage(uint32_t message, gCCmdTarget* sender, int64
     case kMsgOpenDocument: {
         const auto* request = gMessagePointer<CProjectInfo>(value);
         documentReadFrom = gCString();
+        bool tooLarge = false;
         const int32_t rc =
-            message == kMsgSaveDocument ? SavePaintingFile(this, request) : OpenPaintingFile(this, request);
-        if (rc && message == kMsgOpenDocument && !documentReadFrom.IsEmpty()) return KeepPartlyReadPainting(rc);
+            message == kMsgSaveDocument ? SavePaintingFile(this, request) : OpenDocument(request, &tooLarge);
+        if (rc && message == kMsgOpenDocument && !documentReadFrom.IsEmpty())
+            return KeepPartlyReadPainting(rc, tooLarge);
         if (rc) return rc;
         SettleDocument();
         break;
@@ -355,14 +373,63 @@ int32_t CEKXBackbone::NewPainting(CProjectInfo* record)
     return kResultSuccess;
 }
 
-int32_t CEKXBackbone::KeepPartlyReadPainting(int32_t code)
+int32_t CEKXBackbone::OnMessage(uint32_t message, gCCmdTarget* sender, int64_t value, int32_t isCommand)
+{
+    // The messages a command sends on its way come back here; they are part of that command.
+    if (messageDepth > 0) return HandleMessage(message, sender, value, isCommand);
+    messageDepth = 1;
+    const gCAutoRestore<int32_t> depth(messageDepth, 0);
+    int32_t rc = kResultSuccess;
+    try {
+        rc = HandleMessage(message, sender, value, isCommand);
+    } catch (const std::bad_alloc&) {
+        return FailOutOfMemory(message);
+    }
+    // The layer panel and the menus do not report what these actions answer: one that had no memory
+    // is told here.
+    if (rc == kResultNoMemory && isCommand != kMessageQuery && IsUnreportedAction(message))
+        return FailOutOfMemory(message);
+    return rc;
+}
+
+int32_t CEKXBackbone::OpenDocument(const CProjectInfo* request, bool* tooLarge)
+{
+    // A small file can hold gigabytes of cells: the read's tiles are held to what the machine has
+    // free, and a read that would pass it stops there, before the memory is gone.
+    const CPaintCellMapBudget cells;
+    int32_t rc = OpenPaintingFile(this, request);
+    *tooLarge = cells.Exceeded();
+    // A refused tile always ends its plane with a failure; a read that still said 0 lost cells.
+    if (*tooLarge && rc == kResultSuccess) rc = kResultNoMemory;
+    return rc;
+}
+
+int32_t CEKXBackbone::FailOutOfMemory(uint32_t message)
+{
+    try {
+        if (message == kMsgOpenDocument && !documentReadFrom.IsEmpty()) {
+            // The read had begun to replace the painting: it ends as a damaged read does.
+            (void)gEndPaintingRead(this, false, gCFRef(documentReadFrom), kResultNoMemory);
+            return KeepPartlyReadPainting(kResultNoMemory);
+        }
+        ShowErrorMessage(kResultNoMemory, gDocumentText(kTextActionOutOfMemory, u"Not enough memory to perform action."));
+    } catch (const std::bad_alloc&) {
+        // Not even the message could be built: the command ends untold rather than the program.
+    }
+    return kResultHandled;
+}
+
+int32_t CEKXBackbone::KeepPartlyReadPainting(int32_t code, bool tooLarge)
 {
     // Bound to no file, a save asks for a name: the damaged file is never overwritten with the part.
     // Nor does the painting keep the file's name, which the title would show: it is named as a new one.
     document.file = gCFRef();
     document.name = gDocumentText(kTextNewPaintingName, u"Untitled");
     SettleDocument();
-    gCString detail = gDocumentText(kTextReadInPart, u"This painting file could not be read whole:", 0);
+    gCString detail = tooLarge ? gDocumentText(kTextPaintingTooLarge, u"This painting is too large for the memory of "
+                                                                      u"this machine: its paint would need more "
+                                                                      u"memory than there is free.")
+                               : gDocumentText(kTextReadInPart, u"This painting file could not be read whole:", 0);
     (void)detail.Append(gCString(u"\n"));
     (void)detail.Append(documentReadFrom);
     (void)detail.Append(gCString(u"\n"));

@@ -100,7 +100,9 @@ int32_t ReadPlane(CEKXBackbone* backbone, gCStream* stream, uint32_t id)
         cells.SeekRow(y);
         for (int32_t x = 0; x < width; ++x) {
             const PlaneValue v = PlaneValueOf(id, row[x]);
-            if (CPaintCell* cell = cells.NextCellForWrite(v.create)) StorePlaneValue(id, cell, v.value);
+            CPaintCell* cell = cells.NextCellForWrite(v.create);
+            if (cell) StorePlaneValue(id, cell, v.value);
+            else if (v.create) return kResultNoMemory; // no tile could be made: the plane ends here
         }
     }
     return kResultSuccess;

@@ -180,6 +180,7 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
     if (spare && (to->Width() != DestinationWidth() || to->Height() != DestinationHeight())) spare->TakeAllFrom(to);
     if (int32_t rc = to->SetSize(DestinationWidth(), DestinationHeight())) return rc;
     if (width <= 0 || height <= 0) return kResultSuccess;
+    tileRefused.store(false, std::memory_order_relaxed);
     gridColumns = to->GridColumns();
     sourceColumns = from.GridColumns();
     const gCRect walked = IsEmpty(area) ? gCRect{} : (area & clip);
@@ -206,7 +207,7 @@ int32_t CCellTransform::Write(const CPaintCellMap& from, CPaintCellMap* to, cons
         if (to->tiles.data[i] && !started[size_t(i)]) ReleaseTile(to, i);
     source.clear();
     destination.clear();
-    return kResultSuccess;
+    return tileRefused.load(std::memory_order_relaxed) ? kResultNoMemory : kResultSuccess;
 }
 
 void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, int32_t left, int32_t right)
@@ -263,7 +264,11 @@ void CCellTransform::WriteBand(CPaintCellMap* to, int32_t top, int32_t bottom, i
                 if (!tileCells)
                     tileCells = destination[size_t(index)] = NewTile(to, index, gCRect{tileLeft, y, tileRight, bottom}, x);
             }
-            if (!tileCells) break; // a tile without memory drops its cells
+            if (!tileCells) {
+                // No memory for the tile: the walk cannot be whole, and the result is not used.
+                tileRefused.store(true, std::memory_order_relaxed);
+                break;
+            }
             CPaintCell* out = tileCells + rowOffset;
             for (; x < tileRight; ++x) {
                 const CPaintCell* cell = sourceCell(baseX, baseY, x - area.left);

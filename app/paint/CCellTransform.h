@@ -14,6 +14,7 @@
 // depend on how the bands are run. A destination may hold the cells of an earlier transform: it is
 // rewritten in place (its tiles reused), and ends exactly as a fresh map would. With a pool of spare
 // tiles, the tiles the destination lets go of go there and new ones come from there first.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -87,4 +88,5 @@ private:
     std::vector<const CPaintCell*> source;  // per source tile: its first cell, null when absent
     std::vector<CPaintCell*> destination;   // per destination tile: its first cell, null when absent
     std::vector<uint8_t> started;           // per destination tile: reached by a non-blank cell
+    std::atomic<bool> tileRefused{false};   // a tile for painted cells could not be made (any band)
 };

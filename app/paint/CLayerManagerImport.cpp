@@ -202,16 +202,17 @@ int32_t CLayerManager::ImportImageIntoLayer(CImage* image)
     {
         CImNav pixels(image, nullptr);
         if (!pixels.pixels) return kResultNoMemory;
-        CPaintCellNav nav(cells, nullptr);
         SendCommitStencilWork();
-        int32_t rc = kResultSuccess;
-        if (image->width == cells->Width() && image->height == cells->Height()) {
-            rc = nav.CopyImage(pixels);
-        } else {
-            nav.Fill(nullptr);
-            rc = nav.ScaleImage(pixels);
-        }
+        // The picture replaces every cell. It is laid into cells of its own first, so that a tile
+        // that cannot be made leaves the layer as it was.
+        CPaintCellMap fresh;
+        if (int32_t rc = fresh.SetSize(cells->Width(), cells->Height())) return rc;
+        CPaintCellNav nav(&fresh, nullptr);
+        const int32_t rc = image->width == cells->Width() && image->height == cells->Height() ? nav.CopyImage(pixels)
+                                                                                            : nav.ScaleImage(pixels);
         if (rc != kResultSuccess) return rc;
+        nav.Unlock();
+        cells->SwapCells(fresh);
     }
     if (int32_t rc = layer->ApplyBaseRelief(kImportBaseRelief)) return rc;
     cells->FreeEmptyTiles();

@@ -1,5 +1,6 @@
 // The operations that change the layer list: insert, add, delete, clear, move, merge, flatten,
 // resize, reset for a new painting, and the working layer.
+#include <memory>
 #include <string>
 
 #include "app/paint/CCanvasInfo.h"
@@ -54,7 +55,8 @@ int32_t CLayerManager::InsertLayer(int32_t index, int32_t kind)
     const int32_t count = layers.Count();
     if (index < 0) index = 0;
     if (index > count) index = count;
-    CLayerBase* entry = kind == kLayerKindPaint ? static_cast<CLayerBase*>(new CLayer) : new CLayerBase;
+    CLayerBase* entry = kind == kLayerKindPaint ? static_cast<CLayerBase*>(new CLayer)
+                                                : new CLayerBase;
     if (!entry) return kResultNoMemory;
     if (int32_t rc = entry->SetSize(OwnerWidth(), OwnerHeight())) {
         delete entry;
@@ -451,11 +453,13 @@ int32_t CLayerManager::SetWorkingLayerSize(int32_t width, int32_t height)
         workingLayer->GetPaintCells()->FreeTiles();
         return kResultSuccess;
     }
+    std::unique_ptr<CLayer> working(new CLayer);
+    if (!working) return kResultNoMemory;
+    working->SetKind(kLayerKindPaint);
+    if (int32_t rc = working->SetSize(width, height)) return rc;
     delete workingLayer;
-    workingLayer = new CLayer;
-    if (!workingLayer) return kResultNoMemory;
-    workingLayer->SetKind(kLayerKindPaint);
-    return workingLayer->SetSize(width, height);
+    workingLayer = working.release();
+    return kResultSuccess;
 }
 
 int32_t CLayerManager::ResizeAll(const CellResizeParams* params)
@@ -497,29 +501,26 @@ int32_t CLayerManager::ResetForCanvas(int32_t width, int32_t height, const CCanv
     CCanvasInfo defaults;
     const CCanvasInfo& info = paper ? *paper : defaults;
 
+    // The new painting's layers are made before the old ones go: without memory for them the stack
+    // stays as it was.
+    std::unique_ptr<CLayer> made(new CLayer);
+    std::unique_ptr<CLayer> working(new CLayer);
+    if (!made || !working) return kResultNoMemory;
+    if (int32_t rc = made->SetSize(width, height)) return rc;
+    if (int32_t rc = working->SetSize(width, height)) return rc;
+
     for (CLayerBase* e : layers) delete e;
     layers.Release();
     texturePool.DeleteAll();
-
-    CLayer* layer = new CLayer;
-    if (!layer) return kResultNoMemory;
-    if (int32_t rc = layer->SetSize(width, height)) {
-        delete layer;
-        return rc;
-    }
-    if (layers.Add(layer) != kResultSuccess) {
-        delete layer;
-        return kResultNoMemory;
-    }
+    if (layers.Add(made.get()) != kResultSuccess) return kResultNoMemory; // an empty list takes one
+    CLayer* layer = made.release();
     layer->SetName(u"");
     layer->SetKind(kLayerKindPaint);
     currentIndex = 0;
 
     delete workingLayer;
-    workingLayer = new CLayer;
-    if (!workingLayer) return kResultNoMemory;
+    workingLayer = working.release();
     workingLayer->SetKind(kLayerKindPaint);
-    if (int32_t rc = workingLayer->SetSize(width, height)) return rc;
 
     layer->SetPaperColour(info.GetPaperColour());
     layer->SetPaperShine(info.GetPaperShine());

@@ -1,5 +1,9 @@
 // Applying a layer transform to the stack: one paint layer, the paint layers of a group, or every
 // paint layer, each change recorded for undo first.
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "app/paint/CLayerManager.h"
 #include "app/paint/CLayerStackOwner.h"
 #include "app/paint/CLayerUndoRecorder.h"
@@ -32,23 +36,33 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
         for (int32_t band = 0; band < count; ++band) job(band);
     };
 
-    // The paint layers from first down to last (inclusive), the first failure kept.
-    auto transformRange = [&](int32_t first, int32_t last) -> int32_t {
-        int32_t result = kResultSuccess;
+    // The paint layers from first down to last (inclusive), all or none: each layer's moved cells are
+    // made beside it, and only when every layer's are made is the change recorded and put in place,
+    // so that memory running out leaves the stack, and the history, as they were.
+    auto transformRange = [&](int32_t first, int32_t last, const auto& recordUndo) -> int32_t {
+        std::vector<std::pair<CLayer*, std::unique_ptr<CPaintCellMap>>> moved;
         for (int32_t i = first; i >= last; --i) {
             CLayer* layer = AsPaintLayer(layers[i]);
-            if (!layer) continue;
-            const int32_t rc = layer->Transform(record, width, height, bands);
-            if (result == kResultSuccess) result = rc;
+            if (!layer || layer->GetWidth() <= 0 || layer->GetHeight() <= 0) continue;
+            std::unique_ptr<CPaintCellMap> cells(new CPaintCellMap);
+            if (!cells) return kResultNoMemory;
+            if (int32_t rc = CLayer::TransformCells(*layer->GetPaintCells(), cells.get(), record, width, height, bands))
+                return rc;
+            moved.emplace_back(layer, std::move(cells));
         }
-        return result;
+        if (int32_t written = recordUndo()) return written;
+        for (auto& [layer, cells] : moved) {
+            layer->GetPaintCells()->SwapCells(*cells);
+            layer->AddDirtyRect(layer->GetPaintCells()->rect);
+        }
+        return kResultSuccess;
     };
 
     int32_t rc = kResultSuccess;
     if (target == kTransformAllLayers) {
-        if (undo)
-            if (int32_t written = undo->WriteUndoType11(layers, record, &progress)) return written;
-        rc = transformRange(layers.Count() - 1, 0);
+        rc = transformRange(layers.Count() - 1, 0,
+                            [&] { return undo ? undo->WriteUndoType11(layers, record, &progress) : kResultSuccess; });
+        if (rc != kResultSuccess) return rc;
     } else {
         const int32_t index = ClampIndex(target);
         CLayerBase* entry = layers[index];
@@ -65,9 +79,10 @@ int32_t CLayerManager::ApplyTransform(float* record, int32_t target)
         } else if (entry->GetKind() == kLayerKindGroupOpen || entry->GetKind() == kLayerKindGroupClosed) {
             const int32_t end = FindGroupEnd(index);
             if (end < 0) return kResultSuccess;
-            if (undo)
-                if (int32_t written = undo->WriteUndoType10(layers, index, record, &progress)) return written;
-            rc = transformRange(index, end);
+            rc = transformRange(index, end, [&] {
+                return undo ? undo->WriteUndoType10(layers, index, record, &progress) : kResultSuccess;
+            });
+            if (rc != kResultSuccess) return rc;
         } else {
             return kResultSuccess; // an end marker holds nothing
         }

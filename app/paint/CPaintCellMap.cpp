@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/paint/CImLocker.h"
+#include "app/paint/CPaintCellMapBudget.h"
 #include "app/paint/CPaintCellNav.h"
 #include "app/paint/gCornerColours.h"
 #include "framework/core/gResult.h"
@@ -97,6 +98,9 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::MakeTile(int32_t tileIndex, bool n
     if (tileIndex < 0 || tileIndex >= tiles.count || !tiles.data) return nullptr;
     CPaintCellTile*& slot = tiles.data[tileIndex];
     if (slot || noCreate) return slot;
+    // A tile the open budget cannot pay for is not made: the writer sees an absent tile, and a plane
+    // being read ends there.
+    if (!CPaintCellMapBudget::ChargeTile()) return nullptr;
     CPaintCellTile* tile = new CPaintCellTile;
     if (!tile) return nullptr;
     // A tile whose buffer fails stays without pixels and behaves as absent.

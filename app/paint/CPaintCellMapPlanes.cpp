@@ -235,8 +235,10 @@ template <int32_t Channel> void StoreField(CPaintCell* cell, uint32_t v)
 
 // Stores count values (valueAt(k) is the k-th) from the navigator's cursor on: a tile row's span at a
 // time where the tile is there, cell by cell where it is not, so that a value with paint makes its
-// tile and an empty one does not (empty values step over an absent tile's row at once).
-template <int32_t Channel, class ValueAt> void StoreValues(CPaintCellNav* nav, int64_t count, ValueAt valueAt)
+// tile and an empty one does not (empty values step over an absent tile's row at once). False when a
+// value with paint found no tile (one could not be made): the plane ends there.
+template <int32_t Channel, class ValueAt>
+[[nodiscard]] bool StoreValues(CPaintCellNav* nav, int64_t count, ValueAt valueAt)
 {
     for (int64_t k = 0; k < count;) {
         if (nav->cellPtr && nav->remaining >= 0) {
@@ -256,9 +258,13 @@ template <int32_t Channel, class ValueAt> void StoreValues(CPaintCellNav* nav, i
             }
         }
         const uint32_t v = valueAt(k);
-        if (CPaintCell* cell = nav->NextCellForWrite(!IsEmptyValue(Channel, v))) StoreField<Channel>(cell, v);
+        const bool paint = !IsEmptyValue(Channel, v);
+        CPaintCell* cell = nav->NextCellForWrite(paint);
+        if (cell) StoreField<Channel>(cell, v);
+        else if (paint) return false;
         ++k;
     }
+    return true;
 }
 
 } // namespace
@@ -404,32 +410,27 @@ int32_t CPaintCellMap::ReadRawBand(gCStream* in, gCMemFile* buffer, CPaintCellNa
     if (int32_t rc = in->ReadBytes(buffer->block->data, uint32_t(need))) return rc;
     if (before < 0 || in->GetPosition() - before != need) return kResultReadWriteFailed;
     const uint8_t* p = buffer->block->data;
-    const auto storeRows = [&](auto channelTag) {
+    const bool stored = WithChannel(channel, [&](auto channelTag) -> bool {
         constexpr int32_t kChannel = decltype(channelTag)::value;
         constexpr int32_t kBytes = kValueBytes[kChannel];
         for (int32_t row = firstRow; row < firstRow + rows; ++row, p += int64_t(width) * kBytes) {
             nav->SeekRow(row);
-            StoreValues<kChannel>(nav, width, [p](int64_t k) { return GetLE(p + k * kBytes, kBytes); });
+            if (!StoreValues<kChannel>(nav, width, [p](int64_t k) { return GetLE(p + k * kBytes, kBytes); }))
+                return false;
         }
-    };
-    switch (channel) {
-    case kCellChannelColour: storeRows(std::integral_constant<int32_t, kCellChannelColour>{}); break;
-    case kCellChannelThickness: storeRows(std::integral_constant<int32_t, kCellChannelThickness>{}); break;
-    case kCellChannelWetness: storeRows(std::integral_constant<int32_t, kCellChannelWetness>{}); break;
-    case kCellChannelShine: storeRows(std::integral_constant<int32_t, kCellChannelShine>{}); break;
-    default: storeRows(std::integral_constant<int32_t, kCellChannelColourValue>{}); break;
-    }
+        return true;
+    });
     nav->Unlock();
-    return kResultSuccess;
+    return stored ? kResultSuccess : kResultNoMemory;
 }
 
 namespace {
 
 // Stores rows firstRow .. firstRow + rows - 1 from values (row r at values + r x stride) a tile at a
 // time, so that each tile's rows are written as one stream; within a tile the cells are stored in row
-// order as a row-by-row store would.
+// order as a row-by-row store would. False when a tile for paint could not be made.
 template <int32_t Channel>
-void ScatterBand(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, const FieldT<Channel>* values,
+[[nodiscard]] bool ScatterBand(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t width, const FieldT<Channel>* values,
                  int64_t stride)
 {
     for (int32_t x0 = 0; x0 < width; x0 += CPaintCellMap::kTileSize) {
@@ -437,9 +438,10 @@ void ScatterBand(CPaintCellNav* nav, int32_t firstRow, int32_t rows, int32_t wid
         for (int32_t r = 0; r < rows; ++r) {
             nav->Seek(x0, firstRow + r);
             const FieldT<Channel>* from = values + r * stride + x0;
-            StoreValues<Channel>(nav, count, [from](int64_t k) { return uint32_t(from[k]); });
+            if (!StoreValues<Channel>(nav, count, [from](int64_t k) { return uint32_t(from[k]); })) return false;
         }
     }
+    return true;
 }
 
 // Decodes one run-length row at data[q, end) into values (width + kSlack of them). *q moves past the
@@ -508,7 +510,7 @@ int32_t DecodeRows(const uint8_t* data, int64_t p, int64_t end, int64_t width, i
             if (rc != kResultSuccess || !complete) break;
             ++held;
         }
-        ScatterBand<Channel>(nav, *row, held, int32_t(width), values, stride);
+        if (!ScatterBand<Channel>(nav, *row, held, int32_t(width), values, stride)) return kResultNoMemory;
         *row += held;
         *consumed = uint64_t(p);
         if (rc != kResultSuccess || !complete || *row >= height) return rc;

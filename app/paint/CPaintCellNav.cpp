@@ -85,12 +85,13 @@ void CPaintCellNav::AcquireForWrite(bool create)
 {
     if (remaining < 0) {
         EnterNextTile(!create);
-        return;
+    } else {
+        // Here create is set and the current tile is absent (or could not be locked).
+        Unlock();
+        tile = map ? map->GetTile(tileIndex, false) : nullptr;
+        LockAt(CPaintCellMap::kTileMask - remaining);
     }
-    // Here create is set and the current tile is absent (or could not be locked).
-    Unlock();
-    tile = map ? map->GetTile(tileIndex, false) : nullptr;
-    LockAt(CPaintCellMap::kTileMask - remaining);
+    if (create && !cellPtr) tileRefused = true;
 }
 
 void CPaintCellNav::Fill(const CPaintCell* value)
@@ -146,7 +147,7 @@ int32_t CPaintCellNav::CopyImage(CImNav& image)
         }
     }
     Unlock();
-    return kResultSuccess;
+    return tileRefused ? kResultNoMemory : kResultSuccess;
 }
 
 int32_t CPaintCellNav::TileImage(CImNav& image)
@@ -168,5 +169,5 @@ int32_t CPaintCellNav::TileImage(CImNav& image)
         }
     }
     Unlock();
-    return kResultSuccess;
+    return tileRefused ? kResultNoMemory : kResultSuccess;
 }

@@ -91,13 +91,15 @@ public:
     // Copies the common top-left part of src's rectangle onto this one; absent source cells are empty.
     // 5 when a tile for paint cannot be made (the copy is then incomplete).
     [[nodiscard]] int32_t CopyFrom(CPaintCellNav& src);
-    // Writes image pixels one to one as cells (colour = pixel, other fields 0).
+    // Writes image pixels one to one as cells (colour = pixel, other fields 0). 5 when a tile for
+    // paint cannot be made (the copy is then incomplete).
     [[nodiscard]] int32_t CopyImage(CImNav& image);
-    // Fills the rectangle with the image repeated, centred.
+    // Fills the rectangle with the image repeated, centred. 5 as CopyImage.
     [[nodiscard]] int32_t TileImage(CImNav& image);
 
     // Resampling into this navigator's rectangle (CPaintCellScale.cpp).
     [[nodiscard]] int32_t ScaleFrom(CPaintCellNav& src, bool linear);
+    // 5 when a tile for paint cannot be made.
     [[nodiscard]] int32_t ScaleImage(CImNav& image);
 
     gCRect rect{};           // walked rectangle, map coordinates
@@ -110,6 +112,8 @@ public:
     CPaintCellMap::CPaintCellTile* tile = nullptr;
     CPaintCell* cellPtr = nullptr; // next cell inside the locked tile; null when nothing is locked
     int32_t gridColumns = 0;       // the map's tile columns, taken at construction
+    // A write that asked for a tile found none (it could not be made): what was written is incomplete.
+    bool tileRefused = false;
 
 private:
     // Moves to the next tile of the row (column 0), fetching it without creation and locking it.

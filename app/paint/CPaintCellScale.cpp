@@ -322,7 +322,7 @@ int32_t CPaintCellNav::ScaleFrom(CPaintCellNav& src, bool linear)
     }
     src.Unlock();
     Unlock();
-    return kResultSuccess;
+    return tileRefused ? kResultNoMemory : kResultSuccess;
 }
 
 int32_t CPaintCellNav::ScaleImage(CImNav& image)
@@ -370,5 +370,5 @@ int32_t CPaintCellNav::ScaleImage(CImNav& image)
         }
     }
     Unlock();
-    return kResultSuccess;
+    return tileRefused ? kResultNoMemory : kResultSuccess;
 }

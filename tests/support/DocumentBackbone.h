@@ -3,6 +3,7 @@
 // the test's, and a recording user-interface target. The backbone is the document target for the life
 // of the kit, as the application makes it.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,17 @@ public:
     int32_t Query(uint32_t message, T* payload)
     {
         return Query(message, gMessageValue(payload));
+    }
+
+    // Opens the file as the user does, the notices of earlier commands cleared: the command's answer.
+    int32_t OpenCommand(const std::filesystem::path& path)
+    {
+        CProjectInfo request;
+        request.name = u"opened";
+        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
+        app.texts.clear();
+        app.codes.clear();
+        return Command(kMsgOpenDocument, &request);
     }
 
     platform::FakeNativeWindows windows;

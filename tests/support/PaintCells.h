@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/paint/CPaintCell.h"
 #include "app/paint/CPaintCellMap.h"
@@ -28,6 +29,15 @@ inline bool SameCell(const CPaintCell& a, const CPaintCell& b)
 {
     return a.colour == b.colour && a.thickness == b.thickness && a.wetness == b.wetness && a.shine == b.shine &&
            a.colourValue == b.colourValue;
+}
+
+// Two runs of cells alike, cell for cell.
+inline bool SameCells(const std::vector<CPaintCell>& a, const std::vector<CPaintCell>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameCell(a[i], b[i])) return false;
+    return true;
 }
 
 inline std::string Describe(const CPaintCell& c)

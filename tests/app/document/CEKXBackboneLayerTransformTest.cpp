@@ -94,14 +94,6 @@ std::vector<CPaintCell> CellsOf(CPaintCellMap* map)
     return cells;
 }
 
-bool SameCells(const std::vector<CPaintCell>& a, const std::vector<CPaintCell>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!testsupport::SameCell(a[i], b[i])) return false;
-    return true;
-}
-
 // A turn of a fifth, half again as large, moved and mirrored left to right.
 void MakeRecord(float record[6])
 {
@@ -154,7 +146,7 @@ TEST(LayerManagerTransform, PreviewApplyUndoAndRedoOfALayerAGroupAndEveryLayer)
             const bool moves = !expected[size_t(i)].empty();
             CPaintCellMap* shown = renderer.CellsToRender(doc.Paint(i));
             EXPECT_EQ(shown != &doc.Paint(i)->cells, moves) << i;
-            if (moves) EXPECT_TRUE(SameCells(CellsOf(shown), expected[size_t(i)])) << i;
+            if (moves) EXPECT_TRUE(testsupport::SameCells(CellsOf(shown), expected[size_t(i)])) << i;
         }
         EXPECT_EQ(doc.State().DifferenceFrom(before), "");
 
@@ -163,8 +155,8 @@ TEST(LayerManagerTransform, PreviewApplyUndoAndRedoOfALayerAGroupAndEveryLayer)
         const DocumentState after = doc.State();
         for (int32_t i : {0, 1, 3, 5}) {
             const auto& cells = after.entries[size_t(i)].cells;
-            if (!expected[size_t(i)].empty()) EXPECT_TRUE(SameCells(cells, expected[size_t(i)])) << i;
-            else EXPECT_TRUE(SameCells(cells, before.entries[size_t(i)].cells)) << i;
+            if (!expected[size_t(i)].empty()) EXPECT_TRUE(testsupport::SameCells(cells, expected[size_t(i)])) << i;
+            else EXPECT_TRUE(testsupport::SameCells(cells, before.entries[size_t(i)].cells)) << i;
         }
         EXPECT_NE(after.DifferenceFrom(before), "");
 
@@ -236,7 +228,7 @@ TEST(LayerManagerTransform, FlipsMirrorAboutTheCanvasCentre)
         if (c.h && c.v) {
             CPaintCellMap turned;
             ASSERT_EQ(CLayer::TransformCells(layer.cells, &turned, half, 8, 6), 0);
-            EXPECT_TRUE(SameCells(CellsOf(&turned), flipped));
+            EXPECT_TRUE(testsupport::SameCells(CellsOf(&turned), flipped));
         }
     }
 }
@@ -275,12 +267,12 @@ TEST(BackboneLayerTransform, TheEndOfATransformAppliesOrDropsTheRecord)
         EXPECT_EQ(std::memcmp(&renderer->transform, &identity, sizeof(TransformState)), 0);
         EXPECT_EQ(renderer->transformTarget, kTransformTargetView);
         EXPECT_EQ(renderer->CellsToRender(layer), &layer->cells);
-        EXPECT_TRUE(SameCells(CellsOf(&layer->cells), apply ? preview : before));
+        EXPECT_TRUE(testsupport::SameCells(CellsOf(&layer->cells), apply ? preview : before));
         if (apply) {
             ASSERT_EQ(kit.Query(kMsgCanUndo, &canUndo), 0);
             EXPECT_NE(canUndo, 0);
             ASSERT_EQ(kit.Command(kMsgUndo, 0), 0);
-            EXPECT_TRUE(SameCells(CellsOf(&layer->cells), before));
+            EXPECT_TRUE(testsupport::SameCells(CellsOf(&layer->cells), before));
         } else {
             EXPECT_EQ(stepsBefore, 0);
         }

@@ -97,12 +97,7 @@ protected:
     int32_t OpenCommand(const FileBytes& bytes)
     {
         testsupport::WriteFileBytes(path, bytes);
-        CProjectInfo request;
-        request.name = u"opened";
-        (void)request.file.SetPath(gCString::FromUtf8(path.string()));
-        kit.app.texts.clear();
-        kit.app.codes.clear();
-        return kit.Command(kMsgOpenDocument, &request);
+        return kit.OpenCommand(path);
     }
 
     testsupport::PaintingCodecs codecs;
