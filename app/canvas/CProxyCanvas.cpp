@@ -209,8 +209,11 @@ void CProxyCanvas::PreparePreview()
 
 namespace {
 
+constexpr int32_t kNotLive = 0;
+
 // The calls of one sample stroke: begin and continue at the first point, continue through the path,
-// then the tail; stops at the first failing call.
+// then the tail; stops at the first failing call. The points are made here, back to back, not read
+// from a pen: they go in as such (not live), so the tool keeps every one of them.
 template <class PointAt>
 int32_t RunSampleStroke(CToolBase* tool, CCanvas* canvas, CStrokeContext* context, PointAt pointAt, float base,
                         const PathStep* tail, int32_t tailCount)
@@ -221,15 +224,15 @@ int32_t RunSampleStroke(CToolBase* tool, CCanvas* canvas, CStrokeContext* contex
     gCPenSample point = pointAt(0.0f, early);
     if (int32_t rc = tool->BeginStroke(canvas, context, &point)) return rc;
     point = pointAt(0.0f, early);
-    if (int32_t rc = tool->ContinueStroke(canvas, context, &point, 1)) return rc;
+    if (int32_t rc = tool->ContinueStroke(canvas, context, &point, kNotLive)) return rc;
     for (const PathStep& step : path) {
         point = pointAt(step.k, step.pressure == 0.0f ? early : base * step.pressure);
-        if (int32_t rc = tool->ContinueStroke(canvas, context, &point, 1)) return rc;
+        if (int32_t rc = tool->ContinueStroke(canvas, context, &point, kNotLive)) return rc;
     }
     for (int32_t i = 0; i < tailCount; ++i) {
         point = pointAt(tail[i].k, base * tail[i].pressure);
         const int32_t rc = i + 1 == tailCount ? tool->EndStroke(canvas, context, &point)
-                                              : tool->ContinueStroke(canvas, context, &point, 1);
+                                              : tool->ContinueStroke(canvas, context, &point, kNotLive);
         if (rc) return rc;
     }
     return 0;

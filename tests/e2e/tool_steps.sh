@@ -70,12 +70,8 @@ handled() { e2e_wait_idle; }
 
 # away: the pointer to a place on the canvas below the work area, where its tool outline shows
 # nothing that is compared.
-# A move to where the pointer already is does nothing to wait for.
 away() {
-  if [ "$(command xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')" != "$park_x $park_y " ]; then
-    mark
-    xdotool mousemove --sync "$park_x" "$park_y"
-  fi
+  e2e_move_idle "$park_x" "$park_y"
   settle
 }
 
@@ -253,17 +249,27 @@ nav_move() {
 # nav_zoom: a drag to the right zooms in: the outer bands of a column grow apart. The column lies
 # left of the toolbox, which hangs below the menu bar and would hide the top band once zoomed.
 nav_zoom() {
-  local x runs gap_was gap_now
+  local x gap_was gap_now
   x=$((col_centre - 60))
   keep last
-  runs="$(paint_runs "$x")"
-  gap_was=$(($(echo "$runs" | tail -1) - $(echo "$runs" | head -1)))
+  gap_was="$(outer_gap "$x")"
   drag "$cx" "$cy" $((cx + 50)) "$cy"
   keep "$1"
-  runs="$(paint_runs "$x")"
-  gap_now=$(($(echo "$runs" | tail -1) - $(echo "$runs" | head -1)))
-  echo "$1: the outer bands were $gap_was px apart, now $gap_now"
-  [ $((gap_now * 100)) -gt $((gap_was * 110)) ] || { fail "$1 did not zoom in"; evidence last "$1"; }
+  gap_now="$(outer_gap "$x")"
+  echo "$1: the outer bands were ${gap_was:-not two} px apart, now ${gap_now:-not two}"
+  if [ -z "$gap_was" ] || [ -z "$gap_now" ]; then
+    fail "$1: the column at $x does not hold two bands of paint to measure the zoom by"; evidence last "$1"
+  elif [ $((gap_now * 100)) -le $((gap_was * 110)) ]; then
+    fail "$1 did not zoom in"; evidence last "$1"
+  fi
+}
+# outer_gap <x>: how far apart the first and the last run of paint down the column lie in the newest
+# screen; nothing when fewer than two runs show.
+outer_gap() {
+  local runs=()
+  mapfile -t runs < <(paint_runs "$1")
+  [ "${#runs[@]}" -ge 2 ] && echo $((runs[${#runs[@]} - 1] - runs[0]))
+  return 0
 }
 # nav_rotate: a drag downwards right of the centre turns the view: the lowest band is no longer
 # level.

@@ -389,17 +389,32 @@ e2e_map_on() {
   export TINTORA_E2E_MAP="$e2e_map"
 }
 
-# Button and key input sent through xdotool is noted, so that a wait after it asks for an idle line
-# that counted more input. Pointer moves are not: one that lands where the pointer already is sends
-# nothing.
+# Input sent through xdotool is noted, so that a wait after it asks for an idle line that counted
+# more input: the program writes an idle line whenever it goes to sleep, and one that came before
+# the input was handled says nothing about it. A pointer move counts once it has put the pointer
+# somewhere else over one of the program's windows (one that lands where the pointer already is, or
+# over no window, sends the program nothing).
 xdotool() {
-  local arg
+  local arg before="" rc
   for arg in "$@"; do
     case "$arg" in
       mousedown | mouseup | click | key | keydown | keyup | type) e2e_sent=1 ;;
+      mousemove | mousemove_relative) before="$(e2e_pointer_place)" ;;
     esac
   done
   command xdotool "$@"
+  rc=$?
+  if [ -n "$before" ] && [ "$(e2e_pointer_place)" != "$before" ] && e2e_pointer_over_program; then e2e_sent=1; fi
+  return "$rc"
+}
+# e2e_pointer_place: "x y" of the pointer on the screen.
+e2e_pointer_place() { command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' '; }
+# e2e_pointer_over_program: whether the window under the pointer belongs to a process of this test
+# (the program names its windows' process; the private display shows no other windows).
+e2e_pointer_over_program() {
+  local under
+  under="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')"
+  [ -n "$under" ] && command xdotool getwindowpid "$under" >/dev/null 2>&1
 }
 
 # e2e_mark: before an action; the idle lines written so far and the input they counted.
@@ -499,11 +514,9 @@ e2e_hidden() { ! e2e_shown "$1"; }
 e2e_wait_map() { e2e_wait_state 30 "$@"; }
 
 # e2e_move_idle <x> <y>: the pointer to a screen point; when it was elsewhere, waits until the program
-# has gone idle after the move.
+# has gone idle after it handled the move (the xdotool wrapper counts the move as input).
 e2e_move_idle() {
-  local here
-  here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-  [ "$here" != "$1 $2 " ] || return 0
+  [ "$(e2e_pointer_place)" != "$1 $2 " ] || return 0
   e2e_mark
   xdotool mousemove --sync "$1" "$2"
   e2e_wait_idle

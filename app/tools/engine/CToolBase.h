@@ -260,6 +260,7 @@ protected:
     void ApplyTiltRule();
     [[nodiscard]] int32_t FollowStencil(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point, int32_t live);
     void StoreInputPoint(gCPenSample* point, int32_t live, int32_t waiting, double threshold);
+    static double MoveThreshold(const CToolCanvas* canvas);
     void CountSegment(CToolCanvas* canvas, const gCRect& r, gCRect* painted);
     void StepHeadTo(const CStrokePoint& to);
     [[nodiscard]] static int32_t Render(CToolCanvas* canvas, const gCRect& rect);
@@ -286,6 +287,13 @@ protected:
     float mStrokeLength = 0.0f;
     CTimer mInputTimer;
     CTimer mDabTimer;
+    // The newest sample the input interval dropped, until a later one passes: a quick stroke that has
+    // drawn nothing yet keeps it at the release.
+    gCPenSample mDroppedSample;
+    int32_t mHasDroppedSample = 0;
+    // Set once a point that moved away from the one before was stored: such a stroke is drawn out at
+    // the release even when it has drawn nothing yet; a tap stays one dot.
+    int32_t mStrokeMoved = 0;
     int32_t mDabKind = kDabFirst;
     gCArray<CStrokePoint> mPoints;
     CStrokePoint mPath[3];

@@ -144,6 +144,8 @@ int32_t CToolBase::BeginStroke(CToolCanvas* canvas, CStrokeContext* context, gCP
     mPreviousDab.mGrainLow = mPreviousDab.mGrainHigh = -1;
     mPrevEdgeCentre = {-2000000000.0f, 0.0f};
     mPoints.Release();
+    mHasDroppedSample = 0;
+    mStrokeMoved = 0;
 
     if (canvas && canvas->StencilsActive()) {
         gCFPoint at{point->x, point->y};
@@ -171,7 +173,7 @@ int32_t CToolBase::ContinueStroke(CToolCanvas* canvas, CStrokeContext* context, 
 {
     if (!point) return 0;
     const int32_t waiting = mPoints.Count();
-    const double threshold = 1.0 / (canvas ? canvas->GetZoom() : 1.0);
+    const double threshold = MoveThreshold(canvas);
 
     // A stroke never starts fainter than the firmest pressure reached before its first dab.
     mPeakPressure = std::max(mPeakPressure, point->pressure);
@@ -188,6 +190,7 @@ int32_t CToolBase::ContinueStroke(CToolCanvas* canvas, CStrokeContext* context, 
 
     if (mFollowingStencil) {
         if (mPoints.Add(CStrokePoint(*point)) == 0) {
+            if (SquaredDistance(*point, mLastPoint) > threshold) mStrokeMoved = 1;
             mPrevPoint = mLastPoint;
             mLastPoint = CStrokePoint(*point);
         }
@@ -261,6 +264,7 @@ int32_t CToolBase::FollowStencil(CToolCanvas* canvas, CStrokeContext* context, g
 // a point must move at least a view pixel, and at most 40 points wait.
 void CToolBase::StoreInputPoint(gCPenSample* point, int32_t live, int32_t waiting, double threshold)
 {
+    const gCPenSample received = *point;
     if (!point->fromTablet) {
         point->x = float((double(point->x) + mLastPoint.x) * 0.5);
         point->y = float((double(point->y) + mLastPoint.y) * 0.5);
@@ -270,15 +274,27 @@ void CToolBase::StoreInputPoint(gCPenSample* point, int32_t live, int32_t waitin
     const double moved = SquaredDistance(*point, mLastPoint);
     const bool inTime = live == 0 || mInputTimer.ElapsedMilliseconds() >= kInputIntervalMs ||
                         (point->fromTablet && moved > kTabletJumpSquared);
-    if (!inTime) return;
+    if (!inTime) {
+        mDroppedSample = received;
+        mHasDroppedSample = 1;
+        return;
+    }
     mInputTimer.Reset();
+    mHasDroppedSample = 0;
     const bool far = moved > threshold || (StepsAlongCurve() && !SkipsRestingDabs());
     if (!far || waiting >= kMaxWaitingPoints) return;
 
     if (mPoints.Add(CStrokePoint(*point)) != 0) return; // without memory the point is dropped
+    if (moved > threshold) mStrokeMoved = 1;
     if (waiting >= 2 && InputTurnsBack(mPrevPoint, mLastPoint, *point)) mPoints[mPoints.Count() - 1].corner = 1;
     mPrevPoint = mLastPoint;
     mLastPoint = CStrokePoint(*point);
+}
+
+// The squared distance a point must move to be stored: a view pixel.
+double CToolBase::MoveThreshold(const CToolCanvas* canvas)
+{
+    return 1.0 / (canvas ? canvas->GetZoom() : 1.0);
 }
 
 // After a dab segment: counts it and widens the dirty rows and the area to render by its rectangle.
@@ -295,14 +311,24 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
 {
     if (!point) return 0;
     float taper = 1.0f;
+    // A quick stroke may end before its moves have made a path point: the newest move the input
+    // interval dropped still counts.
+    if (mSegmentCount == 0 && mHasDroppedSample) {
+        gCPenSample dropped = mDroppedSample;
+        StoreInputPoint(&dropped, 0, mPoints.Count(), MoveThreshold(canvas));
+    }
+    mHasDroppedSample = 0;
     if (canvas && canvas->StencilsActive() && mPoints.Count() > 0)
         if (int32_t rc = ContinueStroke(canvas, context, point, 0)) return rc;
 
-    if (mSegmentCount > 0) {
-        // Draw out the stored input: the end point twice lets the path reach it.
+    if (mSegmentCount > 0 || mStrokeMoved) {
+        // Draw out the stored input: the end point twice lets the path reach it. A stroke that has
+        // drawn nothing yet keeps its firmest pressure to the end, as its points do.
         taper = 0.95f;
-        (void)mPoints.Add(CStrokePoint(*point));
-        (void)mPoints.Add(CStrokePoint(*point));
+        CStrokePoint end(*point);
+        if (mSegmentCount == 0) end.pressure = mPeakPressure;
+        (void)mPoints.Add(end);
+        (void)mPoints.Add(end);
         gCRect painted{};
         CTimer refresh;
         while (PrepareSegment(canvas) == 1) {
@@ -310,8 +336,11 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
             mCurrentDab.mPoint = mPath[0];
             if (mPoints.Count() < 5) Taper(mToolId, &mCurrentDab.mPoint, &taper);
             gCRect r{};
-            if (!(mCurrentDab.mDirection == gCFPoint{}))
-                if (int32_t rc = DabStrokeSegment(canvas, context, &r)) return rc;
+            if (!(mCurrentDab.mDirection == gCFPoint{})) {
+                const int32_t rc = mSegmentCount == 0 ? DabStrokeStart(canvas, context, &r)
+                                                      : DabStrokeSegment(canvas, context, &r);
+                if (rc) return rc;
+            }
             CountSegment(canvas, r, &painted);
             if (refresh.ElapsedMilliseconds() > kTailRefreshMs && !IsEmpty(painted)) {
                 if (int32_t rc = Render(canvas, painted)) return rc;

@@ -466,6 +466,10 @@ int32_t CTZ2PopupMenu::OnRootHeartbeat(int64_t user, CWidget*)
     gCPoint p{};
     app->GetCursorPosition(&p);
     self->root->parent->ScreenToLocalPoint(p);
+    // The rollover widget follows the moves handled so far, the pointer read here is live: a pointer
+    // already past this menu's edge (on its way into the submenu, the move not handled yet) is not
+    // over this menu, whatever the rollover widget still says.
+    if (over && !Contains(self->root->frameRect, p)) return kResultSuccess;
     gCRect row = open->GetWidget()->frameRect;
     self->root->LocalToParentRect(row);
     if (Contains(row, p)) return kResultSuccess;

@@ -227,6 +227,35 @@ TEST_F(PreviewFixture, PreparedPaintForEraserAndKnife)
     EXPECT_EQ(preview.DrawToolStroke(0), 0);
 }
 
+// The tool picker's sample stroke and the paper's crayon sample cover their whole path inside the
+// preview (the points come back to back, and none of them is dropped), not just where they start.
+TEST_F(PreviewFixture, SampleStrokesCoverTheirWholePath)
+{
+    auto paintedNear = [&](float x, float y) {
+        for (int32_t dy = -4; dy <= 4; ++dy)
+            for (int32_t dx = -4; dx <= 4; ++dx) {
+                const int32_t cx = int32_t(x) + dx, cy = int32_t(y) + dy;
+                if (cx >= 0 && cy >= 0 && cx < kW && cy < kH && CellAt(cx, cy).Alpha() != 0) return true;
+            }
+        return false;
+    };
+    // The tool path runs from (68, 25) by (-0.58, 0.95) per step k; it leaves the preview after k = 99.
+    for (int32_t id : {kToolOilPaint, kToolPencil, kToolCrayon, kToolChalk, kToolPen}) {
+        std::unique_ptr<CToolBase> tool = gCreateTool(id);
+        ASSERT_NE(tool, nullptr);
+        preview.currentTool = tool.get();
+        ASSERT_EQ(preview.DrawToolStroke(0), 0);
+        for (float k : {1.0f, 10.0f, 35.0f, 60.0f, 85.0f, 97.0f})
+            EXPECT_TRUE(paintedNear(68.0f - 0.58f * k, 25.0f + 0.95f * k)) << "tool " << id << " at step " << k;
+    }
+    preview.currentTool = nullptr;
+    // The crayon's path from (60, 10) by (-0.58, (120 + 50 - 10) / 100) leaves the preview after k = 68.
+    const float start[2] = {60.0f, 10.0f};
+    ASSERT_EQ(preview.DrawCrayonStroke(start, nullptr, 0xFF6070A0u), 0);
+    for (float k : {1.0f, 20.0f, 45.0f, 66.0f})
+        EXPECT_TRUE(paintedNear(60.0f - 0.58f * k, 10.0f + 1.6f * k)) << "crayon sample at step " << k;
+}
+
 TEST(ProxyCanvas, NullViewIsRefusedAndLeavesTheCanvasUnbound)
 {
     CProxyCanvas preview;

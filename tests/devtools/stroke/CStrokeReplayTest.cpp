@@ -87,6 +87,50 @@ TEST(StrokeReplay, ATapLeavesASquareDotAtThePenDownPosition)
     EXPECT_GE(shown.right, right);
 }
 
+// A quick mouse stroke (eight moves 5 and 8 ms apart after the first sample at the press) leaves paint
+// along its whole path, as far as the same moves 20 ms apart do, with no column left bare between.
+TEST(StrokeReplay, AQuickMouseStrokePaintsItsWholePath)
+{
+    CReplayOptions options;
+    options.width = 128;
+    options.height = 64;
+    options.grainStrength = 0.0f;
+    options.mouse = true;
+    auto paintedColumns = [&](const std::vector<uint32_t>& gapsMs) {
+        CStrokeReplay replay(options);
+        EXPECT_EQ(replay.Init(), 0);
+        CPenStroke stroke;
+        uint32_t t = 0;
+        auto add = [&](float x) { stroke.push_back({{x, 32.0f, 0.5f, 1.0f, 0.0f, 0}, t}); };
+        add(20.0f);
+        t += 20;
+        add(20.0f);
+        for (int32_t i = 1; i <= 8; ++i) {
+            t += gapsMs[size_t(i) % gapsMs.size()];
+            add(20.0f + 10.0f * float(i));
+        }
+        t += gapsMs[0];
+        add(100.0f);
+        EXPECT_EQ(replay.Replay(stroke), 0);
+        std::vector<bool> painted(128, false);
+        for (int32_t x = 0; x < 128; ++x)
+            for (int32_t y = 0; y < 64; ++y)
+                if (testsupport::CellAt(*replay.Layer().GetCells(), x, y).Alpha() != 0) painted[size_t(x)] = true;
+        return painted;
+    };
+    auto rightmost = [](const std::vector<bool>& painted) {
+        int32_t r = -1;
+        for (size_t x = 0; x < painted.size(); ++x)
+            if (painted[x]) r = int32_t(x);
+        return r;
+    };
+    const std::vector<bool> quick = paintedColumns({5, 8});
+    const std::vector<bool> slow = paintedColumns({20});
+    ASSERT_GT(rightmost(slow), 90);
+    EXPECT_GE(rightmost(quick), rightmost(slow) - 3);
+    for (int32_t x = 20; x <= rightmost(slow) - 3; ++x) EXPECT_TRUE(quick[size_t(x)]) << "column " << x;
+}
+
 TEST(StrokeReplay, MalformedRecordingsAreRefusedWithTheirLine)
 {
     const struct {

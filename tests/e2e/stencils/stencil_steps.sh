@@ -76,13 +76,7 @@ label_contrast() {
 # the program has taken them, so that a busy program loses neither. (Press and release go together:
 # a stencil's right button runs a loop of its own until the release.)
 click_at() {
-  local here
-  here="$(command xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')"
-  if [ "$here" != "$1 $2 " ]; then
-    e2e_mark
-    xdotool mousemove --sync "$1" "$2"
-    e2e_wait_idle
-  fi
+  e2e_move_idle "$1" "$2"
   e2e_mark
   xdotool click "${3:-1}"
   e2e_wait_idle

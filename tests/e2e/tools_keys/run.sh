@@ -25,28 +25,17 @@ choose_by_key() {
   picker_shows_chosen "$1" "$3" "by '$2'" "after '$2'"
 }
 
-# moved: after a pointer move to another place, until the program has handled that move. A move
-# counts as input only once handled; an idle line without it (the pressed title's tween ending, say)
-# says nothing about the move.
-moved() {
-  e2e_sent=1
-  "${1:-handled}"
-}
-
 # open_tools_menu: the tools submenu of the menu bar's "Tools" title, which lists every tool in rows
 # 22 px high, a separator before the colour sampler; tools_row_y <row> is a row's screen y.
 open_tools_menu() {
   menu_titles
   e2e_tap_idle "$tools_x" $((Y + 13))
-  mark
   # Into the submenu along its first row: the row opens its submenu once the program has seen the
   # pointer on it, which takes longer than any fixed pause on a busy machine. A pointer that went on
   # before that would leave the drop-down by its side, and the submenu would never open.
-  xdotool mousemove --sync $((tools_x + 17)) $((Y + 49))
-  moved
-  mark
-  xdotool mousemove --sync $((tools_x + 137)) $((Y + 49))
-  moved settle
+  e2e_move_idle $((tools_x + 17)) $((Y + 49))
+  e2e_move_idle $((tools_x + 137)) $((Y + 49))
+  settle
 }
 tools_row_y() { if [ "$1" -ge 11 ]; then echo $((Y + 58 + 22 * $1)); else echo $((Y + 49 + 22 * $1)); fi; }
 # click_tools_row <row> [handled]: a click on the row of the open tools submenu, then the pointer goes

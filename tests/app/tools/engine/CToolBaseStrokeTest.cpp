@@ -197,6 +197,71 @@ TEST_F(StrokeTest, TailNeedsMoreThanThreeSamples)
     }
 }
 
+// A mouse stroke as the canvas drives it: the press, a first sample at the press, the moves along
+// y = 40 with the given gaps between them, and the release at the last move.
+std::vector<DabRecord> MouseStroke(CountingClock& clock, ToolCanvasDouble& canvas, CStrokeContext& context,
+                                   const std::vector<float>& xs, const std::vector<uint32_t>& gapsMs)
+{
+    ToolProbe tool;
+    gCPenSample down = Pen(20, 40, 0.5f, 0);
+    EXPECT_EQ(tool.BeginStroke(&canvas, &context, &down), 0);
+    clock.Advance(20);
+    gCPenSample first = Pen(20, 40, 0.5f, 0);
+    EXPECT_EQ(tool.ContinueStroke(&canvas, &context, &first, 1), 0);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        clock.Advance(gapsMs[i % gapsMs.size()]);
+        gCPenSample move = Pen(xs[i], 40, 0.5f, 0);
+        EXPECT_EQ(tool.ContinueStroke(&canvas, &context, &move, 1), 0);
+    }
+    clock.Advance(gapsMs[0]);
+    gCPenSample up = Pen(xs.empty() ? 20.0f : xs.back(), 40, 0.5f, 0);
+    EXPECT_EQ(tool.EndStroke(&canvas, &context, &up), 0);
+    return tool.dabs;
+}
+
+// A stroke whose pointer moved is drawn out at the release however quick the moves came (the input
+// interval drops most of them, and the newest one it dropped is kept): its dabs run without a gap
+// from the press to as far as the same moves fed slowly reach. A tap stays one dot.
+TEST_F(StrokeTest, QuickMouseStrokesAreDrawnWhole)
+{
+    const std::vector<float> eight = {30, 40, 50, 60, 70, 80, 90, 100};
+    const struct {
+        const char* what;
+        std::vector<float> xs;
+        std::vector<uint32_t> gapsMs;
+        bool dot;
+    } cases[] = {
+        {"eight moves 5 and 8 ms apart", eight, {5, 8}, false},
+        {"eight moves 2 ms apart", eight, {2}, false},
+        {"one move, dropped", {50}, {5}, false},
+        {"two moves, the second dropped", {40, 70}, {18, 5}, false},
+        {"a quick tap", {20, 20, 20}, {5, 8}, true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<DabRecord> quick = MouseStroke(clock, canvas, context, c.xs, c.gapsMs);
+        ASSERT_FALSE(quick.empty()) << c.what;
+        EXPECT_EQ(quick.back().call, DabCall::End) << c.what;
+        if (c.dot) {
+            EXPECT_EQ(quick.size(), 1u) << c.what;
+            EXPECT_EQ(quick[0].to.x, 20.0f) << c.what;
+            continue;
+        }
+        const std::vector<DabRecord> slow = MouseStroke(clock, canvas, context, c.xs, {20});
+        EXPECT_EQ(quick.front().call, DabCall::Start) << c.what;
+        EXPECT_LE(quick.front().to.x, 24.0f) << c.what;
+        EXPECT_NEAR(quick.back().to.x, slow.back().to.x, 4.0f) << c.what;
+        EXPECT_GT(quick.back().to.x, c.xs.back() - 8.0f) << c.what;
+        // Each dab sweeps on from where the one before ended, forwards along the line, in steps of
+        // about the probe's spacing (4 pixels; the end cap reaches over two path points).
+        for (size_t i = 1; i < quick.size(); ++i) {
+            EXPECT_FLOAT_EQ(quick[i].from.x, quick[i - 1].to.x) << c.what << ", dab " << i;
+            EXPECT_GT(quick[i].to.x, quick[i].from.x) << c.what << ", dab " << i;
+            EXPECT_LE(quick[i].to.x - quick[i].from.x, 8.5f) << c.what << ", dab " << i;
+            EXPECT_FLOAT_EQ(quick[i].to.y, 40.0f) << c.what << ", dab " << i;
+        }
+    }
+}
+
 TEST_F(StrokeTest, LiveSamplesYieldOncePerCall)
 {
     for (int32_t live : {0, 1}) {

@@ -323,8 +323,13 @@ TEST(CTZ2PopupManager, HoveringOpensASubmenuThatClosesWhenThePointerRestsOnAnoth
     ASSERT_EQ(s.manager.GetOpenCount(), 2);
     CTZ2PopupMenu* sub = s.Menu(1);
 
-    // Into the submenu: it stays, and its parent's item stays marked.
+    // The pointer already in the submenu while the rollover widget still names the parent's item (the
+    // move not handled yet): it stays.
     CTZ2Control* first = sub->GetItem(0);
+    pointAt(recent->GetWidget(), PopupStage::LayerRect(first).Centre());
+    EXPECT_EQ(s.manager.GetOpenCount(), 2);
+
+    // Into the submenu: it stays, and its parent's item stays marked.
     pointAt(first->GetWidget(), PopupStage::LayerRect(first).Centre());
     EXPECT_EQ(s.manager.GetOpenCount(), 2);
     EXPECT_EQ(recent->GetWidget()->GetOpacity(), 90);
