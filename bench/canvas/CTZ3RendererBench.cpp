@@ -315,28 +315,28 @@ void BM_TransformSettleOnThreads(benchmark::State& state)
 }
 BENCHMARK(BM_TransformSettleOnThreads)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The pointer at rest after a coarse drag on the same painting, arg 2 0: at a zoom of 1/2 in a 1024 x
-// 768 view (a quarter of the canvas in view); 1: at window fit in a 1920 x 1080 view, the canvas filling
-// its width (three quarters of the canvas in view). Arg 0 0: the first settle step, after which the view
-// shows the exact preview; 1: every step and then the rest of the pixels, which the program renders a
-// piece a tick (the whole exact preview, as the settle made it at once before).
+// The pointer at rest after a coarse drag at a zoom of 1/2 on the same painting, arg 2 0: in a 1024 x
+// 768 view (a quarter of the canvas in view); 1: in a 1920 x 1080 view (69 % of the canvas in view).
+// Arg 0 0: the first settle step, after which the view shows the exact preview; 1: every step and then
+// the rest of the pixels, which the program renders a piece a tick (the whole exact preview, as the
+// settle made it at once before).
 void BM_TransformSettleInViewOnThreads(benchmark::State& state)
 {
     PaintedCanvas painted(2, 0.5f, kBigWidth, kBigHeight);
     CTZ3Renderer& renderer = painted.renderer;
     renderer.transform.angle = 0.05f;
     const bool whole = state.range(0) != 0;
-    const bool atFit = state.range(2) != 0;
+    const bool wide = state.range(2) != 0;
     testsupport::CanvasHostDouble host;
     host.renderer = &renderer;
     CWidget view;
-    const int32_t vw = atFit ? 1920 : 1024, vh = atFit ? 1080 : 768;
+    const int32_t vw = wide ? 1920 : 1024, vh = wide ? 1080 : 768;
     (void)view.SetSize(vw, vh, 0);
     CCanvas& canvas = painted.canvas;
     canvas.SetHost(&host);
     canvas.view = &view;
     canvas.image = &painted.output;
-    canvas.zoom = atFit ? float(vw) / float(kBigWidth) : 0.5f;
+    canvas.zoom = 0.5f;
     const int32_t cw = int32_t(float(kBigWidth) * canvas.zoom), ch = int32_t(float(kBigHeight) * canvas.zoom);
     canvas.canvasRect = {(vw - cw) / 2, (vh - ch) / 2, (vw - cw) / 2 + cw, (vh - ch) / 2 + ch};
     const gCRect visible = CTZ3Renderer::VisibleCanvasArea(canvas);
@@ -359,7 +359,7 @@ void BM_TransformSettleInViewOnThreads(benchmark::State& state)
     canvas.image = nullptr;
     canvas.SetHost(nullptr);
     state.SetLabel(std::string(whole ? "the whole exact preview" : "the part in view exact") +
-                   (atFit ? ", window fit" : ", a quarter in view"));
+                   (wide ? ", 69 % in view" : ", a quarter in view"));
 }
 BENCHMARK(BM_TransformSettleInViewOnThreads)->ArgsProduct({{0, 1}, {1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -360,8 +360,8 @@ TEST(CTZ3RendererTransform, AtRestThePartInViewIsExactFirstThenTheRestFollows)
         {"a coarse step at a half, the view on a corner", 0.5f, {-40, -30, 111, 102}, 100, 80, 2, 2, true},
         {"a step at 100 %, the view on the middle", 1.0f, {-60, -50, 241, 213}, 150, 120, 1, 1, true},
         {"a coarse step at a half, most of the canvas in view", 0.5f, {0, 0, 151, 132}, 140, 120, 2, 2, true},
-        // A window filled with the canvas's width at a little under a half: three quarters in view.
-        {"a coarse step at fit, three quarters of the canvas in view", 0.48f, {0, -16, 145, 110}, 145, 94, 2, 2, true},
+        {"a coarse step a little under a half, three quarters of the canvas in view", 0.48f, {0, -16, 145, 110},
+         145, 94, 2, 2, true},
         {"a coarse step at a half, the whole canvas in view", 0.5f, {4, 3, 155, 135}, 160, 140, 2, 1, false},
     };
     for (const Case& c : cases) {
