@@ -84,8 +84,9 @@ public:
     // Whether the preview shown covers only part of the canvas (a drag step's).
     bool IsTransformPreviewRough() const { return transformRough != 0; }
     // One step of making a rough preview whole and exact (what applying the record will leave), the
-    // part in view first, as a layer change shows it: a step that leaves the preview rough has made
-    // what the view shows exact, and the next step does the rest. Once it is no longer rough every
+    // part in view first whenever the view shows less than the whole canvas, as a layer change shows
+    // it: a step that leaves the preview rough has made what the view shows exact, and the next step
+    // does the rest. Once it is no longer rough every
     // moved cell is transformed, and the canvas pixels outside the part in view may still be pending
     // in the canvas (drawn a piece a tick, at once where the view needs them). viewChanged, when given,
     // tells whether the step changed what the view shows. 0 or a result code.
@@ -178,6 +179,11 @@ public:
     std::vector<CRenderBandRows> bandRows;
 
 private:
+    // The exact preview of the target's paint layers (entries first down to last) through record: the
+    // cells transformed and image rendered inside part (a rough preview, exact there; the view's part
+    // of the canvas), or over the whole canvas without it. 0 or a result code.
+    [[nodiscard]] int32_t ExactPreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
+                                       const float record[6], const gCRect* part);
     // The cells of the target's paint layers (entries first down to last; none when first is -1)
     // transformed through record into their previews, inside clip or wholly without it; no previews for
     // an identity record. 0 or a result code (the previews dropped).

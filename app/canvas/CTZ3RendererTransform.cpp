@@ -268,11 +268,20 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
         transformExactShown = {};
         return CoarsePreview(image, canvas, first, last, record, shown, std::min(coarse, int32_t(kMaxCoarse)));
     }
-    // A view that shows most of the canvas gets the whole preview at once: a rough one would cost
-    // nearly as much, and the whole one again when the pointer rests.
+    // A drag step in a view that shows most of the canvas gets the whole preview at once: a rough one
+    // would cost nearly as much, and the whole one again when the pointer rests.
     const bool rough = visible && !IsEmpty(shown) &&
                        int64_t(shown.right - shown.left) * (shown.bottom - shown.top) * 2 <
                            int64_t(whole.right) * whole.bottom;
+    return ExactPreview(image, canvas, first, last, record, rough ? &shown : nullptr);
+}
+
+int32_t CTZ3Renderer::ExactPreview(CImage* image, CCanvas* canvas, int32_t first, int32_t last,
+                                   const float record[6], const gCRect* part)
+{
+    const gCRect whole{0, 0, canvas->width, canvas->height};
+    const bool rough = part != nullptr;
+    const gCRect shown = rough ? (*part & whole) : whole;
     const gCRect clip =
         gCRect{shown.left - kReliefMargin, shown.top - kReliefMargin, shown.right + kReliefMargin,
                shown.bottom + kReliefMargin} & whole;
@@ -284,7 +293,7 @@ int32_t CTZ3Renderer::PreviewTransform(CImage* image, CCanvas* canvas, int32_t t
 
     // Without a layer there is nothing to show through the record; a canvas without its half-size
     // image (made with the images of every canvas that is drawn) has no picture to update.
-    if (!image || count == 0 || !canvas->halfImage) return kResultSuccess;
+    if (!image || canvas->layers.GetCount() == 0 || !canvas->halfImage) return kResultSuccess;
     if (!rough) return RenderCanvas(image, canvas, 1, kRenderAllChecker, nullptr, 0);
     canvas->ResetDirtyRows();
     canvas->MarkDirty(shown.left, shown.top, shown.right - 1, shown.bottom - 1);
@@ -311,19 +320,21 @@ int32_t CTZ3Renderer::SettleTransformPreview(CImage* image, CCanvas* canvas, boo
     if (viewChanged) *viewChanged = true;
     if (!canvas || !canvas->view || !image || !canvas->halfImage || canvas->layers.GetCount() == 0)
         return PreviewTransform(image, canvas, transformTarget, nullptr);
-    // The part in view first, exact (a view that shows most of the canvas gets the whole at once).
-    const gCRect shown = VisibleCanvasArea(*canvas);
-    if (IsEmpty(shown) || !Covers(transformExactShown, shown))
-        return PreviewTransform(image, canvas, transformTarget, IsEmpty(shown) ? nullptr : &shown);
-    // Then the rest, which the view does not show: every moved cell now, the pixels outside the part
-    // in view a piece a tick.
-    if (viewChanged) *viewChanged = false;
     float record[6];
     GetLayerRecord(record);
     int32_t first = -1;
     int32_t last = 0;
     TargetRange(canvas->layers, transformTarget, &first, &last);
     ++transformPreviewSteps;
+    // The part in view first, exact, whenever the view shows less than the whole canvas: the painter
+    // looks there, and the rest costs the time of what is out of view.
+    const gCRect whole{0, 0, canvas->width, canvas->height};
+    const gCRect shown = VisibleCanvasArea(*canvas);
+    if (IsEmpty(shown) || Covers(shown, whole)) return ExactPreview(image, canvas, first, last, record, nullptr);
+    if (!Covers(transformExactShown, shown)) return ExactPreview(image, canvas, first, last, record, &shown);
+    // Then the rest, which the view does not show: every moved cell now, the pixels outside the part
+    // in view a piece a tick.
+    if (viewChanged) *viewChanged = false;
     if (int32_t rc = TransformTargetCells(canvas, first, last, record, nullptr)) return rc;
     const gCRect exact = transformExactShown;
     transformRough = 0;

@@ -315,34 +315,37 @@ void BM_TransformSettleOnThreads(benchmark::State& state)
 }
 BENCHMARK(BM_TransformSettleOnThreads)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The pointer at rest after a coarse drag at a zoom of 1/2 in a 1024 x 768 view on the same painting
-// (a quarter of the canvas in view): arg 0 the first settle step, after which the view shows the exact
-// preview; arg 1 every step and then the rest of the pixels, which the program renders a piece a tick
-// (the whole exact preview, as the settle made it at once before).
+// The pointer at rest after a coarse drag at a zoom of 1/2 on the same painting, arg 2 0: in a 1024 x
+// 768 view (a quarter of the canvas in view); 1: in a 1920 x 1080 view (69 % of the canvas in view).
+// Arg 0 0: the first settle step, after which the view shows the exact preview; 1: every step and then
+// the rest of the pixels, which the program renders a piece a tick (the whole exact preview, as the
+// settle made it at once before).
 void BM_TransformSettleInViewOnThreads(benchmark::State& state)
 {
     PaintedCanvas painted(2, 0.5f, kBigWidth, kBigHeight);
     CTZ3Renderer& renderer = painted.renderer;
     renderer.transform.angle = 0.05f;
     const bool whole = state.range(0) != 0;
+    const bool wide = state.range(2) != 0;
     testsupport::CanvasHostDouble host;
     host.renderer = &renderer;
     CWidget view;
-    (void)view.SetSize(1024, 768, 0);
+    const int32_t vw = wide ? 1920 : 1024, vh = wide ? 1080 : 768;
+    (void)view.SetSize(vw, vh, 0);
     CCanvas& canvas = painted.canvas;
     canvas.SetHost(&host);
     canvas.view = &view;
     canvas.image = &painted.output;
     canvas.zoom = 0.5f;
-    const int32_t cw = kBigWidth / 2, ch = kBigHeight / 2;
-    canvas.canvasRect = {(1024 - cw) / 2, (768 - ch) / 2, (1024 - cw) / 2 + cw, (768 - ch) / 2 + ch};
+    const int32_t cw = int32_t(float(kBigWidth) * canvas.zoom), ch = int32_t(float(kBigHeight) * canvas.zoom);
+    canvas.canvasRect = {(vw - cw) / 2, (vh - ch) / 2, (vw - cw) / 2 + cw, (vh - ch) / 2 + ch};
     const gCRect visible = CTZ3Renderer::VisibleCanvasArea(canvas);
     CRenderBandPool::Shared().SetThreads(int32_t(state.range(1)));
     float x = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
         renderer.transform.x = (x += 1.0f);
-        if (renderer.PreviewTransform(&painted.output, &canvas, 1, &visible, CTZ3Renderer::CoarseFactor(0.5f)) != 0)
+        if (renderer.PreviewTransform(&painted.output, &canvas, 1, &visible, CTZ3Renderer::CoarseFactor(canvas.zoom)) != 0)
             state.SkipWithError("preview failed");
         state.ResumeTiming();
         if (renderer.SettleTransformPreview(&painted.output, &canvas) != 0) state.SkipWithError("settle failed");
@@ -355,9 +358,10 @@ void BM_TransformSettleInViewOnThreads(benchmark::State& state)
     canvas.view = nullptr;
     canvas.image = nullptr;
     canvas.SetHost(nullptr);
-    state.SetLabel(whole ? "the whole exact preview" : "the part in view exact");
+    state.SetLabel(std::string(whole ? "the whole exact preview" : "the part in view exact") +
+                   (wide ? ", 69 % in view" : ", a quarter in view"));
 }
-BENCHMARK(BM_TransformSettleInViewOnThreads)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TransformSettleInViewOnThreads)->ArgsProduct({{0, 1}, {1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // One frame of a layer drag at window fit as the program makes it: the drag step's preview of a
 // dense 4000 x 3000 layer (coarse, the zoom being below 1/2) and the view drawing the canvas into a

@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -136,10 +137,77 @@ class Pointer:
         self.xlib.XSync(self.dpy, 0)
 
 
+class _DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
+                ("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort)]
+
+
+class ScreenFrames:
+    """What the screen shows changing, seen from outside the program (which then needs no widget map):
+    the X server's damage reports on the root window, read on a connection of their own, each stamped
+    with the monotonic clock as it arrives. Reports less than join_us apart and at least min_pixels
+    large make one frame (a software pointer's small ones are left out)."""
+
+    def __init__(self, display, min_pixels=20000, join_us=3000):
+        self.xlib = ctypes.CDLL("libX11.so.6")
+        self.xdamage = ctypes.CDLL("libXdamage.so.1")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                       ctypes.POINTER(ctypes.c_int)]
+        self.xdamage.XDamageCreate.restype = ctypes.c_ulong
+        self.xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.dpy = self.xlib.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise SystemExit("cannot open the X display")
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not self.xdamage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+            raise SystemExit("the X server has no damage extension")
+        self.notify = event_base.value  # XDamageNotify is the extension's first event
+        raw_rectangles = 0
+        self.xdamage.XDamageCreate(self.dpy, self.xlib.XDefaultRootWindow(self.dpy), raw_rectangles)
+        self.xlib.XSync(self.dpy, 0)
+        self.min_pixels = min_pixels
+        self.join_us = join_us
+        self.reports = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        event = (ctypes.c_long * 24)()
+        while True:
+            self.xlib.XNextEvent(self.dpy, event)
+            stamp = now_us()
+            report = ctypes.cast(event, ctypes.POINTER(_DamageNotify)).contents
+            if report.type != self.notify or report.width * report.height < self.min_pixels:
+                continue
+            with self.lock:
+                self.reports.append(stamp)
+
+    def frames(self):
+        """Every frame so far: the time (microseconds) of its first report."""
+        with self.lock:
+            reports = list(self.reports)
+        shown = []
+        for t in reports:
+            if not shown or t - last > self.join_us:
+                shown.append(t)
+            last = t
+        return shown
+
+
 @contextlib.contextmanager
-def program_session(program, args=(), prepare=None):
+def program_session(program, args=(), prepare=None, mapped=True):
     """Yields (display, map path, program process, work folder); prepare(work) runs first and gives
-    the arguments that come before args. Ends the program and the server and removes the folder."""
+    the arguments that come before args. Ends the program and the server and removes the folder.
+    Unmapped, the program runs as a painter runs it, without the widget map (the map path is then
+    only a name)."""
     work = tempfile.mkdtemp(prefix="tz-measure-")
     xvfb = app = None
     try:
@@ -156,7 +224,10 @@ def program_session(program, args=(), prepare=None):
         env.update(DISPLAY=display, HOME=os.path.join(work, "home"), XDG_DATA_HOME=os.path.join(work, "data"),
                    XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_CACHE_HOME=os.path.join(work, "cache"),
                    SDL_AUDIODRIVER="dummy", TINTORA_MESSAGE_BOXES="stderr", TINTORA_MESSAGE_BOX_ANSWER="no",
-                   TINTORA_E2E_MAP=map_path, ASAN_OPTIONS="detect_leaks=0")
+                   ASAN_OPTIONS="detect_leaks=0")
+        env.pop("TINTORA_E2E_MAP", None)
+        if mapped:
+            env["TINTORA_E2E_MAP"] = map_path
         for d in ("home", "data", "config", "cache"):
             os.makedirs(os.path.join(work, d))
         log = open(os.path.join(work, "out.log"), "w")

@@ -343,8 +343,8 @@ TEST(CTZ3RendererTransform, CoarseDragStepsKeepTheirTilesForTheNextStep)
 }
 
 // At rest after a drag the preview settles the part the view shows first, exact, then the rest: every
-// moved cell at once and the pixels outside the view as pieces of the canvas's pending render. A view
-// that shows most of the canvas gets the whole at once.
+// moved cell at once and the pixels outside the view as pieces of the canvas's pending render. Only a
+// view that shows the whole canvas gets the whole at once.
 TEST(CTZ3RendererTransform, AtRestThePartInViewIsExactFirstThenTheRestFollows)
 {
     struct Case {
@@ -359,7 +359,10 @@ TEST(CTZ3RendererTransform, AtRestThePartInViewIsExactFirstThenTheRestFollows)
     const Case cases[] = {
         {"a coarse step at a half, the view on a corner", 0.5f, {-40, -30, 111, 102}, 100, 80, 2, 2, true},
         {"a step at 100 %, the view on the middle", 1.0f, {-60, -50, 241, 213}, 150, 120, 1, 1, true},
-        {"a coarse step at a half, most of the canvas in view", 0.5f, {0, 0, 151, 132}, 140, 120, 2, 1, false},
+        {"a coarse step at a half, most of the canvas in view", 0.5f, {0, 0, 151, 132}, 140, 120, 2, 2, true},
+        {"a coarse step a little under a half, three quarters of the canvas in view", 0.48f, {0, -16, 145, 110},
+         145, 94, 2, 2, true},
+        {"a coarse step at a half, the whole canvas in view", 0.5f, {4, 3, 155, 135}, 160, 140, 2, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,7 +418,9 @@ TEST(CTZ3RendererTransform, AtRestThePartInViewIsExactFirstThenTheRestFollows)
             EXPECT_EQ(renderer.IsTransformPreviewRough(), step < c.stepsToWhole) << "step " << step;
         }
         EXPECT_EQ(p.canvas.HasPendingRender(), c.restPending);
-        if (c.restPending) EXPECT_GT(differing(false), 0) << "the rest was rendered at once";
+        if (c.restPending) {
+            EXPECT_GT(differing(false), 0) << "the rest was rendered at once";
+        }
         ASSERT_EQ(p.canvas.FinishPendingRender(), 0);
         EXPECT_EQ(differing(false), 0) << "the rest, once its pieces are rendered";
         EXPECT_EQ(differing(true), 0);

@@ -541,8 +541,8 @@ TEST_F(LayerTransformPanelTest, APointerAtRestGetsTheWholePreview)
 }
 
 // A pointer held still costs no processor time: the drag sleeps until the rest is long enough for the
-// exact preview, ticks once for it, and then sleeps until input comes. With only part of the painting
-// in view, that tick shows the part in view exact (the coarse picture gone, the preview still rough)
+// exact preview, ticks once for it, and then sleeps until input comes. With less than the whole
+// painting in view, that tick shows the part in view exact (the coarse picture gone, the preview still rough)
 // and the very next one makes the rest of the cells, before the drag sleeps again.
 TEST_F(LayerTransformPanelTest, AHeldPointerAtRestSleepsUntilThePreviewIsDue)
 {
@@ -554,6 +554,7 @@ TEST_F(LayerTransformPanelTest, AHeldPointerAtRestSleepsUntilThePreviewIsDue)
     const Case cases[] = {
         {"the whole painting in view", {100, 100, 160, 145}, false},
         {"the lower right of the painting in view", {-30, -20, 30, 25}, true},
+        {"all but the painting's top left corner in view", {-8, -6, 52, 39}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
