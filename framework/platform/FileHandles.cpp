@@ -175,7 +175,8 @@ std::FILE* FileBeside::Create(const std::string& target, int32_t rights)
     folderPath_ = pattern;
     folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat parent {};
-    const int parentDescriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Only looked at, never read: a folder others may drop files in but not list is a target too.
+    const int parentDescriptor = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool parentKnown = parentDescriptor >= 0 && fstat(parentDescriptor, &parent) == 0;
     if (parentDescriptor >= 0) (void)close(parentDescriptor);
     if (folder_ < 0 || !parentKnown || !IsPrivateFolder(folder_, parent)) {

@@ -137,7 +137,7 @@ public:
     static std::string PlainMailAddress(const std::string& address);
 
     // How long the UI thread waits for an early verdict of the opener (xdg-open): a missing file or
-    // program shows within this; an opener still running then is taken as done and reaped later.
+    // program shows within this; an opener still running then is heard out later (SetLateOpenerAnswer).
     static constexpr int32_t kOpenerWaitMilliseconds = 200;
     int32_t openerWaitMilliseconds = kOpenerWaitMilliseconds; // tests on a busy machine allow more
     // How long after its start an opener's answer is still the answer to the request: a cold desktop
@@ -148,7 +148,7 @@ public:
 protected:
     // Starts a program by name (searched on PATH when it has no '/') with the argument vector and
     // returns an OpenResult. For the opener (xdg-open), an early exit status (within a moment) is
-    // mapped too; an opener still running is reaped later, as started programs are.
+    // mapped too; an opener still running is heard out or reaped later (WatchOpener).
     [[nodiscard]] virtual int32_t Spawn(const std::vector<std::string>& argv, bool opener);
     // Home folder from $HOME (ending without '/'); empty when unknown.
     virtual std::string HomeFolder();

@@ -53,6 +53,20 @@ protected:
         }
         EXPECT_EQ(current, row);
     }
+    // Merges the pair of entries and checks that row 0 shows what it showed before.
+    void ExpectMergeKeepsTheComposite(int32_t first, int32_t last)
+    {
+        rig.stack.UpdateGroupStates();
+        CPixel before[W];
+        CompositeStack(before);
+        const int32_t count = rig.stack.GetCount();
+        int32_t pair[2] = {first, last};
+        ASSERT_EQ(rig.stack.MergeRange(pair, 0), 0);
+        ASSERT_EQ(rig.stack.GetCount(), count - 1);
+        CPixel after[W];
+        CompositeStack(after);
+        ExpectRowsAgree(before, after);
+    }
     // A merge keeps what the stack showed, within the rounding of compositing twice.
     static void ExpectRowsAgree(const CPixel* before, const CPixel* after)
     {
@@ -286,16 +300,24 @@ TEST_F(LayerMergeTest, MergePreservesTheCompositeWithinRounding)
     middle->SetOpacity(0.75f);
     for (int32_t x = 0; x < W; x += 2) (void)PutCell(middle->cells, x, 0, MakeCell(colours[W - 1 - x]));
     for (int32_t x = 1; x < W; x += 3) (void)PutCell(top->cells, x, 0, MakeCell(colours[(x * 3) % W]));
-    rig.stack.UpdateGroupStates();
-    CPixel before[W];
-    CompositeStack(before);
+    ExpectMergeKeepsTheComposite(1, 2);
+}
 
-    int32_t pair[2] = {1, 2};
-    ASSERT_EQ(rig.stack.MergeRange(pair, 0), 0);
-    ASSERT_EQ(rig.stack.GetCount(), 2);
-    CPixel after[W];
-    CompositeStack(after);
-    ExpectRowsAgree(before, after);
+// A Multiply layer merged down onto the bottom layer: the result shows what the two showed, bare
+// paper and paint alike (the paper is baked into the colours, the result is a Normal layer).
+TEST_F(LayerMergeTest, MergingAMultiplyLayerDownPreservesTheComposite)
+{
+    Build(rig, {P, P});
+    Paint(0)->SetPaperColour(0xFFF0E8D0u);
+    const uint32_t colours[W] = {0x40FF0000u, 0xFF00FF00u, 0x800000FFu, 0x00000000u,
+                                 0xC0808080u, 0x20FFFFFFu, 0xFF102030u, 0x60ABCDEFu};
+    for (int32_t x = 0; x < W; x += 2) (void)PutCell(Paint(0)->cells, x, 0, MakeCell(colours[x]));
+    CLayer* top = Paint(1);
+    top->SetBlendMode(kLayerBlendMultiply);
+    top->SetPaperOpacity(0.5f);
+    for (int32_t x = 0; x < W; x += 3) (void)PutCell(top->cells, x, 0, MakeCell(colours[W - 1 - x]));
+    ExpectMergeKeepsTheComposite(0, 1);
+    EXPECT_EQ(Paint(0)->GetBlendMode(), kLayerBlendNormal);
 }
 
 TEST_F(LayerMergeTest, MergingAGroupPreservesTheComposite)
