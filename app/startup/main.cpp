@@ -2,10 +2,30 @@
 // fixed order, rather than by static initialisers: the order of static initialisation across files
 // is not defined. They are taken down in the reverse order when the run returns.
 #include "app/startup/gStartupTables.h"
+#include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
+#include "framework/platform/IsolatedDecoder.h"
 #include "framework/platform/SessionEnd.h"
+#include "framework/platform/Shell.h"
+#include "framework/platform/WalledImageCodecs.h"
 #include "framework/platform/WorkingFiles.h"
 #include "framework/core/gSanitizerDefaults.h"
+#include "framework/shell/CAppBase.h"
 #include "framework/shell/gShellMain.h"
+
+namespace {
+
+// A TIFF whose helper could not be started is refused, never decoded here; the painter is told why,
+// beside the road's own word that the picture was not opened.
+void TellTiffHelperMissing()
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app) return;
+    // The caption of code 10 reads "Not available": the picture itself may be sound.
+    (void)app->ShowErrorMessage(kResultNotWritten, app->GetString(int32_t(uint32_t(kTextTiffHelperMissing)), 0));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,5 +35,9 @@ int main(int argc, char** argv)
     (void)platform::InstallSessionEnd();
     // Working files of earlier runs that ended without tidying up (a crash, a signal) go now.
     (void)platform::WorkingFiles::RemoveStale();
+    // Every TIFF the program reads is decoded by the helper beside it, behind a wall.
+    platform::WalledImageCodecs codecs(platform::Shell::Get().ExecutableFolder() + platform::IsolatedDecoder::kHelperName,
+                                       TellTiffHelperMissing);
+    const platform::ScopedService<platform::ImageCodecs> walled(codecs);
     return gShellMain(argc, argv);
 }

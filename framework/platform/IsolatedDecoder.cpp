@@ -456,7 +456,7 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
     out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) -> uint8_t* {
         const int64_t bytes = kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
         if (bytes > kMostAnswerBytes || ::ftruncate(kAnswerDescriptor, off_t(bytes)) != 0) return nullptr;
-        if (!rows.Map(kAnswerDescriptor, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED)) return nullptr;
+        if (!rows.Map(kAnswerDescriptor, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE)) return nullptr;
         return rows.Bytes() + kAnswerHeaderBytes;
     };
 

@@ -4,7 +4,7 @@
 //   crash     ends on a trap
 //   hang      waits for ever, using no CPU (only the deadline ends it)
 //   spin      spins for ever (its CPU limit ends it)
-//   allocate  takes and touches 1 GiB before it decodes (its memory limit ends it: exit 86)
+//   allocate  takes and touches 512 MiB before it decodes (its memory limit ends it: exit 86)
 //   shrink    decodes, then cuts its answer short
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         }
         if (mode == "allocate") {
             constexpr size_t kPiece = size_t(16) << 20;
-            for (int i = 0; i < 64; ++i) {
+            for (int i = 0; i < 32; ++i) {
                 void* piece = std::malloc(kPiece);
                 if (!piece) ::_exit(86);
                 std::memset(piece, 1, kPiece);

@@ -220,16 +220,16 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
     EXPECT_EQ(sound.image.pixels, InProcess(file).image.pixels);
 }
 
-// A helper that asks for 1 GiB under a limit of 256 MiB is refused; under a limit that allows it, it
+// A helper that asks for 512 MiB under a limit of 128 MiB is refused; under a limit that allows it, it
 // answers (so the limit, not the stand-in, is what refuses). In sanitizer builds the limit is the
-// allocator's own, which ends the helper in its own way; there the gigabyte that a roomy limit lets
-// through would cost many seconds, and the optimised build shows it.
+// allocator's own, which ends the helper in its own way; there the half gigabyte that a roomy limit
+// lets through would cost many seconds, and the optimised build shows it.
 TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
 {
     const Bytes file = Tiff(50, 40);
     const Misbehaving mode("allocate");
     IsolatedDecodeLimits tight = Generous();
-    tight.memoryBytes = int64_t(256) << 20;
+    tight.memoryBytes = int64_t(128) << 20;
     const Result refused = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
     EXPECT_EQ(refused.rc, platform::kCodecBadData);
     if (Sanitized()) {
@@ -241,7 +241,7 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     }
     if (Sanitized()) return;
     IsolatedDecodeLimits roomy = Generous();
-    roomy.memoryBytes = int64_t(2) << 30;
+    roomy.memoryBytes = int64_t(1) << 30;
     const Result answered = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
     EXPECT_EQ(answered.rc, platform::kCodecOk);
 }
