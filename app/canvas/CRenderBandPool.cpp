@@ -1,6 +1,7 @@
 #include "app/canvas/CRenderBandPool.h"
 
 #include <algorithm>
+#include <utility>
 
 CRenderBandPool& CRenderBandPool::Shared()
 {
@@ -35,7 +36,16 @@ void CRenderBandPool::Drain(int32_t slot)
             if (nextBand >= bandCount) return;
             band = nextBand++;
         }
-        (*job)(band, slot);
+        try {
+            (*job)(band, slot);
+        } catch (...) {
+            // A band that fails (memory that ran out) ends the run: the bands not yet taken are not
+            // begun, and the first failure goes to the caller once every thread has stopped.
+            std::lock_guard<std::mutex> guard(lock);
+            if (!failure) failure = std::current_exception();
+            nextBand = bandCount;
+            return;
+        }
     }
 }
 
@@ -86,4 +96,8 @@ void CRenderBandPool::Run(int32_t bands, const Job& work)
     std::unique_lock<std::mutex> guard(lock);
     finished.wait(guard, [&] { return done == participants; });
     job = nullptr;
+    if (std::exception_ptr failed = std::exchange(failure, nullptr)) {
+        guard.unlock();
+        std::rethrow_exception(failed);
+    }
 }

@@ -5,6 +5,7 @@
 // render still returns only when every row is written. Each band writes only its own rows.
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -30,7 +31,9 @@ public:
     // Tests and benchmarks choose the number of threads; 1 renders on the caller alone.
     void SetThreads(int32_t count);
 
-    // Runs job for every band and returns when all are done. Not re-entrant: UI thread only.
+    // Runs job for every band and returns when all are done. Not re-entrant: UI thread only. A band
+    // that throws (memory running out) ends the run, and its exception is thrown again here, on the
+    // caller's thread, once no thread is working on the run any more.
     void Run(int32_t bands, const Job& job);
 
 private:
@@ -50,4 +53,5 @@ private:
     int32_t done = 0;           // workers that have finished it
     uint64_t generation = 0;
     bool stopping = false;
+    std::exception_ptr failure; // the first band that threw in the current run; guarded by lock
 };

@@ -74,9 +74,13 @@ TEST(LayerActionsOutOfMemory, AFailedActionLeavesTheStackAsItWas)
     struct Case {
         const char* name;
         std::function<int32_t(CLayerManager&)> act;
+        // Tile buffers granted before they fail: none, a few, or (transforming every layer) enough
+        // for the first layer and not the next.
+        std::vector<int64_t> grants{0, 3};
     };
     const Case cases[] = {
-        {"transform every layer", [&](CLayerManager& s) { return s.ApplyTransform(move, kTransformAllLayers); }},
+        {"transform every layer", [&](CLayerManager& s) { return s.ApplyTransform(move, kTransformAllLayers); },
+         {0, 3, 20}},
         {"transform a group", [&](CLayerManager& s) { return s.ApplyTransform(move, 3); }},
         {"import a picture", [&](CLayerManager& s) {
              return s.OnMessage(kMsgImportImageIntoLayer, nullptr, gMessageValue(&picture), kMessageCommand);
@@ -84,7 +88,7 @@ TEST(LayerActionsOutOfMemory, AFailedActionLeavesTheStackAsItWas)
         {"flatten", [&](CLayerManager& s) { return s.OnMessage(kMsgFlattenLayers, nullptr, 0, kMessageCommand); }},
     };
     for (const Case& c : cases) {
-        for (int64_t granted : {int64_t(0), int64_t(3)}) {
+        for (int64_t granted : c.grants) {
             SCOPED_TRACE(std::string(c.name) + ", tiles granted " + std::to_string(granted));
             LayerStackRig rig(kW, kH);
             TransformRecordingUndo undo(&rig.log);
