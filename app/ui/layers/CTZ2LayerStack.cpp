@@ -11,6 +11,7 @@
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "app/ui/panes/gPromptLayout.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
@@ -24,6 +25,7 @@
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/effects/CWidgetEffectGradient.h"
+#include "framework/widgets/text/CTextRenderer.h"
 
 namespace {
 
@@ -458,6 +460,20 @@ CWidget* CTZ2LayerStack::FindEntryWidget(int32_t index) const
     return nullptr;
 }
 
+int32_t CTZ2LayerStack::ShownEntryWidth(int32_t entryWidth) const
+{
+    // The panel is as wide as the list and kPanelExtraWidth; its scroll track, kept to the panel's
+    // right edge, stands over the last pixels of the view: an entry shows only left of the track.
+    CWidget* view = root ? root->FindById(kViewId) : nullptr;
+    CWidget* track = root ? root->FindById(kTrackId) : nullptr;
+    if (!view || !track) return entryWidth;
+    const CWidgetPlacement& at = *track->GetPlacement();
+    const int32_t panelWidth = entryWidth + kPanelExtraWidth;
+    int32_t trackLeft = track->frameRect.left;
+    if (at.xpsd) trackLeft = panelWidth - int32_t(at.xpos) - (at.xgrd ? track->GetWidth() : 0);
+    return std::clamp(trackLeft - view->frameRect.left, 0, entryWidth);
+}
+
 int32_t CTZ2LayerStack::SetEntryName(int32_t index, const gCString& name, int32_t flush, CWidget* entry)
 {
     if (!entry) entry = FindEntryWidget(index);
@@ -474,12 +490,17 @@ int32_t CTZ2LayerStack::SetEntryName(int32_t index, const gCString& name, int32_
     } else {
         if (paint) {
             // The label comes from its resource without text, at the few pixels a text widget gets
-            // without one: it takes the name's size, and a name longer than the entry has room for
-            // is cut at the entry's right edge.
-            const int32_t room = std::max(entry->GetWidth() - label->frameRect.left, 0);
+            // without one: it takes the name's size, and a name longer than the entry shows to the
+            // eye is cut after its last whole letter before the scroll track.
+            const int32_t room = std::max(ShownEntryWidth(entry->GetWidth()) - label->frameRect.left, 0);
             label->SetFitToText(1);
             (void)label->SetText(name, 1, 0);
             if (label->GetWidth() > room) {
+                CTextRenderer* renderer = label->GetRenderer();
+                const size_t kept = gLongestFittingStart(size_t(name.Length()), [&](size_t n) {
+                    return renderer->GetTextWidth(name.Left(int32_t(n))) <= room;
+                });
+                (void)label->SetText(name.Left(int32_t(kept)), 1, 0);
                 label->SetFitToText(0);
                 (void)label->SetWidth(room, 0);
             }

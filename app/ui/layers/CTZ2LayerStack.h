@@ -94,6 +94,8 @@ public:
     int32_t LayoutEntries(int32_t first, int32_t flush);
     CWidget* FindEntryWidget(int32_t index) const;
     int32_t SetEntryName(int32_t index, const gCString& name, int32_t flush, CWidget* entry);
+    // How much of an entry that wide shows left of the scroll track.
+    int32_t ShownEntryWidth(int32_t entryWidth) const;
     int32_t RefreshThumbnail(int32_t index, int32_t flush);
     [[nodiscard]] int32_t CopyLayerPreview(int32_t index, int32_t flush);
     int32_t UpdateVisibilityIcons(int32_t index, int32_t flush);

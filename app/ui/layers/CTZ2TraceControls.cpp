@@ -26,6 +26,7 @@
 #include "framework/imaging/gSliceDraw.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/effects/CWidgetEffectGradient.h"
 
@@ -96,6 +97,12 @@ int32_t CTZ2TraceControls::OnCreate()
             return kResultCreateFailed;
         }
         dial->liveUpdates = 0;
+        // The shared dial's name and read-out are dark, made for light panels: on this dark pane they
+        // take the colour of the pane's other labels.
+        if (auto* label = dynamic_cast<CCoWidget*>(root->FindById(kMoveLabelId))) {
+            for (int32_t id : {kDialNameId, kDialReadoutId})
+                if (auto* text = dynamic_cast<CCoWidget*>(w->FindById(id))) text->SetColour(label->colour, 0);
+        }
         if (CTZ2PanelHost* backdrop = PanelHost()) dial->SetPrompt(backdrop->GetStringPrompt());
         if (controls.Add(dial) != 0) {
             delete dial;

@@ -32,6 +32,7 @@ public:
     static constexpr int32_t kSideItemId = 100336;
     static constexpr int32_t kMoveButtonId = 100340;
     static constexpr int32_t kScaleButtonId = 100341;
+    static constexpr int32_t kMoveLabelId = 100342;
     static constexpr int32_t kModeMenuId = 100321;
     static constexpr int32_t kDialNameText = 100753;
     static constexpr int32_t kFrameImageId = 4151;

@@ -90,6 +90,7 @@ int32_t CNumericEntry::OnShowing(int32_t, int32_t, int64_t param)
     dial->liveUpdates = live == 1 ? 1 : 0;
     if (setup->position.x != -1 && setup->position.y != -1) (void)root->SetPositionPoint(setup->position, 0);
     if (int32_t rc = root->SetWidth(std::max(dial->GetWidget()->GetWidth(), kMinWidth), 0)) return rc;
+    gKeepPromptInside(root);
 
     if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
     if (int32_t rc = gShapeButtonPairGlow(buttons, root, kOkId, kCancelId, 0)) return rc;

@@ -7,6 +7,7 @@
 #include "framework/shell/CAppWin.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/gCUpdateResumer.h"
 
 CPaneMessageBoxes::~CPaneMessageBoxes()
 {
@@ -38,9 +39,11 @@ int32_t CPaneMessageBoxes::Show(const void* owner, std::string_view text, std::s
     CAppBase* app = CAppBase::Get();
     auto* loop = dynamic_cast<CAppWin*>(app);
     CWindowBase* main = CAppBase::GetMainWindow();
-    CWidget* root = gMainBackdrop();
+    CBackdrop* root = gMainBackdrop();
     CMessagePrompt* prompt = loop && root && !showing_ && !app->IsQuitting() ? PromptIn(root) : nullptr;
     if (!prompt) return Fallback().Show(owner, text, caption, style);
+    // Wherever the box is raised, the window draws while it is up, so the user sees what to answer.
+    gCUpdateResumer drawing(root);
 
     CMessagePrompt::CQuestion question;
     question.caption = gCString::FromUtf8(caption);

@@ -89,6 +89,8 @@ int32_t CStringPrompt::OnShowing(int32_t, int32_t, int64_t param)
     if (setup->position.x != -1 && setup->position.y != -1) (void)root->SetPositionPoint(setup->position, 0);
 
     if (int32_t rc = FitToLabel(label)) return rc;
+    // Asked for at the pointer, the prompt would reach past the window near its edges.
+    gKeepPromptInside(root);
     if (int32_t rc = CPromptButtons::DrawFrame(root)) return rc;
 
     if (int32_t rc = gShapeButtonPairGlow(buttons, root, kOkId, kCancelId, 0)) return rc;

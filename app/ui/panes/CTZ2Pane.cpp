@@ -13,6 +13,7 @@
 #include "framework/widgets/classes/CTransitionWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CCoWidget.h"
+#include "framework/widgets/core/gCUpdateResumer.h"
 #include "framework/widgets/effects/CTimeTrack.h"
 
 namespace {
@@ -211,6 +212,7 @@ int32_t CTZ2Pane::Show(int32_t animate, int32_t redraw, int64_t param, gCCmdTarg
     CBackdrop* backdrop = GetBackdrop();
     if (!animate || !backdrop) {
         ShowRootNow(backdrop, redraw);
+        DrawModalNow(backdrop);
         return OnShown();
     }
 
@@ -220,19 +222,35 @@ int32_t CTZ2Pane::Show(int32_t animate, int32_t redraw, int64_t param, gCCmdTarg
     switch (BeginFade(backdrop, 1, &transition)) {
     case eTransitionStep::kNoMemory:
         ShowRootNow(backdrop, redraw);
+        suspend.Release();
+        DrawModalNow(backdrop);
         return kResultSuccess;
     case eTransitionStep::kNotInserted:
         ShowRootNow(backdrop, redraw);
+        suspend.Release();
+        DrawModalNow(backdrop);
         return OnShown();
     case eTransitionStep::kNotCaptured:
         ShowRootNow(backdrop, 1);
+        suspend.Release();
+        DrawModalNow(backdrop);
         return OnShown();
     case eTransitionStep::kMade:
         break;
     }
     // Keys that reach the fade (the shared capture of a modal pane sends them all) go nowhere.
     (void)transition->SetKeyDownHandler(&CTZ2Pane::SwallowKey, 0);
+    suspend.Release();
+    DrawModalNow(backdrop);
     return kResultSuccess;
+}
+
+void CTZ2Pane::DrawModalNow(CBackdrop* backdrop) const
+{
+    // A modal pane takes all input: shown inside someone's suspended batch and not drawn, it would
+    // leave the window looking frozen. It reaches the screen now, with what the batch has made so far.
+    if (!modal || !backdrop) return;
+    const gCUpdateResumer drawn(backdrop);
 }
 
 int32_t CTZ2Pane::Hide(int32_t animate, int32_t redraw, int64_t param)

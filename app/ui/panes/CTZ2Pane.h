@@ -148,6 +148,8 @@ private:
     eTransitionStep BeginFade(CBackdrop* backdrop, int32_t showing, CTransitionWidget** made);
     // Shows the root at once and takes the capture when modal.
     void ShowRootNow(CBackdrop* backdrop, int32_t redraw);
+    // A modal pane shown while the backdrop's drawing is suspended is drawn at once all the same.
+    void DrawModalNow(CBackdrop* backdrop) const;
     // Sets the placement coordinates that slide (every one when all is set) and lays the root out.
     void PlaceRoot(float x, float y, int32_t all, int32_t redraw);
     // The end of a fade: the transition goes, the root takes its final state, the last hook runs.

@@ -7,6 +7,7 @@
 #include "app/ui/panes/CPromptButtons.h"
 #include "framework/core/gResult.h"
 #include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CWidget.h"
 #include "framework/widgets/text/CTextRenderer.h"
 
 int32_t gShapeButtonPairGlow(CPromptButtons& buttons, CWidget* root, int32_t leftId, int32_t rightId, int32_t update)
@@ -22,6 +23,19 @@ int32_t gShapeButtonPairGlow(CPromptButtons& buttons, CWidget* root, int32_t lef
         if (int32_t rc = buttons.ShapeGlow(rightId, {0, 0, rw, b.top}, {b.right, b.top, rw, rh}, update)) return rc;
     }
     return kResultSuccess;
+}
+
+gCPoint gPlaceInside(const gCRect& box, gCPoint room)
+{
+    const auto inside = [](int32_t at, int32_t size, int32_t space) { return std::max(std::min(at, space - size), 0); };
+    return {inside(box.left, box.right - box.left, room.x), inside(box.top, box.bottom - box.top, room.y)};
+}
+
+void gKeepPromptInside(CWidget* root)
+{
+    if (!root || !root->parent) return;
+    const gCPoint at = gPlaceInside(root->frameRect, {root->parent->GetWidth(), root->parent->GetHeight()});
+    if (at.x != root->frameRect.left || at.y != root->frameRect.top) (void)root->SetPositionPoint(at, 0);
 }
 
 int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPromptLabelFit& fit)

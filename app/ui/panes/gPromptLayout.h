@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/core/gCPoint.h"
+#include "framework/core/gCRect.h"
 #include "framework/core/gCString.h"
 
 class CPromptButtons;
@@ -29,6 +31,13 @@ struct CPromptLabelFit {
 // in a prompt between the smallest and the largest width, else wrapped to the largest width and as
 // tall as the wrapped text needs. Nothing is flushed. 0 or a code.
 [[nodiscard]] int32_t gFitPromptToLabel(CWidget* root, CWidget* label, int32_t room, const CPromptLabelFit& fit);
+
+// Where a box of a prompt (its frame, at its asked place) goes so that the whole of it lies inside a
+// window of room: as near the asked place as that allows; a box larger than the window keeps its
+// top-left corner in it.
+[[nodiscard]] gCPoint gPlaceInside(const gCRect& box, gCPoint room);
+// Moves a prompt's root into its parent (the window) by gPlaceInside; nothing is flushed.
+void gKeepPromptInside(CWidget* root);
 
 // Room a prompt's line keeps free at its right: the text renderer takes a line only while it stays
 // 2 pixels short of the width, and a line that reaches the box's edge looks cramped.

@@ -389,6 +389,8 @@ int32_t CTZ3FrisketManager::HideOrRestore(int32_t restore)
         if (restore) {
             stencil->UpdateImage(0);
             if (stencil->shownOnRead) stencil->CWidget::SetShown(1, 0);
+            // Its pin comes back with it while its fade lasts, in this very frame.
+            if (stencil->shownOnRead && stencil->HandleFadeValue() > 0) stencil->ShowPivotHandle(1, 0);
         } else {
             stencil->shownOnRead = stencil->CWidget::IsShown();
             stencil->CWidget::SetShown(0, 0);

@@ -231,6 +231,8 @@ public:
     // The text id's part from the application's string table ("" without one); its first parts
     // joined by line breaks.
     static gCString Text(int64_t id, int32_t part = 0);
+    // What a folder row shows for a collection folder of that name.
+    static gCString FolderLabel(const gCString& folderName);
     static gCString JoinedText(int64_t id, int32_t parts);
     // The pointer's screen position, for the pane's press loops.
     static gCPoint CursorPosition();

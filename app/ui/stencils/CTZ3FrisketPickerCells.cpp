@@ -255,7 +255,7 @@ int32_t CTZ3FrisketPicker::LabelFolderRows(int32_t redraw)
         (void)label->SetPointSize(size, 1, 0);
         (void)label->SetY(kLabelTop, 0);
         const gCFolderRef* folder = i < folders.Count() ? folders[i] : nullptr;
-        (void)label->SetText(folder ? folder->GetName() : gCString(), 1, 1);
+        (void)label->SetText(folder ? FolderLabel(folder->GetName()) : gCString(), 1, 1);
         if (label->frameRect.left >= kLabelMargin) continue;
         for (int32_t step = 0; step < kMaxShrinkSteps && label->frameRect.left < kLabelMargin &&
                                size >= kSmallestLabelPoints + 1.0f;
@@ -267,6 +267,15 @@ int32_t CTZ3FrisketPicker::LabelFolderRows(int32_t redraw)
     }
     if (redraw && root) root->Flush();
     return kResultSuccess;
+}
+
+gCString CTZ3FrisketPicker::FolderLabel(const gCString& folderName)
+{
+    // The shipped collection's folder keeps one name in every language (part 0 of its text); its row
+    // shows the name in the painter's language (part 1).
+    if (folderName.View() != Text(kTextDefaultCollection).View()) return folderName;
+    const gCString shown = Text(kTextDefaultCollection, 1);
+    return shown.IsEmpty() || shown.View().starts_with(u"%") ? folderName : shown;
 }
 
 int32_t CTZ3FrisketPicker::FindFolderByName(gCString name) const

@@ -28,10 +28,16 @@ constexpr int64_t kTextNoNews = 107012;
 constexpr int32_t kMinimumWidth = 380;
 constexpr int32_t kMinimumBottom = 92;
 constexpr int32_t kNewsGap = 10;
+// The status tint leaves the sheet clear from the label's band down to below the texts, at least to
+// the foot of a message of one line.
+constexpr int32_t kTintBandTop = 26;
+constexpr int32_t kTintClearBottom = 58;
+constexpr int32_t kTintGapBelowText = 6;
 constexpr int32_t kTintSlot = 1;
 constexpr int32_t kSecondSlot = 2;
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kKeyQuit = 17; // Ctrl+Q
 
 const gCString kBlanks(u"\t \n\r");
 
@@ -391,9 +397,12 @@ int32_t CTZ2Update::ShowState(const gCArray<gCString>* results, int32_t redraw, 
     const int32_t h = content->GetHeight();
     if (tint) {
         SetBlendAndPrepare(tint);
-        // The tint shows in the band of the label and below the headline's shadow.
+        // The tint shows in the band of the label and below the texts: a message or news of more
+        // than one line keeps its lower lines on the clear sheet, as the first.
+        int32_t textBottom = message->IsShown() ? Bottom(message) : 0;
+        for (CWidget* item : newsWidgets) textBottom = std::max(textBottom, Bottom(item));
         updatepane::DrawOnlyIn(tint, {0, 0, w, h}, w, h);
-        (void)tint->InvalidateRect({0, 26, w, 58}, 0);
+        (void)tint->InvalidateRect({0, kTintBandTop, w, std::max(kTintClearBottom, textBottom + kTintGapBelowText)}, 0);
     }
     if (CWidgetEffectBase* effect = content->GetEffectOverlay(kSecondSlot)) {
         SetBlendAndPrepare(effect);
@@ -411,6 +420,12 @@ int32_t CTZ2Update::OnKeyDown(int64_t user, CWidget* widget, CWidget** handledBy
     if (handledBy) *handledBy = widget;
     auto* pane = gMessagePointer<CTZ2Update>(user);
     if (pane && (key == kKeyEnter || key == kKeyEscape)) (void)pane->Hide(1, 1, 0);
+    // The pane claims every key, so the window's quit key is taken here: it ends the program as it
+    // does from the window (a changed painting is still offered for saving), the pane out of the way.
+    if (pane && key == kKeyQuit) {
+        (void)pane->Hide(0, 1, 0);
+        if (CAppBase* app = CAppBase::Get()) (void)app->Quit();
+    }
     return kResultSuccess;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/platform/InputState.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/text/CTextRenderer.h"
 #include "tests/app/ui/layers/LayerStackKit.h"
 
 namespace {
@@ -184,8 +185,8 @@ std::pair<int32_t, int32_t> InkedColumns(CTxWidget* label)
 }
 
 // A name shows as text in the entry: the label is as large as the name's letters (it is loaded
-// without text, at the few pixels a text widget has then), and a name longer than the entry is cut
-// at the entry's edge rather than spilling past it.
+// without text, at the few pixels a text widget has then), and a name longer than the entry shows is
+// cut after a whole letter before the panel's scroll track, which stands over the entry's right end.
 TEST(CTZ2LayerStackRebuild, NamesShowWholeInTheirEntries)
 {
     LayerStackStage s;
@@ -202,11 +203,24 @@ TEST(CTZ2LayerStackRebuild, NamesShowWholeInTheirEntries)
         // The resource's line is 15 pixels; the letters need most of it.
         EXPECT_GE(label->GetHeight(), 10) << index;
         EXPECT_LE(label->frameRect.right, s.Entry(index)->GetWidth()) << index;
+        // Left of the track, where the panel shows it, and no letter cut at the label's edge.
+        gCPoint labelEnd{label->GetWidth(), 0};
+        label->LocalToRootPoint(labelEnd);
+        gCPoint trackStart{0, 0};
+        s.pane->root->FindById(CTZ2LayerStack::kTrackId)->LocalToRootPoint(trackStart);
+        EXPECT_LE(labelEnd.x, trackStart.x) << index;
+        gCString shown;
+        ASSERT_EQ(label->GetTextString(shown), 0);
+        EXPECT_LE(label->GetRenderer()->GetTextWidth(shown), label->GetWidth()) << index;
+        // ... and as many letters as fit: one more would not.
+        if (index == 0) {
+            EXPECT_GT(label->GetRenderer()->GetTextWidth(longName.Left(shown.Length() + 1)), label->GetWidth());
+        }
         const auto [first, last] = InkedColumns(label);
         ASSERT_GE(first, 0) << index;
         EXPECT_LE(first, 2) << index;
-        // Eight letters are far wider than a dash; the long name fills the room to the edge.
-        EXPECT_GE(last - first, index == 1 ? 35 : label->GetWidth() - 8) << index;
+        // Eight letters are far wider than a dash; the long name fills the room up to a letter.
+        EXPECT_GE(last - first, index == 1 ? 35 : label->GetWidth() - 14) << index;
     }
     EXPECT_LT(s.Child(1, CTZ2LayerStack::kNameId)->GetWidth(), s.Child(0, CTZ2LayerStack::kNameId)->GetWidth());
 }

@@ -9,10 +9,12 @@
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/layers/CTZ2TraceMiniature.h"
 #include "app/ui/panes/CTZ2Control.h"
+#include "app/ui/panes/CTZ2RadialControl.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/core/CCoWidget.h"
 #include "tests/app/ui/backdrop/BackdropKit.h"
 
 namespace {
@@ -233,6 +235,28 @@ struct TraceStage {
     backdropkit::BackdropStage s;
     CTZ2TraceControls* pane = nullptr;
 };
+
+// On the pane's dark background the opacity dial's name and read-out are in the light colour of the
+// pane's other labels (its move caption), not the shared dial's dark texts.
+TEST(TraceControlsTest, TheDialReadsInThePanesLabelColour)
+{
+    TraceStage t;
+    ASSERT_NE(t.pane, nullptr);
+    CWidget* dial = t.pane->root->FindById(CTZ2TraceControls::kOpacityDialId);
+    auto* caption = dynamic_cast<CCoWidget*>(t.pane->root->FindById(CTZ2TraceControls::kMoveLabelId));
+    auto* background = dynamic_cast<CCoWidget*>(t.pane->root->FindById(CTZ2TraceControls::kBackgroundId));
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(background, nullptr);
+    // Each channel of the caption stands well clear of the pane's.
+    const auto lightness = [](uint32_t c) { return int32_t((c >> 16) & 0xFF) + int32_t((c >> 8) & 0xFF) + int32_t(c & 0xFF); };
+    EXPECT_GT(lightness(caption->colour) - lightness(background->colour), 300);
+    for (int32_t id : {kDialNameId, kDialReadoutId}) {
+        auto* text = dynamic_cast<CCoWidget*>(dial->FindById(id));
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_EQ(text->colour, caption->colour) << id;
+    }
+}
 
 TEST(TraceControlsTest, ShowingDrawsTheMiniatureAndSetsTheDragButtonsPerMode)
 {

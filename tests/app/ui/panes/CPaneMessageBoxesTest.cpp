@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/ui/panes/CMessagePrompt.h"
@@ -10,6 +12,7 @@
 #include "framework/platform/EventQueue.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/classes/CTxWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
 #include "tests/app/ui/panes/PromptKit.h"
 
 namespace {
@@ -18,6 +21,33 @@ using Boxes = platform::MessageBoxes;
 
 // A message that stands for the user's key: the loop's turn with it presses the key.
 constexpr uint32_t kUserKey = 0x7F00;
+
+using tztest::PaneBackdrop;
+
+// The back buffer's pixels inside r, row by row.
+std::vector<uint32_t> Pixels(const CBackdrop& root, const gCRect& r)
+{
+    std::vector<uint32_t> pixels;
+    uint32_t px = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) pixels.push_back(*root.GetPixel(&px, gCPoint{x, y}));
+    return pixels;
+}
+// The pixels inside r of a whole-window picture width pixels wide.
+std::vector<uint32_t> Pixels(const std::vector<uint32_t>& whole, int32_t width, const gCRect& r)
+{
+    std::vector<uint32_t> pixels;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) pixels.push_back(whole[size_t(y) * size_t(width) + size_t(x)]);
+    return pixels;
+}
+// Whether a window's "present l t r b" line covers r.
+bool Covers(const std::string& line, const gCRect& r)
+{
+    gCRect p{};
+    if (std::sscanf(line.c_str(), "present %d %d %d %d", &p.left, &p.top, &p.right, &p.bottom) != 4) return false;
+    return p.left <= r.left && p.top <= r.top && p.right >= r.right && p.bottom >= r.bottom;
+}
 
 struct PaneBoxesTest : ::testing::Test {
     PaneBoxesTest()
@@ -84,6 +114,44 @@ TEST_F(PaneBoxesTest, TheAnswerComesFromThePromptWhileRequestsWait)
     gCString title;
     (void)dynamic_cast<CTxWidget*>(boxes.Prompt()->root->FindById(CMessagePrompt::kTitleId))->GetTextString(title);
     EXPECT_EQ(title.ToUtf8(), "Error");
+}
+
+// A box raised inside a suspended update (a load that holds the window's drawing while it fails) is
+// on screen while it waits for its answer: the frames presented meanwhile cover the prompt, whose
+// pixels differ from the window's before it; afterwards the batch's suspension is back.
+TEST_F(PaneBoxesTest, ABoxRaisedInsideASuspendedUpdateIsOnScreen)
+{
+    PaneBackdrop& root = *stage.stage.backdrop;
+    ASSERT_EQ(root.SetSize(1024, 768, 0), 0);
+    root.EnableFlush();
+    root.Invalidate(1);
+    const std::vector<uint32_t> before = Pixels(root, root.frameRect);
+    auto& window = stage.stage.window;
+    window.log.clear();
+
+    size_t changed = 0;
+    bool presented = false;
+    int32_t guardWhileUp = -1;
+    whileUp = [&] {
+        guardWhileUp = root.GetGuardValue();
+        const gCRect prompt = boxes.Prompt()->root->frameRect;
+        const std::vector<uint32_t> now = Pixels(root, prompt);
+        const std::vector<uint32_t> was = Pixels(before, root.GetWidth(), prompt);
+        for (size_t i = 0; i < now.size(); ++i) changed += now[i] != was[i] ? 1 : 0;
+        for (const std::string& line : window.log) presented = presented || Covers(line, prompt);
+    };
+    {
+        const gCUpdateSuspender loading(&root);
+        Post(kUserKey, 27);
+        EXPECT_EQ(boxes.Show(nullptr, "The tracing image could not be loaded.", "Error", Boxes::kOk), Boxes::kAnswerOk);
+        EXPECT_EQ(root.GetGuardValue(), 1);
+    }
+    EXPECT_EQ(guardWhileUp, 0);
+    EXPECT_TRUE(presented);
+    // The panel, its title, text and button: most of the prompt's pixels are its own.
+    const gCRect prompt = boxes.Prompt()->root->frameRect;
+    EXPECT_GT(changed, size_t(prompt.right - prompt.left) * size_t(prompt.bottom - prompt.top) / 2);
+    EXPECT_EQ(root.GetGuardValue(), 0);
 }
 
 // Where the prompt cannot show the box, the replaced service does: a box asked for while one is up,

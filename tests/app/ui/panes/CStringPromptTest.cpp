@@ -186,6 +186,44 @@ TEST_F(StringPromptTest, ASetUpRecordIsNeededAndItsLabelAndPlaceAreUsed)
     EXPECT_EQ(stage.ui.Sounds(), (std::vector<int64_t>{2, 2, 2}));
 }
 
+// Asked for at the pointer (the stencil menu's typed rotation), the prompt stays whole inside the
+// 1024 x 768 window: near an edge or a corner it moves in just far enough, elsewhere it stays put.
+TEST_F(StringPromptTest, APromptAskedForNearAnEdgeStaysWholeInsideTheWindow)
+{
+    struct Case {
+        const char* where;
+        gCPoint at;
+        gCPoint placed;
+    };
+    // The prompt of a short label is 240 x 96.
+    const Case cases[] = {
+        {"inside", {400, 300}, {400, 300}},
+        {"at the right edge", {1020, 300}, {784, 300}},
+        {"at the bottom edge", {400, 765}, {400, 672}},
+        {"bottom right", {1023, 767}, {784, 672}},
+        {"just fits", {784, 672}, {784, 672}},
+        {"one past", {785, 673}, {784, 672}},
+        {"top right", {1000, 0}, {784, 0}},
+        {"bottom left", {0, 700}, {0, 672}},
+        {"left of the window", {-30, 200}, {0, 200}},
+        {"above the window", {200, -12}, {200, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_EQ(ShowNow(CStringPromptSetup(-1, c.at, gCString(u"12"), 1, gCString(u"Rotation"))), 0);
+        const gCRect r = prompt.root->frameRect;
+        EXPECT_EQ(r.right - r.left, 240);
+        EXPECT_EQ(r.bottom - r.top, 96);
+        EXPECT_EQ((gCPoint{r.left, r.top}), c.placed);
+        // Its buttons whole on screen with it.
+        const CWidget* ok = prompt.root->FindById(CStringPrompt::kOkId);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_LE(r.left + ok->frameRect.right, 1024);
+        EXPECT_LE(r.top + ok->frameRect.bottom, 768);
+        ASSERT_EQ(prompt.Hide(0, 0, 0), kResultSuccess);
+    }
+}
+
 TEST_F(StringPromptTest, AButtonAnswersOnlyWhenReleasedOverIt)
 {
     struct Case {

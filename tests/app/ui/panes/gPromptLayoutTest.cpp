@@ -14,6 +14,21 @@ std::string Broken(const char* text, int32_t width)
     return gBreakPromptLines(gCString::FromUtf8(text), width, TenEach).ToUtf8();
 }
 
+// The placing rule itself, also for a box larger than the window (its top-left corner stays in it).
+TEST(PromptPlace, ABoxGoesWhollyInsideOrKeepsItsCornerIn)
+{
+    struct Case {
+        gCRect box;
+        gCPoint room;
+        gCPoint placed;
+    };
+    for (const Case& c : {Case{{10, 10, 50, 30}, {100, 100}, {10, 10}}, Case{{90, 95, 130, 115}, {100, 100}, {60, 80}},
+                          Case{{-5, -9, 35, 11}, {100, 100}, {0, 0}}, Case{{20, 20, 220, 60}, {100, 100}, {0, 20}},
+                          Case{{-20, -20, 180, 180}, {100, 100}, {0, 0}}}) {
+        EXPECT_EQ(gPlaceInside(c.box, c.room), c.placed);
+    }
+}
+
 } // namespace
 
 TEST(PromptLineBreaker, BreaksAtSpacesOnlyAndKeepsNamesWhole)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -18,9 +19,14 @@
 #include "tests/support/DocumentUndoReplay.h"
 #include "tests/support/ForeignPictures.h"
 #include "tests/support/ResourceBytes.h"
+#include "framework/platform/Clock.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CWinWindow.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
+#include "framework/widgets/classes/CImWidget.h"
+#include "framework/widgets/core/CBackdrop.h"
 
 namespace {
 
@@ -536,3 +542,85 @@ TEST(FrisketUndo, ThePivotPinComesBackWithEveryUndoAndRedo)
         EXPECT_EQ(pinAt("turned again"), pins[2]);
     }
 }
+
+namespace {
+
+// The pivot pin as the window shows it, with the heartbeat reaching the stencils only through the
+// window's tree and the shipped host layer (as the program runs, not by calling a stencil's own
+// heartbeat): the pin's pixels reach the window after the ruler is laid, moved, after a Page Up (a
+// change of the view hides the stencils while it happens), after Ctrl+Z and Ctrl+Y of the move; its
+// fade then takes it away 3.5 s after the last touch, and a view change after that does not bring
+// it back.
+TEST(FrisketUndo, ThePivotPinsPixelsFollowItsFadeThroughTheWindowsHeartbeat)
+{
+    frisket::ShippedSystemResources shipped;
+    if (!shipped.Built()) GTEST_SKIP() << "resources not built (the pivot handle and host layer are)";
+    ASSERT_TRUE(shipped.Opened());
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    UndoDesk d;
+    CBackdrop& root = d.desk.paintable.root;
+    // The host layer takes the events the shipped one takes.
+    std::unique_ptr<CWidget> host(CWidget::CreateByID(CTZ3FrisketManager::kHostLayerId, nullptr, nullptr));
+    ASSERT_NE(host, nullptr);
+    d.desk.hostLayer->eventMask = host->eventMask;
+    d.desk.manager.SetHost(&d.desk.host);
+
+    const auto tick = [&](uint32_t ms) {
+        clock.Advance(ms);
+        (void)root.DispatchHeartbeat();
+    };
+    const auto record = [&](CFrisketWidget* st) {
+        (void)gGetBackboneTarget()->OnMessage(kMsgRecordStencils, nullptr, gMessageValue(static_cast<CUndoStencil*>(st)), 1);
+    };
+    const auto pageUp = [&] {
+        (void)d.desk.manager.OnMessage(kMsgViewChange, nullptr, 0, 1);
+        (void)d.desk.manager.OnMessage(kMsgViewChange, nullptr, 1, 1);
+    };
+    // The pin's pixels that reach the window: its picture's opaque pixels while it is shown and not
+    // faded out, none otherwise.
+    const auto pinPixels = [&]() {
+        CFrisketWidget* st = d.desk.manager.GetStencilCount() == 1 ? d.desk.manager.GetStencil(0) : nullptr;
+        CImWidget* pin = st ? st->GetPivotHandle() : nullptr;
+        if (!pin) return -1;
+        if (!pin->IsShown() || pin->GetOpacity() == 0 || pin->parent != d.desk.hostLayer) return 0;
+        auto* picture = dynamic_cast<CImage*>(pin->GetImage());
+        if (!picture) return -1;
+        CImNav nav(picture, nullptr);
+        int32_t n = 0;
+        for (int32_t y = 0; y < nav.height; ++y)
+            for (int32_t x = 0; x < nav.width; ++x) n += (nav.Row(y)[x] >> 24) > 128 ? 1 : 0;
+        return n;
+    };
+    // The pin's picture covers a good part of its frame when it shows.
+    constexpr int32_t kShown = 40;
+
+    CFrisketWidget* st = d.AddRecorded(1, 150, 120);
+    ASSERT_NE(st, nullptr);
+    tick(10);
+    EXPECT_GT(pinPixels(), kShown) << "laid";
+    record(st);
+    const gCFPoint moved{40.0f, 30.0f};
+    ASSERT_EQ(st->SetPosition(&moved, 1), 0);
+    st->StartAnimation(); // as the move's drag does
+    tick(10);
+    EXPECT_GT(pinPixels(), kShown) << "moved";
+    pageUp();
+    EXPECT_GT(pinPixels(), kShown) << "at once after Page Up";
+    tick(10);
+    EXPECT_GT(pinPixels(), kShown) << "after Page Up";
+    ASSERT_EQ(d.undo.Apply(kUndo), 0);
+    tick(10);
+    EXPECT_GT(pinPixels(), kShown) << "after Ctrl+Z";
+    ASSERT_EQ(d.undo.Apply(kRedo), 0);
+    tick(10);
+    EXPECT_GT(pinPixels(), kShown) << "after Ctrl+Y";
+
+    for (int32_t t = 0; t < 3600; t += 40) tick(40);
+    EXPECT_EQ(pinPixels(), 0) << "3.6 s after the last touch";
+    pageUp();
+    tick(10);
+    EXPECT_EQ(pinPixels(), 0) << "Page Up after the fade";
+}
+
+} // namespace

@@ -471,6 +471,25 @@ TEST(CTZ3FrisketPicker, LongFolderNamesShrinkTheirLabelDownToTenPoints)
     EXPECT_EQ(sizes[2], 10.0f);
 }
 
+// The shipped collection's folder has one name in every language, so it is found in each; its row
+// shows the collection's name in the painter's language, other rows their folders' names.
+TEST(CTZ3FrisketPicker, TheShippedCollectionIsNamedInThePaintersLanguage)
+{
+    TempDir folder("language");
+    const std::string names[2] = {"Basic Shapes", "Leaves"};
+    for (const std::string& name : names) std::filesystem::create_directories(folder.Path() / name);
+    for (const auto& [language, shown] : {std::pair{"EN", "Basic Shapes"}, std::pair{"DE", "Grundformen"}}) {
+        SCOPED_TRACE(language);
+        PickerStage s;
+        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker"}, language);
+        s.SetFolders({{folder.Path() / names[0], {}}, {folder.Path() / names[1], {}}});
+        const std::string labels[2] = {shown, names[1]};
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(TextOf(s.picker->folderButtons.GetAt(i)->GetWidget()->FindById(P::kRowLabelId)), labels[i]);
+        EXPECT_EQ(s.picker->FindFolderByName(P::Text(kTextDefaultCollection)), 0);
+    }
+}
+
 TEST(CTZ3FrisketPicker, ThumbnailsAreReadOnceUntilTheFileChanges)
 {
     Collections c;

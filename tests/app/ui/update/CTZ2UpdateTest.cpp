@@ -291,6 +291,56 @@ TEST_F(UpdatePaneTest, NewsItemsAreStackedLinkedAndMarked)
     EXPECT_FALSE(Find(CTZ2Update::kMarkerFirstId)->IsShown());
 }
 
+// Every text of the pane lies on its light sheet, clear of the status tint, a message or news item of
+// two lines (its own line break, or wrapped) as much as one of one line, in each state.
+TEST_F(UpdatePaneTest, EveryLineLiesOnTheSheet)
+{
+    const std::u16string longItem = u"The new version brings brushes, papers and a faster canvas to every painter who asks for them.";
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> results;
+        int32_t failed;
+    };
+    const Case cases[] = {
+        {"one line", {u"2.1, NO", u"https://a.test/", u"Short news."}, 0},
+        {"a break", {u"2.1, NO", u"https://a.test/", u"First line\nSecond line"}, 0},
+        {"wrapped", {u"2.1, NO", u"https://a.test/", longItem}, 0},
+        {"two items of two lines", {u"2.1, NO", u"https://a.test/", u"One\nTwo", longItem}, 0},
+        {"up to date with news", {u"2.0, YES", u"", u"First line\nSecond line"}, 0},
+        {"failed", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gCArray<gCString> list;
+        for (const std::u16string& r : c.results) ASSERT_EQ(list.Add(gCString(r.c_str())), 0);
+        ASSERT_EQ(pane.ShowState(c.results.empty() ? nullptr : &list, 1, c.failed), kResultSuccess);
+        CWidget* sheet = Find(107002);
+        ASSERT_NE(sheet, nullptr);
+        std::vector<CWidget*> texts;
+        for (int32_t i = 0; i < pane.newsWidgets.Count(); ++i) texts.push_back(pane.newsWidgets.GetAt(i));
+        if (pane.messageWidget->IsShown()) texts.push_back(pane.messageWidget);
+        ASSERT_FALSE(texts.empty());
+        // Each text's rows are kept clear of the status tint (its hidden region covers them).
+        const CRegion& clear = Tint()->hiddenRegion;
+        const auto cleared = [&](int32_t x, int32_t y) {
+            for (int32_t i = 0; i < clear.Count(); ++i) {
+                const gCRect r = clear.GetRect(i);
+                if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) return true;
+            }
+            return false;
+        };
+        for (CWidget* text : texts) {
+            EXPECT_EQ(text->parent, sheet->parent);
+            EXPECT_GE(text->frameRect.top, sheet->frameRect.top);
+            EXPECT_LE(text->frameRect.bottom, sheet->frameRect.bottom);
+            for (int32_t y = text->frameRect.top; y < text->frameRect.bottom; ++y)
+                EXPECT_TRUE(cleared(text->frameRect.left + 4, y)) << "row " << y << " of a text under the tint";
+        }
+        // The label's band is tinted.
+        EXPECT_FALSE(cleared(4, 10));
+    }
+}
+
 // Only web addresses reach the opener: a news link and the update page button.
 TEST_F(UpdatePaneTest, OnlyWebAddressesAreOpened)
 {
@@ -441,6 +491,28 @@ TEST_F(UpdatePaneTest, EnterAndEscapeClose)
         EXPECT_EQ(handledBy, pane.root);
         EXPECT_EQ(pane.IsShown() != 0, key == 'a') << key;
     }
+}
+
+// Ctrl+Q quits from the open pane as from the window: the pane closes and the program is asked to
+// end; a plain q stops at the pane.
+TEST_F(UpdatePaneTest, CtrlQQuitsFromThePane)
+{
+    struct Case {
+        int32_t key;
+        bool quits;
+    };
+    for (const Case c : {Case{int32_t('q'), false}, Case{17, true}}) {
+        stage.App().quit = 0;
+        if (!pane.IsShown()) {
+            ASSERT_EQ(pane.Show(0, 1, 0, nullptr), kResultSuccess);
+        }
+        CWidget* handledBy = nullptr;
+        EXPECT_EQ(CTZ2Update::OnKeyDown(gMessageValue(&pane), pane.root, &handledBy, c.key), 0);
+        EXPECT_EQ(handledBy, pane.root);
+        EXPECT_EQ(stage.App().IsQuitting() != 0, c.quits) << c.key;
+        EXPECT_EQ(pane.IsShown() == 0, c.quits) << c.key;
+    }
+    stage.App().quit = 0;
 }
 
 // The close button's glow rises to 80 in 208 ms under the pointer and falls in 288 ms after it.

@@ -8,6 +8,7 @@
 #include "framework/imaging/gPixelProc.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/gCUpdateResumer.h"
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
 
@@ -386,6 +387,37 @@ TEST_F(BackdropTest, NestedSuspendersRestoreInTurnWhileThereIsAMainWindow)
     CAppBase::SetMainWindow(nullptr);
     { gCUpdateSuspender orphan(&root); }
     EXPECT_EQ(root.GetGuardValue(), 1);
+}
+
+// A resumer inside suspended batches presents the whole window at once (what was held back and what
+// an expose missed) and gives the batches their suspension back; on a root that draws it does nothing.
+TEST_F(BackdropTest, AResumerDrawsInsideSuspendedBatchesAndHandsTheSuspensionBack)
+{
+    Size();
+    root.EnableFlush();
+    {
+        const gCUpdateResumer idle(&root);
+        EXPECT_TRUE(window.log.empty());
+    }
+    EXPECT_EQ(root.GetGuardValue(), 0);
+    {
+        gCUpdateSuspender outer(&root);
+        gCUpdateSuspender inner(&root);
+        const gCRect held{5, 5, 10, 10};
+        root.InvalidateRect(&held, 1);
+        EXPECT_TRUE(window.log.empty());
+        {
+            const gCUpdateResumer drawing(&root);
+            EXPECT_EQ(window.log, (Log{"begin", "present 0 0 40 30", "end"}));
+            EXPECT_EQ(root.GetGuardValue(), 0);
+            root.InvalidateRect(&held, 1);
+            EXPECT_EQ(window.log.size(), 6u);
+        }
+        EXPECT_EQ(root.GetGuardValue(), 1);
+        root.InvalidateRect(&held, 1);
+        EXPECT_EQ(window.log.size(), 6u);
+    }
+    EXPECT_EQ(root.GetGuardValue(), 0);
 }
 
 TEST(BlendProcGuard, InstallsTheAlphaUnionProceduresAndRestoresTheSavedOnes)
