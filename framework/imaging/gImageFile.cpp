@@ -94,8 +94,11 @@ int32_t gIdentifyImageStream(gCStream* stream)
 
 bool gIsImageStream(gCStream* stream) { return gIdentifyImageStream(stream) != 0; }
 
-int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution)
+namespace {
+
+int32_t LoadFromStream(gCStream* stream, CImageBase* image, int32_t* resolution, bool* cutShort)
 {
+    if (cutShort) *cutShort = false;
     if (!stream || !image) return kResultBadParameter;
     const int32_t type = gIdentifyImageStream(stream);
     if (type == 0) return kResultBadParameter;
@@ -124,6 +127,7 @@ int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resol
         if (int32_t rc = platform::ImageCodecs::Get().Decode(streamer, want, decoded)) return rc;
     }
     if (decoded.format == platform::PixelFormat::kGrey8) return kResultInvalidFile; // not produced by decoders
+    if (cutShort) *cutShort = decoded.cutShort;
     if (resolution) {
         resolution[0] = Resolution(decoded.dpiX);
         resolution[1] = Resolution(decoded.dpiY);
@@ -134,6 +138,13 @@ int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resol
     if (!nav.locked || nav.width < decoded.width || nav.height < decoded.height) return kResultNoMemory;
     CopyRows(decoded, nav);
     return kResultSuccess;
+}
+
+} // namespace
+
+int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution)
+{
+    return LoadFromStream(stream, image, resolution, nullptr);
 }
 
 int32_t gLoadImage(gCStream* stream, CImageBase* image, int32_t* resolution)
@@ -162,9 +173,10 @@ int32_t WithFile(const gCFPath& path, bool absolute, Work&& work)
     return result;
 }
 
-int32_t LoadFromPath(const gCFPath& path, bool absolute, CImageBase* image, int32_t* resolution)
+int32_t LoadFromPath(const gCFPath& path, bool absolute, CImageBase* image, int32_t* resolution, bool* cutShort = nullptr)
 {
-    return WithFile(path, absolute, [&](gCStream* file) { return gLoadImageFromStream(file, image, resolution); });
+    if (cutShort) *cutShort = false;
+    return WithFile(path, absolute, [&](gCStream* file) { return LoadFromStream(file, image, resolution, cutShort); });
 }
 
 int32_t ReadSizeFromPath(const gCFPath& path, bool absolute, int32_t* width, int32_t* height)
@@ -177,6 +189,11 @@ int32_t ReadSizeFromPath(const gCFPath& path, bool absolute, int32_t* width, int
 int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution)
 {
     return LoadFromPath(path, true, image, resolution);
+}
+
+int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution, bool* cutShort)
+{
+    return LoadFromPath(path, true, image, resolution, cutShort);
 }
 
 int32_t gLoadImageFromRelativeFile(const gCFRelative& path, CImageBase* image, int32_t* resolution)

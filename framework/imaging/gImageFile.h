@@ -27,6 +27,9 @@ bool gIsImageStream(gCStream* stream);
 [[nodiscard]] int32_t gLoadImage(gCStream* stream, CImageBase* image, int32_t* resolution);
 [[nodiscard]] int32_t gLoadImageFromMemBlock(CMemBlock* block, CImageBase* image, int32_t* resolution);
 [[nodiscard]] int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution);
+// The same; cutShort (when given) tells whether the file ended before the image's data did: the image
+// still opens, the part the file did not hold filled in by the decoder, and the caller says so.
+[[nodiscard]] int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution, bool* cutShort);
 [[nodiscard]] int32_t gLoadImageFromRelativeFile(const gCFRelative& path, CImageBase* image, int32_t* resolution);
 
 // The width and height the header of the image at the stream's position gives, read without decoding

@@ -11,6 +11,9 @@ namespace {
 
 thread_local DecodeBudget* innermost = nullptr;
 std::atomic<int64_t> asked{0};
+// More than any budget holds: a charge past it is refused whatever it is, and counting it whole could
+// overflow the total.
+constexpr int64_t kMostAskedAtOnce = int64_t(1) << 40;
 
 } // namespace
 
@@ -28,10 +31,11 @@ DefaultDecodeBudget::DefaultDecodeBudget(int64_t work)
 bool ChargeDecodeWork(int64_t work)
 {
     work = std::max<int64_t>(work, 0);
-    asked.fetch_add(work, std::memory_order_relaxed);
+    // One charge counts as at most kMostAskedAtOnce, so that the total cannot overflow.
+    asked.fetch_add(std::min(work, kMostAskedAtOnce), std::memory_order_relaxed);
     bool within = true;
     for (DecodeBudget* budget = innermost; budget; budget = budget->outer_) {
-        if (budget->spent_) budget->askedPastSpent_ += work;
+        if (budget->spent_) budget->askedPastSpent_ = std::min(budget->askedPastSpent_ + std::min(work, kMostAskedAtOnce), kMostAskedAtOnce);
         if (work > budget->left_) budget->spent_ = true;
         budget->left_ = std::max<int64_t>(budget->left_ - work, 0);
         within = within && !budget->spent_;

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <optional>
 
 #include "framework/core/CMemBlockT.h"
 #include "framework/core/gCMemFile.h"
@@ -108,13 +107,15 @@ int32_t gWriteClipboardBitmap(CImageBase* image, std::vector<uint8_t>* block)
 
 int32_t gLoadClipboardPicture(CMemBlock* file, CImageBase* target)
 {
-    // The paste is one read: it may cost what a sound picture of its header's size needs. A header
-    // that cannot be read is left to the decoder, under the budget every decode has.
-    std::optional<platform::DecodeBudget> budget;
+    // The paste is one read: it may cost what a sound picture of its header's size needs. A picture
+    // whose header cannot be read is not decoded.
     gCMemFile header(file);
     int32_t w = 0, h = 0;
-    if (gReadImageSize(&header, &w, &h) == kResultSuccess) budget.emplace(gSoundDecodeWork(w, h));
-    return gLoadImageFromMemBlock(file, target, nullptr);
+    if (int32_t rc = gReadImageSize(&header, &w, &h)) return rc;
+    const platform::DecodeBudget budget(gSoundDecodeWork(w, h));
+    if (int32_t rc = gLoadImageFromMemBlock(file, target, nullptr)) return rc;
+    // The decoder must keep the header's promise.
+    return target->width == w && target->height == h ? kResultSuccess : kResultInvalidFile;
 }
 
 int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)

@@ -23,5 +23,6 @@ constexpr int64_t kClipboardBitmapMaxSide = 1 << 16;
 // or the image decoder's result for a wrapped file.
 [[nodiscard]] int32_t gReadClipboardBitmap(const uint8_t* block, size_t size, CImageBase* target);
 // Decodes an image file the clipboard holds (a TIFF block, a file wrapped in the bitmap form) into
-// target under a budget of what a sound picture of its header's size needs: the image decoder's code.
+// target under a budget of what a sound picture of its header's size needs: the image decoder's code,
+// or the size reader's when the header cannot be read (nothing is then decoded).
 [[nodiscard]] int32_t gLoadClipboardPicture(CMemBlock* file, CImageBase* target);

@@ -124,4 +124,23 @@ public:
     CountingImageCodecs* codecs = nullptr;
 };
 
+// The built-in codecs as if no header could be read: every size read fails, and the decodes asked
+// for are counted (a road must not decode a picture whose size it does not know).
+class HeaderlessImageCodecs : public platform::BuiltinImageCodecs {
+public:
+    [[nodiscard]] int32_t ReadSize(platform::CodecStream&, int32_t* width, int32_t* height) override
+    {
+        if (width) *width = 0;
+        if (height) *height = 0;
+        return platform::kCodecBadData;
+    }
+    [[nodiscard]] int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want,
+                                 platform::CodecImage& out) override
+    {
+        ++decodes;
+        return ImageCodecs::Decode(stream, want, out);
+    }
+    int32_t decodes = 0;
+};
+
 } // namespace testsupport

@@ -183,7 +183,8 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
     gCProgress progress(100, AppText(kTextMakingPainting), 0);
     CImage image;
     int32_t resolution[2] = {72, 72};
-    if (gLoadImageFromFile(file, &image, resolution) != kResultSuccess) {
+    bool cutShort = false;
+    if (gLoadImageFromFile(file, &image, resolution, &cutShort) != kResultSuccess) {
         ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
         return kResultSuccess;
     }
@@ -208,6 +209,11 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         return kResultSuccess;
     }
     (void)progress.SetFraction(1.0f);
+    // A picture whose file ends early opens with its missing part filled in: the painter is told, as
+    // a painting file read in part is, and the file is named.
+    if (cutShort) {
+        ShowFatalMessage(kResultInvalidFile, TextNamingFile(kTextPictureCutShort, file.GetFullPath()));
+    }
     return kResultSuccess;
 }
 

@@ -1,7 +1,5 @@
 #include "app/ui/stencils/gStencilSource.h"
 
-#include <optional>
-
 #include "app/ui/stencils/CFrisketWidget.h"
 
 #include "framework/core/gResult.h"
@@ -24,23 +22,24 @@ int32_t ToGrey(CImage& colour, CImage8* out)
     return kResultSuccess;
 }
 
-// A picture larger than a stencil may be is refused from its header, before its pixels are decoded; a
-// header that cannot be read is left to the decoder, which reports it in its own words. Then the
-// picture is decoded and turned into grey rows. readSize(&w, &h) and load(&colour) read one source.
+// A picture larger than a stencil may be is refused from its header, before its pixels are decoded,
+// and so is one whose header cannot be read: nothing is decoded without the size that bounds it.
+// Then the picture is decoded and turned into grey rows. readSize(&w, &h) and load(&colour) read one
+// source.
 template <class ReadSize, class Load>
 int32_t LoadChecked(CImage8* out, ReadSize readSize, Load load)
 {
     int32_t width = 0;
     int32_t height = 0;
     const int32_t most = CFrisketWidget::kMaxImageSide;
-    std::optional<platform::DefaultDecodeBudget> budget;
-    if (readSize(&width, &height) == kResultSuccess) {
-        if (width > most || height > most) return kResultBadParameter;
-        // A collection's picture may cost what a sound one of its size needs to decode.
-        budget.emplace(gSoundDecodeWork(width, height));
-    }
+    if (int32_t rc = readSize(&width, &height)) return rc;
+    if (width > most || height > most) return kResultBadParameter;
+    // A collection's picture may cost what a sound one of its size needs to decode.
+    const platform::DefaultDecodeBudget budget(gSoundDecodeWork(width, height));
     CImage colour;
     if (int32_t rc = load(&colour)) return rc;
+    // The decoder must keep the header's promise.
+    if (colour.width != width || colour.height != height) return kResultInvalidFile;
     return ToGrey(colour, out);
 }
 

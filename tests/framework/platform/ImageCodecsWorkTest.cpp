@@ -617,14 +617,20 @@ TEST(DecoderWork, AProgressiveScanCostsTheComponentsItCarries)
     }
 }
 
-// A tile's sides are counted as a header's are, at most what a decoder takes: tiles of sides near
-// 2^32 are refused by the budget, the charge no longer overflowing (a fuzzer's find).
+// A tile's sides are counted as a header's are, at most what a decoder takes: a tile of 2^30 x 2^30
+// holding a JPEG of 99 scans is refused by the budget, the charge no longer overflowing (a fuzzer's
+// find), and so are tiles of sides near 2^32.
+Bytes HugeJpegTiles() { return Tiff(16, 16, uint32_t(1) << 30, uint32_t(1) << 30, 1, 8, ProgressiveJpeg(16, 16, 1, 99)); }
+
 TEST(DecoderWork, TilesOfSidesNearTwoToTheThirtyTwoAreRefused)
 {
-    for (const uint32_t side : {uint32_t(1) << 31, 0xFFFFFFF0u}) {
-        SCOPED_TRACE(side);
-        const Decoded d = Decode(Tiff(16, 16, side, side, 1, 8, Bytes(64, 0x40), 1));
-        EXPECT_EQ(d.rc, 17);
+    const std::pair<const char*, Bytes> files[] = {
+        {"2^30 x 2^30 tiles of a 99-scan JPEG", HugeJpegTiles()},
+        {"2^32 - 16 x 2^32 - 16 tiles", Tiff(16, 16, 0xFFFFFFF0u, 0xFFFFFFF0u, 1, 8, Bytes(64, 0x40), 1)},
+    };
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(Decode(file).rc, 17);
     }
 }
 
@@ -733,10 +739,12 @@ TEST(DecoderWork, TheFuzzSeedsAreTheseFiles)
     const Bytes smallInTiles = Tiff(100, 100, 256, 256);
     const Bytes arithmetic = ProgressiveJpeg(96, 40, 1, 50, 0xCA);
     const Bytes pngTail = GreyPng(1, 1, 1, false, 20000);
+    const Bytes hugeTiles = HugeJpegTiles();
     const std::pair<const char*, const Bytes*> seeds[] = {
         {"TiffDecodeFuzz/jbig_strip.tif", &jbig},
         {"TiffDecodeFuzz/arithmetic_jpeg_strip.tif", &arithmeticStrip},
         {"TiffDecodeFuzz/small_image_in_big_tiles.tif", &smallInTiles},
+        {"TiffDecodeFuzz/jpeg_tiles_of_2_to_30.tif", &hugeTiles},
         {"JpegDecodeFuzz/arithmetic_empty_scans.jpg", &arithmetic},
         {"PngDecodeFuzz/deflate_past_last_row.png", &pngTail},
         {"ImageLoadFuzz/jbig_strip.tif", &jbig},

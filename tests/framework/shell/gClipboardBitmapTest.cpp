@@ -245,3 +245,21 @@ TEST(ClipboardBitmap, AWrappedFileMayCostWhatASoundOneOfItsSizeNeeds)
 }
 
 } // namespace
+
+namespace {
+
+// A pasted file whose header cannot be read is not decoded: without its size nothing bounds the decode.
+TEST(ClipboardBitmap, AWrappedFileWhoseHeaderCannotBeReadIsNotDecoded)
+{
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    CImage source(6, 5);
+    std::vector<uint8_t> block;
+    ASSERT_NO_FATAL_FAILURE(WrapPng(source, &block));
+    testsupport::HeaderlessImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    CImage image;
+    EXPECT_NE(gReadClipboardBitmap(block.data(), block.size(), &image), 0);
+    EXPECT_EQ(codecs.decodes, 0);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -125,7 +127,7 @@ protected:
         for (const auto& [id, text] : std::vector<std::pair<int64_t, const char16_t*>>{
                  {3000000013, u"open failed"}, {3000000014, u"not a painting"}, {3000000019, u"no tracing"},
                  {3000000020, u"not written"}, {3000000303, u"save failed"}, {3000000306, u"tracing dialog"},
-                 {3000000308, u"export failed"}, {3000000309, u"image failed"}})
+                 {3000000308, u"export failed"}, {3000000309, u"image failed"}, {3100024000, u"cut short"}})
             tztest::SetAppText(app, id, gCString(text));
         backbone.document.name = gCString(u"Harbour");
     }
@@ -431,6 +433,41 @@ TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
     backbone.document.modified = 0;
     EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
     EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultReadWriteFailed, "image failed\n" + text}}));
+}
+
+// A JPEG whose file ends early still opens (its missing part grey), and the painter is told so, the
+// file named; the whole file opens without a word.
+TEST_F(BackdropFiles, APictureCutShortOpensAndSaysSo)
+{
+    CImage picture(64, 48);
+    imagefiles::Paint(picture, false);
+    const std::string written = (folder.Path() / "Written.jpg").string();
+    {
+        gCFile file;
+        const gCFRef ref(gCString::FromUtf8(written));
+        ASSERT_EQ(file.Open(&ref, gCFile::kAccessWrite), kResultSuccess);
+        ASSERT_EQ(gSaveImage(&file, &picture, gCString(u"JPG"), gDefaultImageSaveParams), kResultSuccess);
+    }
+    std::ifstream in(written, std::ios::binary);
+    const tztest::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 300u);
+    const tztest::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
+    struct Case {
+        const char* name;
+        const tztest::Bytes* bytes;
+        bool told;
+    };
+    for (const Case& c : {Case{"Whole.jpg", &whole, false}, Case{"Cut.jpg", &cut, true}}) {
+        SCOPED_TRACE(c.name);
+        app.errors.clear();
+        backbone.document.modified = 0;
+        const std::string path = folder.Put(c.name, *c.bytes);
+        dialogs.answers.push_back(Chosen(path));
+        EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+        EXPECT_EQ(backbone.imported, std::make_pair(64, 48));
+        const tztest::ReportingApp::Errors told = {{kResultInvalidFile, "cut short\n" + path}};
+        EXPECT_EQ(app.errors, c.told ? told : tztest::ReportingApp::Errors{});
+    }
 }
 
 TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)

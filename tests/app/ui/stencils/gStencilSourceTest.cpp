@@ -149,3 +149,20 @@ TEST(StencilSource, APictureMayCostWhatASoundOneOfItsSizeNeeds)
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose header cannot be read is not decoded: without its size nothing bounds the decode.
+TEST(StencilSource, APictureWhoseHeaderCannotBeReadIsNotDecoded)
+{
+    testsupport::PaintingCodecs tables;
+    const testsupport::FileBytes png = Png(20, 12, [](int32_t, int32_t) { return 0xFF000000u; });
+    testsupport::HeaderlessImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    CImage8 out;
+    EXPECT_NE(Read(png, &out, true), 0);
+    EXPECT_EQ(codecs.decodes, 0);
+    EXPECT_EQ(out.width, 0);
+}
+
+} // namespace
