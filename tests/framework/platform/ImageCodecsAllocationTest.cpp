@@ -2,6 +2,7 @@
 // seen, and an allocation that fails inside a decoder releases what the codec library holds (the
 // leak checker of the sanitizer build sees anything left behind). This program replaces the global
 // allocation functions to watch and fail requests, so it holds nothing else.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 #include "tests/support/CraftedImages.h"
 
@@ -56,6 +58,7 @@ using platform::ImageCodecs;
 using platform::MemoryCodecStream;
 using platform::PixelFormat;
 using testsupport::PutLE;
+using testsupport::TiffOf;
 using testsupport::PutPngChunk;
 
 // The decoder's result, and the largest single request made while it ran.
@@ -159,6 +162,54 @@ TEST(CodecAllocation, AFailedAllocationInsideThePngDecoderReleasesLibpng)
     failSize = 0;
     EXPECT_EQ(rc, platform::kCodecNoMemory);
     EXPECT_EQ(Decode(png.bytes, &request), 0);
+}
+
+// A 16-bit RGBA TIFF of 8192 x 4097, every sample 0x8080, its pixels PackBits-coded (a run of 128
+// bytes at a time) in strips of `rows` rows, the offsets and byte counts of several strips after the
+// pixels. Compressed, so that libtiff cannot split a single strip into smaller ones of its own.
+std::vector<uint8_t> WideRgba64Tiff(uint32_t rows)
+{
+    constexpr uint32_t w = 8192, h = 4097, rowBytes = w * 8, codedRow = rowBytes / 128 * 2;
+    const uint32_t strips = (h + rows - 1) / rows;
+    constexpr uint32_t dataAt = 8 + 2 + 12 * 10 + 4; // TiffOf's header and ten entries
+    const uint32_t arraysAt = dataAt + h * codedRow;
+    const uint32_t offsets = strips == 1 ? dataAt : arraysAt;
+    const uint32_t counts = strips == 1 ? h * codedRow : arraysAt + 4 * strips;
+    std::vector<uint8_t> coded(size_t(h) * codedRow);
+    for (size_t i = 0; i < coded.size(); i += 2) {
+        coded[i] = 0x81; // the next byte, 128 times
+        coded[i + 1] = 0x80;
+    }
+    std::vector<uint8_t> b = TiffOf({{256, 4, 1, w},
+                                     {257, 4, 1, h},
+                                     {258, 3, 1, 16},
+                                     {259, 3, 1, 32773},
+                                     {262, 3, 1, 2},
+                                     {273, 4, strips, offsets},
+                                     {277, 3, 1, 4},
+                                     {278, 4, 1, rows},
+                                     {279, 4, strips, counts},
+                                     {338, 3, 1, 2}},
+                                    coded);
+    EXPECT_EQ(b.size(), arraysAt);
+    if (strips > 1) {
+        for (uint32_t s = 0; s < strips; ++s) PutLE(b, dataAt + s * rows * codedRow, 4);
+        for (uint32_t s = 0; s < strips; ++s) PutLE(b, std::min(rows, h - s * rows) * codedRow, 4);
+    }
+    return b;
+}
+
+// libtiff itself buys no single buffer past 256 MB: a strip of 8192 x 4097 16-bit RGBA pixels
+// (268.5 MB decoded) is refused, the same pixels in strips of 2048 rows read. The budget holds either,
+// so only that limit can refuse the one strip.
+TEST(CodecAllocation, TiffStripsPastTheLibrarysSingleAllocationLimitAreRefused)
+{
+    const platform::DecodeBudget budget(int64_t(1) << 40);
+    size_t request = 0;
+    EXPECT_NE(Decode(WideRgba64Tiff(4097), &request), platform::kCodecOk);
+    EXPECT_LT(request, size_t(256) << 20);
+    EXPECT_EQ(Decode(WideRgba64Tiff(2048), &request), platform::kCodecOk);
+    EXPECT_FALSE(budget.Spent());
 }
 
 } // namespace

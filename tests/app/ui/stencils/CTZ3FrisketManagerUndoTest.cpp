@@ -469,6 +469,33 @@ TEST(FrisketUndo, AReadDecodesMasksOnlyWithinItsBudget)
     EXPECT_TRUE(state.stencilsLeftOut);
 }
 
+// The masks of a painting share the masks' part of the read's budget, not the whole of it: here every
+// mask costs half that part (the codecs charge it as if it walked its pixels that many times). Two
+// open whole; a third spends the part, so it is damage and makes no stencil, though the read's whole
+// budget would have held it.
+TEST(FrisketUndo, MasksPastTheirShareOfTheReadAreDamage)
+{
+    testsupport::PaintingCodecs codecs;
+    testsupport::ChargingImageCodecs charging(kPaintingMaskWork / 2 / gTiledPixels(64, 64));
+    platform::ScopedService<platform::ImageCodecs> scope{charging};
+    static_assert(3 * (kPaintingMaskWork / 2) < kPaintingTracingWork + kPaintingMaskWork + kPaintingGrainWork);
+    tztest::TempDir dir{"frisketshare"};
+    const std::filesystem::path path = dir.Path() / "painting.tzp";
+    const testsupport::FileBytes block = MaskedBlock();
+    ReaderDesk r;
+    for (const int32_t masks : {2, 3}) {
+        SCOPED_TRACE(masks);
+        testsupport::PaintingFileBytes file;
+        file.Header().Canvas(60, 60);
+        for (int32_t i = 0; i < masks; ++i) file.Raw(block);
+        testsupport::WriteFileBytes(path, file.bytes);
+        charging.decodes = 0;
+        EXPECT_EQ(r.Open(path), masks == 2 ? kResultSuccess : kResultInvalidFile);
+        EXPECT_EQ(charging.decodes, masks);
+        EXPECT_EQ(r.manager.GetStencilCount(), 2);
+    }
+}
+
 } // namespace
 
 // The pivot pin comes back with every undo and redo of a ruler laid, moved and turned, also when a
