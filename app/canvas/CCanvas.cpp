@@ -201,6 +201,8 @@ int32_t CCanvas::InitialiseFromInfo(CProjectInfo* record)
     if (int32_t rc = CheckCanvasSize(w, h)) return rc;
     CCanvasBuffers fresh;
     if (int32_t rc = fresh.Allocate(w, h)) return rc;
+    // The layers are rebuilt first: a reset that cannot be had leaves the old painting, at its size.
+    if (int32_t rc = layers.ResetForCanvas(record)) return rc;
 
     UpdateShadow(0);
     canvasRect = gCRect{0, 0, w, h};
@@ -216,9 +218,8 @@ int32_t CCanvas::InitialiseFromInfo(CProjectInfo* record)
     zoom = 1.0f;
     rotation = 0.0f;
 
-    // The new size and its buffers go in together, before the layers are rebuilt at that size.
+    // The new size and its buffers go in together, with the layers made at that size.
     AdoptBuffers(fresh, w, h);
-    if (int32_t rc = layers.ResetForCanvas(record)) return rc;
 
     if (!isPreview) {
         tracingFit = 1;
