@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs="$(nproc)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# Line tables only (-g1): sanitizer reports keep their files and lines, and the build stays about
+# half the size on disk.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DTINTORA_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 # A pointer into a stack frame that has returned is caught only when asked for

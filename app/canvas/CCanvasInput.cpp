@@ -202,6 +202,12 @@ int32_t CCanvas::ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* 
     if (!tablet) return kResultSuccess;
     tablet->strokeActive = 1;
     tablet->waitForPacket = 1;
+    // The mouse's part of the stroke is read from the queued pointer messages until the stroke ends.
+    struct MouseStrokeScope {
+        gCTablet* tablet;
+        ~MouseStrokeScope() { tablet->EndMouseStroke(); }
+    } mouseStroke{tablet};
+    tablet->BeginMouseStroke(pressPoint);
     gCPenSample sample{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
     (void)ReadStrokeSample(tablet, &sample, tool, 1);
     ViewToCanvas(sample);

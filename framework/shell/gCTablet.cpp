@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "framework/core/gResult.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/EventQueue.h"
+#include "framework/platform/InputState.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CInkInput.h"
+#include "framework/shell/CWidgetMapProbe.h"
 #include "framework/shell/CWinWindow.h"
 
 int32_t gPenUseCursorPosition = 1;
@@ -40,6 +43,17 @@ gCPoint ClientOrigin()
     CWindowBase* w = CAppBase::GetMainWindow();
     if (w && w->root) w->root->LocalToScreenPoint(origin);
     return origin;
+}
+
+// The pointer messages a mouse stroke reads: moves and the buttons' presses and releases.
+platform::EventFilter PointerMessages(uint32_t window)
+{
+    return {window, platform::kMsgMouseMove, platform::kMsgMButtonUp};
+}
+
+uint32_t PrimaryRelease()
+{
+    return platform::InputState::Get().ButtonsSwapped() ? platform::kMsgRButtonUp : platform::kMsgLButtonUp;
 }
 
 void CursorPosition(float* x, float* y)
@@ -217,7 +231,82 @@ void gCTablet::OnPacket(uint64_t serial, int64_t packetContext)
     }
 }
 
-void gCTablet::MouseSample(gCPenSample* out) { CursorPosition(&out->x, &out->y); }
+void gCTablet::MouseSample(gCPenSample* out)
+{
+    if (mouseStroke && !HasContext() && QueuedStrokePointer(out)) return;
+    CursorPosition(&out->x, &out->y);
+}
+
+void gCTablet::BeginMouseStroke(const gCPoint* press)
+{
+    mouseStroke = true;
+    strokePointerKnown = press != nullptr;
+    pressPending = strokePointerKnown;
+    if (press) strokePointer = *press;
+}
+
+void gCTablet::EndMouseStroke()
+{
+    mouseStroke = false;
+    strokePointerKnown = false;
+    pressPending = false;
+}
+
+// A busy program (or a quick flick) finds the press, the moves and the release waiting together: the
+// live pointer is then already where the stroke ended. So the stroke starts at the press and, once the
+// release is queued, takes the moves before it one by one and ends where the button came up. While
+// the button is still down only the newest move counts, as the live pointer would.
+bool gCTablet::QueuedStrokePointer(gCPenSample* out)
+{
+    const uint32_t window = MainWindowId();
+    if (window == 0) return false;
+    if (pressPending) {
+        pressPending = false; // the first sample is the press itself
+    } else if (const std::optional<gCPoint> client = NextStrokeMove(window)) {
+        strokePointer = *client + ClientOrigin();
+        strokePointerKnown = true;
+    }
+    if (!strokePointerKnown) return false;
+    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnPointerRead(strokePointer.x, strokePointer.y);
+    out->x = float(strokePointer.x);
+    out->y = float(strokePointer.y);
+    return true;
+}
+
+std::optional<gCPoint> gCTablet::NextStrokeMove(uint32_t window)
+{
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    queue.Pump();
+    platform::Event m;
+    if (queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false)) {
+        // The oldest move before the release, else the release's own point (left for its handler).
+        if (!queue.Peek(PointerMessages(window), &m, false)) return std::nullopt;
+        if (m.message == platform::kMsgMouseMove) (void)queue.Peek(PointerMessages(window), nullptr, true);
+        return gCPoint{m.x, m.y};
+    }
+    std::optional<gCPoint> newest;
+    while (queue.Peek(platform::EventFilter::Message(platform::kMsgMouseMove, window), &m, true)) newest = gCPoint{m.x, m.y};
+    return newest;
+}
+
+// Down while moves wait before a queued release; else as the button is now. A release that came in
+// since the queue was last filled is brought in before the answer is up.
+bool gCTablet::QueuedStrokeButtonDown()
+{
+    const uint32_t window = MainWindowId();
+    CAppBase* app = CAppBase::Get();
+    if (!app) return false;
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    for (int pass = 0; pass < 2; ++pass) {
+        queue.Pump();
+        if (window != 0 && queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false)) {
+            platform::Event m;
+            return queue.Peek(PointerMessages(window), &m, false) && m.message == platform::kMsgMouseMove;
+        }
+        if (app->IsPrimaryButtonDown()) return true;
+    }
+    return false;
+}
 
 int32_t gCTablet::GetSample(gCPenSample* out)
 {
@@ -300,6 +389,7 @@ int32_t gCTablet::GetSample(gCPenSample* out)
 bool gCTablet::IsButtonDown()
 {
     if (ink && gPenUseInk) return ink->IsPenDown();
+    if (mouseStroke && !HasContext()) return QueuedStrokeButtonDown();
     CAppBase* app = CAppBase::Get();
     return app && app->IsPrimaryButtonDown();
 }

@@ -5,8 +5,10 @@
 // exists (CAppBase::CreateTabletInput); the main window hands it the packet, information-change and
 // activation messages.
 #include <cstdint>
+#include <optional>
 
 #include "framework/core/gCPenSample.h"
+#include "framework/core/gCPoint.h"
 #include "framework/platform/TabletSource.h"
 
 class CInkInput;
@@ -54,6 +56,10 @@ public:
     // Ends a stroke's input; answers how much pending input it dropped.
     virtual int32_t FlushInput();
     void SetInputScope(bool numeric);
+    // A stroke drawn with the mouse reads the pointer from the window system's queued messages, in
+    // the order they came, from the press (screen coordinates; null: not known) until EndMouseStroke.
+    void BeginMouseStroke(const gCPoint* press);
+    void EndMouseStroke();
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
     static float ShapedResponse(float a, float b);
@@ -89,6 +95,15 @@ private:
     void DestroyInk();
     bool HasContext() const { return context && *context != 0; }
     void MouseSample(gCPenSample* out);
+    bool QueuedStrokePointer(gCPenSample* out);
+    // The client point of the stroke's next queued move (none when nothing new came).
+    std::optional<gCPoint> NextStrokeMove(uint32_t window);
+    bool QueuedStrokeButtonDown();
+
+    bool mouseStroke = false;
+    bool strokePointerKnown = false;
+    bool pressPending = false;
+    gCPoint strokePointer;
 };
 
 // Press-and-hold and flicks of the pen: the window system here has no such gestures, so there is

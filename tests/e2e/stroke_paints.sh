@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real program on a private X server, drags the mouse across the canvas with the left
-# button held, and finds the stroke twice: in a screenshot of the window (the paper turned to the
+# button held (slowly, then as one quick flick), and finds the stroke twice: in a screenshot of the window (the paper turned to the
 # paint's blue along the drag) and in the layer's cells (the program's exit report).
 # Usage: stroke_paints.sh <path to tintora>
 set -u
@@ -20,16 +20,18 @@ e2e_require_paper "$cx" "$cy"
 # pointer there, the release until the program has handled it.
 e2e_stroke_idle "$cx" "$cy"
 
-# blue_along_stroke: 0 when every probe along the drag shows the blue paint.
-blue_along_stroke() {
-  local dx missing=0
-  for dx in -100 -50 0 50 100; do
-    read -r r g b <<<"$(e2e_channels $((cx + dx)) "$cy")"
-    echo "stroke at $dx: $r $g $b"
+# blue_along <y> <dx...>: 0 when every probe at those offsets from the middle shows the blue paint.
+blue_along() {
+  local y="$1" dx missing=0
+  shift
+  for dx in "$@"; do
+    read -r r g b <<<"$(e2e_channels $((cx + dx)) "$y")"
+    echo "paint at $dx,$y: $r $g $b"
     if [ "$r" -gt 170 ] || [ "$b" -le "$r" ]; then missing=1; fi
   done
   return "$missing"
 }
+blue_along_stroke() { blue_along "$cy" -100 -50 0 50 100; }
 # blue_shown: blue_along_stroke on the last screenshot, the probes kept in probes.txt.
 blue_shown() { blue_along_stroke >"$work/probes.txt"; }
 failed=0
@@ -39,6 +41,22 @@ blue_along_stroke >/dev/null || { echo "no blue paint along the stroke"; failed=
 read -r r g b <<<"$(e2e_channels "$cx" $((cy + 120)))"
 echo "below the stroke: $r $g $b"
 [ "$r" -gt 200 ] && [ "$g" -gt 200 ] || { echo "paint where the stroke did not pass"; failed=1; }
+
+# A flick: the press, the moves and the release sent at once, so that the program finds them all
+# waiting together. It is painted along its moves, not as one dab where the pointer came to rest.
+fy=$((cy - 100))
+e2e_require_paper "$cx" "$fy"
+e2e_move_idle $((cx - 100)) "$fy"
+e2e_mark
+xdotool mousedown 1 mousemove $((cx - 50)) "$fy" mousemove "$cx" "$fy" mousemove $((cx + 50)) "$fy" \
+  mousemove $((cx + 100)) "$fy" mouseup 1
+e2e_wait_idle
+# Its ends taper: the probes stay inside them.
+blue_along_flick() { blue_along "$fy" -80 -40 0 40 80; }
+flick_shown() { blue_along_flick >"$work/probes.txt"; }
+e2e_wait_until 20 flick_shown
+cat "$work/probes.txt"
+blue_along_flick >/dev/null || { echo "the flick was not painted along its moves"; failed=1; }
 
 e2e_close
 cat "$work/report.txt" 2>/dev/null || { echo "no report"; exit 1; }

@@ -170,6 +170,72 @@ TEST_F(TabletFixture, NoTabletGivesMouseSamples)
     EXPECT_EQ(app.GetTabletInput(), &tablet);
 }
 
+// A stroke whose press, moves and release all waited in the queue is read along its moves, though the
+// live button is up and the live pointer already far away; other messages stay for their handlers.
+// While the button is still down, only the newest queued move counts.
+TEST_F(TabletFixture, AMouseStrokeReadsTheQueuedPointer)
+{
+    source.devices.clear();
+    gCTablet& tablet = Tablet();
+    const uint32_t id = window->NativeId();
+    const auto post = [&](uint32_t message, int32_t x, int32_t y) {
+        platform::Event e;
+        e.message = message;
+        e.window = id;
+        e.x = x;
+        e.y = y;
+        services.queue.Post(std::move(e));
+    };
+    services.input.cursorX = origin.x + 300; // where the pointer is now
+    services.input.cursorY = origin.y + 200;
+    services.input.buttons[1] = false;
+    post(platform::kMsgMouseMove, 60, 70);
+    post(platform::kMsgKeyDown, 0, 0);
+    post(platform::kMsgMouseMove, 80, 90);
+    post(platform::kMsgMouseMove, 120, 100);
+    post(platform::kMsgLButtonUp, 130, 100);
+    const gCPoint press{origin.x + 50, origin.y + 60};
+    tablet.BeginMouseStroke(&press);
+
+    struct Read {
+        int32_t x, y;
+        bool downAfter;
+    };
+    const Read reads[] = {{50, 60, true}, {60, 70, true}, {80, 90, true}, {120, 100, false}, {130, 100, false}};
+    int32_t kind = -1;
+    for (const Read& r : reads) {
+        const gCPenSample s = Sample(&kind);
+        EXPECT_EQ(kind, kPenSampleMouse);
+        EXPECT_EQ(s.x, float(origin.x + r.x)) << r.x;
+        EXPECT_EQ(s.y, float(origin.y + r.y)) << r.x;
+        EXPECT_EQ(tablet.IsButtonDown(), r.downAfter) << r.x;
+    }
+    platform::Event m;
+    ASSERT_TRUE(services.queue.Peek({}, &m, true));
+    EXPECT_EQ(m.message, uint32_t(platform::kMsgKeyDown));
+    ASSERT_TRUE(services.queue.Peek({}, &m, true));
+    EXPECT_EQ(m.message, uint32_t(platform::kMsgLButtonUp));
+    EXPECT_FALSE(services.queue.Peek({}, nullptr, false));
+    tablet.EndMouseStroke();
+    EXPECT_EQ(Sample(&kind).x, float(origin.x + 300)); // after the stroke: the live pointer
+
+    // Held down: the press, then the newest of the waiting moves, which are all taken.
+    services.input.buttons[1] = true;
+    tablet.BeginMouseStroke(&press);
+    EXPECT_EQ(Sample(&kind).x, float(origin.x + 50));
+    post(platform::kMsgMouseMove, 60, 70);
+    post(platform::kMsgMouseMove, 90, 75);
+    gCPenSample s = Sample(&kind);
+    EXPECT_EQ(s.x, float(origin.x + 90));
+    EXPECT_EQ(s.y, float(origin.y + 75));
+    EXPECT_FALSE(services.queue.Peek({}, nullptr, false));
+    EXPECT_TRUE(tablet.IsButtonDown());
+    EXPECT_EQ(Sample(&kind).x, float(origin.x + 90)); // nothing new: where it was
+    services.input.buttons[1] = false;
+    EXPECT_FALSE(tablet.IsButtonDown());
+    tablet.EndMouseStroke();
+}
+
 TEST_F(TabletFixture, AContextThatDidNotOpenLeavesTheMouse)
 {
     const uint64_t other = source.Open(99); // the source's one context is taken
