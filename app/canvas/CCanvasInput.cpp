@@ -236,7 +236,8 @@ int32_t CCanvas::StrokeLoop(CToolBase* tool, gCTablet* tablet, CStrokeContext* c
         (void)SendToBackdrop(kMsgStrokeSample, this, reinterpret_cast<int64_t>(sample));
         ViewToCanvas(*sample);
         strokePressure = sample->pressure;
-        if (int32_t rc = tool->ContinueStroke(this, context, sample, 1)) return rc;
+        // Moves that waited before the release are the recorded stroke: each counts, none waits.
+        if (int32_t rc = tool->ContinueStroke(this, context, sample, tablet->SampleReplayed() ? 0 : 1)) return rc;
     } while (tablet->IsButtonDown());
 
     // The button-up sample carries no pressure of its own from the mouse, nor a useful one for the

@@ -250,6 +250,7 @@ void gCTablet::EndMouseStroke()
     mouseStroke = false;
     strokePointerKnown = false;
     pressPending = false;
+    replayed = false;
 }
 
 // A busy program (or a quick flick) finds the press, the moves and the release waiting together: the
@@ -278,7 +279,8 @@ std::optional<gCPoint> gCTablet::NextStrokeMove(uint32_t window)
     platform::EventQueue& queue = platform::EventQueue::Get();
     queue.Pump();
     platform::Event m;
-    if (queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false)) {
+    replayed = queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false);
+    if (replayed) {
         // The oldest move before the release, else the release's own point (left for its handler).
         if (!queue.Peek(PointerMessages(window), &m, false)) return std::nullopt;
         if (m.message == platform::kMsgMouseMove) (void)queue.Peek(PointerMessages(window), nullptr, true);

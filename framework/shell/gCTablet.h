@@ -60,6 +60,9 @@ public:
     // the order they came, from the press (screen coordinates; null: not known) until EndMouseStroke.
     void BeginMouseStroke(const gCPoint* press);
     void EndMouseStroke();
+    // Whether the last mouse sample of the stroke was a move that waited before a queued release:
+    // input the hand already made, which the stroke takes whole, not at its own pace.
+    bool SampleReplayed() const { return replayed; }
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
     static float ShapedResponse(float a, float b);
@@ -103,6 +106,7 @@ private:
     bool mouseStroke = false;
     bool strokePointerKnown = false;
     bool pressPending = false;
+    bool replayed = false;
     gCPoint strokePointer;
 };
 

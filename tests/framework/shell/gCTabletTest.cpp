@@ -208,6 +208,7 @@ TEST_F(TabletFixture, AMouseStrokeReadsTheQueuedPointer)
         EXPECT_EQ(kind, kPenSampleMouse);
         EXPECT_EQ(s.x, float(origin.x + r.x)) << r.x;
         EXPECT_EQ(s.y, float(origin.y + r.y)) << r.x;
+        EXPECT_EQ(tablet.SampleReplayed(), r.x != 50) << r.x; // the moves, not the press
         EXPECT_EQ(tablet.IsButtonDown(), r.downAfter) << r.x;
     }
     platform::Event m;
@@ -228,6 +229,7 @@ TEST_F(TabletFixture, AMouseStrokeReadsTheQueuedPointer)
     gCPenSample s = Sample(&kind);
     EXPECT_EQ(s.x, float(origin.x + 90));
     EXPECT_EQ(s.y, float(origin.y + 75));
+    EXPECT_FALSE(tablet.SampleReplayed()); // live: the stroke keeps its own pace
     EXPECT_FALSE(services.queue.Peek({}, nullptr, false));
     EXPECT_TRUE(tablet.IsButtonDown());
     EXPECT_EQ(Sample(&kind).x, float(origin.x + 90)); // nothing new: where it was
