@@ -42,14 +42,16 @@ read -r r g b <<<"$(e2e_channels "$cx" $((cy + 120)))"
 echo "below the stroke: $r $g $b"
 [ "$r" -gt 200 ] && [ "$g" -gt 200 ] || { echo "paint where the stroke did not pass"; failed=1; }
 
-# A flick: the press, the moves and the release sent at once, so that the program finds them all
-# waiting together. It is painted along its moves, not as one dab where the pointer came to rest.
+# A flick made while the program is busy (stopped here): it finds the press, the moves and the
+# release all waiting together, and paints along the moves, not one dab where the pointer came to rest.
 fy=$((cy - 100))
 e2e_require_paper "$cx" "$fy"
 e2e_move_idle $((cx - 100)) "$fy"
 e2e_mark
+kill -STOP "$app_pid"
 xdotool mousedown 1 mousemove $((cx - 50)) "$fy" mousemove "$cx" "$fy" mousemove $((cx + 50)) "$fy" \
   mousemove $((cx + 100)) "$fy" mouseup 1
+kill -CONT "$app_pid"
 e2e_wait_idle
 # Its ends taper: the probes stay inside them.
 blue_along_flick() { blue_along "$fy" -80 -40 0 40 80; }
