@@ -131,7 +131,8 @@ class FileBesideTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(TINTORA_BINARY_DIR) / "file-beside-test";
+        // Its own folder: ctest runs each test as a process of its own, side by side.
+        folder = fs::path(TINTORA_BINARY_DIR) / ("file-beside-test-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
