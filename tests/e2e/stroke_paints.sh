@@ -42,23 +42,31 @@ read -r r g b <<<"$(e2e_channels "$cx" $((cy + 120)))"
 echo "below the stroke: $r $g $b"
 [ "$r" -gt 200 ] && [ "$g" -gt 200 ] || { echo "paint where the stroke did not pass"; failed=1; }
 
-# A flick made while the program is busy (stopped here): it finds the press, the moves and the
-# release all waiting together, and paints along the moves, not one dab where the pointer came to rest.
-fy=$((cy - 100))
-e2e_require_paper "$cx" "$fy"
-e2e_move_idle $((cx - 100)) "$fy"
-e2e_mark
-kill -STOP "$app_pid"
-xdotool mousedown 1 mousemove $((cx - 50)) "$fy" mousemove "$cx" "$fy" mousemove $((cx + 50)) "$fy" \
-  mousemove $((cx + 100)) "$fy" mouseup 1
-kill -CONT "$app_pid"
-e2e_wait_idle
-# Its ends taper: the probes stay inside them.
-blue_along_flick() { blue_along "$fy" -80 -40 0 40 80; }
+# flick <y> <stopped> <what>: a quick left-to-right flick 200 pixels long at row y, sent in one go;
+# with stopped=1 the program is stopped meanwhile, so it finds the press, the moves and the release
+# all waiting together. Its ends taper: the probes stay inside them.
+flick() {
+  local y="$1" stopped="$2" what="$3"
+  e2e_require_paper "$cx" "$y"
+  e2e_move_idle $((cx - 100)) "$y"
+  e2e_mark
+  [ "$stopped" = 1 ] && kill -STOP "$app_pid"
+  xdotool mousedown 1 mousemove $((cx - 50)) "$y" mousemove "$cx" "$y" mousemove $((cx + 50)) "$y" \
+    mousemove $((cx + 100)) "$y" mouseup 1
+  [ "$stopped" = 1 ] && kill -CONT "$app_pid"
+  e2e_wait_idle
+  flick_y="$y"
+  e2e_wait_until 20 flick_shown
+  cat "$work/probes.txt"
+  blue_along_flick >/dev/null || { echo "the $what was not painted along its moves"; failed=1; }
+}
+blue_along_flick() { blue_along "$flick_y" -80 -40 0 40 80; }
 flick_shown() { blue_along_flick >"$work/probes.txt"; }
-e2e_wait_until 20 flick_shown
-cat "$work/probes.txt"
-blue_along_flick >/dev/null || { echo "the flick was not painted along its moves"; failed=1; }
+# Found waiting: painted along the moves, not as one dab where the pointer came to rest.
+flick $((cy - 100)) 1 "flick found waiting"
+# Read live: most moves come too close together for the input interval, and the stroke still lays
+# them at its full width, not as a thin trail.
+flick $((cy + 60)) 0 "live flick"
 
 e2e_close
 cat "$work/report.txt" 2>/dev/null || { echo "no report"; exit 1; }

@@ -9,6 +9,7 @@
 //
 // The virtual operations keep one fixed order; tools override a subset. Positions are canvas pixels as
 // floats, pressure 0..1, tilt 1 for an upright pen, rotation a fraction of a turn.
+#include <array>
 #include <cstdint>
 
 #include "app/paint/CPaintCell.h"
@@ -260,6 +261,7 @@ protected:
     void ApplyTiltRule();
     [[nodiscard]] int32_t FollowStencil(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point, int32_t live);
     void StoreInputPoint(gCPenSample* point, int32_t live, int32_t waiting, double threshold);
+    void HoldDroppedSample(const gCPenSample& sample);
     static double MoveThreshold(const CToolCanvas* canvas);
     void CountSegment(CToolCanvas* canvas, const gCRect& r, gCRect* painted);
     void StepHeadTo(const CStrokePoint& to);
@@ -287,10 +289,11 @@ protected:
     float mStrokeLength = 0.0f;
     CTimer mInputTimer;
     CTimer mDabTimer;
-    // The newest sample the input interval dropped, until a later one passes: a quick stroke that has
-    // drawn nothing yet keeps it at the release.
-    gCPenSample mDroppedSample;
-    int32_t mHasDroppedSample = 0;
+    // The moves the input interval dropped since the last one it let pass: a quick stroke that has
+    // drawn nothing yet takes them at the release, as if they had come in time. The newest always
+    // stays when the list is full.
+    std::array<gCPenSample, kMaxWaitingPoints> mDroppedSamples{};
+    int32_t mDroppedCount = 0;
     // Set once a point that moved away from the one before was stored: such a stroke is drawn out at
     // the release even when it has drawn nothing yet; a tap stays one dot.
     int32_t mStrokeMoved = 0;

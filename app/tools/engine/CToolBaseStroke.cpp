@@ -144,7 +144,7 @@ int32_t CToolBase::BeginStroke(CToolCanvas* canvas, CStrokeContext* context, gCP
     mPreviousDab.mGrainLow = mPreviousDab.mGrainHigh = -1;
     mPrevEdgeCentre = {-2000000000.0f, 0.0f};
     mPoints.Release();
-    mHasDroppedSample = 0;
+    mDroppedCount = 0;
     mStrokeMoved = 0;
 
     if (canvas && canvas->StencilsActive()) {
@@ -275,12 +275,11 @@ void CToolBase::StoreInputPoint(gCPenSample* point, int32_t live, int32_t waitin
     const bool inTime = live == 0 || mInputTimer.ElapsedMilliseconds() >= kInputIntervalMs ||
                         (point->fromTablet && moved > kTabletJumpSquared);
     if (!inTime) {
-        mDroppedSample = received;
-        mHasDroppedSample = 1;
+        HoldDroppedSample(received);
         return;
     }
     mInputTimer.Reset();
-    mHasDroppedSample = 0;
+    mDroppedCount = 0;
     const bool far = moved > threshold || (StepsAlongCurve() && !SkipsRestingDabs());
     if (!far || waiting >= kMaxWaitingPoints) return;
 
@@ -289,6 +288,20 @@ void CToolBase::StoreInputPoint(gCPenSample* point, int32_t live, int32_t waitin
     if (waiting >= 2 && InputTurnsBack(mPrevPoint, mLastPoint, *point)) mPoints[mPoints.Count() - 1].corner = 1;
     mPrevPoint = mLastPoint;
     mLastPoint = CStrokePoint(*point);
+}
+
+// Keeps a move the input interval dropped; one on the spot of the move before it adds nothing.
+void CToolBase::HoldDroppedSample(const gCPenSample& sample)
+{
+    if (mDroppedCount > 0) {
+        const gCPenSample& newest = mDroppedSamples[size_t(mDroppedCount - 1)];
+        if (newest.x == sample.x && newest.y == sample.y) {
+            mDroppedSamples[size_t(mDroppedCount - 1)] = sample;
+            return;
+        }
+    }
+    if (mDroppedCount < int32_t(mDroppedSamples.size())) ++mDroppedCount;
+    mDroppedSamples[size_t(mDroppedCount - 1)] = sample;
 }
 
 // The squared distance a point must move to be stored: a view pixel.
@@ -311,16 +324,28 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
 {
     if (!point) return 0;
     float taper = 1.0f;
-    // A quick stroke may end before its moves have made a path point: the newest move the input
-    // interval dropped still counts.
-    if (mSegmentCount == 0 && mHasDroppedSample) {
-        gCPenSample dropped = mDroppedSample;
-        StoreInputPoint(&dropped, 0, mPoints.Count(), MoveThreshold(canvas));
+    // A quick stroke may end before its moves have made a path point: the moves the input interval
+    // dropped are taken now, in order, as moves that came in time, so the stroke is laid along them
+    // at its own pressure and only its end tapers.
+    if (mSegmentCount == 0) {
+        const int32_t held = mDroppedCount;
+        mDroppedCount = 0;
+        for (int32_t i = 0; i < held; ++i) {
+            gCPenSample move = mDroppedSamples[size_t(i)];
+            if (int32_t rc = ContinueStroke(canvas, context, &move, 0)) return rc;
+        }
     }
-    mHasDroppedSample = 0;
+    mDroppedCount = 0;
     if (canvas && canvas->StencilsActive() && mPoints.Count() > 0)
         if (int32_t rc = ContinueStroke(canvas, context, point, 0)) return rc;
 
+    // A stroke that has drawn nothing yet is drawn out whole, and the taper, which steps down with
+    // every path point, would fade it to nothing along its length: it keeps the first step, 95 %.
+    const bool drawnWhole = mSegmentCount == 0;
+    const auto taperPoint = [&](CStrokePoint* at) {
+        Taper(mToolId, at, &taper);
+        if (drawnWhole) taper = 0.95f;
+    };
     if (mSegmentCount > 0 || mStrokeMoved) {
         // Draw out the stored input: the end point twice lets the path reach it. A stroke that has
         // drawn nothing yet keeps its firmest pressure to the end, as its points do.
@@ -334,7 +359,7 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
         while (PrepareSegment(canvas) == 1) {
             mPreviousDab.mPoint = mCurrentDab.mPoint;
             mCurrentDab.mPoint = mPath[0];
-            if (mPoints.Count() < 5) Taper(mToolId, &mCurrentDab.mPoint, &taper);
+            if (mPoints.Count() < 5) taperPoint(&mCurrentDab.mPoint);
             gCRect r{};
             if (!(mCurrentDab.mDirection == gCFPoint{})) {
                 const int32_t rc = mSegmentCount == 0 ? DabStrokeStart(canvas, context, &r)
@@ -355,7 +380,7 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
     if (mInputCount > 3 && mSegmentCount > 1 && !SkipsRestingDabs() && !mFollowingStencil) {
         // The tail: one more segment to the middle path point.
         StepHeadTo(mPath[1]);
-        Taper(mToolId, &mCurrentDab.mPoint, &taper);
+        taperPoint(&mCurrentDab.mPoint);
         gCRect r{};
         if (int32_t rc = DabStrokeSegment(canvas, context, &r)) return rc;
         CountSegment(canvas, r, &ending);

@@ -200,9 +200,10 @@ TEST_F(StrokeTest, TailNeedsMoreThanThreeSamples)
 // A mouse stroke as the canvas drives it: the press, a first sample at the press, the moves along
 // y = 40 with the given gaps between them, and the release at the last move.
 std::vector<DabRecord> MouseStroke(CountingClock& clock, ToolCanvasDouble& canvas, CStrokeContext& context,
-                                   const std::vector<float>& xs, const std::vector<uint32_t>& gapsMs)
+                                   const std::vector<float>& xs, const std::vector<uint32_t>& gapsMs,
+                                   int32_t toolId = kToolPencil)
 {
-    ToolProbe tool;
+    ToolProbe tool(toolId);
     gCPenSample down = Pen(20, 40, 0.5f, 0);
     EXPECT_EQ(tool.BeginStroke(&canvas, &context, &down), 0);
     clock.Advance(20);
@@ -220,8 +221,9 @@ std::vector<DabRecord> MouseStroke(CountingClock& clock, ToolCanvasDouble& canva
 }
 
 // A stroke whose pointer moved is drawn out at the release however quick the moves came (the input
-// interval drops most of them, and the newest one it dropped is kept): its dabs run without a gap
-// from the press to as far as the same moves fed slowly reach. A tap stays one dot.
+// interval drops most of them, and they are taken at the release): its dabs run without a gap from
+// the press to as far as the same moves fed slowly reach, and for the oil paint, whose end tapers,
+// they are the slow stroke's dabs at the slow stroke's pressures. A tap stays one dot.
 TEST_F(StrokeTest, QuickMouseStrokesAreDrawnWhole)
 {
     const std::vector<float> eight = {30, 40, 50, 60, 70, 80, 90, 100};
@@ -230,12 +232,14 @@ TEST_F(StrokeTest, QuickMouseStrokesAreDrawnWhole)
         std::vector<float> xs;
         std::vector<uint32_t> gapsMs;
         bool dot;
+        bool allDropped; // every move came within the input interval of the first sample
     } cases[] = {
-        {"eight moves 5 and 8 ms apart", eight, {5, 8}, false},
-        {"eight moves 2 ms apart", eight, {2}, false},
-        {"one move, dropped", {50}, {5}, false},
-        {"two moves, the second dropped", {40, 70}, {18, 5}, false},
-        {"a quick tap", {20, 20, 20}, {5, 8}, true},
+        {"eight moves 5 and 8 ms apart", eight, {5, 8}, false, false},
+        {"eight moves 2 ms apart", eight, {2}, false, true},
+        {"one move, dropped", {50}, {5}, false, true},
+        {"two moves, the second dropped", {40, 70}, {18, 5}, false, false},
+        {"one long move, kept", {300}, {20}, false, false},
+        {"a quick tap", {20, 20, 20}, {5, 8}, true, true},
     };
     for (const auto& c : cases) {
         const std::vector<DabRecord> quick = MouseStroke(clock, canvas, context, c.xs, c.gapsMs);
@@ -258,6 +262,20 @@ TEST_F(StrokeTest, QuickMouseStrokesAreDrawnWhole)
             EXPECT_GT(quick[i].to.x, quick[i].from.x) << c.what << ", dab " << i;
             EXPECT_LE(quick[i].to.x - quick[i].from.x, 8.5f) << c.what << ", dab " << i;
             EXPECT_FLOAT_EQ(quick[i].to.y, 40.0f) << c.what << ", dab " << i;
+        }
+        // The oil paint tapers only its last few dabs, to about 95 % of the pressure (0.5 here), as
+        // the slow stroke does; moves that all came within the interval give the slow stroke's dabs.
+        const std::vector<DabRecord> quickOil = MouseStroke(clock, canvas, context, c.xs, c.gapsMs, kToolOilPaint);
+        const std::vector<DabRecord> slowOil = MouseStroke(clock, canvas, context, c.xs, {20}, kToolOilPaint);
+        for (const std::vector<DabRecord>* oil : {&quickOil, &slowOil})
+            for (size_t i = 0; i < oil->size(); ++i)
+                EXPECT_GT((*oil)[i].to.pressure, 0.45f) << c.what << ", oil dab " << i << " of " << oil->size();
+        if (!c.allDropped) continue;
+        ASSERT_EQ(quickOil.size(), slowOil.size()) << c.what;
+        for (size_t i = 0; i < quickOil.size(); ++i) {
+            EXPECT_EQ(quickOil[i].call, slowOil[i].call) << c.what << ", oil dab " << i;
+            EXPECT_FLOAT_EQ(quickOil[i].to.x, slowOil[i].to.x) << c.what << ", oil dab " << i;
+            EXPECT_FLOAT_EQ(quickOil[i].to.pressure, slowOil[i].to.pressure) << c.what << ", oil dab " << i;
         }
     }
 }
