@@ -46,9 +46,6 @@ paint_and_end() {
   end_session
 }
 
-# closed_or_asking: the program ended, or went idle after the last mark (showing its question).
-closed_or_asking() { ! kill -0 "$app_pid" 2>/dev/null || e2e_idle_seen; }
-
 failed=0
 # restore_and_check <name> <file>: a plain start; the painting it shows holds the stroke, has the name
 # and the file, and is changed (closing it asks about saving, answered with don't save); the restart
@@ -60,7 +57,8 @@ restore_and_check() {
   e2e_focus
   e2e_mark
   xdotool key --clearmodifiers alt+F4
-  e2e_wait_state 60 closed_or_asking
+  # The question is answered once the map shows it: an idle line can come before the question does.
+  e2e_wait_state 60 e2e_ended_or_prompt
   if kill -0 "$app_pid" 2>/dev/null; then
     xdotool key --clearmodifiers n
   else

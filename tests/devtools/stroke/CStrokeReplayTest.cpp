@@ -160,7 +160,8 @@ TEST(StrokeReplay, MalformedRecordingsAreRefusedWithTheirLine)
     EXPECT_EQ(strokes[1][0].timeMs, 2u);
 }
 
-// The marker, counting the stroke calls it is given.
+// The marker, counting the stroke calls the replay gives it (not those the end of a stroke makes
+// itself, for moves the input interval held back).
 class CountingMarker : public strokeharness::CMarkerTool {
 public:
     int32_t BeginStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point) override
@@ -170,15 +171,19 @@ public:
     }
     int32_t ContinueStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point, int32_t live) override
     {
-        calls += "c";
+        if (!ending) calls += "c";
         return CMarkerTool::ContinueStroke(canvas, context, point, live);
     }
     int32_t EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPenSample* point) override
     {
         calls += "e";
         endPressure = point->pressure;
-        return CMarkerTool::EndStroke(canvas, context, point);
+        ending = true;
+        const int32_t rc = CMarkerTool::EndStroke(canvas, context, point);
+        ending = false;
+        return rc;
     }
+    bool ending = false;
     std::string calls;
     float endPressure = 0.0f;
 };
