@@ -327,15 +327,12 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
     // A quick stroke may end before its moves have made a path point: the moves the input interval
     // dropped are taken now, in order, as moves that came in time, so the stroke is laid along them
     // at its own pressure and only its end tapers.
-    if (mSegmentCount == 0) {
-        const int32_t held = mDroppedCount;
-        mDroppedCount = 0;
-        for (int32_t i = 0; i < held; ++i) {
-            gCPenSample move = mDroppedSamples[size_t(i)];
-            if (int32_t rc = ContinueStroke(canvas, context, &move, 0)) return rc;
-        }
-    }
+    const int32_t held = mSegmentCount == 0 ? mDroppedCount : 0;
     mDroppedCount = 0;
+    for (int32_t i = 0; i < held; ++i) {
+        gCPenSample move = mDroppedSamples[size_t(i)];
+        if (int32_t rc = ContinueStroke(canvas, context, &move, 0)) return rc;
+    }
     if (canvas && canvas->StencilsActive() && mPoints.Count() > 0)
         if (int32_t rc = ContinueStroke(canvas, context, point, 0)) return rc;
 
