@@ -15,7 +15,7 @@
 #include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 #include "framework/platform/IsolatedDecoder.h"
-#include "framework/platform/WalledImageCodecs.h"
+#include "framework/platform/IsolatedImageCodecs.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
 
     // The program's codecs say so each time, and never decode the TIFF in-process instead.
     int told = 0;
-    platform::WalledImageCodecs codecs("/nonexistent/tintora-isolated-decoder", [&told] { ++told; });
+    platform::IsolatedImageCodecs codecs("/nonexistent/tintora-isolated-decoder", [&told] { ++told; });
     MemoryCodecStream in(file.data(), int64_t(file.size()));
     CodecImage out;
     EXPECT_EQ(codecs.Decode(in, PixelFormat::kArgb32, out), platform::kCodecReadWriteFailed);
@@ -268,7 +268,7 @@ TEST(IsolatedDecoder, TheProgramsCodecsWallInTiffAlone)
 {
     // Through the real helper a TIFF decodes; other formats decode here as before, even with no helper.
     const Bytes file = Tiff(12, 7);
-    platform::WalledImageCodecs walled(TINTORA_ISOLATED_DECODER, {});
+    platform::IsolatedImageCodecs walled(TINTORA_ISOLATED_DECODER, {});
     MemoryCodecStream in(file.data(), int64_t(file.size()));
     CodecImage out;
     ASSERT_EQ(walled.Decode(in, PixelFormat::kArgb32, out), platform::kCodecOk);
@@ -284,7 +284,7 @@ TEST(IsolatedDecoder, TheProgramsCodecsWallInTiffAlone)
     ASSERT_EQ(ImageCodecs::Real().Encode(png, platform::BuiltinImageCodecs::ByDescription("PNG")->clsid, view, {}),
               platform::kCodecOk);
     int told = 0;
-    platform::WalledImageCodecs noHelper("/nonexistent/helper", [&told] { ++told; });
+    platform::IsolatedImageCodecs noHelper("/nonexistent/helper", [&told] { ++told; });
     MemoryCodecStream pngIn(png.bytes.data(), int64_t(png.bytes.size()));
     EXPECT_EQ(noHelper.Decode(pngIn, PixelFormat::kArgb32, out), platform::kCodecOk);
     EXPECT_EQ(out.width, 5);

@@ -1,15 +1,15 @@
-#include "framework/platform/WalledImageCodecs.h"
+#include "framework/platform/IsolatedImageCodecs.h"
 
 #include <utility>
 
 namespace platform {
 
-WalledImageCodecs::WalledImageCodecs(std::string helperPath, std::function<void()> cannotStart)
+IsolatedImageCodecs::IsolatedImageCodecs(std::string helperPath, std::function<void()> cannotStart)
     : wall_(std::move(helperPath)), cannotStart_(std::move(cannotStart))
 {
 }
 
-int32_t WalledImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& out)
+int32_t IsolatedImageCodecs::Decode(CodecStream& stream, PixelFormat want, CodecImage& out)
 {
     CodecId format;
     const ImageCodecInfo* tiff = ByDescription("TIFF");

@@ -10,12 +10,12 @@
 
 namespace platform {
 
-class WalledImageCodecs : public BuiltinImageCodecs {
+class IsolatedImageCodecs : public BuiltinImageCodecs {
 public:
     // helperPath: the helper program; cannotStart is called (on the decoding thread) each time it
     // could not be started, so that the program can say so: the picture is then refused, never
     // decoded in-process.
-    WalledImageCodecs(std::string helperPath, std::function<void()> cannotStart);
+    IsolatedImageCodecs(std::string helperPath, std::function<void()> cannotStart);
 
     [[nodiscard]] int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out) override;
 
