@@ -41,10 +41,11 @@ constexpr int64_t kWorkingBytes = 576 * kMiB;
 // The largest stream copied for the helper: a picture of kCodecMaxPixels in 16-bit samples with
 // alpha, with room. A file is handed over as it is, whatever its length.
 constexpr int64_t kMostInputBytes = int64_t(2) << 30;
-// The helper's CPU time: sound pictures decode at 16 megapixels a second and more on a quiet
-// machine and at 15 on a busy one; the limit allows about one and a half megapixels a second, so a
-// machine many times slower still opens them. The deadline bounds the wait all the same.
-constexpr int64_t kCpuPixelsPerSecond = int64_t(3) << 19;
+// The helper's CPU time: the largest sound pictures (64 megapixels of LZW, LZW with the predictor or
+// JPEG tiles) take 14 to 25 megapixels a second of CPU even on a busy machine; the limit allows 4 and
+// ten seconds besides, so a machine five times slower still opens them. The deadline bounds the wait
+// all the same.
+constexpr int64_t kCpuPixelsPerSecond = int64_t(4) << 20;
 constexpr int64_t kCpuSecondsAtLeast = 10;
 
 #ifdef TINTORA_ADDRESS_SANITIZER

@@ -5,7 +5,7 @@
 namespace platform {
 
 IsolatedImageCodecs::IsolatedImageCodecs(std::string helperPath, std::function<void()> cannotStart)
-    : wall_(std::move(helperPath)), cannotStart_(std::move(cannotStart))
+    : helper_(std::move(helperPath)), cannotStart_(std::move(cannotStart))
 {
 }
 
@@ -15,7 +15,7 @@ int32_t IsolatedImageCodecs::Decode(CodecStream& stream, PixelFormat want, Codec
     const ImageCodecInfo* tiff = ByDescription("TIFF");
     if (!tiff || !Identify(stream, &format) || !(format == tiff->formatId)) return ImageCodecs::Decode(stream, want, out);
     IsolatedDecodeReport report;
-    const int32_t rc = wall_.Decode(stream, want, out, &report);
+    const int32_t rc = helper_.Decode(stream, want, out, &report);
     if (report.outcome == IsolatedOutcome::kCannotStart && cannotStart_) cannotStart_();
     return rc;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's image codecs: the built-in ones, with every TIFF decoded behind the wall of
+// The program's image codecs: the built-in ones, with every TIFF decoded in the isolated helper of
 // IsolatedDecoder. The program installs them at start; tests and fuzz targets keep the built-in
 // codecs (ImageCodecs::Real), which decode in-process.
 #include <functional>
@@ -20,7 +20,7 @@ public:
     [[nodiscard]] int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out) override;
 
 private:
-    IsolatedDecoder wall_;
+    IsolatedDecoder helper_;
     std::function<void()> cannotStart_;
 };
 
