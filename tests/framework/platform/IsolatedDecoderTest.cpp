@@ -30,6 +30,7 @@
 #include "framework/platform/IsolatedImageCodecs.h"
 #include "framework/platform/SanitizerBuild.h"
 #include "tests/support/CraftedImages.h"
+#include "tests/support/FileCodecStream.h"
 
 namespace {
 
@@ -106,47 +107,6 @@ IsolatedDecodeLimits Generous()
     limits.deadlineMs = 120000;
     return limits;
 }
-
-// A stream over a file as the program reads one: the helper is handed the file itself. Counts the
-// bytes read through it.
-class FileStream : public platform::CodecStream {
-public:
-    FileStream(const std::string& path, int64_t origin) : file_(std::fopen(path.c_str(), "rb")), origin_(origin)
-    {
-        if (file_) (void)std::fseek(file_, long(origin), SEEK_SET);
-    }
-    ~FileStream() override
-    {
-        if (file_) std::fclose(file_);
-    }
-    int64_t Read(void* d, int64_t n) override
-    {
-        const size_t got = std::fread(d, 1, size_t(n), file_);
-        read += int64_t(got);
-        return std::ferror(file_) ? -1 : int64_t(got);
-    }
-    bool Write(const void*, int64_t) override { return false; }
-    bool Seek(int64_t p) override { return p >= 0 && std::fseek(file_, long(origin_ + p), SEEK_SET) == 0; }
-    int64_t Tell() override { return int64_t(std::ftell(file_)) - origin_; }
-    int64_t Length() override
-    {
-        const long at = std::ftell(file_);
-        (void)std::fseek(file_, 0, SEEK_END);
-        const long end = std::ftell(file_);
-        (void)std::fseek(file_, at, SEEK_SET);
-        return int64_t(end) - origin_;
-    }
-    std::FILE* FileBehind(int64_t* origin) override
-    {
-        *origin = origin_;
-        return file_;
-    }
-    int64_t read = 0;
-
-private:
-    std::FILE* file_;
-    int64_t origin_;
-};
 
 // A folder of the test's own, removed at the end.
 struct TempFolder {
@@ -621,11 +581,11 @@ TEST(IsolatedDecoder, APictureInAFileIsReadWhereItLies)
         out.seekp(std::streamoff(1000) + kFar);
         out.write(reinterpret_cast<const char*>(strip.data()), std::streamsize(strip.size()));
     }
-    FileStream local(path, 1000);
+    testsupport::FileCodecStream local(path, 1000);
     CodecImage expected;
     ASSERT_EQ(ImageCodecs::Real().Decode(local, PixelFormat::kArgb32, expected), platform::kCodecOk);
 
-    FileStream in(path, 1000);
+    testsupport::FileCodecStream in(path, 1000);
     CodecImage out;
     IsolatedDecodeReport report;
     ASSERT_EQ(IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report), platform::kCodecOk);
@@ -708,7 +668,7 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
                 }
             TIFFClose(t);
         }
-        FileStream in(path, 0);
+        testsupport::FileCodecStream in(path, 0);
         CodecImage out;
         IsolatedDecodeReport report;
         const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
@@ -726,6 +686,8 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
         const platform::IsolatedDecodeLimits limits = IsolatedDecoder::LimitsFor(in.Length(), kSide, kSide);
         std::printf("%s: %.2f s of CPU under a limit of %d s\n", k.name, double(report.cpuMicroseconds) / 1e6,
                     limits.cpuSeconds);
+        // A wide margin: a machine several times slower, or busier, still opens them.
+        EXPECT_LE(report.cpuMicroseconds * 4, int64_t(limits.cpuSeconds) * 1000000);
     }
 }
 
