@@ -5,6 +5,7 @@
 // (tests/tools/IsolatedDecoderDouble.cpp).
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -71,13 +72,13 @@ struct Result {
     IsolatedDecodeReport report;
 };
 
-Result ThroughWall(const std::string& helper, const Bytes& file, PixelFormat want = PixelFormat::kArgb32,
+Result InHelper(const std::string& helper, const Bytes& file, PixelFormat want = PixelFormat::kArgb32,
                    const IsolatedDecodeLimits* limits = nullptr)
 {
     Result r;
     MemoryCodecStream in(file.data(), int64_t(file.size()));
-    const IsolatedDecoder wall(helper);
-    r.rc = limits ? wall.Decode(in, want, r.image, *limits, &r.report) : wall.Decode(in, want, r.image, &r.report);
+    const IsolatedDecoder isolated(helper);
+    r.rc = limits ? isolated.Decode(in, want, r.image, *limits, &r.report) : isolated.Decode(in, want, r.image, &r.report);
     return r;
 }
 
@@ -181,7 +182,7 @@ public:
     explicit Misbehaving(const char* mode) : Setting("TINTORA_DOUBLE_MODE", mode) {}
 };
 
-TEST(IsolatedDecoder, SoundTiffThroughTheWallEqualsTheInProcessDecode)
+TEST(IsolatedDecoder, SoundTiffInTheHelperEqualsTheInProcessDecode)
 {
     struct Case {
         const char* name;
@@ -200,16 +201,16 @@ TEST(IsolatedDecoder, SoundTiffThroughTheWallEqualsTheInProcessDecode)
         const Result local = InProcess(file, c.want);
         ASSERT_EQ(local.rc, platform::kCodecOk);
         const int64_t before = platform::CodecDecodeWork();
-        const Result walled = ThroughWall(TINTORA_ISOLATED_DECODER, file, c.want);
+        const Result isolated = InHelper(TINTORA_ISOLATED_DECODER, file, c.want);
         const int64_t charged = platform::CodecDecodeWork() - before;
-        ASSERT_EQ(walled.rc, platform::kCodecOk);
-        EXPECT_EQ(walled.report.outcome, IsolatedOutcome::kAnswered);
-        EXPECT_EQ(walled.image.width, c.w);
-        EXPECT_EQ(walled.image.height, c.h);
-        EXPECT_EQ(walled.image.format, local.image.format);
-        EXPECT_EQ(walled.image.dpiX, 150);
-        EXPECT_EQ(walled.image.dpiY, 300);
-        EXPECT_EQ(walled.image.pixels, local.image.pixels);
+        ASSERT_EQ(isolated.rc, platform::kCodecOk);
+        EXPECT_EQ(isolated.report.outcome, IsolatedOutcome::kAnswered);
+        EXPECT_EQ(isolated.image.width, c.w);
+        EXPECT_EQ(isolated.image.height, c.h);
+        EXPECT_EQ(isolated.image.format, local.image.format);
+        EXPECT_EQ(isolated.image.dpiX, 150);
+        EXPECT_EQ(isolated.image.dpiY, 300);
+        EXPECT_EQ(isolated.image.pixels, local.image.pixels);
         // The helper's work is charged here, as much as the same decode charges in-process.
         const int64_t again = platform::CodecDecodeWork();
         ASSERT_EQ(InProcess(file, c.want).rc, platform::kCodecOk);
@@ -240,7 +241,7 @@ TEST(IsolatedDecoder, TheReadsBudgetGoesWithTheDecode)
     {
         // Too little for the picture: the helper stops, and the read's budget is spent here too.
         platform::DecodeBudget budget(100);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
         EXPECT_EQ(r.rc, platform::kCodecBadData);
         EXPECT_EQ(r.report.outcome, IsolatedOutcome::kAnswered);
         EXPECT_TRUE(budget.Spent());
@@ -248,7 +249,7 @@ TEST(IsolatedDecoder, TheReadsBudgetGoesWithTheDecode)
     {
         // Enough: what is left shrinks by what the helper did.
         platform::DecodeBudget budget(int64_t(1) << 30);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
         EXPECT_EQ(r.rc, platform::kCodecOk);
         EXPECT_FALSE(budget.Spent());
         EXPECT_LT(budget.Left(), int64_t(1) << 30);
@@ -259,7 +260,7 @@ TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
 {
     Bytes cut = Tiff(30, 30);
     cut.resize(8); // the header alone: no directory
-    const Result r = ThroughWall("/nonexistent/helper", cut);
+    const Result r = InHelper("/nonexistent/helper", cut);
     EXPECT_EQ(r.rc, platform::kCodecBadData);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kNotDecoded);
 }
@@ -296,7 +297,7 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const Misbehaving mode(c.mode);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &c.limits);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &c.limits);
         EXPECT_EQ(r.rc, platform::kCodecBadData);
         EXPECT_EQ(r.report.outcome, c.outcome);
         EXPECT_EQ(r.report.signal, c.signal);
@@ -305,7 +306,7 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/tintora-double-was-here"));
     // The stand-in answers soundly when it is not asked to misbehave.
-    const Result sound = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &cpu);
+    const Result sound = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &cpu);
     EXPECT_EQ(sound.rc, platform::kCodecOk);
     EXPECT_EQ(sound.image.pixels, InProcess(file).image.pixels);
 }
@@ -320,7 +321,7 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     const Misbehaving mode("allocate");
     IsolatedDecodeLimits tight = Generous();
     tight.memoryBytes = int64_t(128) << 20;
-    const Result refused = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
+    const Result refused = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
     EXPECT_EQ(refused.rc, platform::kCodecBadData);
     if (Sanitized()) {
         EXPECT_TRUE(refused.report.outcome == IsolatedOutcome::kFailed ||
@@ -332,14 +333,14 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     if (Sanitized()) return;
     IsolatedDecodeLimits roomy = Generous();
     roomy.memoryBytes = int64_t(1) << 30;
-    const Result answered = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
+    const Result answered = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
     EXPECT_EQ(answered.rc, platform::kCodecOk);
 }
 
 TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
 {
     const Bytes file = Tiff(8, 8);
-    const Result r = ThroughWall("/nonexistent/tintora-isolated-decoder", file);
+    const Result r = InHelper("/nonexistent/tintora-isolated-decoder", file);
     EXPECT_EQ(r.rc, platform::kCodecReadWriteFailed);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kCannotStart);
     EXPECT_TRUE(r.image.pixels.empty());
@@ -354,14 +355,14 @@ TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
     EXPECT_TRUE(out.pixels.empty());
 }
 
-TEST(IsolatedDecoder, TheProgramsCodecsWallInTiffAlone)
+TEST(IsolatedDecoder, TheProgramsCodecsIsolateTiffAlone)
 {
     // Through the real helper a TIFF decodes; other formats decode here as before, even with no helper.
     const Bytes file = Tiff(12, 7);
-    platform::IsolatedImageCodecs walled(TINTORA_ISOLATED_DECODER, {});
+    platform::IsolatedImageCodecs isolated(TINTORA_ISOLATED_DECODER, {});
     MemoryCodecStream in(file.data(), int64_t(file.size()));
     CodecImage out;
-    ASSERT_EQ(walled.Decode(in, PixelFormat::kArgb32, out), platform::kCodecOk);
+    ASSERT_EQ(isolated.Decode(in, PixelFormat::kArgb32, out), platform::kCodecOk);
     EXPECT_EQ(out.pixels, InProcess(file).image.pixels);
 
     platform::PixelView view;
@@ -405,7 +406,7 @@ TEST(IsolatedDecoder, AHungHelperIsKilledAtItsDeadline)
     IsolatedDecodeLimits limits = Generous();
     limits.deadlineMs = 300;
     const auto start = std::chrono::steady_clock::now();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
     EXPECT_LT(took, std::chrono::seconds(15));
@@ -423,7 +424,7 @@ TEST(IsolatedDecoder, AHelperEndsWithTheProgramThatStartedIt)
     const pid_t program = ::fork();
     if (program == 0) {
         const IsolatedDecodeLimits limits = Generous(); // its deadline is two minutes away
-        (void)ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+        (void)InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
         ::_exit(0);
     }
     ASSERT_GT(program, 0);
@@ -446,7 +447,7 @@ TEST(IsolatedDecoder, WhatAHelperStartsEndsWithTheDecode)
     const Misbehaving mode("grandchild");
     const Setting noted("TINTORA_DOUBLE_NOTE", note);
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
     EXPECT_EQ(r.rc, platform::kCodecOk);
     const pid_t started = ReadNote(note).second;
     ASSERT_GT(started, 0);
@@ -466,7 +467,7 @@ TEST(IsolatedDecoder, TheAnswerIsSealedOnceTheHelperIsGone)
     const Misbehaving mode("escape");
     const Setting noted("TINTORA_DOUBLE_NOTE", note);
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
     EXPECT_EQ(r.rc, platform::kCodecOk);
     const pid_t escaped = ReadNote(note).second;
     ASSERT_GT(escaped, 0);
@@ -490,12 +491,51 @@ TEST(IsolatedDecoder, ACrashedHelperLeavesNoCoreFile)
     const Bytes file = Tiff(20, 20);
     const Misbehaving mode("crash");
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
     std::filesystem::current_path(here);
     (void)::setrlimit(RLIMIT_CORE, &before);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStopped);
     EXPECT_EQ(r.report.signal, SIGILL);
     EXPECT_FALSE(r.report.coreDumped);
+}
+
+// A helper whose program ended before it could arrange to die with it (its parent is then another
+// process than the one named) ends at once, without a decode; named by its own parent, it answers.
+TEST(IsolatedDecoder, AHelperOutlivingItsProgramEndsAtOnce)
+{
+    const TempFolder folder;
+    const std::string picture = folder.Write("in.tif", Tiff(8, 8));
+    const auto run = [&](pid_t parent, int64_t* answered) {
+        const std::string answerPath = (folder.path / "answer").string();
+        const int input = ::open(picture.c_str(), O_RDONLY | O_CLOEXEC);
+        const int answer = ::open(answerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input, 3);
+        posix_spawn_file_actions_adddup2(&actions, answer, 4);
+        const std::vector<std::string> args = {TINTORA_ISOLATED_DECODER, "0", "100000000", "2147483648", "60",
+                                               std::to_string(parent), "0"};
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = -1;
+        // A sanitizer's leak scan at the end would need calls the sandbox refuses (the program's road
+        // turns it off too).
+        char noLeakScan[] = "ASAN_OPTIONS=detect_leaks=0";
+        char* env[] = {noLeakScan, nullptr};
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0) status = AwaitEnd(pid);
+        posix_spawn_file_actions_destroy(&actions);
+        *answered = int64_t(::lseek(answer, 0, SEEK_END));
+        ::close(input);
+        ::close(answer);
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int64_t answered = 0;
+    EXPECT_NE(run(::getppid(), &answered), 0);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(run(::getpid(), &answered), 0);
+    EXPECT_GT(answered, IsolatedDecoder::kAnswerHeaderBytes);
 }
 
 // A helper holds its five descriptors and no other, even one the program left open to children.
@@ -506,7 +546,7 @@ TEST(IsolatedDecoder, AHelperHoldsItsFiveDescriptorsAlone)
     const Bytes file = Tiff(20, 20);
     const Misbehaving mode("descriptors");
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
     ::close(inherited[0]);
     ::close(inherited[1]);
     EXPECT_EQ(r.rc, platform::kCodecOk) << "exit code " << r.report.exitCode;
@@ -519,7 +559,7 @@ TEST(IsolatedDecoder, AHelperWhoseEndIsUnknownIsNoSuccess)
     struct sigaction ignore{}, before{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, Tiff(16, 16));
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, Tiff(16, 16));
     (void)::sigaction(SIGCHLD, &before, nullptr);
     EXPECT_EQ(r.rc, platform::kCodecBadData);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kLost);
@@ -537,7 +577,7 @@ TEST(IsolatedDecoder, TheHelperGetsTheLeastLeftOfEveryOpenBudget)
     const platform::DecodeBudget outer(100);
     const platform::DecodeBudget inner(int64_t(1) << 30);
     const int64_t asked = platform::DecodeWorkAsked();
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
     EXPECT_EQ(r.rc, platform::kCodecBadData);
     EXPECT_TRUE(outer.Spent());
     EXPECT_LT(platform::DecodeWorkAsked() - asked, whole / 2);
@@ -550,8 +590,8 @@ TEST(IsolatedDecoder, AHelperIsNeverLookedForInTheCurrentFolder)
     const std::filesystem::path helper(TINTORA_ISOLATED_DECODER);
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(helper.parent_path());
-    const Result bare = ThroughWall(helper.filename().string(), Tiff(8, 8));
-    const Result dotted = ThroughWall("./" + helper.filename().string(), Tiff(8, 8));
+    const Result bare = InHelper(helper.filename().string(), Tiff(8, 8));
+    const Result dotted = InHelper("./" + helper.filename().string(), Tiff(8, 8));
     std::filesystem::current_path(here);
     EXPECT_EQ(bare.report.outcome, IsolatedOutcome::kCannotStart);
     EXPECT_EQ(dotted.report.outcome, IsolatedOutcome::kCannotStart);
@@ -605,7 +645,7 @@ TEST(IsolatedDecoder, ALayeredTiffWithALargePrivateTagOpens)
                                             {262, 3, 1, 1}, {273, 4, 1, testsupport::kTiffData}, {277, 3, 1, 1},
                                             {278, 3, 1, 64}, {279, 4, 1, 4096}, {37724, 7, kLayers, testsupport::kTiffData}},
                                            data);
-    const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
     ASSERT_EQ(r.rc, platform::kCodecOk);
     EXPECT_EQ(r.image.width, 64);
     EXPECT_EQ(r.image.pixels, InProcess(file).image.pixels);
