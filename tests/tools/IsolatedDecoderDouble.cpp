@@ -49,10 +49,12 @@ void Note(pid_t started)
     ::close(fd);
 }
 
-// The escaped process: waits for SIGUSR1, then tries to shrink the answer it still holds.
-[[noreturn]] void ShrinkOnRequest()
+// The escaped process: leaves the group (and says so on ready), waits for SIGUSR1, then tries to
+// shrink the answer it still holds.
+[[noreturn]] void ShrinkOnRequest(int ready)
 {
     (void)::setsid();
+    (void)!::write(ready, "x", 1);
     sigset_t usr1;
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
@@ -79,7 +81,14 @@ int main(int argc, char** argv)
             sigemptyset(&usr1);
             sigaddset(&usr1, SIGUSR1);
             (void)::sigprocmask(SIG_BLOCK, &usr1, nullptr);
-            if ((started = ::fork()) == 0) ShrinkOnRequest();
+            int ready[2] = {-1, -1};
+            if (::pipe2(ready, O_CLOEXEC) != 0) ::_exit(91);
+            if ((started = ::fork()) == 0) ShrinkOnRequest(ready[1]);
+            // Out of the group before the helper ends, or the group's end would take it too.
+            char byte = 0;
+            if (::read(ready[0], &byte, 1) != 1) ::_exit(91);
+            ::close(ready[0]);
+            ::close(ready[1]);
         }
         Note(started);
     };
