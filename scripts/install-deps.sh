@@ -8,8 +8,10 @@ what="${1:-test}"
 # libfreetype-dev: text is rasterised with FreeType; libfontconfig-dev: system fonts are found by face
 # name; fonts-liberation2: the source of the bundled interface faces in resources/fonts; libcairo2-dev
 # and libcups2-dev: printing draws the page into a PDF and hands it to a printer. libsodium-dev: a
-# downloaded update runs only with a valid Ed25519 signature by the update key.
-packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libsdl2-dev libx11-dev libxi-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libcairo2-dev libcups2-dev libsodium-dev)
+# downloaded update runs only with a valid Ed25519 signature by the update key. libseccomp-dev: the
+# helper that decodes TIFF pictures closes itself in a seccomp filter (its static archive serves the
+# statically linked helper of optimised builds).
+packages=(g++ cmake ninja-build pkg-config ccache libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libsdl2-dev libx11-dev libxi-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libcairo2-dev libcups2-dev libsodium-dev libseccomp-dev)
 case "$what" in
   run) ;;
   # imagemagick: an independent reader and writer of image files, used only by tests; xvfb and

@@ -6,8 +6,7 @@
 #include "framework/core/gTextIds.h"
 #include "framework/platform/IsolatedDecoder.h"
 #include "framework/platform/SessionEnd.h"
-#include "framework/platform/Shell.h"
-#include "framework/platform/WalledImageCodecs.h"
+#include "framework/platform/IsolatedImageCodecs.h"
 #include "framework/platform/WorkingFiles.h"
 #include "framework/core/gSanitizerDefaults.h"
 #include "framework/shell/CAppBase.h"
@@ -35,9 +34,8 @@ int main(int argc, char** argv)
     (void)platform::InstallSessionEnd();
     // Working files of earlier runs that ended without tidying up (a crash, a signal) go now.
     (void)platform::WorkingFiles::RemoveStale();
-    // Every TIFF the program reads is decoded by the helper beside it, behind a wall.
-    platform::WalledImageCodecs codecs(platform::Shell::Get().ExecutableFolder() + platform::IsolatedDecoder::kHelperName,
-                                       TellTiffHelperMissing);
-    const platform::ScopedService<platform::ImageCodecs> walled(codecs);
+    // Every TIFF the program reads is decoded by the helper beside it, in isolation.
+    platform::IsolatedImageCodecs codecs(platform::IsolatedDecoder::HelperBesideProgram(), TellTiffHelperMissing);
+    const platform::ScopedService<platform::ImageCodecs> isolated(codecs);
     return gShellMain(argc, argv);
 }

@@ -1,13 +1,26 @@
-// The TIFF wall's cost beside the in-process decode: a small picture (the start of a helper, the
-// hand-over of bytes and pixels) and an 8192 x 8192 LZW picture (where the copy of the pixels out of
-// the answer is what the wall adds).
+// What decoding a TIFF in the isolated helper costs beside decoding it in-process, side by side in
+// one run, on the program's road (the picture in a file, its rows in the caller's image):
+//   BM_StartStaticNoOp / BM_StartHelper: starting the least static program against starting the
+//     helper (which ends at once, given no picture);
+//   BM_TiffInProcess / BM_TiffIsolated: a 256 x 256 and an 8192 x 8192 photo-like LZW picture.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/platform/ImageCodecs.h"
 #include "framework/platform/IsolatedDecoder.h"
+#include "tests/support/FileCodecStream.h"
+
+extern char** environ;
 
 namespace {
 
@@ -39,37 +52,72 @@ std::vector<uint8_t> PhotoTiff(int w, int h)
     return file.bytes;
 }
 
-const std::vector<uint8_t>& Picture(int side)
+// The picture of that side, written once into a file of the run's own.
+const std::string& Picture(int side)
 {
-    static const std::vector<uint8_t> small = PhotoTiff(256, 256);
-    static const std::vector<uint8_t> large = PhotoTiff(8192, 8192);
-    return side == 256 ? small : large;
+    static const std::filesystem::path folder = [] {
+        std::string name = (std::filesystem::temp_directory_path() / "tintora-bench-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(name.data()) ? name : std::string("."));
+    }();
+    static std::string small, large;
+    std::string& path = side == 256 ? small : large;
+    if (path.empty()) {
+        const std::vector<uint8_t> bytes = PhotoTiff(side, side);
+        path = (folder / ("photo" + std::to_string(side) + ".tif")).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    return path;
 }
 
-void Run(benchmark::State& state, bool walled)
+void Decode(benchmark::State& state, bool isolated)
 {
     const int side = int(state.range(0));
-    const std::vector<uint8_t>& file = Picture(side);
-    if (file.empty()) state.SkipWithError("the picture could not be written");
-    const platform::IsolatedDecoder wall(TINTORA_ISOLATED_DECODER);
+    const std::string& path = Picture(side);
+    const platform::IsolatedDecoder helper(TINTORA_ISOLATED_DECODER);
     for (auto _ : state) {
-        MemoryCodecStream in(file.data(), int64_t(file.size()));
+        testsupport::FileCodecStream in(path, 0);
+        // The rows the caller's image holds, as the program's images take them.
+        std::unique_ptr<uint8_t[]> rows;
         CodecImage out;
-        const int32_t rc = walled ? wall.Decode(in, PixelFormat::kArgb32, out)
-                                  : ImageCodecs::Real().Decode(in, PixelFormat::kArgb32, out);
-        if (rc != 0 || out.width != side) state.SkipWithError("the decode failed");
-        benchmark::DoNotOptimize(out.pixels.data());
+        out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) {
+            rows.reset(new uint8_t[size_t(w) * h * platform::BytesPerPixel(format)]);
+            return rows.get();
+        };
+        const int32_t rc = isolated ? helper.Decode(in, PixelFormat::kArgb32, out)
+                                    : ImageCodecs::Real().Decode(in, PixelFormat::kArgb32, out);
+        if (rc != 0 || out.width != side || !out.external) state.SkipWithError("the decode failed");
+        benchmark::DoNotOptimize(rows.get());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
-    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
 }
 
-void BM_TiffInProcess(benchmark::State& state) { Run(state, false); }
-void BM_TiffThroughWall(benchmark::State& state) { Run(state, true); }
+// Starts a program with no arguments and waits for it.
+void Start(benchmark::State& state, const char* program)
+{
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
+        int status = 0;
+        (void)::waitpid(pid, &status, 0);
+    }
+}
 
+#ifdef TINTORA_STATIC_NOOP
+void BM_StartStaticNoOp(benchmark::State& state) { Start(state, TINTORA_STATIC_NOOP); }
+BENCHMARK(BM_StartStaticNoOp)->Unit(benchmark::kMillisecond);
+#endif
+void BM_StartHelper(benchmark::State& state) { Start(state, TINTORA_ISOLATED_DECODER); }
+void BM_TiffInProcess(benchmark::State& state) { Decode(state, false); }
+void BM_TiffIsolated(benchmark::State& state) { Decode(state, true); }
+
+BENCHMARK(BM_StartHelper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffInProcess)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffThroughWall)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffIsolated)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffInProcess)->Arg(8192)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_TiffThroughWall)->Arg(8192)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_TiffIsolated)->Arg(8192)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace

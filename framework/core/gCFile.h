@@ -60,10 +60,13 @@ public:
 
     int32_t option = 0; // kept for the caller; nothing reads it
 
+    // The open C library stream (null when none): an image decoder in another process reads the
+    // file itself.
+    std::FILE* Handle() const { return file_; }
+
 protected:
     // Takes an open stream as the file, read and written (an open file is closed first); 14 for none.
     [[nodiscard]] int32_t Adopt(std::FILE* file);
-    std::FILE* Handle() const { return file_; }
 
 private:
     [[nodiscard]] int32_t OpenWith(const gCFPath* path, int32_t access, bool create);

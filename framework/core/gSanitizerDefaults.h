@@ -4,13 +4,7 @@
 // ASAN_OPTIONS still wins over this default.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTORA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTORA_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "framework/platform/SanitizerBuild.h"
 
 #ifdef TINTORA_ADDRESS_SANITIZER
 // Inline and kept, so that a test may include this header beside its program's entry point.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "framework/core/gCFile.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCStream.h"
 #include "framework/core/gResult.h"
@@ -113,4 +114,12 @@ int64_t CStreamer::Length()
     if (!stream) return -1;
     const int64_t length = stream->GetLength();
     return length < 0 ? -1 : length - baseOffset;
+}
+
+std::FILE* CStreamer::FileBehind(int64_t* origin)
+{
+    auto* file = dynamic_cast<gCFile*>(stream);
+    if (!file || !file->Handle() || !origin) return nullptr;
+    *origin = baseOffset;
+    return file->Handle();
 }

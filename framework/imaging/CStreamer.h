@@ -45,6 +45,8 @@ public:
     bool Seek(int64_t position) override;
     int64_t Tell() override;
     int64_t Length() override;
+    // The gCFile's open file, when the stream is one.
+    std::FILE* FileBehind(int64_t* origin) override;
 
     gCStream* stream = nullptr;
     int64_t baseOffset = 0;

@@ -23,6 +23,14 @@ DecodeBudget::~DecodeBudget() { innermost = outer_; }
 
 DecodeBudget* DecodeBudget::Current() { return innermost; }
 
+int64_t DecodeBudget::LeastLeft()
+{
+    if (!innermost) return kDefaultDecodeWork;
+    int64_t least = innermost->left_;
+    for (const DecodeBudget* budget = innermost; budget; budget = budget->outer_) least = std::min(least, budget->left_);
+    return least;
+}
+
 DefaultDecodeBudget::DefaultDecodeBudget(int64_t work)
 {
     if (!DecodeBudget::Current()) own_.emplace(work);

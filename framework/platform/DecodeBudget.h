@@ -34,6 +34,9 @@ public:
 
     // The innermost budget open on this thread, or null.
     static DecodeBudget* Current();
+    // The least work left of all the budgets open on this thread (any of them stops a decode), or
+    // kDefaultDecodeWork when none is open: what a decode elsewhere (in a helper) may spend.
+    static int64_t LeastLeft();
 
 private:
     friend bool ChargeDecodeWork(int64_t work);

@@ -4,6 +4,7 @@
 // themselves. The framework builds its image file types from the list once at start-up. Texts are
 // UTF-8. Codecs exchange plain pixel buffers and read and write through CodecStream.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ public:
     virtual bool Seek(int64_t position) = 0;
     virtual int64_t Tell() = 0;
     virtual int64_t Length() = 0; // -1 when unknown
+    // The open file this stream reads, when it reads one as it lies on disk, with the file's offset of
+    // the stream's position 0 in origin: a reader in another process may then read the file itself
+    // instead of a copy. Null for any other stream.
+    virtual std::FILE* FileBehind(int64_t* origin)
+    {
+        (void)origin;
+        return nullptr;
+    }
 };
 
 // A CodecStream over bytes in memory: reads borrowed bytes, or collects written ones.

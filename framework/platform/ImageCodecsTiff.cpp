@@ -237,14 +237,16 @@ int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 
 } // namespace
 
-// The most bytes the entries of the first directory may hold beside the directory: libtiff reads and
-// keeps the data of every entry, and nothing stops many entries naming the same bytes. Sound files
-// hold each entry's data once (strip tables, a colour profile, text), well within this.
-constexpr int64_t kMostDirectoryDataBytes = int64_t(16) << 20;
+// libtiff reads and keeps the data of every entry of the first directory, and nothing stops many
+// entries naming the same bytes. Sound files hold each entry's data once (strip tables, a colour
+// profile, text, an editor's layers in a private tag of any size), so the entries' data add up to no
+// more than the file holds; the helper's address space has room for that much beside the file. A
+// stream of unknown length may hold no more than libtiff allocates at once (Open).
+constexpr int64_t kMostDirectoryDataBytesUnknownLength = int64_t(256) << 20;
 
 // Walks the first directory as libtiff will read it, before libtiff opens it: the image's sides
 // (from entries of one value, of any integer type libtiff takes for them), and the data of its
-// entries, which must add up to no more than the file holds nor kMostDirectoryDataBytes.
+// entries, which must add up to no more than the file holds.
 int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
 {
     const int64_t base = stream.Tell();
@@ -265,7 +267,7 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
     const uint32_t count = u16(countBytes);
     std::vector<uint8_t> entries(size_t(count) * 12);
     if (int32_t rc = ReadHeaderAt(stream, directory + 2, entries.data(), int64_t(entries.size()))) return rc;
-    const int64_t most = length < 0 ? kMostDirectoryDataBytes : std::min(length - base, kMostDirectoryDataBytes);
+    const int64_t most = length < 0 ? kMostDirectoryDataBytesUnknownLength : length - base;
     int64_t data = 0;
     *w = -1, *h = -1;
     for (uint32_t i = 0; i < count; ++i) {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,58 +15,45 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "framework/platform/DecodeBudget.h"
+#include "framework/platform/IsolatedDecoderInternal.h"
+#include "framework/platform/SanitizerBuild.h"
+#include "framework/platform/SharedLibrary.h"
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTORA_WALL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTORA_WALL_SANITIZED 1
-#endif
-#endif
 
 namespace platform {
 
 namespace {
 
-constexpr int kInputDescriptor = 3;
-constexpr int kAnswerDescriptor = 4;
-constexpr int64_t kMiB = int64_t(1) << 20;
-// What the helper holds besides the picture and the file: its libraries, libtiff's directory and
-// strip buffers, a codec's working rows. libtiff's single allocations stop at 256 MiB.
-constexpr int64_t kWorkingBytes = 576 * kMiB;
-// The largest file handed over: a picture of kCodecMaxPixels in 16-bit samples with alpha, with room.
-constexpr int64_t kMostInputBytes = int64_t(2) << 30;
-// The largest answer a helper may write: the largest picture the decoders make.
-constexpr int64_t kMostAnswerBytes = IsolatedDecoder::kAnswerHeaderBytes + kCodecMaxPixels * 4;
+using isolated::Answer;
+using isolated::kAnswerDescriptor;
+using isolated::kInputDescriptor;
+using isolated::kMostAnswerBytes;
 
-#ifdef TINTORA_WALL_SANITIZED
+constexpr int64_t kMiB = int64_t(1) << 20;
+// What the helper holds besides the picture and the file: libtiff's directory and strip buffers, a
+// codec's working rows. libtiff's single allocations stop at 256 MiB.
+constexpr int64_t kWorkingBytes = 576 * kMiB;
+// The largest stream copied for the helper: a picture of kCodecMaxPixels in 16-bit samples with
+// alpha, with room. A file is handed over as it is, whatever its length.
+constexpr int64_t kMostInputBytes = int64_t(2) << 30;
+// The helper's CPU time: the largest sound pictures (64 megapixels of LZW, LZW with the predictor or
+// JPEG tiles) take 14 to 25 megapixels a second of CPU even on a busy machine; the limit allows 4 and
+// ten seconds besides, so a machine five times slower still opens them. The deadline bounds the wait
+// all the same.
+constexpr int64_t kCpuPixelsPerSecond = int64_t(4) << 20;
+constexpr int64_t kCpuSecondsAtLeast = 10;
+
+#ifdef TINTORA_ADDRESS_SANITIZER
 // Sanitizer builds run several times slower.
 constexpr int32_t kSlowdown = 4;
 #else
 constexpr int32_t kSlowdown = 1;
 #endif
-
-struct Answer {
-    uint32_t magic = 0;
-    int32_t result = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 0;
-    int32_t dpiX = 0;
-    int32_t dpiY = 0;
-    int32_t spent = 0;
-    int64_t work = 0;
-    uint8_t reserved[24] = {};
-};
-static_assert(sizeof(Answer) == IsolatedDecoder::kAnswerHeaderBytes, "the answer header is 64 bytes");
 
 // A descriptor closed when the scope ends.
 struct Descriptor {
@@ -79,29 +65,6 @@ struct Descriptor {
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-};
-
-// A mapping undone when the scope ends.
-struct Mapping {
-    void* at = MAP_FAILED;
-    size_t bytes = 0;
-    ~Mapping() { Reset(); }
-    void Reset()
-    {
-        if (at != MAP_FAILED && bytes > 0) ::munmap(at, bytes);
-        at = MAP_FAILED;
-        bytes = 0;
-    }
-    bool Map(int fd, size_t n, int protection, int flags)
-    {
-        Reset();
-        if (n == 0) return false;
-        at = ::mmap(nullptr, n, protection, flags, fd, 0);
-        if (at == MAP_FAILED) return false;
-        bytes = n;
-        return true;
-    }
-    uint8_t* Bytes() const { return static_cast<uint8_t*>(at); }
 };
 
 // Empties a decoded image; the rows' destination stays.
@@ -117,23 +80,50 @@ bool KnownResult(int32_t rc)
     return rc == kCodecNoMemory || rc == kCodecTooLarge || rc == kCodecReadWriteFailed || rc == kCodecBadData;
 }
 
-// The bytes from the stream's position to its end, in a new memfd: 0, or the codec result.
-int32_t CopyToMemfd(CodecStream& stream, Descriptor& memfd)
+bool WriteAll(int fd, const uint8_t* bytes, int64_t n)
 {
-    memfd.fd = static_cast<int>(::memfd_create("tintora-picture", MFD_CLOEXEC));
-    if (memfd.fd < 0) return kCodecNoMemory;
-    const int64_t at = stream.Tell();
-    const int64_t length = stream.Length();
-    if (at >= 0 && length >= 0) {
-        const int64_t n = std::max<int64_t>(length - at, 0);
-        if (n > kMostInputBytes) return kCodecTooLarge;
-        if (n == 0) return kCodecOk;
-        if (::ftruncate(memfd.fd, off_t(n)) != 0) return kCodecNoMemory;
-        Mapping map;
-        if (!map.Map(memfd.fd, size_t(n), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE)) return kCodecNoMemory;
-        return stream.Read(map.Bytes(), n) == n ? kCodecOk : kCodecReadWriteFailed;
+    for (int64_t done = 0; done < n;) {
+        const ssize_t wrote = ::write(fd, bytes + done, size_t(std::min<int64_t>(n - done, int64_t(1) << 30)));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += wrote;
     }
-    // A stream of unknown length is read to its end a piece at a time.
+    return true;
+}
+
+bool ReadAllAt(int fd, uint8_t* bytes, int64_t n, int64_t at)
+{
+    for (int64_t done = 0; done < n;) {
+        const ssize_t got = ::pread(fd, bytes + done, size_t(std::min<int64_t>(n - done, int64_t(1) << 30)), off_t(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+// The picture for the helper: a read-only descriptor of the file the stream reads, opened anew so
+// that it shares neither rights nor position with the program's own, and the picture's offset in
+// it; or, for a stream that is no file, the bytes from its position to its end copied into a new
+// memfd. 0, or the codec result.
+int32_t HandOver(CodecStream& stream, Descriptor& input, int64_t* offset)
+{
+    int64_t origin = 0;
+    const int64_t at = stream.Tell();
+    if (std::FILE* file = stream.FileBehind(&origin); file && at >= 0) {
+        const std::string own = "/proc/self/fd/" + std::to_string(::fileno(file));
+        input.fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info{};
+        if (input.fd >= 0 && ::fstat(input.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            *offset = origin + at;
+            return kCodecOk;
+        }
+        if (input.fd >= 0) ::close(input.fd);
+        input.fd = -1;
+    }
+    *offset = 0;
+    input.fd = static_cast<int>(::memfd_create("tintora-picture", MFD_CLOEXEC));
+    if (input.fd < 0) return kCodecNoMemory;
     std::vector<uint8_t> piece(size_t(1) << 20);
     int64_t total = 0;
     for (;;) {
@@ -142,12 +132,7 @@ int32_t CopyToMemfd(CodecStream& stream, Descriptor& memfd)
         if (got == 0) return kCodecOk;
         total += got;
         if (total > kMostInputBytes) return kCodecTooLarge;
-        for (int64_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(memfd.fd, piece.data() + done, size_t(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return kCodecNoMemory;
-            done += wrote;
-        }
+        if (!WriteAll(input.fd, piece.data(), got)) return kCodecNoMemory;
     }
 }
 
@@ -157,7 +142,7 @@ std::vector<std::string> HelperEnvironment(const IsolatedDecodeLimits& limits)
 {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-#ifdef TINTORA_WALL_SANITIZED
+#ifdef TINTORA_ADDRESS_SANITIZER
     // The sanitizer's own bookkeeping comes on top of what the decode holds.
     const int64_t mb = std::max<int64_t>(limits.memoryBytes / kMiB, 1);
     // A helper's leaks end with it: no leak scan of its heap at exit.
@@ -176,8 +161,8 @@ std::vector<std::string> HelperEnvironment(const IsolatedDecodeLimits& limits)
     return env;
 }
 
-// Starts the helper with the picture as descriptor 3 and the answer as 4, in a process group of its
-// own: 0 and its pid, or the errno of the failed start.
+// Starts the helper with the picture as descriptor 3, the answer as 4 and /dev/null as 0 to 2, and
+// no other descriptor, in a process group of its own: 0 and its pid, or the errno of the failed start.
 int Spawn(const std::string& path, const std::vector<std::string>& arguments, const std::vector<std::string>& env,
           int input, int answer, pid_t* pid)
 {
@@ -204,12 +189,15 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
     // What a helper says of a picture (a sanitizer's report, a library's complaint) is no news to
     // the program, which refuses the picture in its own words.
     rc = rc ? rc : posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Whatever else the program holds open (its launcher's pipes, its own files) stays here, close
+    // on exec or not.
+    rc = rc ? rc : posix_spawn_file_actions_addclosefrom_np(&actions, kAnswerDescriptor + 1);
     // Its own process group, so that whatever it starts goes with it; the signals its limits raise
     // and a crash have their default actions whatever the program set for itself.
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int s : {SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGABRT, SIGPIPE, SIGTERM}) sigaddset(&defaults, s);
+    for (int s : {SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGABRT, SIGPIPE, SIGTERM, SIGSYS}) sigaddset(&defaults, s);
     rc = rc ? rc : posix_spawnattr_setpgroup(&attributes, 0);
     rc = rc ? rc : posix_spawnattr_setsigmask(&attributes, &none);
     rc = rc ? rc : posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -222,9 +210,12 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
     return rc;
 }
 
-// Waits for the helper until the deadline, kills it (and its group) there, and reaps it. True when
-// the deadline killed it; status receives the wait status.
-bool AwaitHelper(pid_t pid, int32_t deadlineMs, int* status)
+enum class Ending { kEnded, kExpired, kLost };
+
+// Waits for the helper until the deadline, kills it (and its group) there, and reaps it; status and
+// usage receive its wait status and the time it took. kLost when it could not be reaped (it is then
+// no child of ours any more: someone else reaped it).
+Ending AwaitHelper(pid_t pid, int32_t deadlineMs, int* status, rusage* usage)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 1));
@@ -248,21 +239,20 @@ bool AwaitHelper(pid_t pid, int32_t deadlineMs, int* status)
         }
         // Kernels without process descriptors: look every few milliseconds, leaving it unreaped.
         siginfo_t info{};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        const int seen = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (seen != 0 && errno != EINTR) break; // not ours to wait for: the reap below says so
+        if (seen == 0 && info.si_pid == pid) break;
         (void)::poll(nullptr, 0, int(std::min<int64_t>(left, 2)));
     }
     if (expired) (void)::kill(pid, SIGKILL);
     // Unreaped, the helper still holds its group's id: nothing it left running outlives it.
     (void)::kill(-pid, SIGKILL);
     for (;;) {
-        const pid_t ended = ::waitpid(pid, status, 0);
+        const pid_t ended = ::wait4(pid, status, 0, usage);
         if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) {
-            *status = 0;
-            break;
-        }
+        if (ended < 0 && errno != EINTR) return Ending::kLost;
     }
-    return expired;
+    return expired ? Ending::kExpired : Ending::kEnded;
 }
 
 void Tell(IsolatedDecodeReport* report, IsolatedOutcome outcome, int exitCode = -1, int signal = 0)
@@ -273,52 +263,51 @@ void Tell(IsolatedDecodeReport* report, IsolatedOutcome outcome, int exitCode = 
     report->signal = signal;
 }
 
-int64_t BudgetLeft()
-{
-    const DecodeBudget* budget = DecodeBudget::Current();
-    return budget ? budget->Left() : kDefaultDecodeWork;
-}
-
 // Charges what the helper reports to the budgets open here, as its own charges would have been: a
 // budget it found spent leaves the caller's spent too. False when a budget here is spent.
 bool ChargeHelperWork(const Answer& answer)
 {
     const bool within = ChargeDecodeWork(std::max<int64_t>(answer.work, 0));
     if (answer.spent) {
-        (void)ChargeDecodeWork(BudgetLeft() + 1);
+        (void)ChargeDecodeWork(DecodeBudget::LeastLeft() + 1);
         return false;
     }
     return within;
 }
 
-int64_t ParseNumber(const char* text)
+// The rows the answer's pixels go to: the caller's destination, or the image's own pixels.
+uint8_t* RowsFor(CodecImage& out, int32_t w, int32_t h, PixelFormat format, int64_t bytes)
 {
-    if (!text || !*text) return -1;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < 0) return -1;
-    return int64_t(v);
-}
-
-bool Limit(int resource, int64_t soft, int64_t hard)
-{
-    const rlimit limit{rlim_t(soft), rlim_t(hard)};
-    return ::setrlimit(resource, &limit) == 0;
+    if (out.destination) {
+        out.external = out.destination(w, h, format);
+        return out.external;
+    }
+    try {
+        out.pixels.resize(size_t(bytes));
+        return out.pixels.data();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace
 
 IsolatedDecoder::IsolatedDecoder(std::string helperPath) : helperPath_(std::move(helperPath)) {}
 
+std::string IsolatedDecoder::HelperBesideProgram()
+{
+    const std::string folder = RunningProgramFolder();
+    return folder.empty() ? std::string() : folder + kHelperName;
+}
+
 IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t inputBytes, int64_t width, int64_t height)
 {
-    const int64_t pixels = std::clamp<int64_t>(width, 0, kCodecMaxPixels) * std::clamp<int64_t>(height, 0, kCodecMaxPixels);
-    const int64_t picture = std::min(pixels, kCodecMaxPixels) * 4;
+    const int64_t pixels = std::min(std::clamp<int64_t>(width, 0, kCodecMaxPixels) *
+                                        std::clamp<int64_t>(height, 0, kCodecMaxPixels),
+                                    kCodecMaxPixels);
     IsolatedDecodeLimits limits;
-    limits.memoryBytes = kWorkingBytes + std::clamp<int64_t>(inputBytes, 0, kMostInputBytes) + picture + kAnswerHeaderBytes;
-    // A sound picture decodes at well over 16 megapixels a second; two seconds cover the start.
-    limits.cpuSeconds = int32_t((2 + std::min(pixels, kCodecMaxPixels) / (int64_t(16) << 20)) * kSlowdown);
+    limits.memoryBytes = kWorkingBytes + std::clamp<int64_t>(inputBytes, 0, kMostInputBytes) + pixels * 4 + kAnswerHeaderBytes;
+    limits.cpuSeconds = int32_t((kCpuSecondsAtLeast + pixels / kCpuPixelsPerSecond) * kSlowdown);
     // The machine may be busy with other work: twice the CPU time, and a little.
     limits.deadlineMs = (limits.cpuSeconds * 2 + 2) * 1000;
     return limits;
@@ -348,28 +337,44 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
     int32_t w = 0, h = 0;
     if (int32_t rc = ImageCodecs::Real().ReadSize(stream, &w, &h)) return rc;
     if (int64_t(w) * h > kCodecMaxPixels) return kCodecTooLarge;
+    // A helper is never looked for in the current folder nor along the search path.
+    if (helperPath_.empty() || helperPath_[0] != '/') {
+        Tell(report, IsolatedOutcome::kCannotStart);
+        return kCodecReadWriteFailed;
+    }
 
     Descriptor input;
-    if (int32_t rc = CopyToMemfd(stream, input)) return rc;
+    int64_t offset = 0;
+    if (int32_t rc = HandOver(stream, input, &offset)) return rc;
     Descriptor answer(static_cast<int>(::memfd_create("tintora-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
     if (answer.fd < 0) return kCodecNoMemory;
 
-    const std::vector<std::string> arguments = {helperPath_, std::to_string(int32_t(want)),
-                                                std::to_string(BudgetLeft()), std::to_string(limits.memoryBytes),
-                                                std::to_string(limits.cpuSeconds)};
+    const std::vector<std::string> arguments = {
+        helperPath_, std::to_string(int32_t(want)), std::to_string(DecodeBudget::LeastLeft()),
+        std::to_string(limits.memoryBytes), std::to_string(limits.cpuSeconds), std::to_string(::getpid()),
+        std::to_string(offset)};
     pid_t pid = 0;
     if (Spawn(helperPath_, arguments, HelperEnvironment(limits), input.fd, answer.fd, &pid) != 0) {
         Tell(report, IsolatedOutcome::kCannotStart);
         return kCodecReadWriteFailed;
     }
     int status = 0;
-    const bool expired = AwaitHelper(pid, limits.deadlineMs, &status);
-    if (expired) {
+    rusage usage{};
+    const Ending ending = AwaitHelper(pid, limits.deadlineMs, &status, &usage);
+    if (report)
+        report->cpuMicroseconds = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 +
+                                  usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    if (ending == Ending::kLost) {
+        Tell(report, IsolatedOutcome::kLost);
+        return kCodecBadData;
+    }
+    if (ending == Ending::kExpired) {
         Tell(report, IsolatedOutcome::kDeadline, -1, SIGKILL);
         return kCodecBadData;
     }
     if (WIFSIGNALED(status)) {
         Tell(report, IsolatedOutcome::kStopped, -1, WTERMSIG(status));
+        if (report) report->coreDumped = WCOREDUMP(status);
         return kCodecBadData;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -379,7 +384,8 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
 
     // The helper is gone; the answer is ours alone once it can no longer shrink or grow.
     Tell(report, IsolatedOutcome::kBadAnswer, 0);
-    if (::fcntl(answer.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return kCodecBadData;
+    if (::fcntl(answer.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return kCodecBadData;
     struct stat info{};
     if (::fstat(answer.fd, &info) != 0 || info.st_size < kAnswerHeaderBytes || info.st_size > kMostAnswerBytes)
         return kCodecBadData;
@@ -398,94 +404,23 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
         Tell(report, IsolatedOutcome::kBadAnswer, 0);
         return kCodecBadData;
     }
-    Mapping map;
-    if (!map.Map(answer.fd, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE)) return kCodecNoMemory;
-    uint8_t* rows = nullptr;
-    if (out.destination) {
-        out.external = out.destination(w, h, format);
-        rows = out.external;
-    } else {
-        try {
-            out.pixels.resize(size_t(bytes));
-            rows = out.pixels.data();
-        } catch (const std::bad_alloc&) {
-            rows = nullptr;
-        }
-    }
+    // One copy, straight into the rows the picture keeps.
+    uint8_t* rows = RowsFor(out, w, h, format, bytes);
     if (!rows) {
         Reset(out);
         return kCodecNoMemory;
     }
-    std::memcpy(rows, map.Bytes() + kAnswerHeaderBytes, size_t(bytes));
+    if (!ReadAllAt(answer.fd, rows, bytes, kAnswerHeaderBytes)) {
+        Reset(out);
+        Tell(report, IsolatedOutcome::kBadAnswer, 0);
+        return kCodecBadData;
+    }
     out.width = w;
     out.height = h;
     out.format = format;
     out.dpiX = head.dpiX;
     out.dpiY = head.dpiY;
     return kCodecOk;
-}
-
-int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void()>& afterLimits)
-{
-    if (argc != 5) return 2;
-    const int64_t want = ParseNumber(argv[1]);
-    const int64_t work = ParseNumber(argv[2]);
-    const int64_t memory = ParseNumber(argv[3]);
-    const int64_t cpu = ParseNumber(argv[4]);
-    if (want < 0 || work < 0 || memory <= 0 || cpu <= 0) return 2;
-
-    // Limits first, before a byte of the picture is looked at; without them there is no decode.
-    // The helper also ends with the program that started it.
-    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    bool limited = Limit(RLIMIT_CORE, 0, 0) && Limit(RLIMIT_CPU, cpu, cpu + 1) &&
-                   Limit(RLIMIT_FSIZE, kMostAnswerBytes, kMostAnswerBytes);
-#ifndef TINTORA_WALL_SANITIZED
-    limited = limited && Limit(RLIMIT_AS, memory, memory);
-#endif
-    if (!limited) return 3;
-    if (afterLimits) afterLimits();
-
-    struct stat info{};
-    if (::fstat(kInputDescriptor, &info) != 0) return 4;
-    Mapping input;
-    if (info.st_size > 0 && !input.Map(kInputDescriptor, size_t(info.st_size), PROT_READ, MAP_PRIVATE)) return 5;
-    MemoryCodecStream stream(info.st_size > 0 ? input.Bytes() : nullptr, info.st_size);
-
-    Mapping rows;
-    CodecImage out;
-    out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) -> uint8_t* {
-        const int64_t bytes = kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
-        if (bytes > kMostAnswerBytes || ::ftruncate(kAnswerDescriptor, off_t(bytes)) != 0) return nullptr;
-        if (!rows.Map(kAnswerDescriptor, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE)) return nullptr;
-        return rows.Bytes() + kAnswerHeaderBytes;
-    };
-
-    Answer answer;
-    answer.magic = kAnswerMagic;
-    {
-        DecodeBudget budget(work);
-        const int64_t before = CodecDecodeWork();
-        CodecId format;
-        const ImageCodecInfo* tiff = BuiltinImageCodecs::ByDescription("TIFF");
-        if (tiff && ImageCodecs::Real().Identify(stream, &format) && format == tiff->formatId)
-            answer.result = ImageCodecs::Real().Decode(stream, PixelFormat(want), out);
-        else
-            answer.result = kCodecBadData;
-        answer.work = CodecDecodeWork() - before;
-        answer.spent = budget.Spent() ? 1 : 0;
-    }
-    if (answer.result == kCodecOk) {
-        answer.width = out.width;
-        answer.height = out.height;
-        answer.format = int32_t(out.format);
-        answer.dpiX = out.dpiX;
-        answer.dpiY = out.dpiY;
-        if (!out.external) answer.result = kCodecBadData; // the rows went elsewhere: no answer of pixels
-    }
-    rows.Reset();
-    if (answer.result != kCodecOk && ::ftruncate(kAnswerDescriptor, kAnswerHeaderBytes) != 0) return 6;
-    if (::pwrite(kAnswerDescriptor, &answer, sizeof answer, 0) != ssize_t(sizeof answer)) return 6;
-    return 0;
 }
 
 } // namespace platform

@@ -4,26 +4,24 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTORA_LIMITS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTORA_LIMITS_UNDER_ASAN 1
-#endif
-#endif
+#include <algorithm>
+
+#include "framework/platform/SanitizerBuild.h"
 
 namespace platform {
 
 namespace {
 
-// Lowers a limit to soft and hard (never raising either above what the system holds already).
+// Lowers a limit to soft and hard, never raising either above what the process holds already (a
+// soft limit set lower under an unlimited hard one stays as it is). RLIM_INFINITY is the largest
+// value, so the smaller of two is always the tighter.
 bool Lower(int resource, rlim_t soft, rlim_t hard)
 {
     rlimit now{};
     if (::getrlimit(resource, &now) != 0) return false;
     rlimit next{};
-    next.rlim_max = now.rlim_max == RLIM_INFINITY || hard < now.rlim_max ? hard : now.rlim_max;
-    next.rlim_cur = soft < next.rlim_max ? soft : next.rlim_max;
+    next.rlim_max = std::min(hard, now.rlim_max);
+    next.rlim_cur = std::min({soft, now.rlim_cur, next.rlim_max});
     return ::setrlimit(resource, &next) == 0;
 }
 
@@ -31,7 +29,7 @@ bool Lower(int resource, rlim_t soft, rlim_t hard)
 
 bool AddressSpaceLimitAvailable()
 {
-#ifdef TINTORA_LIMITS_UNDER_ASAN
+#ifdef TINTORA_ADDRESS_SANITIZER
     return false;
 #else
     return true;
@@ -48,6 +46,10 @@ bool HoldProcessToLimits(const ProcessLimits& limits)
         // kills it should the signal be caught.
         (void)std::signal(SIGXCPU, SIG_DFL);
         held = Lower(RLIMIT_CPU, rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1) && held;
+    }
+    if (limits.fileBytes > 0) {
+        (void)std::signal(SIGXFSZ, SIG_DFL);
+        held = Lower(RLIMIT_FSIZE, rlim_t(limits.fileBytes), rlim_t(limits.fileBytes)) && held;
     }
     if (limits.deadlineSeconds > 0) {
         (void)std::signal(SIGALRM, SIG_DFL);

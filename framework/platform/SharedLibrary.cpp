@@ -1,6 +1,7 @@
 #include "framework/platform/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -34,6 +35,15 @@ std::string SharedLibrary::PathOf(const void* address)
     char resolved[PATH_MAX];
     if (!realpath(info.dli_fname, resolved)) return {};
     return resolved;
+}
+
+std::string RunningProgramFolder()
+{
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size() || path[0] != '/') return {};
+    path.resize(size_t(length));
+    return path.substr(0, path.rfind('/') + 1);
 }
 
 } // namespace platform

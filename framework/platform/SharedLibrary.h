@@ -28,4 +28,9 @@ private:
     void* handle_ = nullptr;
 };
 
+// The folder of the running program as the kernel names it (/proc/self/exe), ending in '/'; empty
+// when that cannot be read. Code loaded or started from beside the program is refused then, never
+// looked for in the current folder.
+std::string RunningProgramFolder();
+
 } // namespace platform

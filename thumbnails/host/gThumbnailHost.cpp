@@ -226,6 +226,12 @@ int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::strin
         *error = why + "; " + kUsage;
         return kHostBadArguments;
     }
+    // The libraries come from beside the host, named by a full path: never from the current folder
+    // nor the loader's search path.
+    if (libraryFolder.empty() || libraryFolder.front() != '/') {
+        *error = "the folder of the thumbnail libraries is unknown";
+        return kHostNoLibrary;
+    }
     Library library;
     if (!library.Load(libraryFolder + (request.extractor ? kExtractorLibrary : kProviderLibrary), error))
         return kHostNoLibrary;

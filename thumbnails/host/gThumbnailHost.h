@@ -37,6 +37,7 @@ inline constexpr int32_t kHostDeadlineSeconds = 60;
 inline constexpr const char* kProviderLibrary = "TZ3Thumb64.so";
 inline constexpr const char* kExtractorLibrary = "TZThumb.so";
 
-// Runs the host with args (without the program name), loading libraries from libraryFolder (ending
-// in '/'); *message receives the message of a failure or the notice of a done run.
+// Runs the host with args (without the program name), loading libraries from libraryFolder (an
+// absolute path ending in '/'; any other is refused with kHostNoLibrary); *message receives the
+// message of a failure or the notice of a done run.
 int32_t gRunThumbnailHost(const std::vector<std::string>& args, const std::string& libraryFolder, std::string* message);

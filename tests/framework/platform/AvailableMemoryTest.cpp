@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/platform/AvailableMemory.h"
+#include "framework/platform/SanitizerBuild.h"
 #include "tests/support/AddressSpaceLimit.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(AvailableMemory, TheSystemsFigureAndATestsOwn)
     EXPECT_GT(platform::AvailableMemoryBytes(), 0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef TINTORA_ADDRESS_SANITIZER
 // Under an address-space limit the figure is no more than the room left under it, however much the
 // machine has free. (The sanitizer's shadow memory cannot run under such a limit.)
 int RoomUnderLimit()

@@ -466,17 +466,18 @@ TEST(DecoderWork, AJpegFrameLargerThanItsStripIsRefusedUnwalked)
 
 // libtiff reads and keeps the data of every entry of the first directory, and entries may all name
 // the same bytes: the directory is refused, unread by libtiff, when its entries' data add up to more
-// than the file holds or 16 MB. Sound files hold each entry's data once and open; the size reader
-// agrees with the decoder.
+// than the file holds. Sound files hold each entry's data once and open, however large (an editor
+// keeps its layers in a private tag); the size reader agrees with the decoder.
 TEST(DecoderWork, TheFirstTiffDirectoryHoldsNoMoreDataThanTheFile)
 {
-    // An 8 x 8 grey image, then entries private tags of `bytes` bytes each, all naming the same data.
-    const auto tiff = [](uint32_t entries, uint32_t bytes) {
+    // An 8 x 8 grey image, then entries private tags of `bytes` bytes each, all naming the same data
+    // (of `bytes` bytes unless given).
+    const auto tiff = [](uint32_t entries, uint32_t bytes, uint32_t data = 0) {
         std::vector<TiffEntry> list = {{256, 3, 1, 8}, {257, 3, 1, 8}, {258, 3, 1, 8}, {259, 3, 1, 1},
                                        {262, 3, 1, 1}, {273, 4, 1, kTiffData}, {277, 3, 1, 1},
                                        {278, 3, 1, 8}, {279, 4, 1, 64}};
         for (uint32_t i = 0; i < entries; ++i) list.push_back({uint16_t(40000 + i), 7, bytes, kTiffData});
-        return TiffOf(list, Bytes(std::max<uint32_t>(bytes, 64), 0x40));
+        return TiffOf(list, Bytes(std::max<uint32_t>(data ? data : bytes, 64), 0x40));
     };
     constexpr uint32_t kMost = 16u << 20;
     struct Case {
@@ -489,7 +490,8 @@ TEST(DecoderWork, TheFirstTiffDirectoryHoldsNoMoreDataThanTheFile)
         {"two entries naming the same 64 KB", tiff(2, 65536), 17},
         {"one entry of 64 KB", tiff(1, 65536), 0},
         {"one entry of 16 MB", tiff(1, kMost), 0},
-        {"one entry of 16 MB and a byte", tiff(1, kMost + 1), 17},
+        {"one entry of 17 MB", tiff(1, kMost + (1u << 20)), 0},
+        {"one entry of a megabyte more than the file holds", tiff(1, 1u << 20, 65536), 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

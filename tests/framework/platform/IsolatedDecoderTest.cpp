@@ -1,21 +1,37 @@
-// The TIFF wall: a picture decoded by the helper program equals the in-process decode, carries the
-// read's budget across, and every way a helper can fail (a limit, a crash, the deadline, a cut-short
-// answer, no helper at all) refuses the picture while the program goes on. The misbehaving helpers
-// are a stand-in built from the helper's own code (tests/tools/IsolatedDecoderDouble.cpp).
+// The isolated TIFF decoder: a picture decoded by the helper program equals the in-process decode,
+// carries the read's budget across, reads a file where it lies, and every way a helper can fail (a
+// limit, its sandbox, a crash, the deadline, a cut-short answer, no helper at all) refuses the picture
+// while the program goes on. The misbehaving helpers are a stand-in built from the helper's own code
+// (tests/tools/IsolatedDecoderDouble.cpp).
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include "framework/platform/DecodeBudget.h"
 #include "framework/platform/ImageCodecs.h"
 #include "framework/platform/IsolatedDecoder.h"
-#include "framework/platform/WalledImageCodecs.h"
+#include "framework/platform/IsolatedImageCodecs.h"
+#include "framework/platform/SanitizerBuild.h"
+#include "tests/support/CraftedImages.h"
+#include "tests/support/FileCodecStream.h"
 
 namespace {
 
@@ -56,13 +72,13 @@ struct Result {
     IsolatedDecodeReport report;
 };
 
-Result ThroughWall(const std::string& helper, const Bytes& file, PixelFormat want = PixelFormat::kArgb32,
+Result InHelper(const std::string& helper, const Bytes& file, PixelFormat want = PixelFormat::kArgb32,
                    const IsolatedDecodeLimits* limits = nullptr)
 {
     Result r;
     MemoryCodecStream in(file.data(), int64_t(file.size()));
-    const IsolatedDecoder wall(helper);
-    r.rc = limits ? wall.Decode(in, want, r.image, *limits, &r.report) : wall.Decode(in, want, r.image, &r.report);
+    const IsolatedDecoder isolated(helper);
+    r.rc = limits ? isolated.Decode(in, want, r.image, *limits, &r.report) : isolated.Decode(in, want, r.image, &r.report);
     return r;
 }
 
@@ -74,16 +90,9 @@ Result InProcess(const Bytes& file, PixelFormat want = PixelFormat::kArgb32)
     return r;
 }
 
-// Runs the stand-in in a mode (its environment is the test's).
-class Misbehaving {
-public:
-    explicit Misbehaving(const char* mode) { ::setenv("TINTORA_DOUBLE_MODE", mode, 1); }
-    ~Misbehaving() { ::unsetenv("TINTORA_DOUBLE_MODE"); }
-};
-
 bool Sanitized()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TINTORA_ADDRESS_SANITIZER
     return true;
 #else
     return false;
@@ -100,7 +109,80 @@ IsolatedDecodeLimits Generous()
     return limits;
 }
 
-TEST(IsolatedDecoder, SoundTiffThroughTheWallEqualsTheInProcessDecode)
+// A folder of the test's own, removed at the end.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "tintora-isolated-XXXXXX").string();
+        path = ::mkdtemp(name.data()) ? name : std::string();
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string Write(const char* name, const Bytes& bytes) const
+    {
+        const std::string file = (path / name).string();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+};
+
+// Orphans of the processes this test starts come to the test, which can then see how they ended.
+class Subreaper {
+public:
+    Subreaper() { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { (void)::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// The stand-in's note: its process id and that of the process it started; {0, 0} when none came
+// within a minute.
+std::pair<pid_t, pid_t> ReadNote(const std::string& path)
+{
+    for (int i = 0; i < 600; ++i) {
+        std::ifstream in(path);
+        long helper = 0, started = -1;
+        if (in >> helper >> started) return {pid_t(helper), pid_t(started)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {0, 0};
+}
+
+// The wait status of a child (or orphan come to this test) once it ends; a process still there after
+// a minute is killed and -1 returned.
+int AwaitEnd(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 600; ++i) {
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid) return status;
+        if (got < 0) return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    (void)::kill(pid, SIGKILL);
+    (void)::waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Sets an environment variable for the scope.
+class Setting {
+public:
+    Setting(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
+    ~Setting() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+// Runs the stand-in in a mode (its environment is the test's).
+class Misbehaving : public Setting {
+public:
+    explicit Misbehaving(const char* mode) : Setting("TINTORA_DOUBLE_MODE", mode) {}
+};
+
+TEST(IsolatedDecoder, SoundTiffInTheHelperEqualsTheInProcessDecode)
 {
     struct Case {
         const char* name;
@@ -119,16 +201,16 @@ TEST(IsolatedDecoder, SoundTiffThroughTheWallEqualsTheInProcessDecode)
         const Result local = InProcess(file, c.want);
         ASSERT_EQ(local.rc, platform::kCodecOk);
         const int64_t before = platform::CodecDecodeWork();
-        const Result walled = ThroughWall(TINTORA_ISOLATED_DECODER, file, c.want);
+        const Result isolated = InHelper(TINTORA_ISOLATED_DECODER, file, c.want);
         const int64_t charged = platform::CodecDecodeWork() - before;
-        ASSERT_EQ(walled.rc, platform::kCodecOk);
-        EXPECT_EQ(walled.report.outcome, IsolatedOutcome::kAnswered);
-        EXPECT_EQ(walled.image.width, c.w);
-        EXPECT_EQ(walled.image.height, c.h);
-        EXPECT_EQ(walled.image.format, local.image.format);
-        EXPECT_EQ(walled.image.dpiX, 150);
-        EXPECT_EQ(walled.image.dpiY, 300);
-        EXPECT_EQ(walled.image.pixels, local.image.pixels);
+        ASSERT_EQ(isolated.rc, platform::kCodecOk);
+        EXPECT_EQ(isolated.report.outcome, IsolatedOutcome::kAnswered);
+        EXPECT_EQ(isolated.image.width, c.w);
+        EXPECT_EQ(isolated.image.height, c.h);
+        EXPECT_EQ(isolated.image.format, local.image.format);
+        EXPECT_EQ(isolated.image.dpiX, 150);
+        EXPECT_EQ(isolated.image.dpiY, 300);
+        EXPECT_EQ(isolated.image.pixels, local.image.pixels);
         // The helper's work is charged here, as much as the same decode charges in-process.
         const int64_t again = platform::CodecDecodeWork();
         ASSERT_EQ(InProcess(file, c.want).rc, platform::kCodecOk);
@@ -159,7 +241,7 @@ TEST(IsolatedDecoder, TheReadsBudgetGoesWithTheDecode)
     {
         // Too little for the picture: the helper stops, and the read's budget is spent here too.
         platform::DecodeBudget budget(100);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
         EXPECT_EQ(r.rc, platform::kCodecBadData);
         EXPECT_EQ(r.report.outcome, IsolatedOutcome::kAnswered);
         EXPECT_TRUE(budget.Spent());
@@ -167,7 +249,7 @@ TEST(IsolatedDecoder, TheReadsBudgetGoesWithTheDecode)
     {
         // Enough: what is left shrinks by what the helper did.
         platform::DecodeBudget budget(int64_t(1) << 30);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER, file);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
         EXPECT_EQ(r.rc, platform::kCodecOk);
         EXPECT_FALSE(budget.Spent());
         EXPECT_LT(budget.Left(), int64_t(1) << 30);
@@ -178,7 +260,7 @@ TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
 {
     Bytes cut = Tiff(30, 30);
     cut.resize(8); // the header alone: no directory
-    const Result r = ThroughWall("/nonexistent/helper", cut);
+    const Result r = InHelper("/nonexistent/helper", cut);
     EXPECT_EQ(r.rc, platform::kCodecBadData);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kNotDecoded);
 }
@@ -203,19 +285,28 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
         {"crash", Generous(), IsolatedOutcome::kStopped, SIGILL},
         {"hang", deadline, IsolatedOutcome::kDeadline, SIGKILL},
         {"shrink", Generous(), IsolatedOutcome::kBadAnswer, 0},
+        // Its file-size limit ends a helper that makes an answer larger than any picture's.
+        {"grow", Generous(), IsolatedOutcome::kStopped, SIGXFSZ},
+        // Its sandbox ends a helper that opens a file or starts a process.
+        {"open", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"start", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"exec", Generous(), IsolatedOutcome::kStopped, SIGSYS},
     };
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/tintora-double-was-here", ignored);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const Misbehaving mode(c.mode);
-        const Result r = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &c.limits);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &c.limits);
         EXPECT_EQ(r.rc, platform::kCodecBadData);
         EXPECT_EQ(r.report.outcome, c.outcome);
         EXPECT_EQ(r.report.signal, c.signal);
         EXPECT_TRUE(r.image.pixels.empty());
         EXPECT_EQ(r.image.width, 0);
     }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/tintora-double-was-here"));
     // The stand-in answers soundly when it is not asked to misbehave.
-    const Result sound = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &cpu);
+    const Result sound = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &cpu);
     EXPECT_EQ(sound.rc, platform::kCodecOk);
     EXPECT_EQ(sound.image.pixels, InProcess(file).image.pixels);
 }
@@ -230,7 +321,7 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     const Misbehaving mode("allocate");
     IsolatedDecodeLimits tight = Generous();
     tight.memoryBytes = int64_t(128) << 20;
-    const Result refused = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
+    const Result refused = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
     EXPECT_EQ(refused.rc, platform::kCodecBadData);
     if (Sanitized()) {
         EXPECT_TRUE(refused.report.outcome == IsolatedOutcome::kFailed ||
@@ -242,21 +333,21 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     if (Sanitized()) return;
     IsolatedDecodeLimits roomy = Generous();
     roomy.memoryBytes = int64_t(1) << 30;
-    const Result answered = ThroughWall(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
+    const Result answered = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
     EXPECT_EQ(answered.rc, platform::kCodecOk);
 }
 
 TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
 {
     const Bytes file = Tiff(8, 8);
-    const Result r = ThroughWall("/nonexistent/tintora-isolated-decoder", file);
+    const Result r = InHelper("/nonexistent/tintora-isolated-decoder", file);
     EXPECT_EQ(r.rc, platform::kCodecReadWriteFailed);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kCannotStart);
     EXPECT_TRUE(r.image.pixels.empty());
 
     // The program's codecs say so each time, and never decode the TIFF in-process instead.
     int told = 0;
-    platform::WalledImageCodecs codecs("/nonexistent/tintora-isolated-decoder", [&told] { ++told; });
+    platform::IsolatedImageCodecs codecs("/nonexistent/tintora-isolated-decoder", [&told] { ++told; });
     MemoryCodecStream in(file.data(), int64_t(file.size()));
     CodecImage out;
     EXPECT_EQ(codecs.Decode(in, PixelFormat::kArgb32, out), platform::kCodecReadWriteFailed);
@@ -264,14 +355,14 @@ TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
     EXPECT_TRUE(out.pixels.empty());
 }
 
-TEST(IsolatedDecoder, TheProgramsCodecsWallInTiffAlone)
+TEST(IsolatedDecoder, TheProgramsCodecsIsolateTiffAlone)
 {
     // Through the real helper a TIFF decodes; other formats decode here as before, even with no helper.
     const Bytes file = Tiff(12, 7);
-    platform::WalledImageCodecs walled(TINTORA_ISOLATED_DECODER, {});
+    platform::IsolatedImageCodecs isolated(TINTORA_ISOLATED_DECODER, {});
     MemoryCodecStream in(file.data(), int64_t(file.size()));
     CodecImage out;
-    ASSERT_EQ(walled.Decode(in, PixelFormat::kArgb32, out), platform::kCodecOk);
+    ASSERT_EQ(isolated.Decode(in, PixelFormat::kArgb32, out), platform::kCodecOk);
     EXPECT_EQ(out.pixels, InProcess(file).image.pixels);
 
     platform::PixelView view;
@@ -284,7 +375,7 @@ TEST(IsolatedDecoder, TheProgramsCodecsWallInTiffAlone)
     ASSERT_EQ(ImageCodecs::Real().Encode(png, platform::BuiltinImageCodecs::ByDescription("PNG")->clsid, view, {}),
               platform::kCodecOk);
     int told = 0;
-    platform::WalledImageCodecs noHelper("/nonexistent/helper", [&told] { ++told; });
+    platform::IsolatedImageCodecs noHelper("/nonexistent/helper", [&told] { ++told; });
     MemoryCodecStream pngIn(png.bytes.data(), int64_t(png.bytes.size()));
     EXPECT_EQ(noHelper.Decode(pngIn, PixelFormat::kArgb32, out), platform::kCodecOk);
     EXPECT_EQ(out.width, 5);
@@ -304,6 +395,340 @@ TEST(IsolatedDecoder, LimitsGrowWithThePicture)
     const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(1000, INT32_MAX, INT32_MAX);
     EXPECT_GT(huge.memoryBytes, large.memoryBytes);
     EXPECT_LE(huge.memoryBytes, (int64_t(1) << 27) * 4 + (int64_t(1) << 30));
+}
+
+// A hung helper is killed at its deadline, not some multiple of it later: the decode is over within a
+// bound far above the deadline (for a loaded machine) and far below a deadline kept a hundred times late.
+TEST(IsolatedDecoder, AHungHelperIsKilledAtItsDeadline)
+{
+    const Bytes file = Tiff(20, 20);
+    const Misbehaving mode("hang");
+    IsolatedDecodeLimits limits = Generous();
+    limits.deadlineMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
+    EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+// A helper whose program dies (killed, so that nothing of the program's own ends it) dies with it.
+TEST(IsolatedDecoder, AHelperEndsWithTheProgramThatStartedIt)
+{
+    const Bytes file = Tiff(20, 20);
+    const TempFolder folder;
+    const std::string note = (folder.path / "note").string();
+    const Subreaper subreaper;
+    const Misbehaving mode("hang");
+    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        const IsolatedDecodeLimits limits = Generous(); // its deadline is two minutes away
+        (void)InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    const pid_t helper = ReadNote(note).first;
+    (void)::kill(program, SIGKILL);
+    (void)AwaitEnd(program);
+    ASSERT_GT(helper, 0);
+    const int status = AwaitEnd(helper);
+    EXPECT_TRUE(status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// A process the helper starts (before its sandbox, the only place it could) and that stays in its
+// group ends with the decode, though the helper answered soundly.
+TEST(IsolatedDecoder, WhatAHelperStartsEndsWithTheDecode)
+{
+    const Bytes file = Tiff(20, 20);
+    const TempFolder folder;
+    const std::string note = (folder.path / "note").string();
+    const Subreaper subreaper;
+    const Misbehaving mode("grandchild");
+    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const IsolatedDecodeLimits limits = Generous();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    EXPECT_EQ(r.rc, platform::kCodecOk);
+    const pid_t started = ReadNote(note).second;
+    ASSERT_GT(started, 0);
+    const int status = AwaitEnd(started);
+    EXPECT_TRUE(status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// Once the program has the answer, nobody can cut it short any more: a process that left the
+// helper's group (which the real helper's sandbox forbids starting) still holds the answer, and its
+// try to shrink it is refused.
+TEST(IsolatedDecoder, TheAnswerIsSealedOnceTheHelperIsGone)
+{
+    const Bytes file = Tiff(20, 20);
+    const TempFolder folder;
+    const std::string note = (folder.path / "note").string();
+    const Subreaper subreaper;
+    const Misbehaving mode("escape");
+    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const IsolatedDecodeLimits limits = Generous();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    EXPECT_EQ(r.rc, platform::kCodecOk);
+    const pid_t escaped = ReadNote(note).second;
+    ASSERT_GT(escaped, 0);
+    (void)::kill(escaped, SIGUSR1);
+    const int status = AwaitEnd(escaped);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the answer could be shrunk: " << status;
+}
+
+// A crashing helper leaves no core file, even where the program may leave one. (Sanitizer builds
+// turn core files off themselves.)
+TEST(IsolatedDecoder, ACrashedHelperLeavesNoCoreFile)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &before), 0);
+    if (before.rlim_max == 0) GTEST_SKIP() << "this system allows no core file anyway";
+    const rlimit allowed{before.rlim_max, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &allowed), 0);
+    const TempFolder folder; // where a core file would land
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const Bytes file = Tiff(20, 20);
+    const Misbehaving mode("crash");
+    const IsolatedDecodeLimits limits = Generous();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    std::filesystem::current_path(here);
+    (void)::setrlimit(RLIMIT_CORE, &before);
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStopped);
+    EXPECT_EQ(r.report.signal, SIGILL);
+    EXPECT_FALSE(r.report.coreDumped);
+}
+
+// A helper whose program ended before it could arrange to die with it (its parent is then another
+// process than the one named) ends at once, without a decode; named by its own parent, it answers.
+TEST(IsolatedDecoder, AHelperOutlivingItsProgramEndsAtOnce)
+{
+    const TempFolder folder;
+    const std::string picture = folder.Write("in.tif", Tiff(8, 8));
+    const auto run = [&](pid_t parent, int64_t* answered) {
+        const std::string answerPath = (folder.path / "answer").string();
+        const int input = ::open(picture.c_str(), O_RDONLY | O_CLOEXEC);
+        const int answer = ::open(answerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input, 3);
+        posix_spawn_file_actions_adddup2(&actions, answer, 4);
+        const std::vector<std::string> args = {TINTORA_ISOLATED_DECODER, "0", "100000000", "2147483648", "60",
+                                               std::to_string(parent), "0"};
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = -1;
+        // A sanitizer's leak scan at the end would need calls the sandbox refuses (the program's road
+        // turns it off too).
+        char noLeakScan[] = "ASAN_OPTIONS=detect_leaks=0";
+        char* env[] = {noLeakScan, nullptr};
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0) status = AwaitEnd(pid);
+        posix_spawn_file_actions_destroy(&actions);
+        *answered = int64_t(::lseek(answer, 0, SEEK_END));
+        ::close(input);
+        ::close(answer);
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int64_t answered = 0;
+    EXPECT_NE(run(::getppid(), &answered), 0);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(run(::getpid(), &answered), 0);
+    EXPECT_GT(answered, IsolatedDecoder::kAnswerHeaderBytes);
+}
+
+// A helper holds its five descriptors and no other, even one the program left open to children.
+TEST(IsolatedDecoder, AHelperHoldsItsFiveDescriptorsAlone)
+{
+    int inherited[2] = {-1, -1};
+    ASSERT_EQ(::pipe(inherited), 0); // without close-on-exec
+    const Bytes file = Tiff(20, 20);
+    const Misbehaving mode("descriptors");
+    const IsolatedDecodeLimits limits = Generous();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    ::close(inherited[0]);
+    ::close(inherited[1]);
+    EXPECT_EQ(r.rc, platform::kCodecOk) << "exit code " << r.report.exitCode;
+}
+
+// A helper reaped elsewhere (children's ends ignored, so the system reaps them) ended in a way
+// nobody can tell: the picture is refused, never taken for a helper that exited 0.
+TEST(IsolatedDecoder, AHelperWhoseEndIsUnknownIsNoSuccess)
+{
+    struct sigaction ignore{}, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, Tiff(16, 16));
+    (void)::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(r.rc, platform::kCodecBadData);
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kLost);
+    EXPECT_TRUE(r.image.pixels.empty());
+}
+
+// The helper may spend no more than the tightest of the budgets open here, wherever that one is in
+// the chain: it stops where the outer budget runs out instead of decoding the picture whole.
+TEST(IsolatedDecoder, TheHelperGetsTheLeastLeftOfEveryOpenBudget)
+{
+    const Bytes file = Tiff(64, 64);
+    const int64_t before = platform::CodecDecodeWork();
+    ASSERT_EQ(InProcess(file).rc, platform::kCodecOk);
+    const int64_t whole = platform::CodecDecodeWork() - before;
+    const platform::DecodeBudget outer(100);
+    const platform::DecodeBudget inner(int64_t(1) << 30);
+    const int64_t asked = platform::DecodeWorkAsked();
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
+    EXPECT_EQ(r.rc, platform::kCodecBadData);
+    EXPECT_TRUE(outer.Spent());
+    EXPECT_LT(platform::DecodeWorkAsked() - asked, whole / 2);
+}
+
+// The helper is started by its full path only: a bare name is not looked for in the current folder,
+// even where the helper stands there.
+TEST(IsolatedDecoder, AHelperIsNeverLookedForInTheCurrentFolder)
+{
+    const std::filesystem::path helper(TINTORA_ISOLATED_DECODER);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(helper.parent_path());
+    const Result bare = InHelper(helper.filename().string(), Tiff(8, 8));
+    const Result dotted = InHelper("./" + helper.filename().string(), Tiff(8, 8));
+    std::filesystem::current_path(here);
+    EXPECT_EQ(bare.report.outcome, IsolatedOutcome::kCannotStart);
+    EXPECT_EQ(dotted.report.outcome, IsolatedOutcome::kCannotStart);
+    EXPECT_EQ(bare.rc, platform::kCodecReadWriteFailed);
+    EXPECT_EQ(IsolatedDecoder::HelperBesideProgram(),
+              (std::filesystem::read_symlink("/proc/self/exe").parent_path() / IsolatedDecoder::kHelperName).string());
+}
+
+// A small picture in a large file costs what the picture costs: the helper reads the file where it
+// lies (here a gigabyte with nothing in it between the directory and the pixels, the picture 1000
+// bytes into the file), and only the header is read through the program's stream.
+TEST(IsolatedDecoder, APictureInAFileIsReadWhereItLies)
+{
+    constexpr uint32_t kFar = uint32_t(1) << 30;
+    const Bytes picture = testsupport::TiffOf({{256, 3, 1, 64}, {257, 3, 1, 64}, {258, 3, 1, 8}, {259, 3, 1, 1},
+                                               {262, 3, 1, 1}, {273, 4, 1, kFar}, {277, 3, 1, 1}, {278, 3, 1, 64},
+                                               {279, 4, 1, 4096}},
+                                              {});
+    Bytes strip(4096);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = uint8_t(i * 5 + i / 64);
+    const TempFolder folder;
+    Bytes head(1000, 0x55);
+    head.insert(head.end(), picture.begin(), picture.end());
+    const std::string path = folder.Write("far.tif", head);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(1000) + kFar);
+        out.write(reinterpret_cast<const char*>(strip.data()), std::streamsize(strip.size()));
+    }
+    testsupport::FileCodecStream local(path, 1000);
+    CodecImage expected;
+    ASSERT_EQ(ImageCodecs::Real().Decode(local, PixelFormat::kArgb32, expected), platform::kCodecOk);
+
+    testsupport::FileCodecStream in(path, 1000);
+    CodecImage out;
+    IsolatedDecodeReport report;
+    ASSERT_EQ(IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report), platform::kCodecOk);
+    EXPECT_EQ(out.width, 64);
+    EXPECT_EQ(out.pixels, expected.pixels);
+    EXPECT_LT(in.read, 64 << 10);
+}
+
+// An editor keeps a painting's layers in a private tag of the directory, larger than any fixed bound
+// would take: a 64 x 64 picture with 17 MB of them opens through the helper under its own limits.
+TEST(IsolatedDecoder, ALayeredTiffWithALargePrivateTagOpens)
+{
+    constexpr uint32_t kLayers = 17u << 20;
+    Bytes data(kLayers, 0x40);
+    for (size_t i = 0; i < 4096; ++i) data[i] = uint8_t(i * 3);
+    const Bytes file = testsupport::TiffOf({{256, 3, 1, 64}, {257, 3, 1, 64}, {258, 3, 1, 8}, {259, 3, 1, 1},
+                                            {262, 3, 1, 1}, {273, 4, 1, testsupport::kTiffData}, {277, 3, 1, 1},
+                                            {278, 3, 1, 64}, {279, 4, 1, 4096}, {37724, 7, kLayers, testsupport::kTiffData}},
+                                           data);
+    const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
+    ASSERT_EQ(r.rc, platform::kCodecOk);
+    EXPECT_EQ(r.image.width, 64);
+    EXPECT_EQ(r.image.pixels, InProcess(file).image.pixels);
+}
+
+// The largest sound pictures of the kinds painters bring (64 megapixels: LZW strips, LZW with the
+// horizontal predictor, JPEG tiles) open through the helper under the limits made for them, read from
+// a file as the program reads them. The CPU time each took is printed beside its limit.
+TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
+{
+    constexpr uint32_t kSide = 8192;
+    const auto sample = [](uint32_t x, uint32_t y, int c) {
+        const uint32_t noise = (x * 2654435761u ^ y * 40503u) >> 29;
+        return uint8_t(((c == 0 ? x : c == 1 ? y : (x + y) / 2) * 255 / kSide + noise) & 0xFF);
+    };
+    struct Kind {
+        const char* name;
+        uint16_t compression;
+        uint16_t predictor;
+        bool tiled;
+    };
+    const Kind kinds[] = {
+        {"LZW strips", COMPRESSION_LZW, PREDICTOR_NONE, false},
+        {"LZW strips with the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, false},
+        {"JPEG tiles", COMPRESSION_JPEG, PREDICTOR_NONE, true},
+    };
+    const TempFolder folder;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = (folder.path / "large.tif").string();
+        {
+            TIFF* t = TIFFOpen(path.c_str(), "w");
+            ASSERT_NE(t, nullptr);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kSide);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kSide);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, k.compression);
+            if (k.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, k.predictor);
+            const uint32_t band = k.tiled ? 256 : 64;
+            if (k.tiled) {
+                TIFFSetField(t, TIFFTAG_TILEWIDTH, band);
+                TIFFSetField(t, TIFFTAG_TILELENGTH, band);
+                TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
+            } else {
+                TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, band);
+            }
+            Bytes block(size_t(k.tiled ? band : kSide) * band * 3);
+            for (uint32_t y0 = 0; y0 < kSide; y0 += band)
+                for (uint32_t x0 = 0; x0 < kSide; x0 += k.tiled ? band : kSide) {
+                    const uint32_t w = k.tiled ? band : kSide;
+                    for (uint32_t y = 0; y < band; ++y)
+                        for (uint32_t x = 0; x < w; ++x)
+                            for (int c = 0; c < 3; ++c) block[(size_t(y) * w + x) * 3 + c] = sample(x0 + x, y0 + y, c);
+                    const tmsize_t wrote = k.tiled ? TIFFWriteEncodedTile(t, TIFFComputeTile(t, x0, y0, 0, 0), block.data(), tmsize_t(block.size()))
+                                                   : TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y0, 0), block.data(), tmsize_t(block.size()));
+                    ASSERT_GT(wrote, 0);
+                }
+            TIFFClose(t);
+        }
+        testsupport::FileCodecStream in(path, 0);
+        CodecImage out;
+        IsolatedDecodeReport report;
+        const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
+        ASSERT_EQ(rc, platform::kCodecOk) << "outcome " << int(report.outcome) << " signal " << report.signal;
+        ASSERT_EQ(out.width, int32_t(kSide));
+        ASSERT_EQ(out.height, int32_t(kSide));
+        if (k.compression == COMPRESSION_LZW)
+            for (uint32_t y : {0u, 4097u, kSide - 1})
+                for (uint32_t x : {0u, 3001u, kSide - 1}) {
+                    const uint8_t* p = out.pixels.data() + (size_t(y) * kSide + x) * 4;
+                    EXPECT_EQ(p[2], sample(x, y, 0));
+                    EXPECT_EQ(p[1], sample(x, y, 1));
+                    EXPECT_EQ(p[0], sample(x, y, 2));
+                }
+        const platform::IsolatedDecodeLimits limits = IsolatedDecoder::LimitsFor(in.Length(), kSide, kSide);
+        std::printf("%s: %.2f s of CPU under a limit of %d s\n", k.name, double(report.cpuMicroseconds) / 1e6,
+                    limits.cpuSeconds);
+        // A wide margin: a machine several times slower, or busier, still opens them.
+        EXPECT_LE(report.cpuMicroseconds * 4, int64_t(limits.cpuSeconds) * 1000000);
+    }
 }
 
 } // namespace

@@ -95,4 +95,24 @@ TEST(ProcessLimits, ProcessorTimeAndTheDeadlineEndTheProcessWithoutACoreDump)
     EXPECT_EQ(ExitCode(status), kHeld);
 }
 
+// A limit the process already holds lower stays lower: a soft limit set under an unlimited hard one
+// is not raised to the one asked for, while the hard one comes down to it.
+TEST(ProcessLimits, ALowerSoftLimitIsKept)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit lower{rlimit{5, RLIM_INFINITY}};
+        if (::setrlimit(RLIMIT_CPU, &lower) != 0 || ::setrlimit(RLIMIT_FSIZE, &lower) != 0) ::_exit(kNotSet);
+        if (!platform::HoldProcessToLimits({0, 100, 0, 1000})) ::_exit(kNotSet);
+        rlimit cpu{}, file{};
+        if (::getrlimit(RLIMIT_CPU, &cpu) != 0 || ::getrlimit(RLIMIT_FSIZE, &file) != 0) ::_exit(kNotSet);
+        ::_exit(cpu.rlim_cur == 5 && cpu.rlim_max == 101 && file.rlim_cur == 5 && file.rlim_max == 1000 ? kHeld
+                                                                                                          : kNotHeld);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_EQ(ExitCode(status), kHeld);
+}
+
 } // namespace

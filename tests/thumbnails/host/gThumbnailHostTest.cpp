@@ -255,6 +255,24 @@ TEST(gThumbnailHostTest, TheProviderByDefaultAndTheExtractorOnRequest)
     EXPECT_EQ(SizeOf(output), std::make_pair(512, 288));
 }
 
+// The libraries are loaded from the host's own folder by its full path: with that folder unknown
+// (empty) or relative, none is taken from the current folder, even where they stand there.
+TEST(gThumbnailHostTest, TheLibrariesAreNeverTakenFromTheCurrentFolder)
+{
+    const fs::path folder = testsupport::FreshFolder("host-here");
+    const std::string input = (folder / "in.tzp").string(), output = (folder / "out.png").string();
+    testsupport::WriteFileBytes(input, testsupport::PaintingWith(testsupport::PngOfPattern(20, 15)));
+    const fs::path here = fs::current_path();
+    fs::current_path(kLibraries);
+    std::string unknown, relative;
+    const int32_t fromNowhere = gRunThumbnailHost({input, output}, "", &unknown);
+    const int32_t fromHere = gRunThumbnailHost({input, output}, "./", &relative);
+    fs::current_path(here);
+    EXPECT_EQ(fromNowhere, kHostNoLibrary) << unknown;
+    EXPECT_EQ(fromHere, kHostNoLibrary) << relative;
+    EXPECT_FALSE(fs::exists(output));
+}
+
 TEST(gThumbnailHostTest, APipeNamedLikeAPaintingIsRefusedAtOnce)
 {
     const fs::path folder = testsupport::FreshFolder("host-pipe");

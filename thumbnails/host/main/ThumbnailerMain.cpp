@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/platform/ProcessLimits.h"
-#include "framework/platform/Shell.h"
+#include "framework/platform/SharedLibrary.h"
 #include "thumbnails/host/gThumbnailHost.h"
 
 int main(int argc, char** argv)
@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     (void)platform::HoldProcessToLimits({kHostAddressSpaceBytes, kHostCpuSeconds, kHostDeadlineSeconds});
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string message;
-    const int32_t code = gRunThumbnailHost(args, platform::Shell::Get().ExecutableFolder(), &message);
+    // The libraries beside the host as the kernel names it; none when that cannot be read.
+    const int32_t code = gRunThumbnailHost(args, platform::RunningProgramFolder(), &message);
     if (!message.empty()) std::fprintf(stderr, "tintora-thumbnailer: %s\n", message.c_str());
     return code;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's image codecs: the built-in ones, with every TIFF decoded behind the wall of
+// The program's image codecs: the built-in ones, with every TIFF decoded in the isolated helper of
 // IsolatedDecoder. The program installs them at start; tests and fuzz targets keep the built-in
 // codecs (ImageCodecs::Real), which decode in-process.
 #include <functional>
@@ -10,17 +10,17 @@
 
 namespace platform {
 
-class WalledImageCodecs : public BuiltinImageCodecs {
+class IsolatedImageCodecs : public BuiltinImageCodecs {
 public:
     // helperPath: the helper program; cannotStart is called (on the decoding thread) each time it
     // could not be started, so that the program can say so: the picture is then refused, never
     // decoded in-process.
-    WalledImageCodecs(std::string helperPath, std::function<void()> cannotStart);
+    IsolatedImageCodecs(std::string helperPath, std::function<void()> cannotStart);
 
     [[nodiscard]] int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out) override;
 
 private:
-    IsolatedDecoder wall_;
+    IsolatedDecoder helper_;
     std::function<void()> cannotStart_;
 };
 

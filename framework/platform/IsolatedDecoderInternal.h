@@ -1,0 +1,33 @@
+#pragma once
+// What the program and its TIFF helper share (IsolatedDecoder.h): the descriptors, the arguments and
+// the answer's header.
+#include <cstdint>
+
+#include "framework/platform/ImageCodecs.h"
+#include "framework/platform/IsolatedDecoder.h"
+
+namespace platform::isolated {
+
+constexpr int kInputDescriptor = 3;
+constexpr int kAnswerDescriptor = 4;
+// The helper's arguments after its name: the pixel format wanted, the work its budget holds, its
+// address space, its CPU seconds, the program's process id and the picture's offset in descriptor 3.
+constexpr int kArgumentCount = 7;
+// The largest answer a helper may write: the largest picture the decoders make. Its file-size limit.
+constexpr int64_t kMostAnswerBytes = IsolatedDecoder::kAnswerHeaderBytes + kCodecMaxPixels * 4;
+
+struct Answer {
+    uint32_t magic = 0;
+    int32_t result = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t dpiX = 0;
+    int32_t dpiY = 0;
+    int32_t spent = 0;
+    int64_t work = 0;
+    uint8_t reserved[24] = {};
+};
+static_assert(sizeof(Answer) == IsolatedDecoder::kAnswerHeaderBytes, "the answer header is 64 bytes");
+
+} // namespace platform::isolated
