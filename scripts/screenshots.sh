@@ -62,6 +62,16 @@ shoot() {
     sleep 0.2
   done
   [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out-$code.log"; exit 1; }
+  # The splash screen is gone before the first picture (on a busy machine it stays a while).
+  for _ in $(seq 1 300); do
+    small=""
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      [ "$id" != "$window" ] && [ "$WIDTH" -ge 200 ] && [ "$WIDTH" -lt 1000 ] && small="$id"
+    done
+    [ -z "$small" ] && break
+    sleep 0.2
+  done
   # The pointer rests where it highlights nothing.
   xdotool mousemove 700 500
   settle
