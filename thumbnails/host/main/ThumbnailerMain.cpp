@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform/ProcessLimits.h"
 #include "framework/platform/Shell.h"
 #include "thumbnails/host/gThumbnailHost.h"
+#include "thumbnails/host/gThumbnailHostLimits.h"
 
 int main(int argc, char** argv)
 {
     // Before anything of the file is read. A limit that cannot be set is no reason to refuse the
     // thumbnail: the decode budgets still bound the work.
-    (void)platform::HoldProcessToLimits({kHostAddressSpaceBytes, kHostCpuSeconds, kHostDeadlineSeconds});
+    (void)gHoldThumbnailHostToLimits();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string message;
     const int32_t code = gRunThumbnailHost(args, platform::Shell::Get().ExecutableFolder(), &message);
