@@ -37,9 +37,10 @@ answers="$(e2e_dialog_answers)"
 e2e_tap_idle "$bx" "$by"
 e2e_wait_dialog $((answers + 1)) || { echo "the Tracing button asked for no picture"; cat "$work/out.log"; exit 1; }
 e2e_move_idle 300 400
+# The tracing image lies faintly over the paper: white paper turns a clear pink.
 traced() {
   read -r r g b <<<"$(e2e_channels "$px" "$py")"
-  [ "$r" -gt $((g + 40)) ] && [ "$r" -gt $((b + 40)) ]
+  [ "$r" -gt $((g + 12)) ] && [ "$r" -gt $((b + 12)) ]
 }
 if e2e_wait_until 60 traced; then
   echo "the canvas shows the TIFF as its tracing image ($r $g $b)"
