@@ -186,8 +186,10 @@ int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t 
                            gMessageValue(&value));
     }
     case kChunkTracingImage: {
-        const int32_t rc = gSendTracingImage(backbone, stream);
-        return rc == kMessageNotMine ? kResultSuccess : rc;
+        PaintingReadState alone;
+        const int32_t rc = gReadTracingChunk(backbone, stream, state ? *state : alone);
+        // A refused image leaves the rest to open, told at the end.
+        return rc == kResultOutOfRange || rc == kMessageNotMine ? kResultSuccess : rc;
     }
     default:
         return kResultSuccess;
@@ -211,14 +213,8 @@ int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request
     {
         gCProgress progress(100, gDocumentText(kTextMakingPainting, u""), 0);
         result = gReadChunks(*file, [&](gCChunk& chunk) -> int32_t {
-            int32_t rc = kResultSuccess;
-            if (chunk.type == kChunkTracingImage) {
-                rc = gReadTracingChunk(backbone, &chunk.Payload(), state);
-                // A refused image leaves the rest to open, told at the end.
-                if (rc == kResultOutOfRange || rc == kMessageNotMine) rc = kResultSuccess;
-            } else {
-                rc = ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size), &state);
-            }
+            const int32_t rc =
+                ReadOldPaintingChunk(backbone, &chunk.Payload(), chunk.type, uint64_t(chunk.size), &state);
             if (length > 0)
                 (void)progress.SetFraction(float(chunk.start + kChunkHeaderSize + chunk.size) / float(length));
             return rc;

@@ -106,13 +106,13 @@ void gBeginPaintingRead(CEKXBackbone* backbone, const CProjectInfo* request, con
 // The rest of an older file, from its version on (the header lines were read).
 [[nodiscard]] int32_t gReadOldPaintingFile(CEKXBackbone* backbone, const CProjectInfo* request, gCFile* file,
                                            const gCFPath& path);
-// Decodes a tracing image from the stream and hands it to the canvas: the decoder's code, 17 for a
-// picture other than a PNG and 12 for an image larger than a tracing image may be (nothing decoded of
-// either), or the message's (an image the canvas did not take is deleted).
+// Decodes a tracing image from the stream and hands it to the canvas: the decoder's code, 12 for an
+// image larger than a tracing image may be (nothing decoded), or the message's (an image the canvas
+// did not take is deleted). A read reaches it through gReadTracingChunk, which takes PNG alone.
 [[nodiscard]] int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream);
 // A tracing image chunk of a read: the first is sent (gSendTracingImage's code), later ones are
-// skipped (0); a refused one is noted in the state, and so is one before the canvas header or one
-// other than a PNG (both damage, skipped).
+// skipped (0); a refused one is noted in the state, and so is one before the canvas header, one other
+// than a PNG (both damage, skipped) and one that could not be decoded (damage).
 [[nodiscard]] int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state);
 // Tells, once each, what the read left out; a damaged read (result other than 0) is told once by
 // whoever opened the file, and nothing more.

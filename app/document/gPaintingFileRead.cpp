@@ -83,7 +83,7 @@ int32_t ReadLayerRecord(CLayerManager& layers, CLayerBase* layer, gCStream* stre
     CImage8* before = paint ? paint->GetPaperTexture() : nullptr;
     const int32_t rc = WithinShare(state.grainWorkLeft, state, [&] { return layer->Read(stream, length, progress); });
     if (paint && before && paint->GetPaperTexture() != before) layers.DropTextureIfUnused(before);
-    if (paint && paint->grainNotPng) state.damaged = true;
+    if (paint && paint->grainLost) state.damaged = true;
     return rc;
 }
 
@@ -328,7 +328,9 @@ int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingRead
     }
     int64_t left = kPaintingTracingWork;
     const int32_t rc = WithinShare(left, state, [&] { return gSendTracingImage(backbone, stream); });
+    // Too large is told on its own; any other picture that did not come in was lost to damage.
     if (rc == kResultOutOfRange) state.tracingLeftOut = true;
+    else if (rc != kResultSuccess) state.damaged = true;
     return rc;
 }
 
@@ -412,6 +414,8 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
         return kResultSuccess;
     }
     case kChunkTracingImage:
+        // A picture that did not come in is noted in the state (left out, or damage): the rest of the
+        // painting is read all the same.
         (void)gReadTracingChunk(backbone, stream, *state);
         return kResultSuccess;
     case kSwatchChunkId:
@@ -444,7 +448,6 @@ int32_t ReadPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t id,
 
 int32_t gSendTracingImage(CEKXBackbone* backbone, gCStream* stream)
 {
-    if (!gIsPngStream(stream)) return kResultInvalidFile;
     auto* image = new CImage();
     if (!image) return kResultNoMemory;
     if (int32_t rc = gLoadTracingImage(stream, image)) {

@@ -204,9 +204,10 @@ public:
     gCString paperName;
     CImage thumbnail;
     gCRect dirtyRect{};
-    // The record last read held a grain picture other than a PNG, which the program never writes: it
-    // was passed over undecoded, and a painting read takes it as damage.
-    bool grainNotPng = false;
+    // The record last read held a grain picture that did not come in: one other than a PNG, which the
+    // program never writes (passed over undecoded), or one that could not be decoded. A painting read
+    // takes it as damage.
+    bool grainLost = false;
 
 private:
     // Deletes the held grain image unless a pool holds it; the slot becomes null.

@@ -298,7 +298,7 @@ int32_t CLayerBase::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, g
 int32_t CLayer::Read(gCStream* stream, uint64_t limit, gCProgress* progress)
 {
     grainChunkRead = false;
-    grainNotPng = false;
+    grainLost = false;
     return CLayerBase::Read(stream, limit, progress);
 }
 
@@ -334,20 +334,22 @@ int32_t CLayer::ReadChunk(gCStream* stream, uint32_t id, uint64_t* length, gCPro
     case kChunkLayerGrainPng: {
         // Any failure drops the image and keeps the current one. A second grain of the record, and
         // any grain once the read's decode budget is spent, is passed over undecoded. The program
-        // stores grains as PNG alone: any other picture is passed over undecoded too, and noted.
+        // stores grains as PNG alone: any other picture is passed over undecoded too. A grain that
+        // does not come in for any reason but the spent budget (whose read knows already) is noted.
         if (grainChunkRead) return kResultSuccess;
         grainChunkRead = true;
         if (*length < sizeof kPngSignature || !gIsPngStream(stream)) {
-            grainNotPng = true;
+            grainLost = true;
             return kResultSuccess;
         }
         if (!platform::ChargeDecodeWork(0)) return kResultSuccess;
-        if (*length > uint64_t(UINT32_MAX)) return kResultSuccess;
+        CImage8* image = nullptr;
         gCMemFile data;
-        if (data.Extend(uint32_t(*length)) != kResultSuccess || !(data.block && data.block->data)) return kResultSuccess;
-        if (stream->ReadBytes(data.block->data, uint32_t(*length)) != kResultSuccess) return kResultSuccess;
-        CImage8* image = DecodeGrainPng(data);
+        if (*length <= uint64_t(UINT32_MAX) && data.Extend(uint32_t(*length)) == kResultSuccess && data.block &&
+            data.block->data && stream->ReadBytes(data.block->data, uint32_t(*length)) == kResultSuccess)
+            image = DecodeGrainPng(data);
         if (image) SetPaperTexture(image);
+        else grainLost = true;
         return kResultSuccess;
     }
     case kChunkLayerPlaneCount: {

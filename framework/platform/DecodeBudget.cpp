@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "framework/platform/ImageCodecsInternal.h"
 
@@ -10,6 +11,7 @@ namespace platform {
 namespace {
 
 thread_local DecodeBudget* innermost = nullptr;
+thread_local DecodeWatch* innermostWatch = nullptr;
 std::atomic<int64_t> asked{0};
 // More than any budget holds: a charge past it is refused whatever it is, and counting it whole could
 // overflow the total.
@@ -36,6 +38,13 @@ DefaultDecodeBudget::DefaultDecodeBudget(int64_t work)
     if (!DecodeBudget::Current()) own_.emplace(work);
 }
 
+DecodeWatch::DecodeWatch(std::function<void(int64_t)> heard) : heard_(std::move(heard)), outer_(innermostWatch)
+{
+    innermostWatch = this;
+}
+
+DecodeWatch::~DecodeWatch() { innermostWatch = outer_; }
+
 bool ChargeDecodeWork(int64_t work)
 {
     work = std::max<int64_t>(work, 0);
@@ -50,6 +59,13 @@ bool ChargeDecodeWork(int64_t work)
     }
     // Work refused is work the decoder does not do: only what the budgets took is counted.
     if (within) codecs::CountDecodeWork(work);
+    // What the watch does when it hears (a progress shown) may decode again: it is not told of that.
+    if (DecodeWatch* watch = innermostWatch; within && work > 0 && watch && watch->heard_ && !watch->hearing_) {
+        watch->taken_ += work;
+        watch->hearing_ = true;
+        watch->heard_(watch->taken_);
+        watch->hearing_ = false;
+    }
     return within;
 }
 

@@ -9,6 +9,7 @@
 // damage. A decode started with no budget open gets one of kDefaultDecodeWork of its own, so a road
 // added later is bounded without anyone remembering it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -54,6 +55,24 @@ public:
 
 private:
     std::optional<DecodeBudget> own_;
+};
+
+// Hears the work the budgets on this thread take while it is open: a long read that shows its progress
+// learns from it how far its decoders have got. Watches nest; only the innermost one hears.
+class DecodeWatch {
+public:
+    // heard gets the work taken since the watch opened, after each charge that took some.
+    explicit DecodeWatch(std::function<void(int64_t taken)> heard);
+    ~DecodeWatch();
+    DecodeWatch(const DecodeWatch&) = delete;
+    DecodeWatch& operator=(const DecodeWatch&) = delete;
+
+private:
+    friend bool ChargeDecodeWork(int64_t work);
+    std::function<void(int64_t)> heard_;
+    int64_t taken_ = 0;
+    bool hearing_ = false;
+    DecodeWatch* outer_ = nullptr;
 };
 
 // Charges work to every budget open on this thread: false when one of them is spent, and the decoder

@@ -8,8 +8,9 @@
 // its canvas (gPaintingReadWork, either format, and the one charge per share that found it spent)
 // is a finding. So is a read past the mask budget in decoded stencil masks (counted by the codecs
 // from each mask's header while a stencil block is handled, whether its decode succeeds or not), a
-// mask decoder that did more work than it promises for the headers charged, and a canvas left with
-// more stencils than it takes.
+// mask decoder that did more work than it promises for the headers charged, a canvas left with
+// more stencils than it takes, and a codec handed a picture other than a PNG (the program stores
+// every picture of a painting as PNG, and the readers pass any other over undecoded).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
     fuzzsupport::SilenceBoxes();
-    static testsupport::CountingImageCodecs codecs;
+    static testsupport::PngOnlyWatch codecs;
     static platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
     static testsupport::StandaloneController controller; // every input opens over the last one's painting
     // Kept to the end of the run: its widgets would otherwise be torn down after the canvas's.
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     codecs.pixels = 0;
     codecs.work = 0;
     codecs.mostWork = 0;
+    codecs.foreign = 0;
     CProjectInfo& document = controller.backbone.GetDocument();
     document.width = 0;
     document.height = 0;
@@ -110,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (codecs.pixels > kStencilMaskPixelBudget) __builtin_trap();
     if (codecs.work > codecs.mostWork || codecs.overspent > 0 || codecs.walkedOn > 0) __builtin_trap();
     if (window.manager.GetStencilCount() > CTZ3FrisketManager::kMaxStencils) __builtin_trap();
+    if (codecs.foreign > 0) __builtin_trap();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/gPaintingFormat.h"
 #include "thumbnails/com/CComCodecStream.h"
 #include "thumbnails/preview/CPNGReader.h"
 #include "thumbnails/preview/gPreviewChunk.h"
@@ -67,12 +68,22 @@ HRESULT CTZ3Thumb::GetThumbnail(uint32_t size, HBITMAP* out, WTS_ALPHATYPE* alph
     {
         // The picture's size from its header before the payload is copied: a file cannot make the
         // copy or the decoder ask for more than the chunk's pixel budget allows.
-        const int64_t budget = CPNGReader::PixelBudgetOf(chunk.id);
-        CComCodecStream payloadHead(stream_);
+        int64_t budget = CPNGReader::PixelBudgetOf(chunk.id);
         int32_t w = 0, h = 0;
-        if (!CPNGReader::ReadSize(payloadHead, &w, &h) || int64_t(w) * int64_t(h) > budget) {
-            return E_FAIL;
+        bool sized = false;
+        {
+            CComCodecStream payloadHead(stream_);
+            sized = CPNGReader::ReadSize(payloadHead, &w, &h);
         }
+        // A full painting past its budget is not decoded: the file's own preview stands in for it,
+        // so that a painting of any size still gets a thumbnail.
+        if (sized && chunk.id == kChunkFullComposite && int64_t(w) * int64_t(h) > budget) {
+            if (!gFindPreview(file, false, &chunk)) return E_FAIL;
+            budget = CPNGReader::PixelBudgetOf(chunk.id);
+            CComCodecStream payloadHead(stream_);
+            sized = CPNGReader::ReadSize(payloadHead, &w, &h);
+        }
+        if (!sized || int64_t(w) * int64_t(h) > budget) return E_FAIL;
         std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size_t(chunk.size)]);
         if (!copy || file.Read(copy.get(), chunk.size) != chunk.size) return E_FAIL;
         platform::MemoryCodecStream memory(copy.get(), chunk.size);

@@ -109,6 +109,9 @@ public:
     void ClearPendingAction() override { pendingPaintingFile.Clear(); }
     [[nodiscard]] int32_t ExportImage();
     [[nodiscard]] int32_t LoadTracingImage() override;
+    // Edit > Paste layer and its key: what the clipboard holds becomes a layer, or the painter is told
+    // why not. 0.
+    int32_t PasteLayer();
 
     // ---- Pane commands, hidden interface, full screen, notices (CEKXBackdropPanes.cpp) -------------
     int32_t HideOrRestorePanes(int32_t restore, int32_t animate, int32_t flush) override;

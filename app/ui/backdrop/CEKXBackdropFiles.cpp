@@ -1,7 +1,9 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
 #include <algorithm>
+#include <string>
 
+#include "app/canvas/CCanvas.h"
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/panes/CTZ2Pane.h"
@@ -13,7 +15,9 @@
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
+#include "framework/imaging/gDecodeWork.h"
 #include "framework/imaging/gImageFile.h"
+#include "framework/platform/DecodeBudget.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/gCAppGuards.h"
 #include "framework/shell/gCFileDlg.h"
@@ -24,6 +28,17 @@ namespace {
 constexpr int32_t kMinPaintingSide = 50;
 // The tracing image's scale setting at which it shows at its own size.
 constexpr float kTracingOwnSize = 0.5f;
+
+// The share of a new painting's progress its picture's decode takes.
+constexpr float kDecodeShare = 0.2f;
+
+// Whether a picture of w x h can become a painting: the canvas takes it (raised to the least side a
+// painting has) and the decoders take it whole.
+bool PictureFitsPainting(int32_t w, int32_t h)
+{
+    return CCanvas::CheckCanvasSize(std::max(w, kMinPaintingSide), std::max(h, kMinPaintingSide)) == kResultSuccess &&
+           int64_t(w) * int64_t(h) <= platform::kCodecMaxPixels;
+}
 
 // The save's failure through the framework's box, naming the file when there is one; a cancelled
 // dialog is no failure.
@@ -180,15 +195,39 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         return kResultSuccess;
     }
 
+    // The sides come from the header first: a picture no painting can hold is refused before a byte
+    // of it is decoded.
+    int32_t w = 0, h = 0;
+    if (gReadImageSizeFromFile(file, &w, &h) != kResultSuccess) {
+        ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
+        return kResultSuccess;
+    }
+    if (!PictureFitsPainting(w, h)) {
+        gCString text = AppText(kTextPictureTooLargeForPainting);
+        (void)text.Replace(gCString(u"%1"), gCString::FromUtf8(std::to_string(w)));
+        (void)text.Replace(gCString(u"%2"), gCString::FromUtf8(std::to_string(h)));
+        (void)text.Append(gCString(u"\n"));
+        (void)text.Append(file.GetFullPath());
+        ShowFatalMessage(kResultOutOfRange, text);
+        return kResultSuccess;
+    }
+
     gCProgress progress(100, AppText(kTextMakingPainting), 0);
     CImage image;
     int32_t resolution[2] = {72, 72};
     bool cutShort = false;
-    if (gLoadImageFromFile(file, &image, resolution, &cutShort) != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
-        return kResultSuccess;
+    {
+        // The decode moves the progress as its decoder walks the picture's rows.
+        const int64_t walk = std::max<int64_t>(gTiledPixels(w, h), 1);
+        const platform::DecodeWatch watch([&](int64_t taken) {
+            (void)progress.SetFraction(kDecodeShare * float(std::min(taken, walk)) / float(walk));
+        });
+        if (gLoadImageFromFile(file, &image, resolution, &cutShort) != kResultSuccess) {
+            ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
+            return kResultSuccess;
+        }
     }
-    (void)progress.SetFraction(0.2f);
+    (void)progress.SetFraction(kDecodeShare);
 
     CProjectInfo info(std::max(image.width, kMinPaintingSide), std::max(image.height, kMinPaintingSide),
                       file.GetBaseName(), gCString(), nullptr);
@@ -233,9 +272,19 @@ int32_t CEKXBackdrop::ExportImage()
         ShowFatalMessage(kResultReadWriteFailed, AppText(kTextImageUnusable));
         return kResultSuccess;
     }
-    // A file that was not written is reported: the user believes it is there otherwise.
+    // A file that was not written is reported as the save's failure is, the file named: the user
+    // believes it is there otherwise.
     if (const int32_t rc = SendToBackbone(kMsgExportImage, this, gMessageValue(&file)); rc != kResultSuccess)
-        ShowFatalMessage(rc, TextNamingFile(kTextImageUnusable, file.GetFullPath()));
+        ReportError(rc, kTextExportNotSaved, file.GetFullPath());
+    return kResultSuccess;
+}
+
+int32_t CEKXBackdrop::PasteLayer()
+{
+    // The backbone tells what it ran out of memory for (2); any other failure leaves the painting as
+    // it was, which the painter would not notice without a word.
+    const int32_t rc = SendToBackbone(kMsgPasteLayer, nullptr, 0);
+    if (rc != kResultSuccess && rc != kResultHandled) ShowFatalMessage(rc, AppText(kTextClipboardNotPasted));
     return kResultSuccess;
 }
 

@@ -181,7 +181,7 @@ int32_t CEKXBackdrop::OnKeyDown(CWidget** handledBy, int32_t key)
     case 'v':
         if (!ctrl) return HoldViewFlip(kMsgFlipY, kHoldFlipKey);
         [[fallthrough]];
-    case 22: (void)SendToBackbone(kMsgPasteLayer, nullptr, 0); return kResultSuccess;
+    case 22: return PasteLayer();
     case 25: (void)send(kMsgRedo); return kResultSuccess;
     case 'Y':
     case 'y':

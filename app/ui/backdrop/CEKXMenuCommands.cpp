@@ -182,7 +182,10 @@ int32_t CEKXMenuCommands::Edit(uint32_t item)
         if (backdrop) (void)backdrop->ShowLayerTransformPanel(-1);
         return kResultSuccess;
     case kTextCopyLayer: (void)bar->SendToBackbone(kMsgCopyLayer, bar, CurrentLayer()); return kResultSuccess;
-    case kTextPasteLayer: (void)bar->SendToBackbone(kMsgPasteLayer, nullptr, 0); return kResultSuccess;
+    case kTextPasteLayer:
+        if (backdrop) return backdrop->PasteLayer();
+        (void)bar->SendToBackbone(kMsgPasteLayer, nullptr, 0);
+        return kResultSuccess;
     default: return kResultSuccess;
     }
 }

@@ -233,6 +233,8 @@ public:
     static gCString Text(int64_t id, int32_t part = 0);
     // What a folder row shows for a collection folder of that name.
     static gCString FolderLabel(const gCString& folderName);
+    // What a stencil's cell shows for its picture file.
+    static gCString StencilLabel(const gCFRef& file);
     static gCString JoinedText(int64_t id, int32_t parts);
     // The pointer's screen position, for the pane's press loops.
     static gCPoint CursorPosition();

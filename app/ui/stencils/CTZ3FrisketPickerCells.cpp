@@ -269,13 +269,38 @@ int32_t CTZ3FrisketPicker::LabelFolderRows(int32_t redraw)
     return kResultSuccess;
 }
 
+namespace {
+
+// A text shown in place of a name, unless the string file lacks it.
+gCString ShownOr(const gCString& shown, const gCString& name)
+{
+    return shown.IsEmpty() || shown.View().starts_with(u"%") ? name : shown;
+}
+
+} // namespace
+
 gCString CTZ3FrisketPicker::FolderLabel(const gCString& folderName)
 {
-    // The shipped collection's folder keeps one name in every language (part 0 of its text); its row
-    // shows the name in the painter's language (part 1).
+    // The shipped folders keep one name in every language (the collections folder's text, part 0 of
+    // the shipped collection's); their rows show the name in the painter's language.
+    if (folderName.View() == Text(kTextStencilCollectionsFolder).View())
+        return ShownOr(Text(kTextCollectionsFolderRow), folderName);
     if (folderName.View() != Text(kTextDefaultCollection).View()) return folderName;
-    const gCString shown = Text(kTextDefaultCollection, 1);
-    return shown.IsEmpty() || shown.View().starts_with(u"%") ? folderName : shown;
+    return ShownOr(Text(kTextDefaultCollection, 1), folderName);
+}
+
+gCString CTZ3FrisketPicker::StencilLabel(const gCFRef& file)
+{
+    // The shipped collection's pictures keep their file names in every language (part 0 of their
+    // texts); their cells show the names in the painter's language (part 1).
+    const gCString name = file.GetBaseName();
+    gCFolderRef folder;
+    if (file.GetFolderRef(&folder) != kResultSuccess || folder.GetName().View() != Text(kTextDefaultCollection).View())
+        return name;
+    for (int64_t id : {kTextShippedStencilCircle, kTextShippedStencilEllipse, kTextShippedStencilStar,
+                       kTextShippedStencilWaveEdge})
+        if (name.View() == Text(id, 0).View()) return ShownOr(Text(id, 1), name);
+    return name;
 }
 
 int32_t CTZ3FrisketPicker::FindFolderByName(gCString name) const
@@ -394,7 +419,7 @@ void CTZ3FrisketPicker::LabelCell(CWidget* cell, int32_t index)
     const gCFRef* file = index < items.Count() ? items[index] : nullptr;
     if (file) {
         const gCString marker = Text(kTextBuiltinRuler, 0);
-        (void)name->SetText(SameText(file->FullPath(), marker) ? Text(kTextBuiltinRuler, 1) : file->GetBaseName(), 0, 1);
+        (void)name->SetText(SameText(file->FullPath(), marker) ? Text(kTextBuiltinRuler, 1) : StencilLabel(*file), 0, 1);
         if (IsJapanese()) (void)name->SetY(kJapaneseNameY, 0);
         return;
     }

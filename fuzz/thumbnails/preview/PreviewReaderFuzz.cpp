@@ -1,14 +1,20 @@
 // The preview reader over untrusted painting files: the header and chunk walk (for a small and a
-// large request), the decode with its pixel budget, the fit and both resamplers.
+// large request), the decode with its pixel budget, the fit and both resamplers. Previews and full
+// paintings are stored as PNG alone: a codec handed any other picture is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/CountingImageCodecs.h"
 #include "thumbnails/preview/CPNGReader.h"
 #include "thumbnails/preview/gPreviewChunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static testsupport::PngOnlyWatch codecs;
+    static platform::ScopedService<platform::ImageCodecs> codecScope{codecs};
+    codecs.counting = false;
+    codecs.foreign = 0;
     for (const bool large : {false, true}) {
         platform::MemoryCodecStream file(data, int64_t(size));
         PreviewChunk chunk;
@@ -26,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)reader.Place(picture, tw, th, canvas.data(), box, box, (box - tw) / 2, (box - th) / 2);
         }
     }
+    if (codecs.foreign > 0) __builtin_trap();
     return 0;
 }

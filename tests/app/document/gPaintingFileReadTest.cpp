@@ -576,6 +576,69 @@ TEST_F(PaintingFileRead, PicturesOtherThanPngAreDamageThatNoDecoderSees)
     }
 }
 
+// A PNG that cannot be decoded (cut short, or its signature followed by another format) is damage as
+// well, the picture lost: the painting opens bound to no file with the one notice of a damaged file,
+// for the tracing image (the rest after its chunk still read) and for a layer's grain alike.
+TEST_F(PaintingFileRead, APngThatCannotBeDecodedIsDamage)
+{
+    const uint32_t grey = 0xFF808080u;
+    const FileBytes whole = testsupport::PngPicture(16, 16, grey);
+    ASSERT_GT(whole.size(), 60u);
+    FileBytes otherFormat(whole.begin(), whole.begin() + 8);
+    const FileBytes jpeg = testsupport::EncodedAs("JPEG", 16, 16, grey);
+    otherFormat.insert(otherFormat.end(), jpeg.begin(), jpeg.end());
+    struct Case {
+        const char* name;
+        FileBytes picture;
+    };
+    const Case cases[] = {
+        {"cut short", FileBytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3))},
+        {"another format after the signature", otherFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileBytes tracing =
+            PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkTracingImage, c.picture).Int(kChunkColour, 0x123456).bytes;
+        EXPECT_EQ(OpenCommand(tracing), kResultHandled);
+        EXPECT_EQ(Canvas()->tracingImage, nullptr);
+        uint32_t colour = 0;
+        kit.backbone.GetColour(&colour);
+        EXPECT_EQ(colour, 0xFF123456u);
+        EXPECT_EQ(kit.app.codes, std::vector<int32_t>{kResultInvalidFile});
+        ASSERT_EQ(kit.app.texts.size(), 1u);
+        EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+        EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+
+        const FileBytes data = PaintingFileBytes().Chunk(kChunkLayerGrainPng, c.picture).bytes;
+        const FileBytes grain = PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkLayerPaintData, data).bytes;
+        EXPECT_EQ(OpenCommand(grain), kResultHandled);
+        EXPECT_NE(GrainValue(Layers().GetLayer(0)), 0x80);
+        EXPECT_EQ(kit.app.codes, std::vector<int32_t>{kResultInvalidFile});
+        EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+    }
+}
+
+// The read's whole budget ends every decode after one charge that passes it, whatever share the
+// charge was made in: the grain after a tracing image charged past the whole read is not decoded,
+// though the grains' own share is untouched.
+TEST_F(PaintingFileRead, AChargePastTheWholeReadLeavesLaterPicturesUndecoded)
+{
+    testsupport::ChargingImageCodecs charging(gPaintingReadWork(60, 60, false) / gTiledPixels(16, 16) + 1);
+    platform::ScopedService<platform::ImageCodecs> scope{charging};
+    const FileBytes file = PaintingFileBytes()
+                               .Header()
+                               .Canvas(60, 60)
+                               .Chunk(kChunkTracingImage, testsupport::PngPicture(16, 16, 0xFF808080u))
+                               .Raw(LayerWithGrains({40}))
+                               .bytes;
+    charging.decodes = 0;
+    EXPECT_EQ(OpenCommand(file), kResultHandled);
+    EXPECT_EQ(charging.decodes, 1);
+    EXPECT_EQ(Canvas()->tracingImage, nullptr);
+    EXPECT_NE(GrainValue(Layers().GetLayer(0)), 40);
+    EXPECT_EQ(kit.app.codes, std::vector<int32_t>{kResultInvalidFile});
+}
+
 // The tracing image of a painting may cost what the largest sound one needs; one that costs more is
 // damage. (The image is small; the codecs charge it as if it walked its pixels that many times.)
 TEST_F(PaintingFileRead, ATracingImagePastItsShareIsDamage)

@@ -50,7 +50,8 @@ app_pid=""
 failed=0
 calls="$(e2e_dialog_calls)"
 [ "$calls" -eq 4 ] || { echo "expected four file dialogs, saw $calls"; cat "$work/dialog.log"; failed=1; }
-grep -q "Tintora could not use that image file." "$work/out.log" ||
+# Told as a save that failed, the file named.
+grep -q "The picture could not be saved there." "$work/out.log" && grep -qF "$work/no such folder/picture.png" "$work/out.log" ||
   { echo "the export into a missing folder was not reported"; cat "$work/out.log"; failed=1; }
 # The export dialog offers both formats.
 sed -n 2p "$work/dialog.log" | grep -q 'PNG Image' || { echo "the export dialog offers no PNG"; failed=1; }

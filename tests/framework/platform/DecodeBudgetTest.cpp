@@ -3,6 +3,7 @@
 #include "framework/platform/DecodeBudget.h"
 
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,33 @@ TEST(DecodeBudget, ChargesEveryOpenBudgetAndStopsAtTheTightest)
     EXPECT_EQ(DecodeBudget::Current(), &outer);
     // Spent stays spent: even a charge of nothing is refused.
     EXPECT_FALSE(ChargeDecodeWork(0));
+}
+
+// A watch hears the work the budgets took while it is open, as a running total: not a refused charge,
+// not a charge of nothing, not what a watch inside it hears, nothing once it is closed, and not what
+// its own hearing decodes.
+TEST(DecodeBudget, AWatchHearsTheWorkTakenWhileItIsOpen)
+{
+    const DecodeBudget budget(100);
+    std::vector<int64_t> heard;
+    {
+        const platform::DecodeWatch watch([&](int64_t taken) {
+            heard.push_back(taken);
+            (void)ChargeDecodeWork(1); // as a progress shown might
+        });
+        EXPECT_TRUE(ChargeDecodeWork(10));
+        EXPECT_TRUE(ChargeDecodeWork(0));
+        {
+            std::vector<int64_t> inner;
+            const platform::DecodeWatch within([&](int64_t taken) { inner.push_back(taken); });
+            EXPECT_TRUE(ChargeDecodeWork(5));
+            EXPECT_EQ(inner, std::vector<int64_t>{5});
+        }
+        EXPECT_TRUE(ChargeDecodeWork(20));
+        EXPECT_FALSE(ChargeDecodeWork(1000));
+    }
+    EXPECT_FALSE(ChargeDecodeWork(1));
+    EXPECT_EQ(heard, (std::vector<int64_t>{10, 30}));
 }
 
 TEST(DecodeBudget, AChargeOfExactlyWhatIsLeftIsTaken)

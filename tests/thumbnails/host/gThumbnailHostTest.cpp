@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "tests/support/ForeignPictures.h"
 #include "tests/support/ThumbnailFiles.h"
 #include "thumbnails/host/gMimePackage.h"
+#include "thumbnails/host/gThumbnailHostLimits.h"
 #include "thumbnails/preview/CPNGReader.h"
 
 extern char** environ;
@@ -104,7 +108,6 @@ TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutp
         {{foreign, output}, "no thumbnail"},
         {{"--extractor", foreign, output}, "no thumbnail"},
         {{(folder / "missing.tzp").string(), output}, "cannot be read"},
-        {{"-s", "512", crafted, output}, "no thumbnail"},
         {{tiff, output}, "no thumbnail"},
         {{"--extractor", tiff, output}, "no thumbnail"},
     };
@@ -114,9 +117,12 @@ TEST(gThumbnailHostTest, ForeignMissingAndOversizedFilesEndWithAMessageAndNoOutp
         EXPECT_NE(run.error.find(c.message), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(output));
     }
-    // The same file at 256 uses its preview.
-    EXPECT_EQ(RunHost({"-s", "256", crafted, output}).code, kHostDone);
-    EXPECT_EQ(SizeOf(output), std::make_pair(200, 150));
+    // The same file uses its preview: at 256 as every file does, at 512 in place of the full painting
+    // its header makes too large to decode.
+    for (const char* size : {"256", "512"}) {
+        EXPECT_EQ(RunHost({"-s", size, crafted, output}).code, kHostDone) << size;
+        EXPECT_EQ(SizeOf(output), std::make_pair(200, 150)) << size;
+    }
 }
 
 // The host program itself run as a child, as the desktop runs it: its wait status and the memory and
@@ -127,16 +133,32 @@ struct ChildRun {
     double cpuSeconds = 0.0;
 };
 
-ChildRun RunHostProgram(const std::vector<std::string>& args)
+// The host program started as a child (its address space already held to addressSpaceBytes when
+// that is not 0, as a limit its starter set); its process id, or 0.
+pid_t StartHostProgram(const std::vector<std::string>& args, int64_t addressSpaceBytes = 0)
 {
     std::vector<std::string> all{kLibraries + "tintora-thumbnailer"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ChildRun run;
     pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    if (addressSpaceBytes == 0)
+        return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+        if (::setrlimit(RLIMIT_AS, &limit) == 0) ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    return pid > 0 ? pid : 0;
+}
+
+ChildRun RunHostProgram(const std::vector<std::string>& args, int64_t addressSpaceBytes = 0)
+{
+    ChildRun run;
+    const pid_t pid = StartHostProgram(args, addressSpaceBytes);
+    if (pid == 0) return run;
     rusage usage{};
     while (::wait4(pid, &run.status, 0, &usage) < 0 && errno == EINTR) {
     }
@@ -205,8 +227,61 @@ TEST(gThumbnailHostTest, TheLargestSoundThumbnailComesOutWithinTheHostsLimits)
     ASSERT_TRUE(WIFEXITED(run.status)) << "signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
     EXPECT_EQ(WEXITSTATUS(run.status), kHostDone);
     EXPECT_EQ(SizeOf(output), std::make_pair(kHostMaxSize, kHostMaxSize));
-    if (platform::AddressSpaceLimitAvailable()) EXPECT_LT(run.peakBytes, kHostAddressSpaceBytes);
     EXPECT_LT(run.cpuSeconds, double(kHostCpuSeconds));
+    // The picture needs a good part of the limit: held to a quarter of it, the same run ends without
+    // a thumbnail, so a limit cut that far would cost the largest sound paintings theirs.
+    if (!platform::AddressSpaceLimitAvailable()) return;
+    fs::remove(output);
+    const ChildRun tight = RunHostProgram({"-s", std::to_string(kHostMaxSize), input, output}, kHostAddressSpaceBytes / 4);
+    EXPECT_FALSE(WIFEXITED(tight.status) && WEXITSTATUS(tight.status) == kHostDone);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// The host program holds itself to its processor time, with no core dump (and, where the build can
+// limit it, to its address space) from its start: its limits as it ends, read before it is reaped.
+TEST(gThumbnailHostTest, TheHostProgramHoldsItselfToItsLimits)
+{
+    const pid_t pid = StartHostProgram({});
+    ASSERT_NE(pid, 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::map<std::string, std::pair<std::string, std::string>> limits;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 26) continue;
+        std::istringstream values(line.substr(26));
+        std::string soft, hard;
+        values >> soft >> hard;
+        std::string name = line.substr(0, 26);
+        name.erase(name.find_last_not_of(' ') + 1);
+        limits[name] = {soft, hard};
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), kHostBadArguments);
+    EXPECT_EQ(limits["Max cpu time"], std::make_pair(std::to_string(kHostCpuSeconds), std::to_string(kHostCpuSeconds + 1)));
+    EXPECT_EQ(limits["Max core file size"], std::make_pair(std::string("0"), std::string("0")));
+    if (platform::AddressSpaceLimitAvailable()) {
+        const std::string bytes = std::to_string(kHostAddressSpaceBytes);
+        EXPECT_EQ(limits["Max address space"], std::make_pair(bytes, bytes));
+    }
+}
+
+// The host's limits include its deadline on the clock: a process held to them finds its alarm set.
+TEST(gThumbnailHostTest, TheHostsLimitsSetItsDeadline)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        (void)gHoldThumbnailHostToLimits();
+        // alarm(0) answers the seconds the alarm had left.
+        ::_exit(int(std::min(::alarm(0), 255u)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LE(WEXITSTATUS(status), kHostDeadlineSeconds);
+    EXPECT_GT(WEXITSTATUS(status), kHostDeadlineSeconds / 2);
 }
 
 // A full painting whose PNG header gives sides within its budget while its chunk claims more bytes

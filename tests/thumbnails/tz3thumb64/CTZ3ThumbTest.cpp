@@ -116,9 +116,6 @@ TEST(CTZ3ThumbTest, RefusalsGiveNoBitmap)
         {"not a painting", FileBytes(200, 'x'), 96},
         {"preview of 6 rows", testsupport::PaintingWith(testsupport::PngOfPattern(40, 6)), 96},
         {"no picture in the preview", testsupport::PaintingWith(FileBytes(50, 7)), 96},
-        // A full painting whose header claims 20000 x 20000: refused before it is copied or decoded.
-        {"past the pixel budget", testsupport::PaintingWith(testsupport::PngOfPattern(200, 150),
-                                                            testsupport::PngClaiming(20000, 20000)), 512},
         {"size 0", testsupport::PaintingWith(testsupport::PngOfPattern(200, 150)), 0},
     };
     for (const Case& c : cases) {
@@ -126,6 +123,33 @@ TEST(CTZ3ThumbTest, RefusalsGiveNoBitmap)
         HBITMAP bitmap = reinterpret_cast<HBITMAP>(uintptr_t(1));
         EXPECT_EQ(provider.Get(c.size, &bitmap), E_FAIL) << c.name;
         EXPECT_EQ(bitmap, reinterpret_cast<HBITMAP>(uintptr_t(1))) << c.name; // nothing written
+    }
+}
+
+// A painting whose full painting is past that picture's pixel budget (a 9000 x 9000 canvas, or a
+// header claiming 20000 x 20000) still gets its thumbnail at the large sizes: its preview stands in,
+// and the full painting is never decoded.
+TEST(CTZ3ThumbTest, PastTheFullPaintingsBudgetThePreviewStandsIn)
+{
+    testsupport::CountingImageCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    const FileBytes preview = testsupport::PngOfPattern(200, 150, [](int32_t, int32_t) { return 0xFFFF0000u; });
+    const FileBytes sound = testsupport::PngOneBit(9000, 9000);
+    ASSERT_LT(sound.size(), 64u * 1024u);
+    for (const FileBytes& full : {sound, testsupport::PngClaiming(20000, 20000)}) {
+        const FileBytes file = testsupport::PaintingWith(preview, full);
+        for (const uint32_t size : {512u, 1024u}) {
+            SCOPED_TRACE(size);
+            codecs.pixels = 0;
+            Provider provider(file);
+            HBITMAP bitmap = nullptr;
+            ASSERT_EQ(provider.Get(size, &bitmap), S_OK);
+            EXPECT_EQ(bitmap->width, 200); // the preview, never enlarged
+            EXPECT_EQ(bitmap->height, 150);
+            EXPECT_EQ(At(bitmap, 100, 75), 0xFFFF0000u);
+            EXPECT_EQ(codecs.pixels, 200 * 150);
+            FreeBitmap(bitmap);
+        }
     }
 }
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform/ProcessLimits.h"
 #include "framework/platform/SharedLibrary.h"
 #include "thumbnails/host/gThumbnailHost.h"
+#include "thumbnails/host/gThumbnailHostLimits.h"
 
 int main(int argc, char** argv)
 {
     // Before anything of the file is read. A limit that cannot be set is no reason to refuse the
     // thumbnail: the decode budgets still bound the work.
-    (void)platform::HoldProcessToLimits({kHostAddressSpaceBytes, kHostCpuSeconds, kHostDeadlineSeconds});
+    (void)gHoldThumbnailHostToLimits();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string message;
     // The libraries beside the host as the kernel names it; none when that cannot be read.

@@ -15,12 +15,20 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
+#include "framework/core/gCProgress.h"
+#include "framework/imaging/gDecodeWork.h"
+#include "framework/platform/Clock.h"
+#include "framework/platform/DecodeBudget.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/platform/MessageBoxes.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
+#include "tests/support/CountingImageCodecs.h"
+#include "tests/support/CraftedImages.h"
+#include "tests/support/ForeignPictures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ResourceBytes.h"
+#include "tests/support/ThumbnailFiles.h"
 
 namespace {
 
@@ -127,7 +135,8 @@ protected:
         for (const auto& [id, text] : std::vector<std::pair<int64_t, const char16_t*>>{
                  {3000000013, u"open failed"}, {3000000014, u"not a painting"}, {3000000019, u"no tracing"},
                  {3000000020, u"not written"}, {3000000303, u"save failed"}, {3000000306, u"tracing dialog"},
-                 {3000000308, u"export failed"}, {3000000309, u"image failed"}, {3100024000, u"cut short"}})
+                 {3000000308, u"export failed"}, {3000000309, u"image failed"}, {3100024000, u"cut short"},
+                 {3100024100, u"too large: %1 x %2"}, {3100024101, u"not pasted"}, {3100024102, u"export not saved"}})
             tztest::SetAppText(app, id, gCString(text));
         backbone.document.name = gCString(u"Harbour");
     }
@@ -491,13 +500,18 @@ TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 }
 
+// An export that was not written (a folder that does not exist or cannot be written) is told as the
+// save's failure is, through the framework's box, naming the file: the picture was not saved there.
 TEST_F(BackdropFiles, ExportOffersJpegAndReportsAFileNotWritten)
 {
     const std::string path = (folder.Path() / "Out.jpg").string();
     dialogs.answers.push_back(Chosen(path));
     backbone.answers[kMsgExportImage] = kResultNotWritten;
     EXPECT_EQ(backdrop->ExportImage(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultNotWritten, "export failed\n" + path}}));
+    EXPECT_TRUE(app.errors.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("export not saved\n" + path), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.find("export failed"), std::string::npos) << boxes.shown[0].text;
     EXPECT_EQ(backbone.files, std::vector<std::string>{path});
     ASSERT_EQ(dialogs.requests.size(), 1u);
     const auto& request = dialogs.requests[0];
@@ -505,6 +519,157 @@ TEST_F(BackdropFiles, ExportOffersJpegAndReportsAFileNotWritten)
     std::string pattern = request.filters[size_t(request.filterIndex - 1)].pattern;
     for (char& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_NE(pattern.find("jpg"), std::string::npos) << pattern;
+}
+
+// The image codecs, counting the decodes they are asked for; each decode walks its picture in four
+// charges, the clock moving on before each, as a long decode does.
+class SlowCountingCodecs : public platform::BuiltinImageCodecs {
+public:
+    explicit SlowCountingCodecs(platform::FakeClock* moving) : clock(moving) {}
+    [[nodiscard]] int32_t Decode(platform::CodecStream& stream, platform::PixelFormat want,
+                                 platform::CodecImage& out) override
+    {
+        ++decodes;
+        int32_t w = 0, h = 0;
+        if (clock && ReadSize(stream, &w, &h) == 0)
+            for (int32_t i = 0; i < 4; ++i) {
+                clock->Advance(300);
+                (void)platform::ChargeDecodeWork(gTiledPixels(w, h) / 4);
+            }
+        return ImageCodecs::Decode(stream, want, out);
+    }
+    platform::FakeClock* clock = nullptr;
+    int32_t decodes = 0;
+};
+
+// A picture whose header gives sides no painting can have (wider or taller than 32000, or more
+// pixels than the canvas and the decoders take) is refused from its header, in every format the road
+// reads: no decoder is asked for it, no painting is made, and the message names the sides and the
+// file. A TIFF of 51712 x 2051 and one of 134 Mpx hold a few hundred bytes.
+TEST_F(BackdropFiles, APictureTooLargeForAPaintingIsRefusedFromItsHeader)
+{
+    SlowCountingCodecs codecs(nullptr);
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    using testsupport::CraftedBytes;
+    const auto tiff = [](uint32_t w, uint32_t h) {
+        const CraftedBytes strip(64, 0);
+        return testsupport::TiffOf({{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                                    {273, 4, 1, testsupport::kTiffData}, {277, 3, 1, 1}, {278, 4, 1, h},
+                                    {279, 4, 1, uint32_t(strip.size())}},
+                                   strip);
+    };
+    const auto patched = [](std::vector<uint8_t> bytes, size_t at, int n, bool bigEndian, uint32_t value) {
+        for (int i = 0; i < n; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * (bigEndian ? n - 1 - i : i)));
+        return bytes;
+    };
+    const uint32_t grey = 0xFF808080u;
+    std::vector<uint8_t> bmp = patched(testsupport::EncodedAs("BMP", 16, 16, grey), 18, 4, false, 40000);
+    std::vector<uint8_t> gif = patched(testsupport::EncodedAs("GIF", 16, 16, grey), 6, 2, false, 40000);
+    std::vector<uint8_t> psd = patched(testsupport::PsdOf(16, 16, grey), 14, 4, true, 33000);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* sides;
+    };
+    const Case cases[] = {
+        {"wide.tif", tiff(51712, 2051), "51712 x 2051"},
+        {"many.tif", tiff(16385, 8193), "16385 x 8193"},
+        {"wide.jpg", testsupport::ProgressiveJpeg(40000, 16, 1, 1), "40000 x 16"},
+        {"wide.png", testsupport::PngClaiming(40000, 16), "40000 x 16"},
+        {"wide.gif", gif, "40000 x 16"},
+        {"wide.bmp", bmp, "40000 x 16"},
+        {"tall.psd", psd, "16 x 33000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 8u);
+        app.errors.clear();
+        const std::string path = folder.Put(c.name, c.bytes);
+        dialogs.answers.push_back(Chosen(path));
+        EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultOutOfRange, std::string("too large: ") + c.sides + "\n" + path}}));
+        EXPECT_EQ(backbone.Count(kMsgNewPainting), 0);
+        EXPECT_EQ(codecs.decodes, 0);
+    }
+    EXPECT_TRUE(ui.sent.empty());
+
+    // The largest sides a painting has, and a sound picture in each of those formats, still open.
+    const std::string largest = folder.Put("largest.tif", testsupport::EncodedAs("TIFF", 32000, 2, grey));
+    dialogs.answers.push_back(Chosen(largest));
+    app.errors.clear();
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(backbone.created.width, 32000);
+    EXPECT_EQ(backbone.imported, std::make_pair(32000, 2));
+    std::vector<testsupport::EncodedPicture> sound = testsupport::ForeignPictures(64, 48, grey);
+    sound.push_back({"PNG", testsupport::PngPicture(64, 48, grey)});
+    for (const testsupport::EncodedPicture& picture : sound) {
+        SCOPED_TRACE(picture.format);
+        app.errors.clear();
+        backbone.imported = {0, 0};
+        backbone.document.modified = 0;
+        dialogs.answers.push_back(Chosen(folder.Put("sound." + picture.format, picture.bytes)));
+        EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+        EXPECT_EQ(backbone.imported, std::make_pair(64, 48));
+        EXPECT_TRUE(app.errors.empty());
+    }
+}
+
+// Stands in for the application-wide road: the fractions a progress report shows, in order, and
+// when the painting was asked for.
+class ProgressRoad : public gCCmdTarget {
+public:
+    int32_t OnCommand(uint32_t message, int64_t, int64_t b) override
+    {
+        if (message == kMsgProgressUpdate) updates.push_back(float(b) / float(0xFFFFFF));
+        return 0;
+    }
+    std::vector<float> updates;
+};
+
+// The progress moves while the picture is decoded, before the painting is made.
+TEST_F(BackdropFiles, TheProgressMovesWhileThePictureIsDecoded)
+{
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> useClock{clock};
+    SlowCountingCodecs codecs(&clock);
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    ProgressRoad road;
+    gSetCommandRoad(&road);
+    const std::string path = WritePng("Slow.png", 64, 48);
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    gSetCommandRoad(nullptr);
+    EXPECT_EQ(codecs.decodes, 1);
+    EXPECT_EQ(backbone.imported, std::make_pair(64, 48));
+    // Shown after the first step, then moved on by the others, all before the decode's end.
+    std::vector<float> decoding;
+    for (float f : road.updates)
+        if (f > 0.0f && f < 0.2f) decoding.push_back(f);
+    ASSERT_GE(decoding.size(), 2u) << testing::PrintToString(road.updates);
+    EXPECT_TRUE(std::is_sorted(decoding.begin(), decoding.end()));
+    EXPECT_LT(decoding.front(), decoding.back());
+}
+
+// What the clipboard held and could not be pasted as a layer is told, by the menu and by the key
+// alike; a paste that worked, or one the document told itself (2), is not.
+TEST_F(BackdropFiles, APasteThatFailedIsTold)
+{
+    for (const int32_t answer : {kResultInvalidFile, kResultSuccess, kResultHandled}) {
+        SCOPED_TRACE(answer);
+        backbone.answers[kMsgPasteLayer] = answer;
+        for (int32_t road = 0; road < 2; ++road) {
+            app.errors.clear();
+            if (road == 0) {
+                EXPECT_EQ(backdrop->PasteLayer(), 0);
+            } else {
+                EXPECT_EQ(backdrop->OnKeyDown(nullptr, 22), 0);
+            }
+            const tztest::ReportingApp::Errors told = {{kResultInvalidFile, "not pasted"}};
+            EXPECT_EQ(app.errors, answer == kResultInvalidFile ? told : tztest::ReportingApp::Errors{}) << road;
+        }
+    }
+    EXPECT_EQ(backbone.Count(kMsgPasteLayer), 6);
 }
 
 } // namespace

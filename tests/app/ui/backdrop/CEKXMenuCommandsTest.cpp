@@ -241,8 +241,13 @@ TEST_F(MenuCommandsTest, ItemsSendTheirMessagesAndHandBackOnlyTheResultsTheyRetu
         EXPECT_EQ(Run(c.menu, c.item), c.result) << c.menu << " " << c.item;
         EXPECT_EQ(document.log, c.document) << c.menu << " " << c.item;
         EXPECT_EQ(ui.log, c.ui) << c.menu << " " << c.item;
+        // Paste layer alone tells its failure: what the clipboard held did not become a layer.
+        EXPECT_EQ(app.errors.size(), c.item == 3000000364 ? 1u : 0u) << c.menu << " " << c.item;
+        if (!app.errors.empty()) {
+            EXPECT_EQ(app.errors[0].rfind("9 ", 0), 0u) << app.errors[0];
+        }
+        app.errors.clear();
     }
-    EXPECT_TRUE(app.errors.empty());
     EXPECT_TRUE(gLanguages.empty());
     EXPECT_EQ(app.IsQuitting(), 0);
     EXPECT_EQ(Run(8040, 3000000105), 0);

@@ -490,6 +490,38 @@ TEST(CTZ3FrisketPicker, TheShippedCollectionIsNamedInThePaintersLanguage)
     }
 }
 
+// What ships with the program keeps one folder and file name in every language and shows its name in
+// the painter's: the program's collections folder's row, and the shipped collection's stencils (a
+// picture of the painter's own there keeps its file's name).
+TEST(CTZ3FrisketPicker, TheShippedFoldersAndStencilsAreNamedInThePaintersLanguage)
+{
+    TempDir folder("shipped");
+    for (const char* file : {"Circle.png", "Leaf.png", "Star.png", "Wave Edge.png"})
+        folder.Put(std::string("Basic Shapes/") + file, Png(8, 8));
+    std::filesystem::create_directories(folder.Path() / "Stencil Collections");
+    struct Case {
+        const char* language;
+        std::vector<std::string> rows;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"EN", {"Basic Shapes", "Stencil Collections"}, {"Ruler", "Circle", "Leaf", "Star", "Wave Edge"}},
+        {"DE", {"Grundformen", "Schablonensammlungen"}, {"Lineal", "Kreis", "Leaf", "Stern", "Wellenkante"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        PickerStage s;
+        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker", "File and wire constants"}, c.language);
+        s.SetFolders({{folder.Path() / "Basic Shapes", {}}, {folder.Path() / "Stencil Collections", {}}});
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(TextOf(s.picker->folderButtons.GetAt(i)->GetWidget()->FindById(P::kRowLabelId)), c.rows[size_t(i)]);
+        ASSERT_EQ(s.Show(), 0);
+        ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+        for (size_t i = 0; i < c.cells.size(); ++i)
+            EXPECT_EQ(TextOf(s.Cell(int32_t(i))->FindById(P::kFileNameId)), c.cells[i]) << i;
+    }
+}
+
 TEST(CTZ3FrisketPicker, ThumbnailsAreReadOnceUntilTheFileChanges)
 {
     Collections c;
