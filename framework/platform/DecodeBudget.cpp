@@ -69,6 +69,18 @@ bool ChargeDecodeWork(int64_t work)
     return within;
 }
 
+bool DecodeWatchOpen() { return innermostWatch != nullptr; }
+
+void HearDecodeWorkElsewhere(int64_t doneSoFar)
+{
+    DecodeWatch* watch = innermostWatch;
+    doneSoFar = std::clamp<int64_t>(doneSoFar, 0, kMostAskedAtOnce);
+    if (!watch || !watch->heard_ || watch->hearing_ || doneSoFar == 0) return;
+    watch->hearing_ = true;
+    watch->heard_(watch->taken_ + doneSoFar);
+    watch->hearing_ = false;
+}
+
 int64_t DecodeWorkAsked() { return asked.load(std::memory_order_relaxed); }
 
 } // namespace platform

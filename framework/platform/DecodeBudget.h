@@ -69,11 +69,18 @@ public:
 
 private:
     friend bool ChargeDecodeWork(int64_t work);
+    friend void HearDecodeWorkElsewhere(int64_t doneSoFar);
     std::function<void(int64_t)> heard_;
     int64_t taken_ = 0;
     bool hearing_ = false;
     DecodeWatch* outer_ = nullptr;
 };
+
+// Whether a watch is open on this thread.
+bool DecodeWatchOpen();
+// Tells the watch open on this thread of the work done so far elsewhere (a helper process), whose
+// budgets are charged only when it ends: the watch hears what it has taken and that, as if charged.
+void HearDecodeWorkElsewhere(int64_t doneSoFar);
 
 // Charges work to every budget open on this thread: false when one of them is spent, and the decoder
 // stops. Work every budget took is added to the count CodecDecodeWork reports. A charge of 0 only asks.

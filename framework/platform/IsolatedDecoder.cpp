@@ -212,10 +212,14 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
 
 enum class Ending { kEnded, kExpired, kLost };
 
+// How often a progress shown is moved while the helper decodes.
+constexpr int kProgressTickMs = 50;
+
 // Waits for the helper until the deadline, kills it (and its group) there, and reaps it; status and
 // usage receive its wait status and the time it took. kLost when it could not be reaped (it is then
-// no child of ours any more: someone else reaped it).
-Ending AwaitHelper(pid_t pid, int32_t deadlineMs, int* status, rusage* usage)
+// no child of ours any more: someone else reaped it). tick, when given, runs every kProgressTickMs
+// while the helper works.
+Ending AwaitHelper(pid_t pid, int32_t deadlineMs, int* status, rusage* usage, const std::function<void()>& tick)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 1));
@@ -229,8 +233,9 @@ Ending AwaitHelper(pid_t pid, int32_t deadlineMs, int* status, rusage* usage)
         }
         if (watch.fd >= 0) {
             pollfd ended{watch.fd, POLLIN, 0};
-            const int n = ::poll(&ended, 1, int(std::min<int64_t>(left, 1 << 30)));
+            const int n = ::poll(&ended, 1, int(std::min<int64_t>(left, tick ? kProgressTickMs : 1 << 30)));
             if (n > 0) break;
+            if (n == 0 && tick) tick();
             if (n < 0 && errno != EINTR) {
                 ::close(watch.fd);
                 watch.fd = -1;
@@ -360,7 +365,16 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
     }
     int status = 0;
     rusage usage{};
-    const Ending ending = AwaitHelper(pid, limits.deadlineMs, &status, &usage);
+    // A progress shown moves with the work the helper has done so far. What it says is only shown,
+    // never charged: the finished answer's work is.
+    std::function<void()> tick;
+    if (DecodeWatchOpen())
+        tick = [fd = answer.fd] {
+            int64_t done = 0;
+            if (::pread(fd, &done, sizeof done, isolated::kProgressOffset) == ssize_t(sizeof done))
+                HearDecodeWorkElsewhere(done);
+        };
+    const Ending ending = AwaitHelper(pid, limits.deadlineMs, &status, &usage, tick);
     if (report)
         report->cpuMicroseconds = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 +
                                   usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;

@@ -200,6 +200,12 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
     answer.magic = kAnswerMagic;
     {
         DecodeBudget budget(work);
+        int64_t told = 0;
+        const DecodeWatch progress([&told](int64_t taken) {
+            if (taken - told < isolated::kProgressStep) return;
+            told = taken;
+            (void)!::pwrite(kAnswerDescriptor, &taken, sizeof taken, isolated::kProgressOffset);
+        });
         const int64_t before = CodecDecodeWork();
         uint8_t head[4] = {};
         answer.result = kCodecBadData;

@@ -1,6 +1,7 @@
 #pragma once
 // What the program and its TIFF helper share (IsolatedDecoder.h): the descriptors, the arguments and
 // the answer's header.
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/platform/ImageCodecs.h"
@@ -29,5 +30,12 @@ struct Answer {
     uint8_t reserved[24] = {};
 };
 static_assert(sizeof(Answer) == IsolatedDecoder::kAnswerHeaderBytes, "the answer header is 64 bytes");
+
+// While the helper decodes, the answer's work field holds the work done so far (native int64), so
+// that the program can move a progress it shows; the finished header replaces it. The helper writes
+// it each time the work has grown by kProgressStep.
+constexpr int64_t kProgressOffset = 32;
+constexpr int64_t kProgressStep = int64_t(1) << 18;
+static_assert(offsetof(Answer, work) == kProgressOffset, "the work field is where progress stands");
 
 } // namespace platform::isolated

@@ -6,6 +6,7 @@
 //   grandchild   starts a process that stays in its group and waits for ever
 //   escape       starts a process that leaves its group (setsid), keeps the answer's descriptor and,
 //                on SIGUSR1, tries to cut the answer short: exits 0 when that is refused, 1 when not
+//   progress     says 4321 of work done in its answer, waits 1.5 s, then decodes as the helper does
 // In the sandbox:
 //   crash        ends on a trap
 //   hang         waits for ever, using no CPU (only the deadline ends it)
@@ -89,6 +90,11 @@ int main(int argc, char** argv)
             if (::read(ready[0], &byte, 1) != 1) ::_exit(91);
             ::close(ready[0]);
             ::close(ready[1]);
+        }
+        if (mode == "progress") {
+            const int64_t done = 4321;
+            if (::pwrite(4, &done, sizeof done, 32) != ssize_t(sizeof done)) ::_exit(92);
+            ::usleep(1500 * 1000);
         }
         Note(started);
     };

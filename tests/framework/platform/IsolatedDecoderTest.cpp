@@ -256,6 +256,26 @@ TEST(IsolatedDecoder, TheReadsBudgetGoesWithTheDecode)
     }
 }
 
+// While the helper works, a progress shown hears the work it has done so far; what it hears is only
+// shown, and the budgets are charged once, with the finished answer's work.
+TEST(IsolatedDecoder, AProgressHearsTheHelperWhileItWorks)
+{
+    const Bytes file = Tiff(64, 64);
+    const Misbehaving mode("progress");
+    std::vector<int64_t> heard;
+    platform::DecodeBudget budget(int64_t(1) << 30);
+    Result r;
+    {
+        const platform::DecodeWatch watch([&heard](int64_t taken) { heard.push_back(taken); });
+        r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file);
+    }
+    ASSERT_EQ(r.rc, platform::kCodecOk);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), 4321);
+    const int64_t charged = (int64_t(1) << 30) - budget.Left();
+    EXPECT_EQ(heard.back(), charged);
+}
+
 TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
 {
     Bytes cut = Tiff(30, 30);
@@ -711,8 +731,16 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
         testsupport::FileCodecStream in(path, 0);
         CodecImage out;
         IsolatedDecodeReport report;
-        const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
+        std::vector<int64_t> heard;
+        int32_t rc = platform::kCodecBadData;
+        {
+            const platform::DecodeWatch watch([&heard](int64_t taken) { heard.push_back(taken); });
+            rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
+        }
         ASSERT_EQ(rc, platform::kCodecOk) << "outcome " << int(report.outcome) << " signal " << report.signal;
+        // A progress shown moved while the helper decoded, not only when it answered.
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_LT(heard.front(), heard.back());
         ASSERT_EQ(out.width, int32_t(kSide));
         ASSERT_EQ(out.height, int32_t(kSide));
         if (k.compression == COMPRESSION_LZW)
