@@ -18,7 +18,8 @@
 // Answer layout (native byte order; helper and program are one build on one machine): 64 bytes of
 // header, then width x height pixels of the format, packed, top row first.
 //   0 magic kAnswerMagic | 4 result code | 8 width | 12 height | 16 format | 20 dpi x | 24 dpi y |
-//   28 1 when the helper's budget was spent | 32 work charged (int64) | 40..63 zero
+//   28 1 when the helper's budget was spent | 32 work charged (int64; while the helper decodes, the
+//   work done so far, for a progress shown) | 40..63 zero
 //
 // The read's budget goes with it: the helper opens a budget of the least left of the budgets open
 // on the calling thread (kDefaultDecodeWork when none) and reports the work it charged, which the
