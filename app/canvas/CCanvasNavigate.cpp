@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -117,11 +118,19 @@ public:
         if (app_) app_->GetCursorPosition(&p);
         return p;
     }
-    gCPoint CursorInRoot() const
+    gCPoint CursorInRoot() const { return InRoot(CursorOnScreen()); }
+    gCPoint InRoot(gCPoint onScreen) const
     {
-        gCPoint p = CursorOnScreen();
-        if (root_) root_->ScreenToLocalPoint(p);
-        return p;
+        if (root_) root_->ScreenToLocalPoint(onScreen);
+        return onScreen;
+    }
+    // Where the pointer was when the button came up: the release's own point while it waits in the
+    // queue, else the pointer now.
+    gCPoint ReleaseOnScreen() const
+    {
+        if (gCTablet* tablet = Tablet())
+            if (const std::optional<gCPoint> at = tablet->QueuedReleasePoint()) return *at;
+        return CursorOnScreen();
     }
     bool KeyDown(int32_t key) const { return app_ && app_->IsKeyDown(key); }
     bool ShiftDown() const { return app_ && app_->IsShiftDown(); }
@@ -186,32 +195,32 @@ gCPoint BeginScreenDrag(DragScope& drag, int32_t target, const gCPoint* pressed)
 }
 
 // The loop of the drags that follow the pointer while the pen or button is down: each new position
-// read() gives goes to move(p, last), whose non-zero result ends the drag; the heartbeat keeps
-// running in between, and a pointer at rest sleeps until input comes.
-template <class Read, class Move>
-int32_t RunPointerDrag(DragScope& drag, const gCPoint& start, Read read, Move move)
+// (the screen point as where() gives it) goes to move(p, last), whose non-zero result ends the drag;
+// the heartbeat keeps running in between, and a pointer at rest sleeps until input comes. The pointer
+// may have gone on after the last pass before the button came up: the drag ends where it came up.
+template <class Where, class Move>
+int32_t RunPointerDrag(DragScope& drag, const gCPoint& start, Where where, Move move)
 {
     gCPoint last = start;
-    int32_t rc = kResultSuccess;
-    while (rc == kResultSuccess && drag.PenOrButtonDown()) {
-        const gCPoint p = read();
+    while (drag.PenOrButtonDown()) {
+        const gCPoint p = where(drag.CursorOnScreen());
         const bool moved = !(p == last);
         if (moved) {
-            rc = move(p, last);
+            if (int32_t rc = move(p, last)) return rc;
             last = p;
         }
-        if (rc != kResultSuccess) break;
         drag.Heartbeat();
         if (!moved) drag.Rest();
     }
-    return rc;
+    const gCPoint end = where(drag.ReleaseOnScreen());
+    return end == last ? int32_t(kResultSuccess) : move(end, last);
 }
 
 // The screen drags' loop: positions on the screen.
 template <class Move>
 int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
 {
-    return RunPointerDrag(drag, start, [&drag] { return drag.CursorOnScreen(); }, move);
+    return RunPointerDrag(drag, start, [](const gCPoint& onScreen) { return onScreen; }, move);
 }
 
 } // namespace
@@ -386,7 +395,7 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     const float startRotation = rotation;
 
     const int32_t rc = RunPointerDrag(
-        drag, start, [&drag] { return drag.CursorInRoot(); },
+        drag, start, [&drag](const gCPoint& onScreen) { return drag.InRoot(onScreen); },
         [&](const gCPoint& p, const gCPoint&) {
             const float turn = (PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi;
             if (target == kTransformTargetView) {

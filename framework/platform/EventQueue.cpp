@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/platform/Clipboard.h"
@@ -137,14 +138,14 @@ protected:
 
 public:
     // SDL's own wait sleeps on the display connection; a post from another thread wakes it.
-    void WaitForInput(uint32_t milliseconds)
+    bool WaitForInput(uint32_t milliseconds)
     {
         if (!sdl::VideoRunning()) {
             Clock::Get().Sleep(milliseconds);
-            return;
+            return false;
         }
         sleeping_.store(true);
-        (void)SleepInWindowSystem(int(std::min<uint32_t>(milliseconds, 1000)));
+        return SleepInWindowSystem(int(std::min<uint32_t>(milliseconds, INT32_MAX)));
     }
 
 private:
@@ -199,10 +200,11 @@ EventQueue& EventQueue::Real()
     return *queue;
 }
 
-void WaitForInput(uint32_t milliseconds)
+bool WaitForInput(uint32_t milliseconds)
 {
-    if (auto* real = dynamic_cast<SdlEventQueue*>(&EventQueue::Get())) real->WaitForInput(milliseconds);
-    else Clock::Get().Sleep(milliseconds);
+    if (auto* real = dynamic_cast<SdlEventQueue*>(&EventQueue::Get())) return real->WaitForInput(milliseconds);
+    Clock::Get().Sleep(milliseconds);
+    return false;
 }
 
 } // namespace platform

@@ -65,16 +65,19 @@ struct Event {
     std::vector<std::string> files; // UTF-8
 };
 
-// Which messages a peek looks at: a window (0: any) and a range of messages (both 0: all).
+// Which messages a peek looks at: a window (0: any) and a range of messages (both 0: all), and one
+// message more outside the range (0: none).
 struct EventFilter {
     uint32_t window = 0;
     uint32_t first = 0;
     uint32_t last = 0;
+    uint32_t also = 0;
 
     bool Matches(const Event& e) const
     {
         if (window != 0 && e.window != window) return false;
-        if (first == 0 && last == 0) return true;
+        if (also != 0 && e.message == also) return true;
+        if (first == 0 && last == 0) return also == 0;
         return e.message >= first && e.message <= last;
     }
     static EventFilter Message(uint32_t message, uint32_t window = 0) { return {window, message, message}; }

@@ -3,11 +3,11 @@
 // held, handling no messages (drags): sleeps until the window system has an event or a message is
 // posted to the queue, at most milliseconds, so that a button held still costs no processor time.
 // What comes meanwhile is queued as usual. Over a queue other than the real one (tests), the clock's
-// sleep.
+// sleep. True when input or a post ended the wait, false when the time ran out.
 #include <cstdint>
 
 namespace platform {
 
-void WaitForInput(uint32_t milliseconds);
+bool WaitForInput(uint32_t milliseconds);
 
 } // namespace platform

@@ -45,15 +45,16 @@ gCPoint ClientOrigin()
     return origin;
 }
 
-// The pointer messages a mouse stroke reads: moves and the buttons' presses and releases.
-platform::EventFilter PointerMessages(uint32_t window)
-{
-    return {window, platform::kMsgMouseMove, platform::kMsgMButtonUp};
-}
-
 uint32_t PrimaryRelease()
 {
     return platform::InputState::Get().ButtonsSwapped() ? platform::kMsgRButtonUp : platform::kMsgLButtonUp;
+}
+
+// The pointer messages a mouse stroke reads: the moves and the release of its own button. The other
+// buttons' presses and releases stay for their handlers and do not end the stroke.
+platform::EventFilter StrokeMessages(uint32_t window)
+{
+    return {window, platform::kMsgMouseMove, platform::kMsgMouseMove, PrimaryRelease()};
 }
 
 void CursorPosition(float* x, float* y)
@@ -282,13 +283,26 @@ std::optional<gCPoint> gCTablet::NextStrokeMove(uint32_t window)
     replayed = queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false);
     if (replayed) {
         // The oldest move before the release, else the release's own point (left for its handler).
-        if (!queue.Peek(PointerMessages(window), &m, false)) return std::nullopt;
-        if (m.message == platform::kMsgMouseMove) (void)queue.Peek(PointerMessages(window), nullptr, true);
+        if (!queue.Peek(StrokeMessages(window), &m, false)) return std::nullopt;
+        if (m.message == platform::kMsgMouseMove) (void)queue.Peek(StrokeMessages(window), nullptr, true);
         return gCPoint{m.x, m.y};
     }
     std::optional<gCPoint> newest;
     while (queue.Peek(platform::EventFilter::Message(platform::kMsgMouseMove, window), &m, true)) newest = gCPoint{m.x, m.y};
     return newest;
+}
+
+std::optional<gCPoint> gCTablet::QueuedReleasePoint()
+{
+    const uint32_t window = MainWindowId();
+    if (window == 0) return std::nullopt;
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    queue.Pump();
+    platform::Event m;
+    if (!queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), &m, false)) return std::nullopt;
+    const gCPoint at = gCPoint{m.x, m.y} + ClientOrigin();
+    if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnPointerRead(at.x, at.y);
+    return at;
 }
 
 // Down while moves wait before a queued release; else as the button is now. A release that came in
@@ -303,7 +317,7 @@ bool gCTablet::QueuedStrokeButtonDown()
         queue.Pump();
         if (window != 0 && queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), nullptr, false)) {
             platform::Event m;
-            return queue.Peek(PointerMessages(window), &m, false) && m.message == platform::kMsgMouseMove;
+            return queue.Peek(StrokeMessages(window), &m, false) && m.message == platform::kMsgMouseMove;
         }
         if (app->IsPrimaryButtonDown()) return true;
     }

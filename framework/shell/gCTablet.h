@@ -49,7 +49,7 @@ public:
     // A packet message: its serial and the context it came from.
     void OnPacket(uint64_t serial, int64_t context);
     void RefreshCursorInfo();
-    // The three a stroke loop reads are virtual so that tests can script the pen.
+    // What a stroke loop reads is virtual so that tests can script the pen.
     // kPenSampleTablet or kPenSampleMouse.
     [[nodiscard]] virtual int32_t GetSample(gCPenSample* out);
     virtual bool IsButtonDown();
@@ -62,7 +62,10 @@ public:
     void EndMouseStroke();
     // Whether the last mouse sample of the stroke was a move that waited before a queued release:
     // input the hand already made, which the stroke takes whole, not at its own pace.
-    bool SampleReplayed() const { return replayed; }
+    virtual bool SampleReplayed() const { return replayed; }
+    // Where the primary button came up, on the screen, while its release still waits in the queue
+    // (none once it was taken, or without a main window).
+    std::optional<gCPoint> QueuedReleasePoint();
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
     static float ShapedResponse(float a, float b);

@@ -72,6 +72,7 @@ struct ScriptedSample {
     float pressure = 0.0f;
     int32_t kind = kPenSampleMouse;
     float rotation = 0.0f;
+    bool replayed = false; // a move that waited before the release
 };
 
 // The pen stays down until only the last sample is left to read: the stroke loop's button-up read.
@@ -87,9 +88,11 @@ public:
         out->pressure = s.pressure;
         out->rotation = s.rotation;
         out->fromTablet = s.kind == kPenSampleTablet ? 1 : 0;
+        lastReplayed = s.replayed;
         return s.kind;
     }
     bool IsButtonDown() override { return next + 1 < samples.size(); }
+    bool SampleReplayed() const override { return lastReplayed; }
     int32_t FlushInput() override
     {
         ++flushes;
@@ -101,12 +104,14 @@ public:
     std::vector<ScriptedSample> samples;
     size_t next = 0;
     int32_t flushes = 0;
+    bool lastReplayed = false;
 };
 
 // What a stroke operation was handed, and the canvas's state at the time.
 struct StrokeCall {
     char what = 'b'; // 'b'egin, 'c'ontinue, 'e'nd
     gCPenSample sample;
+    int32_t live = -1; // what a continue was told
     int32_t strokeActive = 0;
     int32_t acceptsInput = 0;
     CPaintCellMap* cells = nullptr;
@@ -120,9 +125,9 @@ public:
     {
         return Record('b', context, sample);
     }
-    int32_t ContinueStroke(CToolCanvas*, CStrokeContext* context, gCPenSample* sample, int32_t) override
+    int32_t ContinueStroke(CToolCanvas*, CStrokeContext* context, gCPenSample* sample, int32_t live) override
     {
-        return Record('c', context, sample);
+        return Record('c', context, sample, live);
     }
     int32_t EndStroke(CToolCanvas*, CStrokeContext* context, gCPenSample* sample) override
     {
@@ -140,9 +145,9 @@ public:
     int32_t failResult = 0;
 
 private:
-    int32_t Record(char what, CStrokeContext* context, gCPenSample* sample)
+    int32_t Record(char what, CStrokeContext* context, gCPenSample* sample, int32_t live = -1)
     {
-        calls.push_back({what, *sample, canvas_->strokeActive, canvas_->acceptsInput,
+        calls.push_back({what, *sample, live, canvas_->strokeActive, canvas_->acceptsInput,
                          context && context->cells ? context->cells->map : nullptr});
         return what == failAt ? failResult : 0;
     }

@@ -9,8 +9,8 @@
 //
 // The virtual operations keep one fixed order; tools override a subset. Positions are canvas pixels as
 // floats, pressure 0..1, tilt 1 for an upright pen, rotation a fraction of a turn.
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/paint/CPaintCell.h"
 #include "app/tools/engine/CHeadSample.h"
@@ -289,14 +289,6 @@ protected:
     float mStrokeLength = 0.0f;
     CTimer mInputTimer;
     CTimer mDabTimer;
-    // The moves the input interval dropped since the last one it let pass: a quick stroke that has
-    // drawn nothing yet takes them at the release, as if they had come in time. The newest always
-    // stays when the list is full.
-    std::array<gCPenSample, kMaxWaitingPoints> mDroppedSamples{};
-    int32_t mDroppedCount = 0;
-    // Set once a point that moved away from the one before was stored: such a stroke is drawn out at
-    // the release even when it has drawn nothing yet; a tap stays one dot.
-    int32_t mStrokeMoved = 0;
     int32_t mDabKind = kDabFirst;
     gCArray<CStrokePoint> mPoints;
     CStrokePoint mPath[3];
@@ -311,4 +303,13 @@ protected:
     // closer): tools that exchange paint with the canvas at every dab scale the exchange by it, so a
     // stroke lays and picks up the same paint at every zoom.
     float mExchangeScale = 1.0f;
+    // The moves the input interval dropped since the last one it let pass: a quick stroke that has
+    // drawn nothing yet takes them at the release, as if they had come in time. The newest always
+    // stays when the list is full. Kept out of line and after the members the dab path reads for
+    // every path point, so that they stay together where they were before the list came.
+    std::vector<gCPenSample> mDroppedSamples = std::vector<gCPenSample>(size_t(kMaxWaitingPoints));
+    int32_t mDroppedCount = 0;
+    // Set once a point that moved away from the one before was stored: such a stroke is drawn out at
+    // the release even when it has drawn nothing yet; a tap stays one dot.
+    int32_t mStrokeMoved = 0;
 };

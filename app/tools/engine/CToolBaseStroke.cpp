@@ -333,8 +333,11 @@ int32_t CToolBase::EndStroke(CToolCanvas* canvas, CStrokeContext* context, gCPen
         gCPenSample move = mDroppedSamples[size_t(i)];
         if (int32_t rc = ContinueStroke(canvas, context, &move, 0)) return rc;
     }
+    // With stencils on, the release goes where they let it, through the edge positions before it.
+    // It is not smoothed as a move is: the stroke ends at the release, not halfway back to the last
+    // move kept.
     if (canvas && canvas->StencilsActive() && mPoints.Count() > 0)
-        if (int32_t rc = ContinueStroke(canvas, context, point, 0)) return rc;
+        if (int32_t rc = FollowStencil(canvas, context, point, 0)) return rc;
 
     // A stroke that has drawn nothing yet is drawn out whole, and the taper, which steps down with
     // every path point, would fade it to nothing along its length: it keeps the first step, 95 %.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/paint/CCanvasGuards.h"
 #include "app/tools/brushes/gToolFactory.h"
@@ -110,6 +112,25 @@ TEST_F(CanvasInput, MousePressureFollowsTheToolCurveFirstSampleLaterSamplesAndRe
         EXPECT_EQ(p[3], p[2]); // the button-up sample repeats the previous pressure
         EXPECT_EQ(canvas.strokePressure, p[3]);
     }
+}
+
+// The moves that waited before a queued release are input the hand already made: the tool takes them
+// as not live (whole, not at its own pace); a move read while the button is held is live.
+TEST_F(CanvasInput, MovesThatWaitedBeforeTheReleaseAreNotLive)
+{
+    auto tool = Tool(kToolPencil);
+    canvas.currentTool = tool.get();
+    Samples({{10, 10}, {14, 10}, {18, 10, 0, kPenSampleMouse, 0, true}, {22, 10, 0, kPenSampleMouse, 0, true},
+             {26, 10, 0, kPenSampleMouse, 0, true}});
+    ASSERT_EQ(Press(), 0);
+    std::string order;
+    std::vector<int32_t> live;
+    for (const testsupport::StrokeCall& call : tool->calls) {
+        order += call.what;
+        if (call.what == 'c') live.push_back(call.live);
+    }
+    EXPECT_EQ(order, "bccce");
+    EXPECT_EQ(live, (std::vector<int32_t>{1, 0, 0}));
 }
 
 TEST_F(CanvasInput, PenLastSampleKeepsItsPressureExceptForThePencil)

@@ -14,6 +14,7 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/EventTranslation.h"
+#include "framework/shell/CWinWindow.h"
 #include "tests/support/CanvasDoubles.h"
 #include "tests/support/CanvasPointer.h"
 
@@ -270,6 +271,79 @@ TEST_F(CanvasNavigate, MoveDragWithShiftMovesTheLayerAlongTheLargerMovement)
         EXPECT_EQ(canvas.canvasRect.left, 100); // the view stays
         ExpectDragEnded();
     }
+}
+
+// The drags of the move, zoom and rotate tools end where the button came up, though the pointer got
+// there after the drag's last look (a quick drag): the view pans its whole way, a layer lands where it
+// was taken, a turn taken back comes back to its start. A slow drag, whose last look saw the pointer
+// come to rest there, ends the same.
+TEST_F(CanvasNavigate, AQuickDragEndsWhereTheButtonCameUp)
+{
+    platform::FakeClock clock{1000}; // a pointer at rest sleeps on it
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    struct Case {
+        const char* what;
+        int32_t tool;
+        bool layer;
+        PointerStep press, through, release;
+        float want; // view left, layer offset x, layer scale, view or layer turn
+    };
+    const Case cases[] = {
+        {"pan the view", kToolMove, false, {100, 100}, {125, 125}, {150, 150}, 150.0f},
+        {"move a layer", kToolMove, true, {100, 100}, {150, 100}, {200, 100}, 100.0f},
+        {"scale a layer", kToolZoom, true, {100, 100}, {600, 100}, {1100, 100}, 2.0f},
+        {"turn the view there and back", kToolRotate, false, {182, 124}, {170, 156}, {182, 124}, 0.0f},
+        {"turn a layer there and back", kToolRotate, true, {182, 124}, {170, 156}, {182, 124}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (bool quick : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (quick ? ", quick" : ", slow"));
+            renderer.ResetTransform();
+            canvas.rotation = 0.0f;
+            canvas.canvasRect = {100, 100, 164, 148};
+            std::unique_ptr<CToolBase> tool = LayerTool(c.tool);
+            if (!c.layer) ASSERT_EQ(tool->SetProperty(kTextTransformTarget, -2.0f), 0);
+            PointerStep press = c.press, through = c.through, release = c.release;
+            press.primary = through.primary = true;
+            // Quick: the button is up by the time the drag looks at the release's point.
+            release.primary = !quick;
+            Script({press, through, release});
+            EXPECT_EQ(Press(tool.get()), 0);
+            const float got = c.tool == kToolRotate ? (c.layer ? renderer.transform.angle : canvas.rotation)
+                              : c.tool == kToolZoom ? renderer.transform.scale
+                              : c.layer             ? renderer.transform.x
+                                                    : float(canvas.canvasRect.left);
+            EXPECT_NEAR(got, c.want, 1e-6f);
+            if (!c.layer && c.tool == kToolMove) EXPECT_EQ(canvas.canvasRect.top, 150);
+            ExpectDragEnded();
+        }
+    }
+}
+
+// While the release waits in the queue its own point ends the drag, not where the pointer went on to
+// after it; the release stays for its handler.
+TEST_F(CanvasNavigate, AQuickDragEndsAtTheReleasesOwnPoint)
+{
+    platform::FakeClock clock{1000}; // a pointer at rest sleeps on it
+    platform::ScopedService<platform::Clock> clockScope{clock};
+    ASSERT_EQ(app.CreateMainWindow(new tztest::RecordingRoot(nullptr), -1, 400, 300, gCString(u"Main"), true), 0);
+    auto* window = static_cast<CWinWindow*>(CAppBase::GetMainWindow());
+    gCPoint origin;
+    window->GetScreenOrigin(&origin);
+    platform::Event up;
+    up.message = platform::kMsgLButtonUp;
+    up.window = window->NativeId();
+    up.x = 200 - origin.x;
+    up.y = 100 - origin.y;
+    services.queue.Post(up);
+    std::unique_ptr<CToolBase> tool = LayerTool(kToolMove);
+    Script({{100, 100, true}, {150, 100, true}, {230, 100, false}});
+    EXPECT_EQ(Press(tool.get()), 0);
+    EXPECT_FLOAT_EQ(renderer.transform.x, 100.0f);
+    EXPECT_FLOAT_EQ(renderer.transform.y, 0.0f);
+    EXPECT_TRUE(services.queue.Peek(platform::EventFilter::Message(platform::kMsgLButtonUp), nullptr, false));
+    ExpectDragEnded();
+    while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
 }
 
 // The move, zoom and rotate drags sleep until input comes whenever the pointer has not moved (a held

@@ -1,19 +1,23 @@
 // The real queue's wait: with a window system running the UI thread sleeps in the window system's
-// own wait, and a post from another thread must end that sleep at once, not at the wait's time-out.
+// own wait, and a post from another thread must end that sleep, not the wait's time-out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "framework/platform/EventQueue.h"
+#include "framework/platform/InputWait.h"
 #include "framework/platform/NativeWindow.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// The wait's time is a minute: only a post (or other input, and none comes here) ends it sooner, so
+// its answer tells which ended it, whatever the machine's load. The poster posts until the wait is
+// over, so one of its posts finds the UI thread asleep however late either gets there. How soon a post
+// wakes the wait is measured in bench/platform.
 TEST(EventQueueWaitTest, PostFromAnotherThreadWakesTheWindowSystemWait)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -26,19 +30,22 @@ TEST(EventQueueWaitTest, PostFromAnotherThreadWakesTheWindowSystemWait)
     queue.Clear();
 
     for (int round = 0; round < 3; ++round) {
-        Clock::time_point posted{};
+        std::atomic<bool> over{false};
         std::thread poster([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the UI thread is asleep by now
-            posted = Clock::now();
-            queue.PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+            while (!over.load()) {
+                queue.PostMessage(platform::kMsgTimer, platform::kHeartbeatTimerId, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         });
-        platform::Event m;
-        ASSERT_TRUE(queue.GetNext(&m));
-        const Clock::time_point woke = Clock::now();
+        const bool woken = platform::WaitForInput(60000);
+        over.store(true);
         poster.join();
+        ASSERT_TRUE(woken) << "round " << round;
+        // What was posted waits in the queue, as it came.
+        platform::Event m;
+        ASSERT_TRUE(queue.Peek({}, &m, true));
         EXPECT_EQ(m.message, uint32_t(platform::kMsgTimer));
-        // The wait's own time-out is 100 ms.
-        EXPECT_LT(woke - posted, std::chrono::milliseconds(60)) << "round " << round;
+        queue.Clear();
     }
     window.reset();
     queue.Pump();

@@ -190,35 +190,44 @@ TEST_F(OpenerTest, StartProgramArgvPassesEachArgumentWholeInTheWorkingFolder)
     EXPECT_EQ(shell_.StartProgramArgv((dir_ / "missing").string(), {}, ""), Shell::kOpenFileNotFound);
 }
 
-// Whether a child of this process has ended without being collected.
-bool AnyZombieChild()
+// Whether the child pid has ended without being collected (false once it was).
+bool ChildEndedUncollected(pid_t pid)
 {
     siginfo_t info{};
-    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 // An opener that takes its time (some run the program they hand the target to) is not waited for; it
-// is collected by a later call once it has ended.
+// is collected by a later call once it has ended. Only the opener's own process is looked at: other
+// programs this test process started may end at any time.
 TEST_F(OpenerTest, ASlowOpenerIsNotAwaitedAndIsReapedLater)
 {
-    // Children that earlier tests of this process left behind are not this test's business.
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
     const fs::path document = dir_ / "slow.txt";
     std::ofstream(document) << "x";
-    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nsleep 1\nexit 3\n");
+    // The stand-in writes down its process and ends only once the test lets it, after Open returned.
+    const fs::path pidFile = dir_ / "opener-pid";
+    const fs::path go = dir_ / "go";
+    const std::string pid = pidFile.string();
+    WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\necho $$ > '" + pid + ".tmp'\nmv '" + pid + ".tmp' '" +
+                                                   pid + "'\nwhile [ ! -e '" + go.string() +
+                                                   "' ]; do sleep 0.05; done\nexit 3\n");
     shell_.openerWaitMilliseconds = LinuxShell::kOpenerWaitMilliseconds;
     EXPECT_EQ(shell_.Open(document.string(), ""), Shell::kOpenDone); // its late verdict is not heard
     shell_.openerWaitMilliseconds = 5000;
+    ASSERT_TRUE(WaitForFile(pidFile));
+    std::ofstream(go) << "";
+    pid_t opener = 0;
+    std::ifstream(pidFile) >> opener;
+    ASSERT_GT(opener, 0);
     bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = AnyZombieChild();
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        ended = ChildEndedUncollected(opener);
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(ended);
     WriteExecutable(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
     EXPECT_EQ(shell_.Open("https://example.com/", ""), Shell::kOpenOpenerFailed); // an early verdict is heard
-    EXPECT_FALSE(AnyZombieChild());
+    EXPECT_FALSE(ChildEndedUncollected(opener));
 }
 
 // A cold desktop's opener may answer after Open has returned (the real one failed after 296 to

@@ -238,6 +238,61 @@ TEST_F(TabletFixture, AMouseStrokeReadsTheQueuedPointer)
     tablet.EndMouseStroke();
 }
 
+// Another button pressed and let go during a quick stroke is not the stroke's end: the stroke reads
+// on along its moves to the release of its own button (the right one when the buttons are swapped),
+// and the other button's messages stay queued, in order, for their handlers.
+TEST_F(TabletFixture, AnotherButtonDoesNotEndAQueuedStroke)
+{
+    source.devices.clear();
+    gCTablet& tablet = Tablet();
+    const uint32_t id = window->NativeId();
+    const struct {
+        const char* what;
+        bool swapped;
+        uint32_t down, up, release;
+    } cases[] = {
+        {"right", false, platform::kMsgRButtonDown, platform::kMsgRButtonUp, platform::kMsgLButtonUp},
+        {"middle", false, platform::kMsgMButtonDown, platform::kMsgMButtonUp, platform::kMsgLButtonUp},
+        {"left, swapped", true, platform::kMsgLButtonDown, platform::kMsgLButtonUp, platform::kMsgRButtonUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.input.swapped = c.swapped;
+        services.input.buttons = {};
+        services.queue.Clear();
+        const auto post = [&](uint32_t message, int32_t x, int32_t y) {
+            platform::Event e;
+            e.message = message;
+            e.window = id;
+            e.x = x;
+            e.y = y;
+            services.queue.Post(std::move(e));
+        };
+        post(platform::kMsgMouseMove, 60, 70);
+        post(c.down, 70, 70);
+        post(platform::kMsgMouseMove, 80, 90);
+        post(c.up, 85, 90);
+        post(platform::kMsgMouseMove, 120, 100);
+        post(c.release, 130, 100);
+        const gCPoint press{origin.x + 50, origin.y + 60};
+        tablet.BeginMouseStroke(&press);
+        const int32_t xs[] = {50, 60, 80, 120, 130};
+        int32_t kind = -1;
+        for (int32_t x : xs) {
+            EXPECT_EQ(Sample(&kind).x, float(origin.x + x));
+            EXPECT_EQ(tablet.IsButtonDown(), x < 120) << x;
+        }
+        tablet.EndMouseStroke();
+        for (uint32_t left : {c.down, c.up, c.release}) {
+            platform::Event m;
+            ASSERT_TRUE(services.queue.Peek({}, &m, true));
+            EXPECT_EQ(m.message, left);
+        }
+        EXPECT_FALSE(services.queue.Peek({}, nullptr, false));
+    }
+    services.input.swapped = false;
+}
+
 TEST_F(TabletFixture, AContextThatDidNotOpenLeavesTheMouse)
 {
     const uint64_t other = source.Open(99); // the source's one context is taken

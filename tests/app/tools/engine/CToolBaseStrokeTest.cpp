@@ -280,6 +280,40 @@ TEST_F(StrokeTest, QuickMouseStrokesAreDrawnWhole)
     }
 }
 
+// A stencil that lies away from the path (its positions are the pointer's own) leaves a mouse stroke
+// as it is without one: quick or slow, the stroke ends at its release dab for dab, its last point not
+// drawn back towards the move before it.
+TEST_F(StrokeTest, AStencilAwayFromTheStrokeLeavesItsEnd)
+{
+    std::vector<float> xs;
+    for (float x = 30.0f; x <= 220.0f; x += 10.0f) xs.push_back(x);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> gapsMs;
+    } cases[] = {{"moves 2 ms apart", {2}}, {"moves 5 and 8 ms apart", {5, 8}}, {"moves 20 ms apart", {20}}};
+    for (const auto& c : cases) {
+        for (int32_t toolId : {kToolPencil, kToolOilPaint}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", tool " << toolId);
+            canvas.stencilsActive = 0;
+            const std::vector<DabRecord> plain = MouseStroke(clock, canvas, context, xs, c.gapsMs, toolId);
+            canvas.stencilsActive = 1;
+            canvas.constrainCalls = 0;
+            const std::vector<DabRecord> stencilled = MouseStroke(clock, canvas, context, xs, c.gapsMs, toolId);
+            canvas.stencilsActive = 0;
+            EXPECT_GE(canvas.constrainCalls, int32_t(xs.size()));
+            ASSERT_FALSE(plain.empty());
+            EXPECT_GT(plain.back().to.x, xs.back() - 8.0f);
+            ASSERT_EQ(stencilled.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(stencilled[i].call, plain[i].call) << "dab " << i;
+                EXPECT_FLOAT_EQ(stencilled[i].to.x, plain[i].to.x) << "dab " << i;
+                EXPECT_FLOAT_EQ(stencilled[i].to.y, plain[i].to.y) << "dab " << i;
+                EXPECT_FLOAT_EQ(stencilled[i].to.pressure, plain[i].to.pressure) << "dab " << i;
+            }
+        }
+    }
+}
+
 TEST_F(StrokeTest, LiveSamplesYieldOncePerCall)
 {
     for (int32_t live : {0, 1}) {

@@ -127,6 +127,37 @@ TEST_F(NumericEntryTest, ThePromptIsAsWideAsItsDialAndNeverNarrowerThan70)
     EXPECT_EQ(entry.root->GetWidth(), entry.dial->GetWidget()->GetWidth());
 }
 
+// Asked for at the pointer near an edge of the 800 x 600 window, the entry (70 pixels wide) moves in
+// just far enough to stay whole inside it; elsewhere it stays where it was asked for.
+TEST_F(NumericEntryTest, AnEntryAskedForNearAnEdgeStaysWholeInsideTheWindow)
+{
+    ASSERT_EQ(Show(0, 0), kResultSuccess);
+    const int32_t height = entry.root->GetHeight();
+    ASSERT_EQ(entry.Hide(0, 0, 0), kResultSuccess);
+    ASSERT_GT(height, 0);
+    ASSERT_LT(height, 600);
+    struct Case {
+        const char* where;
+        gCPoint at;
+        gCPoint placed;
+    };
+    const Case cases[] = {
+        {"inside", {400, 300}, {400, 300}},
+        {"at the right edge", {790, 300}, {730, 300}},
+        {"just fits", {730, 600 - height}, {730, 600 - height}},
+        {"bottom right", {799, 599}, {730, 600 - height}},
+        {"left of and above the window", {-30, -12}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const CNumericEntrySetup setup(-1, c.at, 50, 0);
+        ASSERT_EQ(entry.Show(0, 0, gMessageValue(&setup), &asker), kResultSuccess);
+        EXPECT_EQ(entry.root->GetWidth(), 70);
+        EXPECT_EQ((gCPoint{entry.root->frameRect.left, entry.root->frameRect.top}), c.placed);
+        ASSERT_EQ(entry.Hide(0, 0, 0), kResultSuccess);
+    }
+}
+
 TEST_F(NumericEntryTest, AClickOnOkClosesThePromptWithTheValue)
 {
     ASSERT_EQ(Show(40, 0), kResultSuccess);

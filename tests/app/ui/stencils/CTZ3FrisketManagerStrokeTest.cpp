@@ -2,6 +2,7 @@
 // ruler's edge, in a plain view and in a mirrored one; and the entry points of stroke masking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,57 @@ TEST(FrisketStroke, AStrokeKeepsToItsSideOfAGuidingRuler)
         EXPECT_EQ(rows.inside, 0) << flip;
         EXPECT_EQ(rows.below, 0) << flip;
     }
+}
+
+// A quick mouse stroke along row 80 from column 40 to its release at column 240 (its moves all come
+// within the input interval), with or without a ruler lying far below it at row 250: the rightmost
+// painted column of each painted row.
+std::vector<int32_t> QuickStrokeRightEdges(bool ruler)
+{
+    tztest::ShellServices services;
+    testsupport::ScriptedApp app;
+    Desk desk(400, 300, 1000, 800);
+    CCanvas& canvas = desk.Canvas();
+    StencilHost host;
+    testsupport::ScriptedTablet tablet;
+    host.tablet = &tablet;
+    host.stencils = &desk.manager;
+    canvas.SetHost(&host);
+    if (ruler) EXPECT_NE(desk.Ruler(2, 200, 250), nullptr);
+    EXPECT_EQ(canvas.stencilsActive, ruler ? 1 : 0);
+
+    testsupport::ScopedToolColour colour(0xFF2040C0u);
+    std::unique_ptr<CToolBase> pencil = gCreateTool(kToolPencil);
+    canvas.currentTool = pencil.get();
+    for (int32_t i = 0; i <= 20; ++i) tablet.samples.push_back({40.0f + 10.0f * float(i), 80.0f, 0.0f, kPenSampleMouse});
+    CWidget* handled = nullptr;
+    const gCPoint at{40, 80};
+    EXPECT_EQ(CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), desk.paintable.view, &handled, &at), 0);
+    canvas.currentTool = nullptr;
+    canvas.SetHost(nullptr);
+
+    std::vector<int32_t> edges;
+    CPaintCellNav cells(desk.paintable.PaintLayer(0)->GetCells(), nullptr);
+    for (int32_t y = 0; y < 300; ++y) {
+        int32_t right = -1;
+        for (int32_t x = 0; x < 400; ++x) {
+            cells.Seek(x, y);
+            const CPaintCell* cell = cells.NextCell();
+            if (cell && cell->Alpha() != 0) right = x;
+        }
+        if (right >= 0) edges.push_back(right);
+    }
+    return edges;
+}
+
+// A ruler far from a quick stroke leaves the stroke as it is without one: it reaches its release.
+TEST(FrisketStroke, AQuickStrokeFarFromARulerReachesItsRelease)
+{
+    const std::vector<int32_t> plain = QuickStrokeRightEdges(false);
+    const std::vector<int32_t> beside = QuickStrokeRightEdges(true);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_GE(*std::max_element(plain.begin(), plain.end()), 238);
+    EXPECT_EQ(beside, plain);
 }
 
 TEST(FrisketStroke, WithoutAStrokeMaskPointsPassUnchanged)
