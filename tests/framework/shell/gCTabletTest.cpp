@@ -105,6 +105,16 @@ struct TabletFixture : ::testing::Test {
     {
         while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
     }
+    // A pointer message for the main window, queued as the window system would.
+    void PostPointer(uint32_t message, int32_t x, int32_t y)
+    {
+        platform::Event e;
+        e.message = message;
+        e.window = window->NativeId();
+        e.x = x;
+        e.y = y;
+        services.queue.Post(std::move(e));
+    }
     gCTablet& Tablet()
     {
         if (!app.GetTabletInput()) {
@@ -177,15 +187,7 @@ TEST_F(TabletFixture, AMouseStrokeReadsTheQueuedPointer)
 {
     source.devices.clear();
     gCTablet& tablet = Tablet();
-    const uint32_t id = window->NativeId();
-    const auto post = [&](uint32_t message, int32_t x, int32_t y) {
-        platform::Event e;
-        e.message = message;
-        e.window = id;
-        e.x = x;
-        e.y = y;
-        services.queue.Post(std::move(e));
-    };
+    const auto post = [&](uint32_t message, int32_t x, int32_t y) { PostPointer(message, x, y); };
     services.input.cursorX = origin.x + 300; // where the pointer is now
     services.input.cursorY = origin.y + 200;
     services.input.buttons[1] = false;
@@ -245,7 +247,6 @@ TEST_F(TabletFixture, AnotherButtonDoesNotEndAQueuedStroke)
 {
     source.devices.clear();
     gCTablet& tablet = Tablet();
-    const uint32_t id = window->NativeId();
     const struct {
         const char* what;
         bool swapped;
@@ -260,14 +261,7 @@ TEST_F(TabletFixture, AnotherButtonDoesNotEndAQueuedStroke)
         services.input.swapped = c.swapped;
         services.input.buttons = {};
         services.queue.Clear();
-        const auto post = [&](uint32_t message, int32_t x, int32_t y) {
-            platform::Event e;
-            e.message = message;
-            e.window = id;
-            e.x = x;
-            e.y = y;
-            services.queue.Post(std::move(e));
-        };
+        const auto post = [&](uint32_t message, int32_t x, int32_t y) { PostPointer(message, x, y); };
         post(platform::kMsgMouseMove, 60, 70);
         post(c.down, 70, 70);
         post(platform::kMsgMouseMove, 80, 90);
