@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/platform/TabletSource.h"
+#include "framework/shell/CAppBase.h"
 #include "framework/shell/CWinWindow.h"
 
 void gRequeueFirst(std::vector<platform::Event> kept)
@@ -15,8 +16,14 @@ void gRequeueFirst(std::vector<platform::Event> kept)
     for (platform::Event& e : later) queue.Post(std::move(e));
 }
 
-// What waited goes before anything that came after the pump ended.
-CModalPump::~CModalPump() { gRequeueFirst(std::move(kept_)); }
+// What waited goes before anything that came after the pump ended. The pointer may have moved while
+// its moves were dropped: the interface gets its ticks after the dialog as after input, so that what
+// follows the pointer (rollover, a button that rose under it) finds it where it now is.
+CModalPump::~CModalPump()
+{
+    gRequeueFirst(std::move(kept_));
+    if (CAppBase* app = CAppBase::Get()) app->NoteActivity();
+}
 
 bool CModalPump::IsInput(uint32_t message)
 {

@@ -26,8 +26,20 @@ asked() { [ "$(e2e_dialog_calls)" -ge "$1" ]; }
 # click_at <x> <y>: a click at a screen point once the program has handled the move there (the
 # button rises under the pointer); the press and release go together, as a press on the button is
 # followed inside the program until the release, so no idle line comes between them.
-click_at() { e2e_tap_idle "$1" "$2"; }
-away() { e2e_move_idle 300 400; }
+# The button rises under the pointer: the press waits until the map shows it settled around the point
+# (the map is written when the program rests, so after the rise ended).
+under_button() { e2e_widget_rect 51774; [ "$wy" -le "$2" ] && [ "$2" -lt $((wy + wh)) ] && [ "$wx" -le "$1" ] && [ "$1" -lt $((wx + ww)) ]; }
+click_at() {
+  e2e_move_idle "$1" "$2"
+  e2e_wait_map under_button "$1" "$2" || fail "the button did not settle under the pointer at $1,$2"
+  e2e_tap_idle "$1" "$2"
+}
+# Away from the button, it goes back to rest, also when the pointer left it while a dialog was open.
+at_rest() { e2e_widget_rect 51774; [ "$wy" = "$by" ]; }
+away() {
+  e2e_move_idle 300 400
+  e2e_wait_map at_rest || fail "the Tracing button stayed raised with the pointer away (at y $wy, at rest $by)"
+}
 
 # 1. Without an image (each dialog cancelled): the button's middle and its bottom edge.
 n=0

@@ -10,6 +10,7 @@
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/shell/CModalPump.h"
 #include "framework/shell/CWinWindow.h"
 #include "framework/shell/gCAppGuards.h"
 #include "framework/shell/gCommandLine.h"
@@ -199,6 +200,24 @@ TEST_F(LoopFixture, NextTickDueFollowsMessagesAndAnimations)
     root->heartbeatDue = 40;
     EXPECT_EQ(app.NextTickDue(), 40u);
     root->heartbeatDue = 0;
+    EXPECT_EQ(app.NextTickDue(), 0u);
+}
+
+// A dialog that dropped the pointer's moves gives the interface its ticks when it closes, as input
+// would: else a button that rose under the pointer stays up until the next input, wherever the
+// pointer went meanwhile.
+TEST_F(LoopFixture, TheInterfaceTicksAfterADialogThatDroppedInput)
+{
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> useClock{clock};
+    app.NoteActivity();
+    {
+        CModalPump pump;
+        clock.Advance(CAppBase::kActivityTicksMs + 200);
+        Post(platform::kMsgMouseMove, 0);
+        pump.Step();
+        EXPECT_EQ(app.NextTickDue(), CAppBase::kNoTickDue);
+    }
     EXPECT_EQ(app.NextTickDue(), 0u);
 }
 
