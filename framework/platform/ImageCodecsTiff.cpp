@@ -67,11 +67,14 @@ struct TiffCloser {
     }
 };
 
+// The most libtiff allocates at once: an entry of the directory larger than this is passed over.
+constexpr int64_t kMostSingleAllocation = int64_t(1) << 28;
+
 TIFF* Open(CodecStream& stream, const char* mode)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 28);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMostSingleAllocation));
     TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
     TIFF* tiff = TIFFClientOpenExt("image", mode, &stream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
@@ -244,8 +247,8 @@ int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 // of any size) no more than a picture needs: the strip or tile tables, a colour profile, text, an
 // editor's metadata. So the entries' data add up to no more than the file holds, and all of them but
 // the largest to no more than kMostSmallerEntriesBytes and the tables of the picture's size. A stream
-// of unknown length may hold no more than libtiff allocates at once (Open).
-constexpr int64_t kMostDirectoryDataBytesUnknownLength = int64_t(256) << 20;
+// of unknown length may hold no more than libtiff allocates at once.
+constexpr int64_t kMostDirectoryDataBytesUnknownLength = kMostSingleAllocation;
 constexpr int64_t kMostSmallerEntriesBytes = int64_t(16) << 20;
 // The strip or tile tables: two entries of 4 bytes for every tile of 16 x 16 pixels of each of up to
 // eight planes, a byte for every four pixels.
@@ -254,7 +257,7 @@ constexpr int64_t kPixelsPerTableByte = 4;
 // Walks the first directory as libtiff will read it, before libtiff opens it: the image's sides
 // (from entries of one value, of any integer type libtiff takes for them), and the data of its
 // entries, bounded as above.
-int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
+int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* directoryBytes)
 {
     const int64_t base = stream.Tell();
     if (base < 0) return kCodecReadWriteFailed;
@@ -306,6 +309,8 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
     if (*w < 0 || *h < 0) return kCodecBadData;
     const int64_t pixels = std::min(std::min(*w, kCodecMaxPixels) * std::min(*h, kCodecMaxPixels), kCodecMaxPixels);
     if (data - largest > kMostSmallerEntriesBytes + pixels / kPixelsPerTableByte) return kCodecBadData;
+    // What libtiff reads of them: the largest no further than it allocates at once.
+    if (directoryBytes) *directoryBytes = data - largest + std::min(largest, kMostSingleAllocation);
     return kCodecOk;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/platform/DecodeBudget.h"
+#include "framework/platform/ImageCodecsInternal.h"
 #include "framework/platform/IsolatedDecoderInternal.h"
 #include "framework/platform/SanitizerBuild.h"
 #include "framework/platform/SharedLibrary.h"
@@ -49,9 +50,12 @@ constexpr int64_t kCpuSecondsAtLeast = 10;
 // The wall-clock wait follows what the picture needs, not that margin: a helper that stalls (stopped,
 // waiting on a hung network folder, spinning) holds the program's window until its deadline. 5
 // megapixels a second is three times and more what the largest sound kinds take of CPU on a busy
-// machine, and the start, the directory and a small picture take well under the three seconds
-// besides: 3 s for a small picture, under 16 s at 64 megapixels.
+// machine, and the start and a small picture take well under the three seconds besides: 3 s for a
+// small picture, under 16 s at 64 megapixels. The first directory's data (an editor's layers) are
+// read and copied whole before a pixel, at 60 MB a second or more on a busy machine: a second for
+// every 16 MiB of them.
 constexpr int64_t kDeadlinePixelsPerSecond = int64_t(5) << 20;
+constexpr int64_t kDeadlineDirectoryBytesPerSecond = int64_t(16) << 20;
 constexpr int64_t kDeadlineMsAtLeast = 3000;
 
 #ifdef TINTORA_ADDRESS_SANITIZER
@@ -327,7 +331,7 @@ std::string IsolatedDecoder::HelperBesideProgram()
     return folder.empty() ? std::string() : folder + kHelperName;
 }
 
-IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t width, int64_t height)
+IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t width, int64_t height, int64_t directoryBytes)
 {
     const int64_t pixels = std::min(std::clamp<int64_t>(width, 0, kCodecMaxPixels) *
                                         std::clamp<int64_t>(height, 0, kCodecMaxPixels),
@@ -335,7 +339,11 @@ IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t width, int64_t height)
     IsolatedDecodeLimits limits;
     limits.memoryBytes = kWorkingBytes + pixels * 4 + kAnswerHeaderBytes;
     limits.cpuSeconds = int32_t((kCpuSecondsAtLeast + pixels / kCpuPixelsPerSecond) * kSlowdown);
-    limits.deadlineMs = int32_t((kDeadlineMsAtLeast + pixels * 1000 / kDeadlinePixelsPerSecond) * kSlowdown);
+    // A classic TIFF's offsets reach no further than 4 GiB.
+    const int64_t directory = std::clamp<int64_t>(directoryBytes, 0, int64_t(1) << 32);
+    limits.deadlineMs = int32_t((kDeadlineMsAtLeast + pixels * 1000 / kDeadlinePixelsPerSecond +
+                                 directory * 1000 / kDeadlineDirectoryBytesPerSecond) *
+                                kSlowdown);
     return limits;
 }
 
@@ -348,7 +356,16 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
         Tell(report, IsolatedOutcome::kNotDecoded);
         return rc;
     }
-    return Decode(stream, want, out, LimitsFor(w, h), report);
+    // The directory once more for the data libtiff reads before a pixel (a few kilobytes).
+    const int64_t at = stream.Tell();
+    int64_t sideW = 0, sideH = 0, directory = 0;
+    if (codecs::ReadSizeTiff(stream, &sideW, &sideH, &directory) != kCodecOk) directory = 0;
+    if (!stream.Seek(at)) {
+        Reset(out);
+        Tell(report, IsolatedOutcome::kNotDecoded);
+        return kCodecReadWriteFailed;
+    }
+    return Decode(stream, want, out, LimitsFor(w, h, directory), report);
 }
 
 int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImage& out,

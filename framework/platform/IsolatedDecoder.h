@@ -82,11 +82,12 @@ public:
     [[nodiscard]] int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out,
                                  const IsolatedDecodeLimits& limits, IsolatedDecodeReport* report) const;
 
-    // The limits of a decode into width x height pixels: the picture and working memory for the
-    // address space (the file is read where it lies, whatever its length); CPU time with a wide
-    // margin for a slow or loaded machine, and a deadline that follows what the picture needs, so
-    // that a helper that stalls does not hold the program long. Both grow with the pixels.
-    static IsolatedDecodeLimits LimitsFor(int64_t width, int64_t height);
+    // The limits of a decode into width x height pixels of a TIFF whose first directory's entries
+    // hold directoryBytes of data: the picture and working memory for the address space (the file is
+    // read where it lies, whatever its length); CPU time with a wide margin for a slow or loaded
+    // machine, growing with the pixels; and a deadline that follows what the picture needs (its
+    // pixels and its directory), so that a helper that stalls does not hold the program long.
+    static IsolatedDecodeLimits LimitsFor(int64_t width, int64_t height, int64_t directoryBytes = 0);
 
     // The helper's side, run by its main: checks that its parent is the program that started it,
     // sets the limits its arguments give (before it looks at a byte of the picture), closes itself

@@ -436,6 +436,10 @@ TEST(IsolatedDecoder, LimitsGrowWithThePicture)
     EXPECT_LE(small.deadlineMs, 5000 * slowdown);
     EXPECT_LE(large.deadlineMs, 20000 * slowdown);
     EXPECT_LT(large.deadlineMs, large.cpuSeconds * 1000);
+    // A directory's data (an editor's layers) are read before a pixel: the wait allows for them.
+    const IsolatedDecodeLimits layered = IsolatedDecoder::LimitsFor(100, 100, int64_t(250) << 20);
+    EXPECT_GE(layered.deadlineMs - small.deadlineMs, 10000 * slowdown);
+    EXPECT_EQ(layered.memoryBytes, small.memoryBytes);
     // Sides past what the decoders take count as the largest picture, without overflow.
     const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(INT32_MAX, INT32_MAX);
     EXPECT_GT(huge.memoryBytes, large.memoryBytes);
@@ -959,7 +963,7 @@ TEST(IsolatedDecoder, TheSanitizerRuntimesCallsAreAllowedInItsBuildAlone)
 // kilobytes of disk), its entries' data over the file's holes. libtiff reads every entry whole, so
 // fifteen private entries of 250 MB would cost gigabytes and seconds: such a directory is refused from
 // itself, with no more read than the directory and no helper started. One large private entry (an
-// editor's layers) beside the small ones a picture needs still opens.
+// editor's layers) beside the small ones a picture needs still opens, under the program's limits.
 TEST(IsolatedDecoder, ACraftedDirectoryIsRefusedFromItself)
 {
     constexpr int64_t kLength = int64_t(4) << 30;
@@ -1009,8 +1013,8 @@ TEST(IsolatedDecoder, ACraftedDirectoryIsRefusedFromItself)
     const Case cases[] = {
         {"fifteen private entries of 250 MB", fifteen, false},
         {"a private entry of 250 MB and one of 20 MB", {{40000, 250 * kMB}, {40001, 20 * kMB}}, false},
-        {"a private entry of 100 MB and four of a megabyte",
-         {{40000, 100 * kMB}, {40001, kMB}, {40002, kMB}, {40003, kMB}, {40004, kMB}}, true},
+        {"a private entry of 250 MB and four of a megabyte",
+         {{40000, 250 * kMB}, {40001, kMB}, {40002, kMB}, {40003, kMB}, {40004, kMB}}, true},
         {"17 MB of an editor's layers", {{37724, 17 * kMB}}, true},
     };
     for (const Case& c : cases) {
