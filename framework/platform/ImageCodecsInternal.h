@@ -39,7 +39,9 @@ int32_t IdentifyBytes(const uint8_t* head, int64_t n); // a FormatNumber, or 0
 [[nodiscard]] int32_t ReadSizePng(CodecStream& stream, int64_t* w, int64_t* h);
 [[nodiscard]] int32_t ReadSizeJpeg(CodecStream& stream, int64_t* w, int64_t* h);
 [[nodiscard]] int32_t ReadSizeGif(CodecStream& stream, int64_t* w, int64_t* h);
-[[nodiscard]] int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h);
+// A TIFF's sides, and in directoryBytes (when given) the data of its first directory's entries,
+// which libtiff reads whole before it looks at a pixel.
+[[nodiscard]] int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* directoryBytes = nullptr);
 // The sides in a PNG's first 24 bytes (signature and IHDR chunk): false when they are not there.
 bool PngHeaderSize(const uint8_t* head, int64_t n, int64_t* w, int64_t* h);
 // Reads exactly n bytes at position at: 0, 17 when the stream ends first, 16 when it fails.

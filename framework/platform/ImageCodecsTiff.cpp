@@ -67,11 +67,14 @@ struct TiffCloser {
     }
 };
 
+// The most libtiff allocates at once: an entry of the directory larger than this is passed over.
+constexpr int64_t kMostSingleAllocation = int64_t(1) << 28;
+
 TIFF* Open(CodecStream& stream, const char* mode)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 28);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMostSingleAllocation));
     TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
     TIFF* tiff = TIFFClientOpenExt("image", mode, &stream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
@@ -237,17 +240,24 @@ int32_t Dpi(TIFF* tiff, ttag_t tag, uint16_t unit)
 
 } // namespace
 
-// libtiff reads and keeps the data of every entry of the first directory, and nothing stops many
-// entries naming the same bytes. Sound files hold each entry's data once (strip tables, a colour
-// profile, text, an editor's layers in a private tag of any size), so the entries' data add up to no
-// more than the file holds; the helper's address space has room for that much beside the file. A
-// stream of unknown length may hold no more than libtiff allocates at once (Open).
-constexpr int64_t kMostDirectoryDataBytesUnknownLength = int64_t(256) << 20;
+// libtiff reads and keeps the data of every entry of the first directory before it looks at a
+// pixel, and nothing stops many entries naming the same bytes, or bytes the file only claims (a
+// sparse file of gigabytes costs a few kilobytes of disk). A sound directory holds each entry's data
+// once, and besides at most one large entry (an editor keeps a painting's layers in one private tag,
+// of any size) no more than a picture needs: the strip or tile tables, a colour profile, text, an
+// editor's metadata. So the entries' data add up to no more than the file holds, and all of them but
+// the largest to no more than kMostSmallerEntriesBytes and the tables of the picture's size. A stream
+// of unknown length may hold no more than libtiff allocates at once.
+constexpr int64_t kMostDirectoryDataBytesUnknownLength = kMostSingleAllocation;
+constexpr int64_t kMostSmallerEntriesBytes = int64_t(16) << 20;
+// The strip or tile tables: two entries of 4 bytes for every tile of 16 x 16 pixels of each of up to
+// eight planes, a byte for every four pixels.
+constexpr int64_t kPixelsPerTableByte = 4;
 
 // Walks the first directory as libtiff will read it, before libtiff opens it: the image's sides
 // (from entries of one value, of any integer type libtiff takes for them), and the data of its
-// entries, which must add up to no more than the file holds.
-int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
+// entries, bounded as above.
+int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* directoryBytes)
 {
     const int64_t base = stream.Tell();
     if (base < 0) return kCodecReadWriteFailed;
@@ -268,7 +278,7 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
     std::vector<uint8_t> entries(size_t(count) * 12);
     if (int32_t rc = ReadHeaderAt(stream, directory + 2, entries.data(), int64_t(entries.size()))) return rc;
     const int64_t most = length < 0 ? kMostDirectoryDataBytesUnknownLength : length - base;
-    int64_t data = 0;
+    int64_t data = 0, largest = 0;
     *w = -1, *h = -1;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = entries.data() + size_t(i) * 12;
@@ -276,7 +286,10 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
         // Bytes per value of each field type (0: a type libtiff passes over).
         static constexpr uint8_t kTypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
         const int64_t bytes = type < 19 ? int64_t(values) * kTypeBytes[type] : 0;
-        if (bytes > 4) data += bytes;
+        if (bytes > 4) {
+            data += bytes;
+            largest = std::max(largest, bytes);
+        }
         if (data > most) return kCodecBadData;
         if (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) continue;
         int64_t& side = tag == TIFFTAG_IMAGEWIDTH ? *w : *h;
@@ -293,7 +306,12 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h)
         }
         if (side < 1) return kCodecBadData;
     }
-    return *w < 0 || *h < 0 ? kCodecBadData : kCodecOk;
+    if (*w < 0 || *h < 0) return kCodecBadData;
+    const int64_t pixels = std::min(std::min(*w, kCodecMaxPixels) * std::min(*h, kCodecMaxPixels), kCodecMaxPixels);
+    if (data - largest > kMostSmallerEntriesBytes + pixels / kPixelsPerTableByte) return kCodecBadData;
+    // What libtiff reads of them: the largest no further than it allocates at once.
+    if (directoryBytes) *directoryBytes = data - largest + std::min(largest, kMostSingleAllocation);
+    return kCodecOk;
 }
 
 int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)

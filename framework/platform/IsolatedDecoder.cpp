@@ -15,15 +15,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "framework/platform/DecodeBudget.h"
+#include "framework/platform/ImageCodecsInternal.h"
 #include "framework/platform/IsolatedDecoderInternal.h"
 #include "framework/platform/SanitizerBuild.h"
 #include "framework/platform/SharedLibrary.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -35,18 +35,28 @@ using isolated::kInputDescriptor;
 using isolated::kMostAnswerBytes;
 
 constexpr int64_t kMiB = int64_t(1) << 20;
-// What the helper holds besides the picture and the file: libtiff's directory and strip buffers, a
-// codec's working rows. libtiff's single allocations stop at 256 MiB.
+// What the helper holds besides the picture: libtiff's directory (its largest entry, the others and
+// the strip tables, bounded by the size reader) and strip buffers, a codec's working rows. libtiff's
+// single allocations stop at 256 MiB. The file itself is read, never mapped.
 constexpr int64_t kWorkingBytes = 576 * kMiB;
 // The largest stream copied for the helper: a picture of kCodecMaxPixels in 16-bit samples with
 // alpha, with room. A file is handed over as it is, whatever its length.
 constexpr int64_t kMostInputBytes = int64_t(2) << 30;
 // The helper's CPU time: the largest sound pictures (64 megapixels of LZW, LZW with the predictor or
 // JPEG tiles) take 14 to 25 megapixels a second of CPU even on a busy machine; the limit allows 4 and
-// ten seconds besides, so a machine five times slower still opens them. The deadline bounds the wait
-// all the same.
+// ten seconds besides, so a machine five times slower still opens them.
 constexpr int64_t kCpuPixelsPerSecond = int64_t(4) << 20;
 constexpr int64_t kCpuSecondsAtLeast = 10;
+// The wall-clock wait follows what the picture needs, not that margin: a helper that stalls (stopped,
+// waiting on a hung network folder, spinning) holds the program's window until its deadline. 5
+// megapixels a second is three times and more what the largest sound kinds take of CPU on a busy
+// machine, and the start and a small picture take well under the three seconds besides: 3 s for a
+// small picture, under 16 s at 64 megapixels. The first directory's data (an editor's layers) are
+// read and copied whole before a pixel, at 60 MB a second or more on a busy machine: a second for
+// every 16 MiB of them.
+constexpr int64_t kDeadlinePixelsPerSecond = int64_t(5) << 20;
+constexpr int64_t kDeadlineDirectoryBytesPerSecond = int64_t(16) << 20;
+constexpr int64_t kDeadlineMsAtLeast = 3000;
 
 #ifdef TINTORA_ADDRESS_SANITIZER
 // Sanitizer builds run several times slower.
@@ -105,7 +115,8 @@ bool ReadAllAt(int fd, uint8_t* bytes, int64_t n, int64_t at)
 // The picture for the helper: a read-only descriptor of the file the stream reads, opened anew so
 // that it shares neither rights nor position with the program's own, and the picture's offset in
 // it; or, for a stream that is no file, the bytes from its position to its end copied into a new
-// memfd. 0, or the codec result.
+// memfd, sealed once written so that the helper can neither change nor resize it. 0, or the codec
+// result.
 int32_t HandOver(CodecStream& stream, Descriptor& input, int64_t* offset)
 {
     int64_t origin = 0;
@@ -122,27 +133,33 @@ int32_t HandOver(CodecStream& stream, Descriptor& input, int64_t* offset)
         input.fd = -1;
     }
     *offset = 0;
-    input.fd = static_cast<int>(::memfd_create("tintora-picture", MFD_CLOEXEC));
+    input.fd = static_cast<int>(::memfd_create("tintora-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (input.fd < 0) return kCodecNoMemory;
     std::vector<uint8_t> piece(size_t(1) << 20);
     int64_t total = 0;
     for (;;) {
         const int64_t got = stream.Read(piece.data(), int64_t(piece.size()));
         if (got < 0) return kCodecReadWriteFailed;
-        if (got == 0) return kCodecOk;
+        if (got == 0)
+            return ::fcntl(input.fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) == 0
+                       ? kCodecOk
+                       : kCodecReadWriteFailed;
         total += got;
         if (total > kMostInputBytes) return kCodecTooLarge;
         if (!WriteAll(input.fd, piece.data(), got)) return kCodecNoMemory;
     }
 }
 
-// The helper's environment: the program's, and in sanitizer builds, where the address space cannot
-// be limited (the sanitizer reserves terabytes of shadow), the allocator's own limits.
+// The helper's environment: nothing of the program's (a desktop session's bus address, agent sockets
+// and tokens are none of its business). Sanitizer builds pass on the sanitizers' own options and,
+// where the address space cannot be limited (the sanitizer reserves terabytes of shadow), give the
+// allocator its own limits.
 std::vector<std::string> HelperEnvironment(const IsolatedDecodeLimits& limits)
 {
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
 #ifdef TINTORA_ADDRESS_SANITIZER
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     // The sanitizer's own bookkeeping comes on top of what the decode holds.
     const int64_t mb = std::max<int64_t>(limits.memoryBytes / kMiB, 1);
     // A helper's leaks end with it: no leak scan of its heap at exit.
@@ -162,10 +179,17 @@ std::vector<std::string> HelperEnvironment(const IsolatedDecodeLimits& limits)
 }
 
 // Starts the helper with the picture as descriptor 3, the answer as 4 and /dev/null as 0 to 2, and
-// no other descriptor, in a process group of its own: 0 and its pid, or the errno of the failed start.
+// no other descriptor, in the root folder and a process group of its own: 0 and its pid, or the errno
+// of the failed start.
 int Spawn(const std::string& path, const std::vector<std::string>& arguments, const std::vector<std::string>& env,
           int input, int answer, pid_t* pid)
 {
+    // Both are first moved above the five the helper holds: put in place as they are, one could
+    // overwrite the other (an answer that came out as descriptor 3, a picture as 0 where the program
+    // runs without standard input).
+    const Descriptor from(::fcntl(input, F_DUPFD_CLOEXEC, kAnswerDescriptor + 1));
+    const Descriptor to(::fcntl(answer, F_DUPFD_CLOEXEC, kAnswerDescriptor + 1));
+    if (from.fd < 0 || to.fd < 0) return EMFILE;
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -181,9 +205,9 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
         return ENOMEM;
     }
     int rc = 0;
-    // dup2 onto a descriptor clears its close-on-exec flag, even where it is the same number.
-    rc = rc ? rc : posix_spawn_file_actions_adddup2(&actions, input, kInputDescriptor);
-    rc = rc ? rc : posix_spawn_file_actions_adddup2(&actions, answer, kAnswerDescriptor);
+    // dup2 onto another descriptor leaves the copy without close-on-exec.
+    rc = rc ? rc : posix_spawn_file_actions_adddup2(&actions, from.fd, kInputDescriptor);
+    rc = rc ? rc : posix_spawn_file_actions_adddup2(&actions, to.fd, kAnswerDescriptor);
     rc = rc ? rc : posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     rc = rc ? rc : posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     // What a helper says of a picture (a sanitizer's report, a library's complaint) is no news to
@@ -192,6 +216,8 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
     // Whatever else the program holds open (its launcher's pipes, its own files) stays here, close
     // on exec or not.
     rc = rc ? rc : posix_spawn_file_actions_addclosefrom_np(&actions, kAnswerDescriptor + 1);
+    // No folder of the program's to stand in.
+    rc = rc ? rc : posix_spawn_file_actions_addchdir_np(&actions, "/");
     // Its own process group, so that whatever it starts goes with it; the signals its limits raise
     // and a crash have their default actions whatever the program set for itself.
     sigset_t none, defaults;
@@ -305,32 +331,41 @@ std::string IsolatedDecoder::HelperBesideProgram()
     return folder.empty() ? std::string() : folder + kHelperName;
 }
 
-IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t inputBytes, int64_t width, int64_t height)
+IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t width, int64_t height, int64_t directoryBytes)
 {
     const int64_t pixels = std::min(std::clamp<int64_t>(width, 0, kCodecMaxPixels) *
                                         std::clamp<int64_t>(height, 0, kCodecMaxPixels),
                                     kCodecMaxPixels);
     IsolatedDecodeLimits limits;
-    limits.memoryBytes = kWorkingBytes + std::clamp<int64_t>(inputBytes, 0, kMostInputBytes) + pixels * 4 + kAnswerHeaderBytes;
+    limits.memoryBytes = kWorkingBytes + pixels * 4 + kAnswerHeaderBytes;
     limits.cpuSeconds = int32_t((kCpuSecondsAtLeast + pixels / kCpuPixelsPerSecond) * kSlowdown);
-    // The machine may be busy with other work: twice the CPU time, and a little.
-    limits.deadlineMs = (limits.cpuSeconds * 2 + 2) * 1000;
+    // A classic TIFF's offsets reach no further than 4 GiB.
+    const int64_t directory = std::clamp<int64_t>(directoryBytes, 0, int64_t(1) << 32);
+    limits.deadlineMs = int32_t((kDeadlineMsAtLeast + pixels * 1000 / kDeadlinePixelsPerSecond +
+                                 directory * 1000 / kDeadlineDirectoryBytesPerSecond) *
+                                kSlowdown);
     return limits;
 }
 
 int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImage& out,
                                 IsolatedDecodeReport* report) const
 {
-    const int64_t at = stream.Tell();
     int32_t w = 0, h = 0;
-    int32_t rc = ImageCodecs::Real().ReadSize(stream, &w, &h);
-    const int64_t length = stream.Length();
-    if (rc != kCodecOk) {
+    if (int32_t rc = ImageCodecs::Real().ReadSize(stream, &w, &h)) {
         Reset(out);
         Tell(report, IsolatedOutcome::kNotDecoded);
         return rc;
     }
-    return Decode(stream, want, out, LimitsFor(at >= 0 && length >= 0 ? length - at : kMostInputBytes, w, h), report);
+    // The directory once more for the data libtiff reads before a pixel (a few kilobytes).
+    const int64_t at = stream.Tell();
+    int64_t sideW = 0, sideH = 0, directory = 0;
+    if (codecs::ReadSizeTiff(stream, &sideW, &sideH, &directory) != kCodecOk) directory = 0;
+    if (!stream.Seek(at)) {
+        Reset(out);
+        Tell(report, IsolatedOutcome::kNotDecoded);
+        return kCodecReadWriteFailed;
+    }
+    return Decode(stream, want, out, LimitsFor(w, h, directory), report);
 }
 
 int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImage& out,

@@ -10,8 +10,9 @@
 //
 // The road: a stream that reads a file hands the helper a read-only descriptor of that file (its
 // descriptor 3; the picture's offset in it is an argument), so a small picture in a large file costs
-// what the picture costs; any other stream is copied into a memfd first. The answer is an empty
-// memfd (descriptor 4). The helper sizes the answer, writes the pixels and an answer header (below)
+// what the picture costs; any other stream is copied into a memfd first, sealed against any change.
+// The answer is an empty memfd (descriptor 4). The helper starts with an empty environment, in the
+// root folder. The helper sizes the answer, writes the pixels and an answer header (below)
 // and exits 0. The program reaps it first, then seals the answer against shrinking and growing,
 // checks its size with fstat and only then reads the pixels, once, into the caller's rows.
 //
@@ -81,10 +82,12 @@ public:
     [[nodiscard]] int32_t Decode(CodecStream& stream, PixelFormat want, CodecImage& out,
                                  const IsolatedDecodeLimits& limits, IsolatedDecodeReport* report) const;
 
-    // The limits of a decode of inputBytes of file into width x height pixels: the picture, the
-    // file and working memory for the address space; CPU time and a deadline that grow with the
-    // pixels, with a wide margin for a slow or loaded machine.
-    static IsolatedDecodeLimits LimitsFor(int64_t inputBytes, int64_t width, int64_t height);
+    // The limits of a decode into width x height pixels of a TIFF whose first directory's entries
+    // hold directoryBytes of data: the picture and working memory for the address space (the file is
+    // read where it lies, whatever its length); CPU time with a wide margin for a slow or loaded
+    // machine, growing with the pixels; and a deadline that follows what the picture needs (its
+    // pixels and its directory), so that a helper that stalls does not hold the program long.
+    static IsolatedDecodeLimits LimitsFor(int64_t width, int64_t height, int64_t directoryBytes = 0);
 
     // The helper's side, run by its main: checks that its parent is the program that started it,
     // sets the limits its arguments give (before it looks at a byte of the picture), closes itself

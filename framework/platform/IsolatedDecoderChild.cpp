@@ -4,7 +4,8 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,17 +110,32 @@ int64_t ParseNumber(const char* text)
     return int64_t(v);
 }
 
+// Closes every descriptor past the helper's five, whatever started it: one left open would stay
+// readable and writable inside the sandbox.
+bool CloseInherited()
+{
+    if (::syscall(SYS_close_range, unsigned(kAnswerDescriptor + 1), ~0u, 0u) == 0) return true;
+    // Kernels without close_range: each descriptor the process may hold.
+    rlimit held{};
+    if (::getrlimit(RLIMIT_NOFILE, &held) != 0) return false;
+    const rlim_t most = std::min<rlim_t>(held.rlim_cur, rlim_t(1) << 20);
+    for (rlim_t fd = kAnswerDescriptor + 1; fd < most; ++fd) (void)::close(int(fd));
+    return true;
+}
+
 // From here on the helper may only work on the memory it has and the descriptors it holds: read its
-// input, write and resize its answer, map memory (never executable), learn the machine's memory
-// (sysinfo: the C library's sort asks it), end. Any other call (open,
-// socket, fork, clone, exec, kill of another process) ends it with SIGSYS. Every thread is bound,
-// and nothing it runs can gain rights (no_new_privs, which the filter needs anyway).
+// input, write and resize its answer, learn a descriptor's size (fstat, never by a path), map memory
+// (never executable), learn the machine's memory (sysinfo: the C library's sort asks it), end. Any
+// other call (open, stat of a path, socket, fork, clone, exec, a signal to another process) ends it
+// with SIGSYS. Every thread is bound, and nothing it runs can gain rights: no_new_privs is set here,
+// in this one place, whoever runs the helper.
 bool EnterSandbox()
 {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter) return false;
     bool ok = ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    ok = ok && ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0) == 0;
     const auto allow = [&](int call) { ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; };
     for (int call : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(write), SCMP_SYS(pwrite64), SCMP_SYS(lseek),
                      SCMP_SYS(fstat), SCMP_SYS(ftruncate), SCMP_SYS(close), SCMP_SYS(munmap), SCMP_SYS(mremap),
@@ -130,9 +146,6 @@ bool EnterSandbox()
     // Memory that never executes.
     for (int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)})
         ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
-    // fstat of a descriptor only (the C library asks with an empty path).
-    ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                                  SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
     // abort() signals the helper itself, and nobody else.
     ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
                                   SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(::getpid()))) == 0;
@@ -160,6 +173,7 @@ bool EnterSandbox()
 int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void()>& beforeSandbox,
                                 const std::function<void()>& inSandbox)
 {
+    if (!CloseInherited()) return kNoSandbox;
     if (argc != isolated::kArgumentCount) return kBadArguments;
     const int64_t want = ParseNumber(argv[1]);
     const int64_t work = ParseNumber(argv[2]);
@@ -183,9 +197,10 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
     if (!EnterSandbox()) return kNoSandbox;
     if (inSandbox) inSandbox();
 
-    struct stat info{};
-    if (::fstat(kInputDescriptor, &info) != 0 || info.st_size < origin) return kNoInput;
-    DescriptorStream stream(kInputDescriptor, origin, int64_t(info.st_size) - origin);
+    // The input's length by its end (pread leaves the position alone).
+    const off_t length = ::lseek(kInputDescriptor, 0, SEEK_END);
+    if (length < 0 || int64_t(length) < origin) return kNoInput;
+    DescriptorStream stream(kInputDescriptor, origin, int64_t(length) - origin);
 
     Mapping rows;
     CodecImage out;

@@ -1,6 +1,8 @@
 // A stand-in for the TIFF helper (IsolatedDecoder.h): the helper's own code (its checks, limits,
-// sandbox, decode and answer), made to misbehave as TINTORA_DOUBLE_MODE asks, so that the tests see
-// each limit, each rule of the sandbox and each failure end a helper through the program's real road.
+// sandbox, decode and answer), made to misbehave as the name it is started by asks (the helper gets
+// no environment), so that the tests see each limit, each rule of the sandbox and each failure end a
+// helper through the program's real road. A test starts it through a link named after the mode, in a
+// folder of the test's own; started by its own name, it is the helper.
 // Before the sandbox (where it may still start processes and open files):
 //   descriptors  exits 90 when it holds a descriptor past its five
 //   grandchild   starts a process that stays in its group and waits for ever
@@ -15,16 +17,27 @@
 //   grow         makes its answer larger than any answer may be (its file-size limit ends it)
 //   open         creates a file;  start  starts a process;  exec  runs another program
 //   shrink       decodes, then cuts its answer short
-// With TINTORA_DOUBLE_NOTE naming a file, it writes there, before the sandbox, its process id and
-// that of the process it started (0 when none).
+//   stop         stops itself (SIGSTOP), to be looked at from outside
+//   map-exec / protect-exec   asks for memory that executes (mmap, mprotect)
+//   signal-other              signals the program (tgkill, signal 0)
+//   stat-path                 asks the size of a file by its path (newfstatat with AT_EMPTY_PATH)
+//   call-<name>               makes one of the calls the sanitizer build's runtime needs
+// In a mode it writes, before the sandbox, its process id and that of the process it started (0 when
+// none) into the file "note" beside the link.
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +52,10 @@ namespace {
     for (;;) (void)::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
-void Note(pid_t started)
+void Note(const std::string& path, pid_t started)
 {
-    const char* path = std::getenv("TINTORA_DOUBLE_NOTE");
-    if (!path) return;
     const std::string text = std::to_string(::getpid()) + " " + std::to_string(started) + "\n";
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
     (void)!::write(fd, text.data(), text.size());
     ::close(fd);
@@ -64,12 +75,63 @@ void Note(pid_t started)
     ::_exit(::ftruncate(4, platform::IsolatedDecoder::kAnswerHeaderBytes + 16) == 0 ? 1 : 0);
 }
 
+// The calls the sanitizer build's runtime makes inside the sandbox, each made once in a harmless way.
+const std::map<std::string, std::function<void()>>& SanitizerCalls()
+{
+    static const std::map<std::string, std::function<void()>> calls = {
+        {"rseq", [] { (void)::syscall(SYS_rseq, nullptr, 0, 0, 0); }},
+        {"set_robust_list", [] { (void)::syscall(SYS_set_robust_list, nullptr, 0); }},
+        {"nanosleep", [] {
+             const timespec none{};
+             (void)::syscall(SYS_nanosleep, &none, nullptr);
+         }},
+        {"clock_nanosleep", [] {
+             const timespec none{};
+             (void)::syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, 0, &none, nullptr);
+         }},
+        {"sched_yield", [] { (void)::syscall(SYS_sched_yield); }},
+        {"sigaltstack", [] {
+             stack_t old{};
+             (void)::syscall(SYS_sigaltstack, nullptr, &old);
+         }},
+        {"rt_sigaction", [] {
+             char old[64] = {};
+             (void)::syscall(SYS_rt_sigaction, SIGUSR2, nullptr, old, 8);
+         }},
+        {"prctl", [] { (void)::syscall(SYS_prctl, PR_GET_DUMPABLE, 0, 0, 0, 0); }},
+        {"readlink", [] {
+             char target[256];
+             (void)::syscall(SYS_readlink, "/proc/self/exe", target, sizeof target);
+         }},
+        {"getppid", [] { (void)::syscall(SYS_getppid); }},
+        {"pipe2", [] {
+             int ends[2];
+             if (::syscall(SYS_pipe2, ends, O_CLOEXEC) == 0) ::close(ends[0]), ::close(ends[1]);
+         }},
+        {"open", [] {
+             const long fd = ::syscall(SYS_open, "/dev/null", O_RDONLY | O_CLOEXEC);
+             if (fd >= 0) ::close(int(fd));
+         }},
+        {"openat", [] {
+             const long fd = ::syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY | O_CLOEXEC);
+             if (fd >= 0) ::close(int(fd));
+         }},
+    };
+    return calls;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* chosen = std::getenv("TINTORA_DOUBLE_MODE");
-    const std::string mode = chosen ? chosen : "";
+    // The mode is the name of the link it was started by; the note goes beside it.
+    const std::string path = argc > 0 && argv[0] ? argv[0] : "";
+    const size_t slash = path.rfind('/');
+    std::string mode = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string note = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "note";
+    if (mode == "tz-isolated-decoder-double") mode.clear();
+    // The program it was started by, whom it tries to signal (argument 5 of the helper's).
+    const pid_t program = argc > 5 ? pid_t(std::atol(argv[5])) : 0;
     std::vector<void*> held;
     const auto beforeSandbox = [&] {
         pid_t started = 0;
@@ -96,7 +158,7 @@ int main(int argc, char** argv)
             if (::pwrite(4, &done, sizeof done, 32) != ssize_t(sizeof done)) ::_exit(92);
             ::usleep(1500 * 1000);
         }
-        Note(started);
+        if (!mode.empty()) Note(note, started);
     };
     const auto inSandbox = [&] {
         if (mode == "crash") __builtin_trap();
@@ -123,6 +185,23 @@ int main(int argc, char** argv)
         if (mode == "exec") {
             char* const args[] = {const_cast<char*>("/bin/true"), nullptr};
             (void)::execv(args[0], args);
+        }
+        if (mode == "stop") (void)::raise(SIGSTOP);
+        if (mode == "map-exec")
+            (void)::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mode == "protect-exec") {
+            void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED) (void)::mprotect(page, 4096, PROT_READ | PROT_EXEC);
+        }
+        if (mode == "signal-other") (void)::syscall(SYS_tgkill, program, program, 0);
+        if (mode == "stat-path") {
+            struct stat info{};
+            (void)::syscall(SYS_newfstatat, AT_FDCWD, "/etc/passwd", &info, AT_EMPTY_PATH);
+        }
+        if (mode.rfind("call-", 0) == 0) {
+            const auto call = SanitizerCalls().find(mode.substr(5));
+            if (call == SanitizerCalls().end()) ::_exit(93);
+            call->second();
         }
     };
     const int rc = platform::IsolatedDecoder::ServeChild(argc, argv, beforeSandbox, inSandbox);

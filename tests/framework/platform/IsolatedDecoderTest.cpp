@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,10 +180,20 @@ private:
     const char* name_;
 };
 
-// Runs the stand-in in a mode (its environment is the test's).
-class Misbehaving : public Setting {
+// The stand-in in a mode: started through a link of the mode's name in a folder of the test's own
+// (a helper gets no environment), where it leaves its note.
+class Misbehaving {
 public:
-    explicit Misbehaving(const char* mode) : Setting("TINTORA_DOUBLE_MODE", mode) {}
+    explicit Misbehaving(const std::string& mode) : helper_((folder_.path / mode).string())
+    {
+        std::filesystem::create_symlink(TINTORA_ISOLATED_DECODER_DOUBLE, helper_);
+    }
+    const std::string& Helper() const { return helper_; }
+    std::string Note() const { return (folder_.path / "note").string(); }
+
+private:
+    TempFolder folder_;
+    std::string helper_;
 };
 
 TEST(IsolatedDecoder, SoundTiffInTheHelperEqualsTheInProcessDecode)
@@ -267,7 +281,7 @@ TEST(IsolatedDecoder, AProgressHearsTheHelperWhileItWorks)
     Result r;
     {
         const platform::DecodeWatch watch([&heard](int64_t taken) { heard.push_back(taken); });
-        r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file);
+        r = InHelper(mode.Helper(), file);
     }
     ASSERT_EQ(r.rc, platform::kCodecOk);
     ASSERT_GE(heard.size(), 2u);
@@ -307,17 +321,22 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
         {"shrink", Generous(), IsolatedOutcome::kBadAnswer, 0},
         // Its file-size limit ends a helper that makes an answer larger than any picture's.
         {"grow", Generous(), IsolatedOutcome::kStopped, SIGXFSZ},
-        // Its sandbox ends a helper that opens a file or starts a process.
+        // Its sandbox ends a helper that opens a file, starts a process, asks for memory that
+        // executes, signals another process or learns of a file by its path.
         {"open", Generous(), IsolatedOutcome::kStopped, SIGSYS},
         {"start", Generous(), IsolatedOutcome::kStopped, SIGSYS},
         {"exec", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"map-exec", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"protect-exec", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"signal-other", Generous(), IsolatedOutcome::kStopped, SIGSYS},
+        {"stat-path", Generous(), IsolatedOutcome::kStopped, SIGSYS},
     };
     std::error_code ignored;
     std::filesystem::remove("/tmp/tintora-double-was-here", ignored);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const Misbehaving mode(c.mode);
-        const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &c.limits);
+        const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &c.limits);
         EXPECT_EQ(r.rc, platform::kCodecBadData);
         EXPECT_EQ(r.report.outcome, c.outcome);
         EXPECT_EQ(r.report.signal, c.signal);
@@ -341,7 +360,7 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     const Misbehaving mode("allocate");
     IsolatedDecodeLimits tight = Generous();
     tight.memoryBytes = int64_t(128) << 20;
-    const Result refused = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &tight);
+    const Result refused = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &tight);
     EXPECT_EQ(refused.rc, platform::kCodecBadData);
     if (Sanitized()) {
         EXPECT_TRUE(refused.report.outcome == IsolatedOutcome::kFailed ||
@@ -353,7 +372,7 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     if (Sanitized()) return;
     IsolatedDecodeLimits roomy = Generous();
     roomy.memoryBytes = int64_t(1) << 30;
-    const Result answered = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &roomy);
+    const Result answered = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &roomy);
     EXPECT_EQ(answered.rc, platform::kCodecOk);
 }
 
@@ -404,15 +423,25 @@ TEST(IsolatedDecoder, TheProgramsCodecsIsolateTiffAlone)
 
 TEST(IsolatedDecoder, LimitsGrowWithThePicture)
 {
-    const IsolatedDecodeLimits small = IsolatedDecoder::LimitsFor(1000, 100, 100);
-    const IsolatedDecodeLimits large = IsolatedDecoder::LimitsFor(1000, 8192, 8192);
-    // The address space holds the picture and the file beside the working memory.
+    const IsolatedDecodeLimits small = IsolatedDecoder::LimitsFor(100, 100);
+    const IsolatedDecodeLimits large = IsolatedDecoder::LimitsFor(8192, 8192);
+    // The address space holds the picture beside the working memory (the file is read, not mapped).
     EXPECT_GE(large.memoryBytes - small.memoryBytes, int64_t(8192) * 8192 * 4 - 100 * 100 * 4);
-    EXPECT_EQ(IsolatedDecoder::LimitsFor(5000, 100, 100).memoryBytes - small.memoryBytes, 4000);
     EXPECT_GT(large.cpuSeconds, small.cpuSeconds);
-    EXPECT_GT(small.deadlineMs, small.cpuSeconds * 1000);
+    EXPECT_GT(large.deadlineMs, small.deadlineMs);
+    // The wait follows what the picture needs: a helper that stalls holds the program no more than
+    // 5 s for a small picture and 20 s at 8192 x 8192 (sanitizer builds run four times slower). The
+    // wide margin is the CPU limit's.
+    const int slowdown = Sanitized() ? 4 : 1;
+    EXPECT_LE(small.deadlineMs, 5000 * slowdown);
+    EXPECT_LE(large.deadlineMs, 20000 * slowdown);
+    EXPECT_LT(large.deadlineMs, large.cpuSeconds * 1000);
+    // A directory's data (an editor's layers) are read before a pixel: the wait allows for them.
+    const IsolatedDecodeLimits layered = IsolatedDecoder::LimitsFor(100, 100, int64_t(250) << 20);
+    EXPECT_GE(layered.deadlineMs - small.deadlineMs, 10000 * slowdown);
+    EXPECT_EQ(layered.memoryBytes, small.memoryBytes);
     // Sides past what the decoders take count as the largest picture, without overflow.
-    const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(1000, INT32_MAX, INT32_MAX);
+    const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(INT32_MAX, INT32_MAX);
     EXPECT_GT(huge.memoryBytes, large.memoryBytes);
     EXPECT_LE(huge.memoryBytes, (int64_t(1) << 27) * 4 + (int64_t(1) << 30));
 }
@@ -426,25 +455,38 @@ TEST(IsolatedDecoder, AHungHelperIsKilledAtItsDeadline)
     IsolatedDecodeLimits limits = Generous();
     limits.deadlineMs = 300;
     const auto start = std::chrono::steady_clock::now();
-    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
     EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+// A helper that stalls (stopped, as on a hung network folder) holds the program for what its
+// picture needs, not for a margin made for a loaded machine: under the limits the program gives a
+// 64 x 64 picture the decode is over within 5 s (four times that in sanitizer builds).
+TEST(IsolatedDecoder, AStalledHelperEndsNearWhatItsPictureNeeds)
+{
+    const Bytes file = Tiff(64, 64);
+    const Misbehaving mode("stop");
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = InHelper(mode.Helper(), file);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
+    EXPECT_EQ(r.rc, platform::kCodecBadData);
+    EXPECT_LT(took, std::chrono::seconds(5 * (Sanitized() ? 4 : 1)));
 }
 
 // A helper whose program dies (killed, so that nothing of the program's own ends it) dies with it.
 TEST(IsolatedDecoder, AHelperEndsWithTheProgramThatStartedIt)
 {
     const Bytes file = Tiff(20, 20);
-    const TempFolder folder;
-    const std::string note = (folder.path / "note").string();
     const Subreaper subreaper;
     const Misbehaving mode("hang");
-    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const std::string note = mode.Note();
     const pid_t program = ::fork();
     if (program == 0) {
         const IsolatedDecodeLimits limits = Generous(); // its deadline is two minutes away
-        (void)InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+        (void)InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
         ::_exit(0);
     }
     ASSERT_GT(program, 0);
@@ -461,13 +503,11 @@ TEST(IsolatedDecoder, AHelperEndsWithTheProgramThatStartedIt)
 TEST(IsolatedDecoder, WhatAHelperStartsEndsWithTheDecode)
 {
     const Bytes file = Tiff(20, 20);
-    const TempFolder folder;
-    const std::string note = (folder.path / "note").string();
     const Subreaper subreaper;
     const Misbehaving mode("grandchild");
-    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const std::string note = mode.Note();
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     EXPECT_EQ(r.rc, platform::kCodecOk);
     const pid_t started = ReadNote(note).second;
     ASSERT_GT(started, 0);
@@ -481,13 +521,11 @@ TEST(IsolatedDecoder, WhatAHelperStartsEndsWithTheDecode)
 TEST(IsolatedDecoder, TheAnswerIsSealedOnceTheHelperIsGone)
 {
     const Bytes file = Tiff(20, 20);
-    const TempFolder folder;
-    const std::string note = (folder.path / "note").string();
     const Subreaper subreaper;
     const Misbehaving mode("escape");
-    const Setting noted("TINTORA_DOUBLE_NOTE", note);
+    const std::string note = mode.Note();
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     EXPECT_EQ(r.rc, platform::kCodecOk);
     const pid_t escaped = ReadNote(note).second;
     ASSERT_GT(escaped, 0);
@@ -511,12 +549,43 @@ TEST(IsolatedDecoder, ACrashedHelperLeavesNoCoreFile)
     const Bytes file = Tiff(20, 20);
     const Misbehaving mode("crash");
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     std::filesystem::current_path(here);
     (void)::setrlimit(RLIMIT_CORE, &before);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStopped);
     EXPECT_EQ(r.report.signal, SIGILL);
     EXPECT_FALSE(r.report.coreDumped);
+}
+
+// Starts a helper by hand, as a program other than ours might, with the picture in the file given and
+// an answer in a file of the folder, naming parent as the program that started it: its exit code (-1
+// when it did not exit), and the answer's length in answered.
+int StartByHand(const std::string& helper, const TempFolder& folder, const std::string& picture, pid_t parent,
+                int64_t* answered)
+{
+    const std::string answerPath = (folder.path / "answer").string();
+    const int input = ::open(picture.c_str(), O_RDONLY | O_CLOEXEC);
+    const int answer = ::open(answerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 3);
+    posix_spawn_file_actions_adddup2(&actions, answer, 4);
+    const std::vector<std::string> args = {helper, "0", "100000000", "2147483648", "60", std::to_string(parent), "0"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    // A sanitizer's leak scan at the end would need calls the sandbox refuses (the program's road
+    // turns it off too).
+    char noLeakScan[] = "ASAN_OPTIONS=detect_leaks=0";
+    char* env[] = {noLeakScan, nullptr};
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0) status = AwaitEnd(pid);
+    posix_spawn_file_actions_destroy(&actions);
+    *answered = int64_t(::lseek(answer, 0, SEEK_END));
+    ::close(input);
+    ::close(answer);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A helper whose program ended before it could arrange to die with it (its parent is then another
@@ -525,36 +594,10 @@ TEST(IsolatedDecoder, AHelperOutlivingItsProgramEndsAtOnce)
 {
     const TempFolder folder;
     const std::string picture = folder.Write("in.tif", Tiff(8, 8));
-    const auto run = [&](pid_t parent, int64_t* answered) {
-        const std::string answerPath = (folder.path / "answer").string();
-        const int input = ::open(picture.c_str(), O_RDONLY | O_CLOEXEC);
-        const int answer = ::open(answerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input, 3);
-        posix_spawn_file_actions_adddup2(&actions, answer, 4);
-        const std::vector<std::string> args = {TINTORA_ISOLATED_DECODER, "0", "100000000", "2147483648", "60",
-                                               std::to_string(parent), "0"};
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = -1;
-        // A sanitizer's leak scan at the end would need calls the sandbox refuses (the program's road
-        // turns it off too).
-        char noLeakScan[] = "ASAN_OPTIONS=detect_leaks=0";
-        char* env[] = {noLeakScan, nullptr};
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0) status = AwaitEnd(pid);
-        posix_spawn_file_actions_destroy(&actions);
-        *answered = int64_t(::lseek(answer, 0, SEEK_END));
-        ::close(input);
-        ::close(answer);
-        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
     int64_t answered = 0;
-    EXPECT_NE(run(::getppid(), &answered), 0);
+    EXPECT_NE(StartByHand(TINTORA_ISOLATED_DECODER, folder, picture, ::getppid(), &answered), 0);
     EXPECT_EQ(answered, 0);
-    EXPECT_EQ(run(::getpid(), &answered), 0);
+    EXPECT_EQ(StartByHand(TINTORA_ISOLATED_DECODER, folder, picture, ::getpid(), &answered), 0);
     EXPECT_GT(answered, IsolatedDecoder::kAnswerHeaderBytes);
 }
 
@@ -566,10 +609,48 @@ TEST(IsolatedDecoder, AHelperHoldsItsFiveDescriptorsAlone)
     const Bytes file = Tiff(20, 20);
     const Misbehaving mode("descriptors");
     const IsolatedDecodeLimits limits = Generous();
-    const Result r = InHelper(TINTORA_ISOLATED_DECODER_DOUBLE, file, PixelFormat::kArgb32, &limits);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     ::close(inherited[0]);
     ::close(inherited[1]);
     EXPECT_EQ(r.rc, platform::kCodecOk) << "exit code " << r.report.exitCode;
+}
+
+// Whoever starts the helper, it holds no descriptor past its five: those it inherits (here from a
+// start by hand that closes nothing) it closes first thing.
+TEST(IsolatedDecoder, AHelperClosesWhatItInherits)
+{
+    const TempFolder folder;
+    const std::string picture = folder.Write("in.tif", Tiff(8, 8));
+    const int low = ::open("/dev/null", O_RDONLY); // without close-on-exec
+    ASSERT_GE(low, 0);
+    const int high = ::fcntl(low, F_DUPFD, 700);
+    ASSERT_GE(high, 700);
+    const Misbehaving mode("descriptors");
+    int64_t answered = 0;
+    const int exitCode = StartByHand(mode.Helper(), folder, picture, ::getpid(), &answered);
+    ::close(low);
+    ::close(high);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GT(answered, IsolatedDecoder::kAnswerHeaderBytes);
+}
+
+// The picture and the answer reach the helper as its descriptors 3 and 4 whatever numbers they have
+// in the program: here, in a program without standard input, the picture's copy comes out as 0 and
+// the answer as 3, where putting the one in place would overwrite the other.
+TEST(IsolatedDecoder, ThePictureAndTheAnswerComeInPlaceWhateverTheirNumbers)
+{
+    const Bytes file = Tiff(20, 20);
+    const Bytes expected = InProcess(file).image.pixels;
+    const pid_t program = ::fork();
+    if (program == 0) {
+        (void)::syscall(SYS_close_range, 3u, ~0u, 0u);
+        ::close(0);
+        const Result r = InHelper(TINTORA_ISOLATED_DECODER, file);
+        ::_exit(r.rc != platform::kCodecOk ? 10 + int(r.report.outcome) : r.image.pixels == expected ? 0 : 1);
+    }
+    ASSERT_GT(program, 0);
+    const int status = AwaitEnd(program);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A helper reaped elsewhere (children's ends ignored, so the system reaps them) ended in a way
@@ -751,11 +832,214 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
                     EXPECT_EQ(p[1], sample(x, y, 1));
                     EXPECT_EQ(p[0], sample(x, y, 2));
                 }
-        const platform::IsolatedDecodeLimits limits = IsolatedDecoder::LimitsFor(in.Length(), kSide, kSide);
-        std::printf("%s: %.2f s of CPU under a limit of %d s\n", k.name, double(report.cpuMicroseconds) / 1e6,
-                    limits.cpuSeconds);
-        // A wide margin: a machine several times slower, or busier, still opens them.
+        const platform::IsolatedDecodeLimits limits = IsolatedDecoder::LimitsFor(kSide, kSide);
+        std::printf("%s: %.2f s of CPU under a limit of %d s and a deadline of %.1f s\n", k.name,
+                    double(report.cpuMicroseconds) / 1e6, limits.cpuSeconds, limits.deadlineMs / 1000.0);
+        // A wide margin: a machine several times slower, or busier, still opens them; the wait for
+        // them, closer to what they need, still allows three times their CPU time.
         EXPECT_LE(report.cpuMicroseconds * 4, int64_t(limits.cpuSeconds) * 1000000);
+        EXPECT_LE(report.cpuMicroseconds * 3, int64_t(limits.deadlineMs) * 1000);
+    }
+}
+
+// What a file of /proc says of a process, whole ("" when it cannot be read).
+std::string ProcFile(pid_t pid, const char* name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value of a line "Name:\tvalue" of /proc/<pid>/status.
+std::string StatusField(pid_t pid, const std::string& name)
+{
+    std::istringstream status(ProcFile(pid, "status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0) {
+            const size_t value = line.find_first_not_of(" \t", name.size() + 1);
+            return value == std::string::npos ? std::string() : line.substr(value);
+        }
+    return {};
+}
+
+// Looks at a helper from outside while it stands in its sandbox: the stand-in stops itself there, look
+// is given its process id, and the helper is then killed. The picture comes from the stream given.
+void LookAtAHelperInItsSandbox(platform::CodecStream& in, const std::function<void(pid_t)>& look)
+{
+    const Misbehaving mode("stop");
+    Result r;
+    std::thread decoding([&] {
+        r.rc = IsolatedDecoder(mode.Helper()).Decode(in, PixelFormat::kArgb32, r.image, Generous(), &r.report);
+    });
+    const pid_t helper = ReadNote(mode.Note()).first;
+    bool stopped = false;
+    for (int i = 0; helper > 0 && i < 6000 && !stopped; ++i) {
+        // The state follows the name, which ends with the last parenthesis.
+        const std::string stat = ProcFile(helper, "stat");
+        const size_t nameEnd = stat.rfind(')');
+        stopped = nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
+        if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(stopped) << "the helper did not stop in its sandbox";
+    if (stopped) look(helper);
+    if (helper > 0) (void)::kill(helper, SIGKILL);
+    decoding.join();
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStopped);
+    EXPECT_EQ(r.report.signal, SIGKILL);
+}
+
+// Nothing the helper runs can gain rights (no_new_privs), whoever starts it: the tests run with rights
+// enough to load the filter without it, so the helper's own status shows it was set. Its filter holds.
+TEST(IsolatedDecoder, AHelperCannotGainRights)
+{
+    const Bytes file = Tiff(16, 16);
+    MemoryCodecStream in(file.data(), int64_t(file.size()));
+    LookAtAHelperInItsSandbox(in, [](pid_t helper) {
+        EXPECT_EQ(StatusField(helper, "NoNewPrivs"), "1");
+        EXPECT_EQ(StatusField(helper, "Seccomp"), "2");
+    });
+}
+
+// The helper has none of the program's environment (only the sanitizers' options in their build) and
+// stands in the root folder, not in the program's.
+TEST(IsolatedDecoder, AHelperHasNoneOfTheProgramsEnvironmentNorItsFolder)
+{
+    const Setting secret("TINTORA_TEST_SECRET", "a token of the desktop session");
+    const TempFolder folder;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const TempFolder pictures;
+    const std::string picture = pictures.Write("in.tif", Tiff(16, 16));
+    testsupport::FileCodecStream in(picture, 0);
+    LookAtAHelperInItsSandbox(in, [](pid_t helper) {
+        std::istringstream environment(ProcFile(helper, "environ"));
+        for (std::string entry; std::getline(environment, entry, '\0');) {
+            const bool sanitizers = entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+                                    entry.rfind("LSAN_OPTIONS=", 0) == 0;
+            EXPECT_TRUE(Sanitized() && sanitizers) << entry;
+        }
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(helper) + "/cwd", error), "/");
+    });
+    std::filesystem::current_path(here);
+}
+
+// A picture that is no file (the clipboard's) reaches the helper as a copy sealed against writes,
+// growth and shrinking, and against new seals: the helper cannot change the picture it is given, nor
+// grow it into memory outside its limits.
+TEST(IsolatedDecoder, AClipboardPictureIsSealedBeforeTheHelperHasIt)
+{
+    const Bytes file = Tiff(16, 16);
+    MemoryCodecStream in(file.data(), int64_t(file.size()));
+    LookAtAHelperInItsSandbox(in, [](pid_t helper) {
+        const int copy = ::open(("/proc/" + std::to_string(helper) + "/fd/3").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(copy, 0);
+        const int seals = ::fcntl(copy, F_GET_SEALS);
+        ::close(copy);
+        for (int seal : {F_SEAL_WRITE, F_SEAL_GROW, F_SEAL_SHRINK, F_SEAL_SEAL}) EXPECT_TRUE(seals >= 0 && (seals & seal)) << seal;
+    });
+}
+
+// The calls the sanitizer build's runtime makes inside the sandbox are allowed in that build alone: in
+// an optimised build a helper that makes any one of them ends.
+TEST(IsolatedDecoder, TheSanitizerRuntimesCallsAreAllowedInItsBuildAlone)
+{
+    const Bytes file = Tiff(16, 16);
+    for (const char* call : {"rseq", "set_robust_list", "nanosleep", "clock_nanosleep", "sched_yield", "sigaltstack",
+                             "rt_sigaction", "prctl", "readlink", "getppid", "pipe2", "open", "openat"}) {
+        SCOPED_TRACE(call);
+        const Misbehaving mode(std::string("call-") + call);
+        const IsolatedDecodeLimits limits = Generous();
+        const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
+        if (Sanitized()) {
+            EXPECT_EQ(r.rc, platform::kCodecOk) << "outcome " << int(r.report.outcome) << " signal " << r.report.signal;
+        } else {
+            EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStopped);
+            EXPECT_EQ(r.report.signal, SIGSYS);
+        }
+    }
+}
+
+// A sound 64 x 64 picture whose first directory lies at the end of a 4 GB file (sparse: a few
+// kilobytes of disk), its entries' data over the file's holes. libtiff reads every entry whole, so
+// fifteen private entries of 250 MB would cost gigabytes and seconds: such a directory is refused from
+// itself, with no more read than the directory and no helper started. One large private entry (an
+// editor's layers) beside the small ones a picture needs still opens, under the program's limits.
+TEST(IsolatedDecoder, ACraftedDirectoryIsRefusedFromItself)
+{
+    constexpr int64_t kLength = int64_t(4) << 30;
+    constexpr uint32_t kMB = 1u << 20;
+    Bytes strip(4096);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = uint8_t(i * 5 + i / 64);
+    const TempFolder folder;
+    // The picture with entries of (tag, bytes) beside its own, their data one after another.
+    const auto sparse = [&](const std::vector<std::pair<uint16_t, uint32_t>>& extra) {
+        std::vector<testsupport::TiffEntry> entries = {{256, 3, 1, 64}, {257, 3, 1, 64}, {258, 3, 1, 8},
+                                                       {259, 3, 1, 1},  {262, 3, 1, 1},  {273, 4, 1, 8},
+                                                       {277, 3, 1, 1},  {278, 3, 1, 64}, {279, 4, 1, 4096}};
+        uint32_t at = 1u << 16;
+        for (const auto& [tag, bytes] : extra) {
+            entries.push_back({tag, 7, bytes, at});
+            at += bytes;
+        }
+        Bytes directory;
+        testsupport::PutLE(directory, uint32_t(entries.size()), 2);
+        for (const testsupport::TiffEntry& e : entries) {
+            testsupport::PutLE(directory, e.tag, 2);
+            testsupport::PutLE(directory, e.type, 2);
+            testsupport::PutLE(directory, e.count, 4);
+            testsupport::PutLE(directory, e.value, 4);
+        }
+        testsupport::PutLE(directory, 0, 4);
+        const int64_t directoryAt = kLength - int64_t(directory.size());
+        Bytes head = {'I', 'I', 42, 0};
+        testsupport::PutLE(head, uint32_t(directoryAt), 4);
+        head.insert(head.end(), strip.begin(), strip.end());
+        const std::string path = (folder.path / "sparse.tif").string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && ::ftruncate(fd, off_t(kLength)) == 0 &&
+                             ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+                             ::pwrite(fd, directory.data(), directory.size(), off_t(directoryAt)) == ssize_t(directory.size());
+        if (fd >= 0) ::close(fd);
+        EXPECT_TRUE(written);
+        return path;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, uint32_t>> extra;
+        bool opens;
+    };
+    std::vector<std::pair<uint16_t, uint32_t>> fifteen;
+    for (uint16_t i = 0; i < 15; ++i) fifteen.push_back({uint16_t(40000 + i), 250 * kMB});
+    const Case cases[] = {
+        {"fifteen private entries of 250 MB", fifteen, false},
+        {"a private entry of 250 MB and one of 20 MB", {{40000, 250 * kMB}, {40001, 20 * kMB}}, false},
+        {"a private entry of 250 MB and four of a megabyte",
+         {{40000, 250 * kMB}, {40001, kMB}, {40002, kMB}, {40003, kMB}, {40004, kMB}}, true},
+        {"17 MB of an editor's layers", {{37724, 17 * kMB}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = sparse(c.extra);
+        testsupport::FileCodecStream in(path, 0);
+        CodecImage out;
+        IsolatedDecodeReport report;
+        const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
+        if (!c.opens) {
+            EXPECT_EQ(rc, platform::kCodecBadData);
+            EXPECT_EQ(report.outcome, IsolatedOutcome::kNotDecoded);
+            EXPECT_LT(in.read, 64 << 10);
+            testsupport::FileCodecStream again(path, 0);
+            int32_t w = 0, h = 0;
+            EXPECT_EQ(ImageCodecs::Real().ReadSize(again, &w, &h), platform::kCodecBadData);
+            continue;
+        }
+        ASSERT_EQ(rc, platform::kCodecOk) << "outcome " << int(report.outcome) << " signal " << report.signal;
+        ASSERT_EQ(out.width, 64);
+        ASSERT_EQ(out.pixels.size(), strip.size() * 4);
+        for (size_t i = 0; i < strip.size(); ++i) {
+            ASSERT_EQ(out.pixels[4 * i], strip[i]) << i;
+            ASSERT_EQ(out.pixels[4 * i + 3], 0xFF) << i;
+        }
     }
 }
 
