@@ -9,6 +9,7 @@
 #include "app/paint/CLayer.h"
 #include "app/paint/CPaintCellNav.h"
 #include "app/tools/brushes/gToolFactory.h"
+#include "framework/platform/Clock.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
 #include "tests/support/BrushStrokeKit.h"
 #include "tests/support/CanvasDoubles.h"
@@ -98,6 +99,10 @@ TEST(FrisketStroke, AStrokeKeepsToItsSideOfAGuidingRuler)
 std::vector<int32_t> QuickStrokeRightEdges(bool ruler)
 {
     tztest::ShellServices services;
+    // No time passes during the stroke, however busy the machine: every move comes within the
+    // input interval in both strokes.
+    platform::FakeClock clock{1000};
+    platform::ScopedService<platform::Clock> useClock{clock};
     testsupport::ScriptedApp app;
     Desk desk(400, 300, 1000, 800);
     CCanvas& canvas = desk.Canvas();
