@@ -204,11 +204,15 @@ public:
     static int32_t OnGesture(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point,
                              const gCGestureRecord* gesture, int64_t phase);
     static int32_t OnHover(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point);
+    // The right-button drag: pans, turns (Alt) or zooms (Shift) the view.
     static int32_t NavigateDrag(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point);
-    [[nodiscard]] int32_t SampleDrag();
-    [[nodiscard]] int32_t RotateDrag(CToolBase* tool);
-    // pressed: where the button went down, on the screen (null: where the pointer is now). The drag
-    // counts from there, so a press taken late keeps the way the pointer went since.
+    // The drags below take pressed: where the button went down, on the screen (null: where the pointer
+    // is now). Each counts from there, so a press taken late keeps the way the pointer went since, and
+    // ends where the button came up. secondary: the pan's button is the right one, else the left one
+    // held with the space key.
+    [[nodiscard]] int32_t PanDrag(CWidget* widget, CWidget** handled, const gCPoint* pressed, bool secondary);
+    [[nodiscard]] int32_t SampleDrag(const gCPoint* pressed = nullptr);
+    [[nodiscard]] int32_t RotateDrag(CToolBase* tool, const gCPoint* pressed = nullptr);
     [[nodiscard]] int32_t ZoomDrag(CToolBase* tool, const gCPoint* pressed = nullptr);
     [[nodiscard]] int32_t MoveDrag(CToolBase* tool, const gCPoint* pressed = nullptr);
     [[nodiscard]] int32_t SetLayerTransformRotation(int32_t target, float angle);

@@ -132,15 +132,7 @@ int32_t CCanvas::ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* 
     *handled = pressed;
     FlagScope inputScope(acceptsInput, 0, 1);
 
-    CAppBase* app = CAppBase::Get();
-    if (app && app->IsKeyDown(kVirtualKeySpace)) {
-        // The pan drag runs only while the canvas takes input.
-        acceptsInput = 1;
-        return NavigateDrag(reinterpret_cast<int64_t>(this), pressed, handled, point);
-    }
-    if (app && app->IsAltDown()) return SampleDrag();
-
-    // Where the button went down, on the screen: the screen drags count from there.
+    // Where the button went down, on the screen: the drags and the stroke count from there.
     gCPoint pressedOnScreen{};
     const gCPoint* pressPoint = nullptr;
     if (point && pressed) {
@@ -148,11 +140,20 @@ int32_t CCanvas::ButtonDown(CWidget* pressed, CWidget** handled, const gCPoint* 
         pressed->LocalToScreenPoint(pressedOnScreen);
         pressPoint = &pressedOnScreen;
     }
+
+    CAppBase* app = CAppBase::Get();
+    if (app && app->IsKeyDown(kVirtualKeySpace)) {
+        // The pan drag runs only while the canvas takes input.
+        acceptsInput = 1;
+        return PanDrag(pressed, handled, pressPoint, false);
+    }
+    if (app && app->IsAltDown()) return SampleDrag(pressPoint);
+
     if (tool) {
         switch (tool->GetToolId()) {
-        case kToolSampler: return SampleDrag();
+        case kToolSampler: return SampleDrag(pressPoint);
         case kToolMove: return MoveDrag(tool, pressPoint);
-        case kToolRotate: return RotateDrag(tool);
+        case kToolRotate: return RotateDrag(tool, pressPoint);
         case kToolZoom: return ZoomDrag(tool, pressPoint);
         default: break;
         }

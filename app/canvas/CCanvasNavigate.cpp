@@ -63,6 +63,11 @@ void RefreshCursor(CCanvas& canvas)
         cursors->UpdateCursor(canvas.GetView(), nullptr, 1);
 }
 
+// The button that holds a drag: the pen or primary button (the tools' drags and the sampler), the
+// secondary button (the pan), or the primary button with the space key (the pan too). Either pan goes
+// on while the other way holds it.
+enum class eDragHold { kPen, kSecondary, kSpace };
+
 // What every navigation drag holds: the navigating flag, the capture of the view on the root's
 // stack and, once begun, the view-change bracket; each is given back on every way out.
 class DragScope {
@@ -112,24 +117,30 @@ public:
         if (gCTablet* tablet = Tablet()) return tablet->IsButtonDown();
         return app_ && app_->IsPrimaryButtonDown();
     }
+    // Whether the button that holds the drag is still down.
+    bool Held(eDragHold hold) const
+    {
+        if (hold == eDragHold::kPen) return PenOrButtonDown();
+        return app_ && (app_->IsSecondaryButtonHeld() || (app_->IsPrimaryButtonHeld() && KeyDown(kVirtualKeySpace)));
+    }
     gCPoint CursorOnScreen() const
     {
         gCPoint p{0, 0};
         if (app_) app_->GetCursorPosition(&p);
         return p;
     }
-    gCPoint CursorInRoot() const { return InRoot(CursorOnScreen()); }
     gCPoint InRoot(gCPoint onScreen) const
     {
         if (root_) root_->ScreenToLocalPoint(onScreen);
         return onScreen;
     }
+    // Where the button went down: the press's own point when it is known, else the pointer now.
+    gCPoint PressOnScreen(const gCPoint* pressed) const { return pressed ? *pressed : CursorOnScreen(); }
     // Where the pointer was when the button came up: the release's own point while it waits in the
     // queue, else the pointer now.
-    gCPoint ReleaseOnScreen() const
+    gCPoint ReleaseOnScreen(eDragHold hold) const
     {
-        if (gCTablet* tablet = Tablet())
-            if (const std::optional<gCPoint> at = tablet->QueuedReleasePoint()) return *at;
+        if (const std::optional<gCPoint> at = gCTablet::QueuedReleasePoint(hold == eDragHold::kSecondary)) return *at;
         return CursorOnScreen();
     }
     bool KeyDown(int32_t key) const { return app_ && app_->IsKeyDown(key); }
@@ -187,22 +198,24 @@ gCFPoint CanvasDelta(const CCanvas& canvas, const gCFPoint* delta)
 gCPoint BeginScreenDrag(DragScope& drag, int32_t target, const gCPoint* pressed)
 {
     drag.RefreshCursor();
-    const gCPoint start = pressed ? *pressed : drag.CursorOnScreen();
+    const gCPoint start = drag.PressOnScreen(pressed);
     drag.WaitForPen();
     drag.Capture(target != kTransformTargetView);
     drag.ViewChange(0);
     return start;
 }
 
-// The loop of the drags that follow the pointer while the pen or button is down: each new position
-// (the screen point as where() gives it) goes to move(p, last), whose non-zero result ends the drag;
-// the heartbeat keeps running in between, and a pointer at rest sleeps until input comes. The pointer
-// may have gone on after the last pass before the button came up: the drag ends where it came up.
+// The loop of every drag: it follows the pointer from where the button went down (start) for as long
+// as the button holds, handing each new position (the screen point as where() gives it) to
+// move(p, last), whose non-zero result ends the drag; the heartbeat keeps running in between, and a
+// pointer at rest sleeps until input comes. The pointer may have gone on after the last pass before
+// the button came up (a quick drag, or a busy moment that finds the whole drag queued): the drag ends
+// where it came up.
 template <class Where, class Move>
-int32_t RunPointerDrag(DragScope& drag, const gCPoint& start, Where where, Move move)
+int32_t RunPointerDrag(DragScope& drag, eDragHold hold, const gCPoint& start, Where where, Move move)
 {
     gCPoint last = start;
-    while (drag.PenOrButtonDown()) {
+    while (drag.Held(hold)) {
         const gCPoint p = where(drag.CursorOnScreen());
         const bool moved = !(p == last);
         if (moved) {
@@ -212,15 +225,15 @@ int32_t RunPointerDrag(DragScope& drag, const gCPoint& start, Where where, Move 
         drag.Heartbeat();
         if (!moved) drag.Rest();
     }
-    const gCPoint end = where(drag.ReleaseOnScreen());
+    const gCPoint end = where(drag.ReleaseOnScreen(hold));
     return end == last ? int32_t(kResultSuccess) : move(end, last);
 }
 
-// The screen drags' loop: positions on the screen.
+// The screen drags' loop: positions on the screen, while the pen or button is down.
 template <class Move>
 int32_t RunScreenDrag(DragScope& drag, const gCPoint& start, Move move)
 {
-    return RunPointerDrag(drag, start, [](const gCPoint& onScreen) { return onScreen; }, move);
+    return RunPointerDrag(drag, eDragHold::kPen, start, [](const gCPoint& onScreen) { return onScreen; }, move);
 }
 
 } // namespace
@@ -319,62 +332,70 @@ int32_t CCanvas::OnHover(int64_t user, CWidget* widget, CWidget** handled, const
 
 int32_t CCanvas::NavigateDrag(int64_t user, CWidget* widget, CWidget** handled, const gCPoint* point)
 {
-    (void)point;
     auto* canvas = reinterpret_cast<CCanvas*>(user);
     if (!canvas->acceptsInput) return kResultSuccess;
-    *handled = widget;
-    CBackdrop* root = canvas->GetRootBackdrop();
-    DragScope drag(*canvas, root);
+    gCPoint pressed{};
+    if (point && widget) {
+        pressed = *point;
+        widget->LocalToScreenPoint(pressed);
+    }
+    return canvas->PanDrag(widget, handled, point && widget ? &pressed : nullptr, true);
+}
+
+int32_t CCanvas::PanDrag(CWidget* widget, CWidget** handled, const gCPoint* pressed, bool secondary)
+{
+    if (handled) *handled = widget;
+    CBackdrop* root = GetRootBackdrop();
+    DragScope drag(*this, root);
     drag.RefreshCursor();
-    const gCPoint start = drag.CursorInRoot();
-    gCPoint last = start;
+    const gCPoint start = drag.InRoot(drag.PressOnScreen(pressed));
     drag.Capture();
 
-    gCFPoint pivot = ToFloat(canvas->canvasRect.Centre());
-    if (NearlyFills(*canvas, root)) pivot = RootCentre(root);
+    gCFPoint pivot = ToFloat(canvasRect.Centre());
+    if (NearlyFills(*this, root)) pivot = RootCentre(root);
     const float startAngle = PointerAngle(ToFloat(start), pivot);
-    const float startRotation = canvas->rotation;
+    const float startRotation = rotation;
 
-    CAppBase* app = drag.App();
     bool moving = false;
-    while (app && (app->IsSecondaryButtonHeld() || (app->IsPrimaryButtonHeld() && drag.KeyDown(kVirtualKeySpace)))) {
-        const gCPoint p = drag.CursorInRoot();
-        if (!moving && (std::abs(p.x - start.x) > kDragThreshold || std::abs(p.y - start.y) > kDragThreshold)) {
-            moving = true;
-            drag.ViewChange(0);
-        }
-        if (moving && !(p == last)) {
+    gCPoint last = start; // where the view was last moved to
+    (void)RunPointerDrag(
+        drag, secondary ? eDragHold::kSecondary : eDragHold::kSpace, start,
+        [&drag](const gCPoint& onScreen) { return drag.InRoot(onScreen); },
+        [&](const gCPoint& p, const gCPoint&) {
+            if (!moving && (std::abs(p.x - start.x) > kDragThreshold || std::abs(p.y - start.y) > kDragThreshold)) {
+                moving = true;
+                drag.ViewChange(0);
+            }
+            if (!moving) return int32_t(kResultSuccess);
             if (drag.AltDown()) {
-                canvas->UpdateShadow(0);
-                canvas->SetRotation((PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi + startRotation, 1);
+                UpdateShadow(0);
+                SetRotation((PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi + startRotation, 1);
             } else if (drag.ShiftDown()) {
-                canvas->UpdateShadow(0);
-                float z = ClampZoom(canvas->zoom + float(p.x - last.x) * canvas->zoom * 0.004f);
-                if (z != canvas->zoom) (void)canvas->SendToBackbone(kMsgZoom, canvas, reinterpret_cast<int64_t>(&z));
+                UpdateShadow(0);
+                float z = ClampZoom(zoom + float(p.x - last.x) * zoom * 0.004f);
+                if (z != zoom) (void)SendToBackbone(kMsgZoom, this, reinterpret_cast<int64_t>(&z));
             } else {
-                const gCPoint to = canvas->canvasRect.TopLeft() + (p - last);
-                canvas->MoveViewTo(to.x, to.y);
+                const gCPoint to = canvasRect.TopLeft() + (p - last);
+                MoveViewTo(to.x, to.y);
             }
             last = p;
-        }
-        drag.Heartbeat();
-    }
+            return int32_t(kResultSuccess);
+        });
     if (moving) {
-        canvas->UpdateShadow(1);
+        UpdateShadow(1);
         drag.ViewChange(1);
     }
     drag.Release();
-    if (!moving && root && root->GetRolloverWidget() == canvas->view)
-        (void)canvas->SendToBackdrop(kMsgCanvasClick, canvas, 0);
+    if (!moving && root && root->GetRolloverWidget() == view) (void)SendToBackdrop(kMsgCanvasClick, this, 0);
     return kResultSuccess;
 }
 
-int32_t CCanvas::RotateDrag(CToolBase* tool)
+int32_t CCanvas::RotateDrag(CToolBase* tool, const gCPoint* pressed)
 {
     CBackdrop* root = GetRootBackdrop();
     DragScope drag(*this, root);
     if (view) (void)view->SetActive(1);
-    const gCPoint start = drag.CursorInRoot();
+    const gCPoint start = drag.InRoot(drag.PressOnScreen(pressed));
     drag.WaitForPen();
     const int32_t target = TransformTarget(tool, kToolRotate);
     drag.Capture(target != kTransformTargetView);
@@ -395,7 +416,7 @@ int32_t CCanvas::RotateDrag(CToolBase* tool)
     const float startRotation = rotation;
 
     const int32_t rc = RunPointerDrag(
-        drag, start, [&drag](const gCPoint& onScreen) { return drag.InRoot(onScreen); },
+        drag, eDragHold::kPen, start, [&drag](const gCPoint& onScreen) { return drag.InRoot(onScreen); },
         [&](const gCPoint& p, const gCPoint&) {
             const float turn = (PointerAngle(ToFloat(p), pivot) - startAngle) / kTwoPi;
             if (target == kTransformTargetView) {
@@ -468,16 +489,16 @@ int32_t CCanvas::MoveDrag(CToolBase* tool, const gCPoint* pressed)
     return rc;
 }
 
-int32_t CCanvas::SampleDrag()
+int32_t CCanvas::SampleDrag(const gCPoint* pressed)
 {
     CBackdrop* root = GetRootBackdrop();
     DragScope drag(*this, root, false); // the sampler reads; the view stays as it is
-    const gCPoint at = drag.CursorInRoot();
-    gCFPoint c = ToFloat(at);
-    ViewToCanvas(c);
+    const gCPoint start = drag.InRoot(drag.PressOnScreen(pressed));
     auto outside = [this](const gCFPoint& q) {
         return !(q.x >= 0.0f && q.x < float(width - 1) && q.y >= 0.0f && q.y < float(height - 1));
     };
+    gCFPoint c = ToFloat(start);
+    ViewToCanvas(c);
     if (outside(c)) {
         // A press off the canvas paints the desk in the current colour.
         if (root) {
@@ -489,7 +510,6 @@ int32_t CCanvas::SampleDrag()
         return kResultSuccess;
     }
 
-    gCPoint last{-1, -1};
     drag.WaitForPen();
     int32_t currentLayerOnly = 0;
     int32_t withRelief = 1;
@@ -500,30 +520,35 @@ int32_t CCanvas::SampleDrag()
     drag.Capture();
 
     CTZ3Renderer* renderer = GetRenderer();
+    if (!renderer) return kResultSuccess;
     CAppBase* app = drag.App();
-    while (renderer && drag.PenOrButtonDown()) {
-        const gCPoint p = drag.CursorInRoot();
-        if (app) app->UpdateWidgetCursor();
-        if (!(p == last)) {
-            CWidget* under = root ? root->FindWidgetAt(&p) : nullptr;
-            gCFPoint q = ToFloat(p);
-            ViewToCanvas(q);
-            if (outside(q) || under != view) {
-                uint32_t colour = 0;
-                if (root) (void)root->GetPixel(&colour, p);
-                (void)SendToBackbone(kMsgColourChanged, this, int64_t(colour));
-            } else {
-                const CPaintCell cell = renderer->Sample(image, this, q.x, q.y, currentLayerOnly, withRelief);
-                if (cell.Alpha() != 0) (void)SendToBackbone(kMsgColourChanged, this, int64_t(cell.colour | 0xFF000000u));
-                if (!withRelief) {
-                    float material = float(cell.colourValue) / 255.0f;
-                    (void)SendToBackbone(kMsgColourValue, this, reinterpret_cast<int64_t>(&material));
-                }
+    auto sample = [&](const gCPoint& p, const gCPoint&) {
+        CWidget* under = root ? root->FindWidgetAt(&p) : nullptr;
+        gCFPoint q = ToFloat(p);
+        ViewToCanvas(q);
+        if (outside(q) || under != view) {
+            uint32_t colour = 0;
+            if (root) (void)root->GetPixel(&colour, p);
+            (void)SendToBackbone(kMsgColourChanged, this, int64_t(colour));
+        } else {
+            const CPaintCell cell = renderer->Sample(image, this, q.x, q.y, currentLayerOnly, withRelief);
+            if (cell.Alpha() != 0) (void)SendToBackbone(kMsgColourChanged, this, int64_t(cell.colour | 0xFF000000u));
+            if (!withRelief) {
+                float material = float(cell.colourValue) / 255.0f;
+                (void)SendToBackbone(kMsgColourValue, this, reinterpret_cast<int64_t>(&material));
             }
-            last = p;
         }
-        drag.Heartbeat();
-    }
+        return int32_t(kResultSuccess);
+    };
+    // The press picks where it went down; the drag then follows the pointer to where the button came up.
+    (void)sample(start, start);
+    (void)RunPointerDrag(
+        drag, eDragHold::kPen, start,
+        [&](const gCPoint& onScreen) {
+            if (app) app->UpdateWidgetCursor();
+            return drag.InRoot(onScreen);
+        },
+        sample);
     return kResultSuccess;
 }
 

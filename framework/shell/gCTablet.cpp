@@ -50,6 +50,11 @@ uint32_t PrimaryRelease()
     return platform::InputState::Get().ButtonsSwapped() ? platform::kMsgRButtonUp : platform::kMsgLButtonUp;
 }
 
+uint32_t SecondaryRelease()
+{
+    return platform::InputState::Get().ButtonsSwapped() ? platform::kMsgLButtonUp : platform::kMsgRButtonUp;
+}
+
 // The pointer messages a mouse stroke reads: the moves and the release of its own button. The other
 // buttons' presses and releases stay for their handlers and do not end the stroke.
 platform::EventFilter StrokeMessages(uint32_t window)
@@ -292,14 +297,15 @@ std::optional<gCPoint> gCTablet::NextStrokeMove(uint32_t window)
     return newest;
 }
 
-std::optional<gCPoint> gCTablet::QueuedReleasePoint()
+std::optional<gCPoint> gCTablet::QueuedReleasePoint(bool secondary)
 {
     const uint32_t window = MainWindowId();
     if (window == 0) return std::nullopt;
     platform::EventQueue& queue = platform::EventQueue::Get();
     queue.Pump();
     platform::Event m;
-    if (!queue.Peek(platform::EventFilter::Message(PrimaryRelease(), window), &m, false)) return std::nullopt;
+    const uint32_t release = secondary ? SecondaryRelease() : PrimaryRelease();
+    if (!queue.Peek(platform::EventFilter::Message(release, window), &m, false)) return std::nullopt;
     const gCPoint at = gCPoint{m.x, m.y} + ClientOrigin();
     if (CWidgetMapProbe* probe = CWidgetMapProbe::Active()) probe->OnPointerRead(at.x, at.y);
     return at;

@@ -63,9 +63,9 @@ public:
     // Whether the last mouse sample of the stroke was a move that waited before a queued release:
     // input the hand already made, which the stroke takes whole, not at its own pace.
     virtual bool SampleReplayed() const { return replayed; }
-    // Where the primary button came up, on the screen, while its release still waits in the queue
-    // (none once it was taken, or without a main window).
-    std::optional<gCPoint> QueuedReleasePoint();
+    // Where the primary (or the secondary) button came up, on the screen, while its release still
+    // waits in the queue (none once it was taken, or without a main window).
+    static std::optional<gCPoint> QueuedReleasePoint(bool secondary = false);
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
     static float ShapedResponse(float a, float b);

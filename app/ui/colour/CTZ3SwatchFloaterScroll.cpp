@@ -206,12 +206,12 @@ int32_t CTZ3SwatchFloater::DragScrollList(int64_t user, CWidget* listWidget, CWi
 
 // ---- Moving and resizing -----------------------------------------------------------------------
 
-int32_t CTZ3SwatchFloater::DragByTab(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3SwatchFloater::DragByTab(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ3SwatchFloater* floater = FloaterOf(user);
     CWidget* root = floater->root;
     if (handledBy) *handledBy = tabWidget;
-    return gDragPaneByTab(root, tabWidget, floater->GetBackdrop(), [floater, root](gCPoint p) {
+    return gDragPaneByTab(root, tabWidget, floater->GetBackdrop(), local, [floater, root](gCPoint p) {
         const int32_t parentW = root->parent ? root->parent->GetWidth() : p.x;
         const int32_t parentH = root->parent ? root->parent->GetHeight() : p.y;
         p.x = std::max(std::min(p.x, parentW - root->GetWidth()), 0);

@@ -377,7 +377,7 @@ int32_t CTZ2ToolControls::BuildBackground()
 
 // ---- The tab ----
 
-int32_t CTZ2ToolControls::OnToolTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2ToolControls::OnToolTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ2ToolControls* pane = PaneOf(user);
     if (handledBy) *handledBy = tabWidget;
@@ -386,6 +386,6 @@ int32_t CTZ2ToolControls::OnToolTabPress(int64_t user, CWidget* tabWidget, CWidg
     limits.low = 0;
     limits.high = pane->RoomAbove() - pane->root->GetHeight();
     limits.growing = ePaneDragClamp::kUpperThenLower;
-    if (gTrackPaneTabDrag(pane, tabWidget, ePaneDragAxis::kVertical, limits)) return pane->ReleaseNudge();
+    if (gTrackPaneTabDrag(pane, tabWidget, ePaneDragAxis::kVertical, limits, local)) return pane->ReleaseNudge();
     return pane->EndTabPress(tabWidget);
 }

@@ -380,14 +380,17 @@ int32_t CTZ2TraceControls::OnRootKeyDown(int64_t user, CWidget* w, CWidget** han
     return gHideOnEnterOrEscape(gMessagePointer<CTZ2TraceControls>(user), w, handledBy, key);
 }
 
-int32_t CTZ2TraceControls::OnRootMessage(int64_t user, CWidget* w, uint32_t message, int64_t, int64_t)
+int32_t CTZ2TraceControls::OnRootMessage(int64_t user, CWidget* w, uint32_t message, int64_t, int64_t point)
 {
     auto* self = gMessagePointer<CTZ2TraceControls>(user);
     if (message != kMsgPressOutsideLeft || !w->IsShown()) return 0;
     const int32_t mode = self->QueryMode();
     if (!IsPlacedMode(mode)) return 0;
-    if (self->dragKind == kTraceDragMove) (void)self->TrackMoveDrag();
-    else if (self->dragKind == kTraceDragScale) (void)self->TrackScaleDrag();
+    // The drag counts from where the button went down (the press's point, in the pane's parent): a
+    // press taken late keeps the way the pointer went since.
+    const gCPoint pressed = gPressOnScreen(w->parent, gMessagePointer<const gCPoint>(point));
+    if (self->dragKind == kTraceDragMove) (void)self->TrackMoveDrag(&pressed);
+    else if (self->dragKind == kTraceDragScale) (void)self->TrackScaleDrag(&pressed);
     return 0;
 }
 
@@ -398,11 +401,9 @@ float CTZ2TraceControls::DraggedScale(float value, int32_t dx)
 
 namespace {
 
-// The pointer, taken into the pane root's coordinates and from there to the canvas's.
-int32_t CursorOnCanvas(CTZ2Pane* pane, CWidget* root, gCFPoint* out)
+// A screen point taken into the pane root's coordinates and from there to the canvas's.
+int32_t OnCanvas(CTZ2Pane* pane, CWidget* root, gCPoint p, gCFPoint* out)
 {
-    gCPoint p{};
-    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
     root->ScreenToLocalPoint(p);
     root->LocalToRootPoint(p);
     gCFPoint f{float(p.x), float(p.y)};
@@ -411,54 +412,45 @@ int32_t CursorOnCanvas(CTZ2Pane* pane, CWidget* root, gCFPoint* out)
     return rc;
 }
 
-// Captures the root, calls step after each heartbeat tick while the primary button is held (a
-// non-zero answer ends the loop), and lets the drag's own capture go at the end: the modal pane's
-// capture below it stays.
+// Captures the root and hands step each new pointer position (on the screen) from start while the
+// primary button is held, up to where it came up (a non-zero answer ends the drag); the drag's own
+// capture goes at the end, the modal pane's capture below it stays.
 template <typename Step>
-int32_t TrackHeld(CWidget* root, Step step)
+int32_t TrackHeld(CWidget* root, gCPoint start, Step step)
 {
     int32_t rc = kResultSuccess;
-    (void)gWhileButtonHeld({.backdrop = dynamic_cast<CBackdrop*>(root->GetRoot()), .capture = root},
-                           [&] { return (rc = step()) == kResultSuccess; });
+    (void)gFollowHeldPointer({.backdrop = dynamic_cast<CBackdrop*>(root->GetRoot()), .capture = root}, start,
+                             [&](gCPoint p, gCPoint) { return (rc = step(p)) == kResultSuccess; });
     return rc;
 }
 
 } // namespace
 
-int32_t CTZ2TraceControls::TrackMoveDrag()
+int32_t CTZ2TraceControls::TrackMoveDrag(const gCPoint* pressed)
 {
     int32_t origin[2] = {0, 0};
     if (int32_t rc = QueryBackbone(kMsgTracingOffset, this, gMessageValue(origin))) return rc;
+    const gCPoint from = pressed ? *pressed : gPressOnScreen(nullptr, nullptr);
     gCFPoint start{};
-    if (int32_t rc = CursorOnCanvas(this, root, &start)) return rc;
+    if (int32_t rc = OnCanvas(this, root, from, &start)) return rc;
     const int32_t sx = int32_t(std::nearbyint(start.x));
     const int32_t sy = int32_t(std::nearbyint(start.y));
-    gCFPoint last = start;
-    return TrackHeld(root, [&]() -> int32_t {
+    return TrackHeld(root, from, [&](gCPoint p) -> int32_t {
         gCFPoint now{};
-        if (int32_t rc = CursorOnCanvas(this, root, &now)) return rc;
-        if (now.x == last.x && now.y == last.y) return 0;
-        last = now;
+        if (int32_t rc = OnCanvas(this, root, p, &now)) return rc;
         int32_t offset[2] = {origin[0] + int32_t(std::nearbyint(now.x)) - sx,
                              origin[1] + int32_t(std::nearbyint(now.y)) - sy};
         return SendToBackbone(kMsgTracingOffset, this, gMessageValue(offset));
     });
 }
 
-int32_t CTZ2TraceControls::TrackScaleDrag()
+int32_t CTZ2TraceControls::TrackScaleDrag(const gCPoint* pressed)
 {
     float value = 0.5f;
     if (int32_t rc = QueryBackbone(kMsgTracingScale, this, gMessageValue(&value))) return rc;
-    gCPoint start{};
-    CAppBase* app = CAppBase::Get();
-    if (app) app->GetCursorPosition(&start);
-    gCPoint last = start;
-    return TrackHeld(root, [&]() -> int32_t {
-        gCPoint now{};
-        if (app) app->GetCursorPosition(&now);
-        if (now == last) return 0;
-        last = now;
-        float scale = DraggedScale(value, now.x - start.x);
+    const gCPoint start = pressed ? *pressed : gPressOnScreen(nullptr, nullptr);
+    return TrackHeld(root, start, [&](gCPoint p) -> int32_t {
+        float scale = DraggedScale(value, p.x - start.x);
         return SendToBackbone(kMsgTracingScale, this, gMessageValue(&scale));
     });
 }

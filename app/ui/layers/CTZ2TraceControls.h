@@ -59,9 +59,10 @@ public:
     [[nodiscard]] int32_t OnPopupChoice(int64_t itemId);
     // The image dialog and the load, as the miniature's press runs them.
     void LoadTracingImage();
-    // The drags of a press on the canvas while the pane is open.
-    [[nodiscard]] int32_t TrackMoveDrag();
-    [[nodiscard]] int32_t TrackScaleDrag();
+    // The drags of a press on the canvas while the pane is open, from where the press went down
+    // (pressed, on the screen; null: the pointer now) to where the button came up.
+    [[nodiscard]] int32_t TrackMoveDrag(const gCPoint* pressed = nullptr);
+    [[nodiscard]] int32_t TrackScaleDrag(const gCPoint* pressed = nullptr);
     // The scale value a drag of dx pixels from value reaches.
     static float DraggedScale(float value, int32_t dx);
 

@@ -616,14 +616,14 @@ int32_t CTZ3LayerTransformPanel::OnHeartbeat(int64_t user, CWidget* widget)
     return kResultSuccess;
 }
 
-int32_t CTZ3LayerTransformPanel::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3LayerTransformPanel::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ3LayerTransformPanel* panel = PanelOf(user);
     if (handledBy) *handledBy = tabWidget;
     CWidget* root = panel->root;
     if (!root) return kResultSuccess;
     // The panel's own placing: its tab stays reachable at the right edge.
-    return gDragPaneByTab(root, tabWidget, panel->GetBackdrop(), [panel, root](gCPoint p) {
+    return gDragPaneByTab(root, tabWidget, panel->GetBackdrop(), local, [panel, root](gCPoint p) {
         const int32_t parentW = root->parent ? root->parent->GetWidth() : p.x;
         const int32_t parentH = root->parent ? root->parent->GetHeight() : p.y;
         (void)root->SetPositionPoint(panel->ClampPosition(p, parentW, parentH), 1);

@@ -423,7 +423,7 @@ int32_t CTZ3Toolbox::OnFeaturePanelPress(int64_t user, CWidget* widget, CWidget*
     return pane->OnButtonClicked(pressed);
 }
 
-int32_t CTZ3Toolbox::OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3Toolbox::OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ3Toolbox* pane = PaneOf(user);
     if (handledBy) *handledBy = tabWidget;
@@ -433,7 +433,7 @@ int32_t CTZ3Toolbox::OnToolboxTabPress(int64_t user, CWidget* tabWidget, CWidget
     limits.low = ToolPickerWidth(*pane) - kDragOverlap;
     limits.high = (backdrop ? backdrop->GetWidth() : 0) - ColourPickerWidth(*pane) - pane->root->GetWidth() + kDragOverlap;
     limits.growing = ePaneDragClamp::kUpperOnly;
-    const bool dragged = gTrackPaneTabDrag(pane, tabWidget, ePaneDragAxis::kHorizontal, limits);
+    const bool dragged = gTrackPaneTabDrag(pane, tabWidget, ePaneDragAxis::kHorizontal, limits, local);
     pane->KeepX();
     if (dragged) return pane->ReleaseNudge();
     return pane->EndTabPress(tabWidget);

@@ -7,7 +7,6 @@
 #include "app/ui/panes/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
-#include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CWidget.h"
@@ -21,20 +20,18 @@ int32_t Along(const gCPoint& p, ePaneDragAxis axis) { return axis == ePaneDragAx
 
 } // namespace
 
-bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const CPaneDragLimits& limits)
+bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const CPaneDragLimits& limits,
+                       const gCPoint* local)
 {
     (void)pane->PressNudge();
-    CAppBase* app = CAppBase::Get();
-    gCPoint cursor{};
-    if (app) app->GetCursorPosition(&cursor);
-    const int32_t start = Along(cursor, axis);
+    const gCPoint press = gPressOnScreen(tab, local);
+    const int32_t start = Along(press, axis);
     int32_t last = start;
     bool dragging = false;
     CWidget* root = pane->root;
     if (!root) return false;
     const CHeldLoop loop{.backdrop = pane->GetBackdrop(), .capture = tab, .stopOnTickFailure = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        app->GetCursorPosition(&cursor);
+    (void)gFollowHeldPointer(loop, press, [&](gCPoint cursor, gCPoint) {
         const int32_t now = Along(cursor, axis);
         if (!dragging && (now < start - kDragThreshold || now > start + kDragThreshold)) dragging = true;
         if (!dragging || now == last) return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/core/gCArray.h"
+#include "framework/core/gCPoint.h"
 
 class CImageBase;
 class CTZ2Control;
@@ -25,9 +26,11 @@ struct CPaneDragLimits {
     ePaneDragClamp growing = ePaneDragClamp::kUpperOnly;
 };
 
-// Runs the press loop on tab for pane; answers whether the press became a drag. The capture is
-// released before it returns; the caller ends a press that did not drag.
-bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const CPaneDragLimits& limits);
+// Runs the press loop on tab for pane, from where the press went down on the tab (local, in the tab;
+// null: the pointer now) to where the button came up; answers whether the press became a drag. The
+// capture is released before it returns; the caller ends a press that did not drag.
+bool gTrackPaneTabDrag(CTZ2Pane* pane, CWidget* tab, ePaneDragAxis axis, const CPaneDragLimits& limits,
+                       const gCPoint* local);
 
 // The picture of an image-widget root, at the root's size, uncompressed and cleared to transparent;
 // null with *code set (22 no image-widget root, 24 no picture) when there is none.

@@ -1,7 +1,10 @@
 #include "app/ui/panes/gWhileButtonHeld.h"
 
+#include <optional>
+
 #include "framework/core/gResult.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/shell/gCTablet.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CWidget.h"
 
@@ -48,4 +51,45 @@ eHeldEnd gWhileButtonHeld(const CHeldLoop& loop, const std::function<bool()>& ro
         if (loop.tickAfterRound && !tick()) return eHeldEnd::kTickFailed;
     }
     return eHeldEnd::kReleased;
+}
+
+gCPoint gPressOnScreen(const CWidget* widget, const gCPoint* local)
+{
+    gCPoint p{};
+    if (widget && local) {
+        p = *local;
+        widget->LocalToScreenPoint(p);
+    } else if (CAppBase* app = CAppBase::Get()) {
+        app->GetCursorPosition(&p);
+    }
+    return p;
+}
+
+gCPoint gHeldButtonReleasePoint(eHeldButton button)
+{
+    gCPoint p{};
+    CAppBase* app = CAppBase::Get();
+    if (!app) return p;
+    if (const std::optional<gCPoint> at = gCTablet::QueuedReleasePoint(button == eHeldButton::kSecondary)) return *at;
+    app->GetCursorPosition(&p);
+    return p;
+}
+
+eHeldEnd gFollowHeldPointer(const CHeldLoop& loop, gCPoint start, const std::function<bool(gCPoint, gCPoint)>& move)
+{
+    gCPoint last = start;
+    auto follow = [&](gCPoint p) {
+        if (p == last) return true;
+        const bool goOn = !move || move(p, last);
+        last = p;
+        return goOn;
+    };
+    CAppBase* app = CAppBase::Get();
+    const eHeldEnd end = gWhileButtonHeld(loop, [&] {
+        gCPoint p{};
+        app->GetCursorPosition(&p);
+        return follow(p);
+    });
+    if (end != eHeldEnd::kReleased) return end;
+    return follow(gHeldButtonReleasePoint(loop.button)) ? end : eHeldEnd::kStopped;
 }

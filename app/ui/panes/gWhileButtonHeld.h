@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/core/gCPoint.h"
+
 class CBackdrop;
 class CWidget;
 
@@ -41,3 +43,18 @@ struct CHeldLoop {
 // way out, as long as it is still the top of the capture stack: a capture something else pushed
 // meanwhile is not taken away from it.
 eHeldEnd gWhileButtonHeld(const CHeldLoop& loop, const std::function<bool()>& round);
+
+// Where a press on widget went down, on the screen: local is the press's point in the widget (null:
+// not known, the pointer now).
+gCPoint gPressOnScreen(const CWidget* widget, const gCPoint* local);
+
+// Where the held button came up, on the screen: the release's own point while it waits in the queue
+// (a quick release, or one that came while the program was busy), else the pointer now.
+gCPoint gHeldButtonReleasePoint(eHeldButton button);
+
+// A drag on the held-button loop: from where the button went down (start, on the screen) each new
+// pointer position goes to move(p, last) as the loop rounds (false ends the drag there), and once the
+// button is up the drag ends where it came up (gHeldButtonReleasePoint), though the pointer got
+// there, or beyond, after the last round. The press's point counts as the first position: a press
+// handled late keeps the way the pointer went since.
+eHeldEnd gFollowHeldPointer(const CHeldLoop& loop, gCPoint start, const std::function<bool(gCPoint p, gCPoint last)>& move);

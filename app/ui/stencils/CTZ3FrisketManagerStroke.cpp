@@ -99,12 +99,13 @@ int32_t CTZ3FrisketManager::ConstrainStrokePoint(const gCFPoint& point, gCArray<
             const int32_t rc = gWalkTowards(nav, &lastPoint, target, &points, &lastBlocked);
             for (int32_t i = start; i < points.Count(); ++i) points[i] = ViewToCanvas(points[i] - kHalfPixel);
             if (rc) return rc;
-            if (points.Count() > start) return kResultSuccess;
+            // A walk that came free of every edge reached the point itself, after any slide along an edge.
             if (!lastBlocked) {
                 lastPoint = target;
                 return points.Add(p);
             }
-            // The stroke stays where it was.
+            if (points.Count() > start) return kResultSuccess;
+            // Against an edge with not a pixel gained: the stroke stays where it was.
             return points.Add(ViewToCanvas(lastPoint - kHalfPixel));
         }
     }

@@ -265,12 +265,12 @@ int32_t CTZ3FrisketPicker::ClampPaneHeight(int32_t wanted, int32_t rootTop, int3
     return height;
 }
 
-int32_t CTZ3FrisketPicker::OnTabDrag(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3FrisketPicker::OnTabDrag(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ3FrisketPicker* picker = PickerOf(user);
     CWidget* root = picker->root;
     if (handledBy) *handledBy = tabWidget;
-    return gDragPaneByTab(root, tabWidget, picker->GetBackdrop(), [root](gCPoint p) {
+    return gDragPaneByTab(root, tabWidget, picker->GetBackdrop(), local, [root](gCPoint p) {
         const gCPoint parentSize = root->parent ? gCPoint{root->parent->GetWidth(), root->parent->GetHeight()}
                                                 : gCPoint{INT32_MAX, INT32_MAX};
         (void)root->SetPositionPoint(ClampPanePosition(p, {root->GetWidth(), root->GetHeight()}, parentSize), 1);

@@ -175,6 +175,13 @@ int32_t gWalkTowards(const CImNav8& mask, gCFPoint* last, gCFPoint target, gCArr
         endBlocked = blocked;
         break;
     }
+    // Free steps that came up against an edge without a step along it still count: the stroke goes
+    // as far as it got, beside the edge, whatever the size of the move.
+    int32_t rc = kResultSuccess;
+    if (endBlocked && !(best == *last)) {
+        *last = best;
+        if (steps) rc = steps->Add(best);
+    }
     if (lastBlocked) *lastBlocked = endBlocked;
-    return kResultSuccess;
+    return rc;
 }

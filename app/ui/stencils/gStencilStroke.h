@@ -43,8 +43,10 @@ bool gFindFreePoint(const CImNav8& mask, gCFPoint q, const StencilRulerBand* rul
 
 // Walks from *last towards target one pixel step at a time while a step comes nearer. Every step that
 // touches a blocked pixel is an edge step: *last moves there and the step is appended to steps (mask
-// coordinates). Returns 0 with *lastBlocked = whether the walk ended against a blocked pixel, or 5 when
-// steps cannot grow (the steps appended before stay).
+// coordinates). A walk that ends against a blocked pixel ends there too: where it got after its last
+// edge step (free steps straight up to the edge) is appended and becomes *last. Returns 0 with
+// *lastBlocked = whether the walk ended against a blocked pixel, or 5 when steps cannot grow (the
+// steps appended before stay).
 [[nodiscard]] int32_t gWalkTowards(const CImNav8& mask, gCFPoint* last, gCFPoint target, gCArray<gCFPoint>* steps,
                                    bool* lastBlocked);
 

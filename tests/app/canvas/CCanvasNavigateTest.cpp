@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/canvas/CTZ3Renderer.h"
 #include "app/tools/brushes/gToolFactory.h"
@@ -41,6 +43,9 @@ public:
 
 struct CanvasNavigate : ::testing::Test {
     tztest::ShellServices services;
+    // A drag whose pointer rests sleeps on the clock: no test waits for real.
+    platform::FakeClock restClock{1000};
+    platform::ScopedService<platform::Clock> restClockScope{restClock};
     testsupport::ScriptedApp app;
     testsupport::CanvasTargets targets;
     ZoomApplier controller;
@@ -70,11 +75,15 @@ struct CanvasNavigate : ::testing::Test {
     }
     int32_t Press(CToolBase* tool)
     {
-        canvas.currentTool = tool;
         // The press is where the script's pointer starts.
-        gCPoint at = app.steps.empty() ? gCPoint{} : gCPoint{app.steps[0].x, app.steps[0].y};
-        paintable.view->ScreenToLocalPoint(at);
-        return CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at);
+        return PressAt(tool, app.steps.empty() ? gCPoint{} : gCPoint{app.steps[0].x, app.steps[0].y});
+    }
+    // A left press at a point of the screen, wherever the script's pointer is by the time it is handled.
+    int32_t PressAt(CToolBase* tool, gCPoint onScreen)
+    {
+        canvas.currentTool = tool;
+        paintable.view->ScreenToLocalPoint(onScreen);
+        return CCanvas::OnButtonDown(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &onScreen);
     }
     // A transform tool aimed at layer 0.
     std::unique_ptr<CToolBase> LayerTool(int32_t id)
@@ -344,6 +353,150 @@ TEST_F(CanvasNavigate, AQuickDragEndsAtTheReleasesOwnPoint)
     EXPECT_TRUE(services.queue.Peek(platform::EventFilter::Message(platform::kMsgLButtonUp), nullptr, false));
     ExpectDragEnded();
     while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+}
+
+// The way of a drag on the screen: the press, a large first move, then small ones to where the button
+// comes up (the last point).
+std::vector<gCPoint> Way(gCPoint press, gCPoint firstMove, gCPoint release, int32_t smallMoves)
+{
+    std::vector<gCPoint> way{press, firstMove};
+    for (int32_t i = 1; i <= smallMoves; ++i)
+        way.push_back({firstMove.x + (release.x - firstMove.x) * i / smallMoves,
+                       firstMove.y + (release.y - firstMove.y) * i / smallMoves});
+    return way;
+}
+
+// A turn about pivot far out (so that whole pixels turn it to within a few hundredths of a degree):
+// the press at 0 degrees, a first move of 10 and then twenty of 1, to 30.
+std::vector<gCPoint> Turn(gCPoint pivot)
+{
+    constexpr double kRadius = 1000.0;
+    std::vector<gCPoint> way;
+    for (int32_t degrees : {0, 10})
+        way.push_back({pivot.x + int32_t(std::lround(kRadius * std::cos(degrees * M_PI / 180.0))),
+                       pivot.y + int32_t(std::lround(kRadius * std::sin(degrees * M_PI / 180.0)))});
+    for (int32_t degrees = 11; degrees <= 30; ++degrees)
+        way.push_back({pivot.x + int32_t(std::lround(kRadius * std::cos(degrees * M_PI / 180.0))),
+                       pivot.y + int32_t(std::lround(kRadius * std::sin(degrees * M_PI / 180.0)))});
+    return way;
+}
+
+// Every drag runs from where its button went down to where it came up, whatever the program saw of the
+// pointer meanwhile: when its first move came before the press was handled (the drag's first look at
+// the pointer is after it), and when the whole drag, moves and release, was queued by then (its first
+// look finds the button up and the pointer gone on beyond the release).
+TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
+{
+    tztest::QueuedPointerWindow window(app, services);
+    ASSERT_TRUE(window.made);
+    // The drags follow the pointer in the window's root, whose back buffer the sampler reads where
+    // no view is.
+    CBackdrop* root = canvas.GetRootBackdrop();
+    ASSERT_NE(root, nullptr);
+    {
+        CImNav nav(root->backBuffer, nullptr);
+        ASSERT_TRUE(nav.Row(0));
+        nav.Row(120)[120] = 0xFF112233u; // where the sampler's button comes up
+        nav.Row(150)[150] = 0xFF445566u; // where the pointer goes on to
+    }
+    host.colour = 0xFF00A000u; // what a press off the canvas would give the desk
+    const uint32_t desk = root->backgroundColour;
+    // The ways below are drawn in the root; the pointer reports them on the screen.
+    auto onScreen = [&](std::vector<gCPoint> way) {
+        for (gCPoint& p : way) root->LocalToScreenPoint(p);
+        return way;
+    };
+    enum class Press { kTool, kRight, kSpace };
+    enum class Measure { kView, kLayerOffset, kLayerScale, kViewTurn, kLayerTurn, kColour };
+    struct Case {
+        const char* what;
+        Press press;
+        int32_t tool;
+        bool layer;
+        std::set<int32_t> keys;
+        std::vector<gCPoint> way;
+        Measure measure;
+        float wantX, wantY; // what the measure gives
+    };
+    const gCRect place{20, 20, 84, 68}; // the canvas in the view, about its centre (52, 44)
+    const std::vector<gCPoint> pan = Way({100, 100}, {140, 124}, {200, 160}, 6);
+    const std::vector<gCPoint> turn = Turn(place.Centre());
+    const float twelfth = 1.0f / 12.0f; // 30 degrees in turns
+    const Case cases[] = {
+        {"move tool, view", Press::kTool, kToolMove, false, {}, pan, Measure::kView, 100, 60},
+        {"move tool, layer", Press::kTool, kToolMove, true, {}, pan, Measure::kLayerOffset, 100, 60},
+        {"zoom tool, layer", Press::kTool, kToolZoom, true, {}, Way({100, 100}, {300, 100}, {600, 100}, 6),
+         Measure::kLayerScale, 1.5f, 0},
+        {"rotate tool, view", Press::kTool, kToolRotate, false, {}, turn, Measure::kViewTurn, twelfth, 0},
+        {"rotate tool, layer", Press::kTool, kToolRotate, true, {}, turn, Measure::kLayerTurn, -twelfth, 0},
+        {"right-button pan", Press::kRight, 0, false, {}, pan, Measure::kView, 100, 60},
+        {"right button and Alt turn", Press::kRight, 0, false, {platform::kVkMenu}, turn, Measure::kViewTurn,
+         twelfth, 0},
+        {"space and left pan", Press::kSpace, kToolMove, false, {32}, pan, Measure::kView, 100, 60},
+        {"sampler", Press::kTool, kToolSampler, false, {}, Way({50, 40}, {250, 180}, {120, 120}, 6),
+         Measure::kColour, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (queued ? ", all queued" : ", first move taken"));
+            renderer.ResetTransform();
+            canvas.rotation = 0.0f;
+            canvas.zoom = 1.0f;
+            canvas.canvasRect = place;
+            root->backgroundColour = desk;
+            std::unique_ptr<CToolBase> tool = c.tool ? gCreateTool(c.tool) : nullptr;
+            if (tool) ASSERT_EQ(tool->SetProperty(kTextTransformTarget, c.layer ? 0.0f : -2.0f), 0);
+            const bool right = c.press == Press::kRight;
+            const std::vector<gCPoint> way = onScreen(c.way);
+            const gCPoint release = way.back();
+            std::vector<PointerStep> steps;
+            if (queued) {
+                // The pointer has gone on beyond the release by the time the press is handled.
+                for (size_t i = 1; i < way.size(); ++i) window.Post(platform::kMsgMouseMove, way[i]);
+                window.Post(right ? platform::kMsgRButtonUp : platform::kMsgLButtonUp, release);
+                steps.push_back({release.x + 30, release.y + 30});
+            } else {
+                // The first move came before the press was handled; the button comes up after the last
+                // look at the pointer (a quick release).
+                for (size_t i = 1; i + 1 < way.size(); ++i) steps.push_back({way[i].x, way[i].y, !right, right});
+                steps.push_back({release.x, release.y});
+            }
+            Script(steps, c.keys);
+            if (right) {
+                gCPoint at = way.front();
+                paintable.view->ScreenToLocalPoint(at);
+                EXPECT_EQ(CCanvas::NavigateDrag(reinterpret_cast<int64_t>(&canvas), paintable.view, &handled, &at), 0);
+            } else {
+                EXPECT_EQ(PressAt(tool.get(), way.front()), 0);
+            }
+            switch (c.measure) {
+            case Measure::kView:
+                EXPECT_EQ(canvas.canvasRect.left - place.left, int32_t(c.wantX));
+                EXPECT_EQ(canvas.canvasRect.top - place.top, int32_t(c.wantY));
+                break;
+            case Measure::kLayerOffset:
+                EXPECT_FLOAT_EQ(renderer.transform.x, c.wantX);
+                EXPECT_FLOAT_EQ(renderer.transform.y, c.wantY);
+                break;
+            case Measure::kLayerScale: EXPECT_FLOAT_EQ(renderer.transform.scale, c.wantX); break;
+            case Measure::kViewTurn: EXPECT_NEAR(canvas.rotation, c.wantX, 2e-4f); break;
+            case Measure::kLayerTurn: EXPECT_NEAR(renderer.transform.angle, c.wantX, 2e-4f); break;
+            case Measure::kColour: {
+                std::vector<int64_t> colours;
+                for (const testsupport::SentMessage& m : targets.backbone.sent)
+                    if (m.message == kMsgColourChanged) colours.push_back(m.value);
+                EXPECT_EQ(colours.empty() ? 0 : colours.back(), 0xFF112233);
+                EXPECT_EQ(root->backgroundColour, desk); // the press was on the canvas
+                break;
+            }
+            }
+            EXPECT_EQ(canvas.navigating, 0);
+            EXPECT_EQ(paintable.root.captureStack.Count(), 0);
+            EXPECT_EQ(targets.backbone.Count(kMsgViewChange), c.measure == Measure::kColour ? 0 : 2);
+            window.Drain();
+        }
+    }
+    canvas.currentTool = nullptr;
 }
 
 // The move, zoom and rotate drags sleep until input comes whenever the pointer has not moved (a held

@@ -9,6 +9,7 @@
 #include "framework/platform/InputState.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CApp.h"
+#include "framework/shell/CWinWindow.h"
 #include "framework/widgets/core/CBackdrop.h"
 
 namespace tztest {
@@ -122,6 +123,48 @@ public:
     std::function<void()> onIdle;
     std::function<int32_t(const platform::Event&)> hook;
     std::vector<uint32_t> hooked;
+};
+
+// A main window of the test application, for the pointer messages a test queues before the code it
+// tests looks (a busy program finds them waiting): each is posted for the window at the client
+// position of a screen point, as the window system would. The windows go at the end.
+class QueuedPointerWindow {
+public:
+    QueuedPointerWindow(CAppBase& app, ShellServices& services) : services_(services)
+    {
+        made = app.CreateMainWindow(new RecordingRoot(nullptr), -1, 400, 300, gCString(u"Main"), true) == 0;
+        window_ = made ? dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow()) : nullptr;
+        if (window_) window_->GetScreenOrigin(&origin_);
+    }
+    ~QueuedPointerWindow()
+    {
+        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+    }
+    QueuedPointerWindow(const QueuedPointerWindow&) = delete;
+    QueuedPointerWindow& operator=(const QueuedPointerWindow&) = delete;
+
+    void Post(uint32_t message, gCPoint onScreen)
+    {
+        platform::Event e;
+        e.message = message;
+        e.window = window_ ? window_->NativeId() : 0;
+        e.x = onScreen.x - origin_.x;
+        e.y = onScreen.y - origin_.y;
+        services_.queue.Post(std::move(e));
+    }
+    // Whatever is left in the queue goes.
+    void Drain()
+    {
+        while (services_.queue.Peek(platform::EventFilter{}, nullptr, true)) {
+        }
+    }
+
+    bool made = false;
+
+private:
+    ShellServices& services_;
+    CWinWindow* window_ = nullptr;
+    gCPoint origin_{};
 };
 
 } // namespace tztest

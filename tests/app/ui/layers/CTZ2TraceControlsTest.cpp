@@ -370,6 +370,38 @@ TEST(TraceControlsTest, ScaleDragFollowsThePointerWithinItsLimits)
     }
 }
 
+// A drag of the tracing image on the canvas runs from where the press went down, though the pointer's
+// first move came before the press was handled, to where the button came up: the image moves, or its
+// scale grows, by the whole way.
+TEST(TraceControlsTest, DragsRunFromThePressToTheRelease)
+{
+    for (int32_t kind : {kTraceDragMove, kTraceDragScale}) {
+        SCOPED_TRACE(kind);
+        TraceStage t;
+        ASSERT_NE(t.pane, nullptr);
+        t.model.image = Numbered(8, 6);
+        t.model.document.width = 80;
+        ASSERT_EQ(t.ShowInMode(kTracingPlaced), 0);
+        t.pane->dragKind = kind;
+        // A press outside the pane, as the window hands it to the backdrop (the window lies at the
+        // screen's origin).
+        const gCPoint press{500, 500};
+        const gCRect pane = t.pane->root->frameRect;
+        ASSERT_FALSE(press.x >= pane.left && press.x < pane.right && press.y >= pane.top && press.y < pane.bottom);
+        t.s.stage.app.steps = {{540, 524, true}, {550, 530, true}, {560, 536, false}};
+        t.s.stage.app.index = 0;
+        CWidget* handled = nullptr;
+        EXPECT_EQ(t.s.backdrop->DispatchLButtonDown(&handled, &press), 0);
+        if (kind == kTraceDragMove) {
+            ASSERT_FALSE(t.model.offsetsSent.empty());
+            EXPECT_EQ(t.model.offsetsSent.back(), (std::pair<int32_t, int32_t>{60, 36}));
+        } else {
+            ASSERT_FALSE(t.model.scalesSent.empty());
+            EXPECT_NEAR(t.model.scalesSent.back(), 0.5f + 60 * CTZ2TraceControls::kScalePerPixel, 1e-6f);
+        }
+    }
+}
+
 TEST(TraceControlsTest, EscapeClosesAndBringsThePanesBack)
 {
     TraceStage t;

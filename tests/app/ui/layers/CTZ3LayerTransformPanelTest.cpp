@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/canvas/CCanvas.h"
@@ -10,6 +12,7 @@
 #include "app/paint/CLayerManager.h"
 #include "app/tools/brushes/gToolFactory.h"
 #include "app/tools/engine/CToolBase.h"
+#include "app/ui/layers/CTZ3Toolbox.h"
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
@@ -324,6 +327,44 @@ TEST_F(LayerTransformPanelTest, TheTabDragAndAResizeKeepThePanelInsideTheWindow)
     }
 }
 
+// The tab drags of the panel and of the toolbox beside it run from where the press went down on the
+// tab, though the pointer's large first move came before the press was handled, to where the button
+// came up after the drag's last look at the pointer.
+TEST_F(LayerTransformPanelTest, TabDragsRunFromThePressToTheRelease)
+{
+    auto* toolbox = dynamic_cast<CTZ3Toolbox*>(s.backdrop->toolbox);
+    ASSERT_NE(toolbox, nullptr);
+    struct Case {
+        const char* what;
+        CTZ2Pane* pane;
+        CWidgetPointProc press;
+        gCPoint from; // where the pane's root starts
+        gCPoint by;   // the way of the pointer, and of the pane (the toolbox goes sideways only)
+    };
+    const Case cases[] = {
+        {"transform panel", &panel, &CTZ3LayerTransformPanel::OnTabPress, {300, 300}, {-60, -30}},
+        {"toolbox", toolbox, &CTZ3Toolbox::OnToolboxTabPress, {400, toolbox->root->GetPosition().y}, {60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.pane->root->SetPositionPoint(c.from, 0), kResultSuccess);
+        CWidget* tab = c.pane->tab;
+        const gCPoint local{tab->GetWidth() / 2, tab->GetHeight() / 2};
+        gCPoint press = local;
+        tab->LocalToScreenPoint(press);
+        auto at = [&](int32_t sixths) { return press + gCPoint{c.by.x * sixths / 6, c.by.y * sixths / 6}; };
+        tztest::PaneApp& app = s.stage.app;
+        app.index = 0;
+        app.steps = {{at(4).x, at(4).y, true}, {at(5).x, at(5).y, true}, {at(6).x, at(6).y, false}};
+        CWidget* handled = nullptr;
+        EXPECT_EQ(c.press(gMessageValue(c.pane), tab, &handled, &local), kResultSuccess);
+        EXPECT_EQ(c.pane->root->GetPosition().x, c.from.x + c.by.x);
+        if (c.by.y != 0) {
+            EXPECT_EQ(c.pane->root->GetPosition().y, c.from.y + c.by.y);
+        }
+    }
+}
+
 TEST_F(LayerTransformPanelTest, ActualSizeBracketsTheZoomAndLeavesTheTransform)
 {
     ASSERT_EQ(panel.Show(0, 0, 0, nullptr), kResultSuccess);
@@ -608,21 +649,52 @@ TEST_F(LayerTransformPanelTest, AHeldPointerAtRestSleepsUntilThePreviewIsDue)
 
 // A press the program takes only once the pointer has moved on (a busy moment): the layer follows
 // the pointer from where the button went down, not from where the pointer was when the press was
-// handled.
+// handled. A move keeps the whole way; a turn of 10 degrees and then two of 10 keeps all 30.
 TEST_F(LayerTransformPanelTest, ADragCountsFromWhereTheButtonWentDown)
 {
-    HeldDragStage stage(*this);
-    ASSERT_TRUE(stage.ready);
-    tztest::PaneApp& app = s.stage.app;
-    app.index = 0;
-    app.steps = {{132, 110, true}, {150, 110, true}, {180, 110, true}, {180, 110, false}};
-    CWidget* handled = nullptr;
-    const gCPoint press{120, 110};
-    ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
-    float record[6];
-    stage.painting.renderer.GetLayerRecord(record);
-    EXPECT_EQ(record[2], 240.0f); // 60 pixels of the view at a quarter
-    EXPECT_EQ(record[3], 0.0f);
+    // The turn goes about the painting's centre in the view, (130, 122.5), 200 pixels out.
+    const gCFPoint pivot{130.0f, 122.5f};
+    auto at = [&](double degrees) {
+        return gCPoint{int32_t(std::lround(pivot.x + 200.0 * std::cos(degrees * M_PI / 180.0))),
+                       int32_t(std::lround(pivot.y + 200.0 * std::sin(degrees * M_PI / 180.0)))};
+    };
+    auto angle = [&](gCPoint p) { return std::atan2(float(p.y) - pivot.y, float(p.x) - pivot.x); };
+    struct Case {
+        const char* what;
+        int32_t tool;
+        std::vector<gCPoint> way; // the press, then the pointer as the drag finds it
+        int32_t field;            // of the layer record
+        float want;
+    };
+    const std::vector<gCPoint> turn{at(0), at(10), at(20), at(30)};
+    const Case cases[] = {
+        {"move", kToolMove, {{120, 110}, {132, 110}, {150, 110}, {180, 110}}, 2, 240.0f}, // 60 view pixels at a quarter
+        {"turn", kToolRotate, turn, 0, (angle(turn.back()) - angle(turn.front())) / 6.2831855f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldDragStage stage(*this);
+        ASSERT_TRUE(stage.ready);
+        std::unique_ptr<CToolBase> tool = gCreateTool(c.tool);
+        ASSERT_EQ(tool->SetProperty(kTextTransformTarget, 1.0f), 0);
+        stage.c.currentTool = tool.get();
+        tztest::PaneApp& app = s.stage.app;
+        app.index = 0;
+        app.steps.clear();
+        for (size_t i = 1; i < c.way.size(); ++i) app.steps.push_back({c.way[i].x, c.way[i].y, true});
+        app.steps.push_back({c.way.back().x, c.way.back().y, false});
+        CWidget* handled = nullptr;
+        const gCPoint press = c.way.front();
+        ASSERT_EQ(s.backdrop->DispatchLButtonDown(&handled, &press), kResultSuccess);
+        stage.c.currentTool = stage.move.get();
+        float record[6];
+        stage.painting.renderer.GetLayerRecord(record);
+        EXPECT_NEAR(record[c.field], c.want, 1e-5f);
+        EXPECT_NEAR(c.want, c.tool == kToolRotate ? 1.0f / 12.0f : 240.0f, 1e-3f); // the way is what it says
+        if (c.tool == kToolMove) {
+            EXPECT_EQ(record[3], 0.0f);
+        }
+    }
 }
 
 // Every row of the more button's menu is a handled choice: the popup manager passes the panel's

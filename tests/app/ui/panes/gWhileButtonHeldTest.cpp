@@ -1,5 +1,5 @@
 // The held-button loop: one round per heartbeat tick while the button is held, every way out of it,
-// and the capture given up on each of them.
+// and the capture given up on each of them; a drag on it, from its press to its release.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/platform/EventQueue.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CWidget.h"
 #include "tests/framework/shell/ShellDoubles.h"
@@ -157,6 +158,82 @@ TEST(WhileButtonHeld, LetsGoOnlyOfItsOwnCapture)
     ASSERT_EQ(backdrop.captureStack.Count(), 1);
     EXPECT_EQ(backdrop.captureStack.GetAt(0), &below);
     backdrop.captureStack.Release();
+}
+
+// The pointer of a drag, one step per heartbeat tick: after the last step the button is up and the
+// pointer stays where that step left it.
+class DragApp : public tztest::TestApp {
+public:
+    struct Step {
+        gCPoint at;
+        bool held = false;
+    };
+    bool IsPrimaryButtonHeld() override { return !secondary && Now().held; }
+    bool IsSecondaryButtonHeld() override { return secondary && Now().held; }
+    void GetCursorPosition(gCPoint* out) override { *out = Now().at; }
+    int32_t RunHeartbeatTick() override
+    {
+        ++index;
+        return 0;
+    }
+    Step Now() const
+    {
+        if (index < steps.size()) return steps[index];
+        return {steps.empty() ? gCPoint{} : steps.back().at, false};
+    }
+
+    std::vector<Step> steps;
+    size_t index = 0;
+    bool secondary = false;
+};
+
+// A drag on the held loop runs from its press to where its button came up, though the pointer has
+// gone on beyond by the time the loop looks: when the loop saw the moves but not the release (a quick
+// release), and when the whole drag, moves and release, was queued before the loop looked. Either
+// button.
+TEST(FollowHeldPointer, RunsFromThePressToWhereTheButtonCameUp)
+{
+    tztest::ShellServices services;
+    DragApp app;
+    tztest::QueuedPointerWindow window(app, services);
+    ASSERT_TRUE(window.made);
+    const std::vector<gCPoint> way{{100, 100}, {140, 124}, {150, 130}, {160, 136}}; // press ... release
+    const gCPoint beyond = way.back() + gCPoint{30, 30};
+    struct Case {
+        const char* what;
+        eHeldButton button;
+        bool allQueued;
+    };
+    const Case cases[] = {{"primary, quick release", eHeldButton::kPrimary, false},
+                          {"primary, all queued", eHeldButton::kPrimary, true},
+                          {"secondary, quick release", eHeldButton::kSecondary, false},
+                          {"secondary, all queued", eHeldButton::kSecondary, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool secondary = c.button == eHeldButton::kSecondary;
+        app.secondary = secondary;
+        app.index = 0;
+        app.steps.clear();
+        if (c.allQueued) {
+            for (size_t i = 1; i < way.size(); ++i) window.Post(platform::kMsgMouseMove, way[i]);
+        } else {
+            for (size_t i = 1; i + 1 < way.size(); ++i) app.steps.push_back({way[i], true});
+        }
+        window.Post(secondary ? platform::kMsgRButtonUp : platform::kMsgLButtonUp, way.back());
+        app.steps.push_back({beyond, false});
+        gCPoint moved{};
+        gCPoint at = way.front();
+        const eHeldEnd end = gFollowHeldPointer({.button = c.button}, way.front(), [&](gCPoint p, gCPoint last) {
+            EXPECT_EQ(last, at);
+            moved = moved + (p - last);
+            at = p;
+            return true;
+        });
+        EXPECT_EQ(end, eHeldEnd::kReleased);
+        EXPECT_EQ(at, way.back());
+        EXPECT_EQ(moved, way.back() - way.front());
+        window.Drain();
+    }
 }
 
 } // namespace

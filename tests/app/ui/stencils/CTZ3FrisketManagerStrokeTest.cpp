@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +148,93 @@ TEST(FrisketStroke, AQuickStrokeFarFromARulerReachesItsRelease)
     ASSERT_FALSE(plain.empty());
     EXPECT_GE(*std::max_element(plain.begin(), plain.end()), 238);
     EXPECT_EQ(beside, plain);
+}
+
+// A stroke through the manager, one call per move of the given size from start towards end, over a
+// stroke mask that place() makes: where it comes to rest, whether every point it was given lay on a
+// free pixel of the mask, and the first blocked row below the start's column in the mask.
+struct MaskedStroke {
+    gCFPoint rest{};
+    bool allFree = true;
+    int32_t edgeRow = -1;
+};
+
+MaskedStroke StrokeOver(const std::function<void(Desk&)>& place, gCFPoint start, gCFPoint end, float moveSize)
+{
+    Desk desk(400, 300, 1000, 800);
+    place(desk);
+    MaskedStroke out;
+    const auto blocked = [&](gCFPoint canvasPoint) {
+        // The canvas lies at the window's origin at zoom 1: the mask pixel is the point plus half a pixel.
+        return desk.StrokeMaskAt(int32_t(canvasPoint.x + 0.5f), int32_t(canvasPoint.y + 0.5f)) >= 128;
+    };
+    for (int32_t y = int32_t(start.y); y < 300 && out.edgeRow < 0; ++y)
+        if (blocked({start.x, float(y)})) out.edgeRow = y;
+    gCFPoint at = start;
+    desk.manager.SnapPointOutOfStencil(at);
+    out.rest = at;
+    const gCFPoint way = end - start;
+    const float length = std::sqrt(way.x * way.x + way.y * way.y);
+    for (float gone = moveSize;; gone += moveSize) {
+        const float f = std::min(gone, length) / length;
+        gCArray<gCFPoint> points;
+        EXPECT_EQ(desk.manager.ConstrainStrokePoint(start + way * f, points), 0);
+        for (int32_t i = 0; i < points.Count(); ++i) {
+            out.allFree = out.allFree && !blocked(points[i]);
+            out.rest = points[i];
+        }
+        if (gone >= length) break;
+    }
+    return out;
+}
+
+// A stroke driven into a ruler comes to rest beside its edge whatever the size of its moves (one pixel
+// at a time or a flick of a few large ones), never on it: straight in, and at a slant, where it slides
+// along the edge to beside where it was aimed.
+TEST(FrisketStroke, AStrokeIntoARulerRestsBesideItsEdgeForMovesOfAnySize)
+{
+    struct Case {
+        const char* what;
+        gCFPoint start, end;
+    };
+    const Case cases[] = {
+        {"straight in", {200.0f, 40.0f}, {200.0f, 170.0f}},
+        {"at a slant", {100.0f, 60.0f}, {234.0f, 127.0f}},
+    };
+    for (const Case& c : cases) {
+        for (float moveSize : {1.0f, 5.0f, 20.0f, 60.0f}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", moves of " << moveSize);
+            const MaskedStroke stroke = StrokeOver(
+                [](Desk& desk) { EXPECT_NE(desk.Ruler(2, 200, 150), nullptr); }, // level, over rows 118 to 182
+                c.start, c.end, moveSize);
+            ASSERT_GT(stroke.edgeRow, int32_t(c.start.y));
+            EXPECT_TRUE(stroke.allFree);
+            // On the last free row above the edge or the one above it: within a pencil's tip.
+            const int32_t row = int32_t(stroke.rest.y + 0.5f);
+            EXPECT_LT(row, stroke.edgeRow);
+            EXPECT_GE(row, stroke.edgeRow - 2);
+            EXPECT_NEAR(stroke.rest.x, c.end.x, 1.5f);
+        }
+    }
+}
+
+// A move that slides along an edge and past its end goes on to its point, in one move as in many.
+TEST(FrisketStroke, AStrokeThatSlidesOffAnEdgeGoesOnToItsPoint)
+{
+    // A block over rows 50 to 79 from the left to column 99; the stroke is aimed past its corner.
+    auto block = [](Desk& desk) {
+        CImNav8 nav(&desk.host.mask, nullptr);
+        for (int32_t y = 50; y < 80; ++y)
+            for (int32_t x = 0; x < 100; ++x) nav.Row(y)[x] = 255;
+    };
+    const gCFPoint end{130.0f, 60.0f};
+    for (float moveSize : {1.0f, 5.0f, 20.0f, 100.0f}) {
+        SCOPED_TRACE(moveSize);
+        const MaskedStroke stroke = StrokeOver(block, {60.0f, 40.0f}, end, moveSize);
+        EXPECT_TRUE(stroke.allFree);
+        EXPECT_EQ(stroke.rest.x, end.x);
+        EXPECT_EQ(stroke.rest.y, end.y);
+    }
 }
 
 TEST(FrisketStroke, WithoutAStrokeMaskPointsPassUnchanged)

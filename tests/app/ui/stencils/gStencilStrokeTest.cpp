@@ -1,6 +1,6 @@
 // Stroke masking on tiny masks: the offset inside a free pixel, the nearest free pixel by rings (first
 // of equals in ring order, rulers left sideways, nothing free at all), the walk that slides along an
-// edge or stops against it, and the distance to a ruler's nearer long edge.
+// edge or ends beside it, and the distance to a ruler's nearer long edge.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,16 +155,28 @@ TEST(StencilStroke, WalkOverFreePixelsAppendsNothing)
     EXPECT_EQ(last, (gCFPoint{1.5f, 1.5f}));
 }
 
-TEST(StencilStroke, WalkStraightIntoAWallStops)
+// Straight into a wall the walk finds no step along it: it ends beside the wall, as far as it got,
+// from two pixels away as from one; already beside it, it gains nothing and appends nothing.
+TEST(StencilStroke, WalkStraightIntoAWallEndsBesideIt)
 {
     TinyMask mask({".....#....", ".....#....", ".....#....", ".....#...."});
     CImNav8 nav(&mask.image, nullptr);
-    gCArray<gCFPoint> steps;
-    gCFPoint last{2.5f, 1.5f};
-    bool blocked = false;
-    ASSERT_EQ(gWalkTowards(nav, &last, {8.5f, 1.5f}, &steps, &blocked), 0);
-    EXPECT_EQ(steps.Count(), 0);
-    EXPECT_TRUE(blocked);
+    for (float from : {2.5f, 3.5f}) {
+        SCOPED_TRACE(from);
+        gCArray<gCFPoint> steps;
+        gCFPoint last{from, 1.5f};
+        bool blocked = false;
+        ASSERT_EQ(gWalkTowards(nav, &last, {8.5f, 1.5f}, &steps, &blocked), 0);
+        ASSERT_EQ(steps.Count(), 1);
+        EXPECT_EQ(int32_t(steps[0].x), 4);
+        EXPECT_EQ(int32_t(steps[0].y), 1);
+        EXPECT_EQ(last, steps[0]);
+        EXPECT_TRUE(blocked);
+        steps.Release();
+        ASSERT_EQ(gWalkTowards(nav, &last, {8.5f, 1.5f}, &steps, &blocked), 0);
+        EXPECT_EQ(steps.Count(), 0);
+        EXPECT_TRUE(blocked);
+    }
 }
 
 TEST(StencilStroke, WalkAtASlantSlidesAlongTheEdge)
