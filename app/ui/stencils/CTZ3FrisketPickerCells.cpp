@@ -53,6 +53,13 @@ constexpr int32_t kThumbnailCellOpacity = 200;
 constexpr int32_t kJapaneseNameY = -5;
 constexpr int32_t kJapaneseHintY = 2;
 
+// The show/hide label's size (the resource's), the smallest a longer word shrinks it to and the step;
+// the margin it keeps from each side of its button.
+constexpr float kShowHidePoints = 9.0f;
+constexpr float kSmallestShowHidePoints = 6.5f;
+constexpr float kShowHideStep = 0.5f;
+constexpr int32_t kShowHideMargin = 3;
+
 // Cell user values: the show/hide and menu controls of a stencil cell.
 constexpr uint32_t kShowHideValue = 6;
 constexpr uint32_t kMenuValue = 7;
@@ -82,6 +89,21 @@ void MarkRow(CTZ2Button* control, bool chosen, gCString* chosenLabel)
         control->hoverOpacity = kRowOpacity;
         (void)control->ClearPress();
     }
+}
+
+// The show/hide label: its word at the resource's size where it fits the button with a margin at
+// each side; a longer word (another language's) shrinks until it fits, down to the smallest size.
+void FitShowHideLabel(CTxWidget& label, int32_t buttonWidth, const gCString& word)
+{
+    float size = kShowHidePoints;
+    (void)label.SetPointSize(size, 1, 0);
+    (void)label.SetText(word, 1, 0);
+    const int32_t room = buttonWidth - 2 * kShowHideMargin;
+    while (label.GetWidth() > room && size > kSmallestShowHidePoints) {
+        size -= kShowHideStep;
+        (void)label.SetPointSize(size, 1, 0);
+    }
+    (void)label.SetPointSize(size, 1, 1);
 }
 
 // The image's size fitted into a box with its aspect kept, touching the box on one side.
@@ -526,7 +548,7 @@ int32_t CTZ3FrisketPicker::UpdateShowHideLabel(CFrisketWidget* stencil, int32_t 
     }
     CWidget* button = control ? control->GetWidget() : nullptr;
     auto* label = button ? dynamic_cast<CTxWidget*>(button->FindById(kShowHideLabelId)) : nullptr;
-    if (label) (void)label->SetText(Text(stencil->IsShown() ? kTextStencilHide : kTextStencilShow), 1, 1);
+    if (label) FitShowHideLabel(*label, button->GetWidth(), Text(stencil->IsShown() ? kTextStencilHide : kTextStencilShow));
     if (redraw && root) root->Flush();
     return kResultSuccess;
 }

@@ -572,6 +572,14 @@ public:
         }
         return 0;
     }
+    // Two stencils, the first shown and the second hidden.
+    void AddShownAndHidden()
+    {
+        for (int32_t i = 0; i < 2; ++i) {
+            stencils.push_back(std::make_unique<CFrisketWidget>());
+            stencils.back()->CImWidget::SetShown(i == 0 ? 1 : 0, 0);
+        }
+    }
     std::vector<std::unique_ptr<CFrisketWidget>> stencils;
 };
 
@@ -580,10 +588,7 @@ TEST(CTZ3FrisketPicker, CanvasCellsCarryTheirButtonsAndLabelTheStencilsShownStat
     PickerStage s;
     ASSERT_EQ(s.created, 0);
     CanvasStencils canvas;
-    for (int32_t i = 0; i < 2; ++i) {
-        canvas.stencils.push_back(std::make_unique<CFrisketWidget>());
-        canvas.stencils.back()->CImWidget::SetShown(i == 0 ? 1 : 0, 0);
-    }
+    canvas.AddShownAndHidden();
     gSetBackdropTarget(&canvas);
     ASSERT_EQ(s.Show(), 0);
     ASSERT_EQ(s.picker->SelectCollection(P::kCanvasCollection, 0), 0);
@@ -616,6 +621,34 @@ TEST(CTZ3FrisketPicker, CanvasCellsCarryTheirButtonsAndLabelTheStencilsShownStat
     EXPECT_EQ(s.b.backbone.log[0].message, kMsgRecordStencils);
     EXPECT_EQ(s.b.backbone.log[0].value, gMessageValue(static_cast<CUndoStencil*>(canvas.stencils[1].get())));
     gSetBackdropTarget(s.b.backdrop);
+}
+
+// The show/hide label of a stencil on the canvas stays inside its button, 3 px clear of each side, in
+// every language's words for both states (German "Ausblenden" and "Einblenden" are the longest), and
+// English keeps the resource's size.
+TEST(CTZ3FrisketPicker, TheShowHideLabelFitsItsButtonInEveryLanguage)
+{
+    for (const char* language : {"EN", "DE"}) {
+        SCOPED_TRACE(language);
+        PickerStage s;
+        ASSERT_EQ(s.created, 0);
+        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker"}, language);
+        CanvasStencils canvas;
+        canvas.AddShownAndHidden();
+        gSetBackdropTarget(&canvas);
+        ASSERT_EQ(s.Show(), 0);
+        ASSERT_EQ(s.picker->SelectCollection(P::kCanvasCollection, 0), 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            const CWidget* button = s.Cell(i)->FindById(P::kShowHideButtonId);
+            auto* label = dynamic_cast<CTxWidget*>(s.Cell(i)->FindById(P::kShowHideLabelId));
+            ASSERT_TRUE(button && label);
+            EXPECT_FALSE(TextOf(label).empty());
+            EXPECT_GE(label->frameRect.left, 3) << TextOf(label);
+            EXPECT_LE(label->frameRect.right, button->GetWidth() - 3) << TextOf(label);
+            if (std::string(language) == "EN") EXPECT_EQ(label->GetPointSize(), 9.0f) << TextOf(label);
+        }
+        gSetBackdropTarget(s.b.backdrop);
+    }
 }
 
 // ---- Scroll lists -------------------------------------------------------------------------------
