@@ -14,6 +14,8 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
+#include "framework/imaging/CImNav.h"
+#include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
 #include "framework/imaging/gScaleNav.h"
 #include "framework/shell/CAppBase.h"
@@ -92,6 +94,14 @@ private:
     float opacity = 0.0f;
     float paper = 0.0f;
 };
+
+// Whether every pixel of the image's w x h corner is opaque: no checkerboard shows there.
+bool CoversCanvas(CImage* image, int32_t w, int32_t h)
+{
+    const gCRect corner{0, 0, w, h};
+    CImNav nav(image, &corner);
+    return nav.Row(0) && nav.width == w && nav.height == h && !nav.HasTransparency();
+}
 
 } // namespace
 
@@ -552,7 +562,6 @@ int32_t CCanvas::Export(gCStream* stream, int32_t fileTypeId)
     if (keepsAlpha) {
         if (int32_t rc = RenderLayer(kRenderAllPlain, 1)) return rc;
     } else {
-        // Formats without alpha: the lowest showing layer lends its paper at full strength.
         CLayerBase* bottom = nullptr;
         for (int32_t i = 0; i < layers.GetCount() && !bottom; ++i) {
             CLayerBase* layer = layers.GetLayer(i);
@@ -560,11 +569,18 @@ int32_t CCanvas::Export(gCStream* stream, int32_t fileTypeId)
         }
         // Nothing shows: saving would write the checkerboard, so nothing is written.
         if (!bottom) return kResultBadParameter;
-        LayerAppearance saved(bottom);
-        saved.Show(1);
-        const int32_t rc = RenderLayer(kRenderAllChecker, 1);
-        saved.Restore();
-        if (rc) return rc;
+        // A painting that covers the whole canvas is saved as the view shows it: its paper may lie
+        // in its colours already (merged blended layers keep it there), and lending it again would
+        // lay it twice. Else, formats without alpha: the lowest showing layer lends its paper at
+        // full strength where the checkerboard would show.
+        if (int32_t rc = RenderLayer(kRenderAllPlain, 1)) return rc;
+        if (!CoversCanvas(image, width, height)) {
+            LayerAppearance saved(bottom);
+            saved.Show(1);
+            const int32_t rc = RenderLayer(kRenderAllChecker, 1);
+            saved.Restore();
+            if (rc) return rc;
+        }
     }
     (void)progress.Advance(1);
     const int32_t saved = gSaveImageById(stream, image, fileTypeId, params);

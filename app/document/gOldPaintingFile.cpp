@@ -188,8 +188,11 @@ int32_t ReadOldPaintingChunk(CEKXBackbone* backbone, gCStream* stream, uint32_t 
     case kChunkTracingImage: {
         PaintingReadState alone;
         const int32_t rc = gReadTracingChunk(backbone, stream, state ? *state : alone);
-        // A refused image leaves the rest to open, told at the end.
-        return rc == kResultOutOfRange || rc == kMessageNotMine ? kResultSuccess : rc;
+        // A picture that did not come in is noted in the read's state (left out, or damage) and the
+        // rest of the painting is read all the same, told once at the end. A chunk read alone has no
+        // end to tell it: its failure is its result. A machine out of memory ends the read.
+        if (rc == kResultOutOfRange || rc == kMessageNotMine) return kResultSuccess;
+        return state && rc != kResultNoMemory ? kResultSuccess : rc;
     }
     default:
         return kResultSuccess;

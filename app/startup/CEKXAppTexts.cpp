@@ -17,17 +17,18 @@ namespace {
 constexpr const char16_t* kLanguageNameEntry = u"TZ3_StringFileLanguage";
 constexpr const char16_t* kRestartNoticeEntry = u"TZ3_LanguageChangeNotification";
 constexpr const char* kRestartNotice = "Please restart Tintora for changes to take effect.";
+constexpr const char* kNoticeCaption = "Message";
 
-// Part 0 of the named entry of a language folder's system string file; false when the file is not
+// A part of the named entry of a language folder's system string file; false when the file is not
 // there or does not open (the entry may still be missing: the text then begins with "%%").
-bool LookUpInLanguage(const gCFolderRef& folder, const char16_t* entry, gCString* out)
+bool LookUpInLanguage(const gCFolderRef& folder, const char16_t* entry, gCString* out, int32_t part = 0)
 {
     gCFRef strings;
     folder.GetFileRef(gCString(u"system.gsf"), &strings);
     if (!strings.Exists()) return false;
     gCFile file;
     if (file.Open(&strings, gCFile::kAccessRead) != kResultSuccess) return false;
-    *out = gLookupStringInFile(&file, gCString(entry), 0);
+    *out = gLookupStringInFile(&file, gCString(entry), part);
     return true;
 }
 
@@ -125,14 +126,23 @@ int32_t CEKXApp::SetLanguage(int32_t id)
     }
 
     // The notice in the chosen language: the string table stays in the old one until the next start.
+    // Its caption is the text's second part, in the notice's language (the English one without it).
     gCString notice;
+    gCString caption;
     if (followSystem) {
         notice = GetString(gStartupTextId(kTextSystemLanguageNotice), 0);
+        caption = GetString(gStartupTextId(kTextSystemLanguageNotice), 1);
     } else if (!LookUpInLanguage(*languageFolders[id], kRestartNoticeEntry, &notice)) {
         return kResultSuccess;
+    } else {
+        (void)LookUpInLanguage(*languageFolders[id], kRestartNoticeEntry, &caption, 1);
     }
-    if (gIsMissingText(notice)) notice = gCString::FromNarrow(kRestartNotice);
-    (void)platform::MessageBoxes::Get().Show(MainWindowHandle(), notice.ToUtf8(), "Message",
+    if (gIsMissingText(notice)) {
+        notice = gCString::FromNarrow(kRestartNotice);
+        caption = gCString();
+    }
+    if (caption.IsEmpty() || gIsMissingText(caption)) caption = gCString::FromNarrow(kNoticeCaption);
+    (void)platform::MessageBoxes::Get().Show(MainWindowHandle(), notice.ToUtf8(), caption.ToUtf8(),
                                              platform::MessageBoxes::kOk);
     return kResultSuccess;
 }

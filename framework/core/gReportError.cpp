@@ -50,7 +50,11 @@ void gReportError(int32_t code, const char* detail)
     gReportErrorText(code, detail ? &text : nullptr);
 }
 
-void gReportErrorText(int32_t code, const gCString* detail)
+namespace {
+
+// The box of a report: text under the host's caption, the host's report begun around it, the main
+// window's timers stopped. A report that arrives while another is on screen is dropped.
+void ShowReport(const gCString& text)
 {
     if (gReportingError == 1) return;
     gReportingError = 1;
@@ -59,12 +63,22 @@ void gReportErrorText(int32_t code, const gCString* detail)
     gCReportHost* host = gReportHost;
     ReportScope scope(host);
 
-    // Codes without a row in the table (above 31, or negative) are shown as code 1.
-    if (code < 0 || code >= kResultCodeCount) code = kResultGenericFailure;
-
     const void* owner = host ? host->MainWindowHandle() : nullptr;
     if (owner)
         for (int32_t id = 0; id < kReportedTimerCount; ++id) host->KillMainWindowTimer(id);
+
+    const gCString caption = host ? host->ReportCaption() : gCString();
+    (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), caption.IsEmpty() ? "Error." : caption.ToUtf8(), 0);
+}
+
+} // namespace
+
+void gReportErrorText(int32_t code, const gCString* detail)
+{
+    if (gReportingError == 1) return;
+    gCReportHost* host = gReportHost;
+    // Codes without a row in the table (above 31, or negative) are shown as code 1.
+    if (code < 0 || code >= kResultCodeCount) code = kResultGenericFailure;
 
     // When memory runs out the box shows the part of the text that was built.
     gCString text = host ? host->ResultText(code) : gCString();
@@ -73,6 +87,7 @@ void gReportErrorText(int32_t code, const gCString* detail)
         (void)text.Append(gCString(u"\n"));
         (void)text.Append(*detail);
     }
-    const gCString caption = host ? host->ReportCaption() : gCString();
-    (void)platform::MessageBoxes::Get().Show(owner, text.ToUtf8(), caption.IsEmpty() ? "Error." : caption.ToUtf8(), 0);
+    ShowReport(text);
 }
+
+void gReportRefusal(const gCString& detail) { ShowReport(detail); }

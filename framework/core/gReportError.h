@@ -35,3 +35,7 @@ gCReportHost* gGetReportHost();
 void gReportError(int32_t code, const char* detail);
 // The same with a detail of any characters (a file's name among them); null: none.
 void gReportErrorText(int32_t code, const gCString* detail);
+// A request refused by one of the program's limits (a picture too large for the road it came by):
+// the detail alone, in the same box under the same caption. No result code's text goes with it, for
+// nothing failed.
+void gReportRefusal(const gCString& detail);

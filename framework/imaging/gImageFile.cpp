@@ -147,6 +147,11 @@ int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resol
     return LoadFromStream(stream, image, resolution, nullptr);
 }
 
+int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution, bool* cutShort)
+{
+    return LoadFromStream(stream, image, resolution, cutShort);
+}
+
 int32_t gLoadImage(gCStream* stream, CImageBase* image, int32_t* resolution)
 {
     return gLoadImageFromStream(stream, image, resolution);

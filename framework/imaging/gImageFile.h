@@ -24,6 +24,8 @@ bool gIsImageStream(gCStream* stream);
 // receives the horizontal and vertical pixels per inch; a value missing or outside 1..10000 gives 72.
 // 6 for a stream that holds no recognised image; 17 for damaged data; 5 without memory.
 [[nodiscard]] int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution);
+// The same; cutShort (when given) as for gLoadImageFromFile below.
+[[nodiscard]] int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution, bool* cutShort);
 [[nodiscard]] int32_t gLoadImage(gCStream* stream, CImageBase* image, int32_t* resolution);
 [[nodiscard]] int32_t gLoadImageFromMemBlock(CMemBlock* block, CImageBase* image, int32_t* resolution);
 [[nodiscard]] int32_t gLoadImageFromFile(const gCFRef& path, CImageBase* image, int32_t* resolution);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "framework/platform/FileDialogs.h"
+#include "framework/platform/SharedLibrary.h"
 
 extern char** environ;
 
@@ -103,20 +104,13 @@ Shell& Shell::Real()
 std::string LinuxShell::ExecutableFolder()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (executableFolder_.empty()) {
-        std::string path(PATH_MAX, '\0');
-        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (length > 0 && size_t(length) < path.size()) {
-            path.resize(size_t(length));
-            executableFolder_ = path.substr(0, path.rfind('/') + 1);
-        }
-        if (executableFolder_.empty()) {
-            char cwd[PATH_MAX];
-            executableFolder_ = WithSlash(::getcwd(cwd, sizeof cwd) ? cwd : "/");
-        }
-    }
+    // As the TIFF helper is found: by the kernel's name of the program, never by the current folder,
+    // which may be anyone's (its resources, strings and stencils would be read from there).
+    if (executableFolder_.empty()) executableFolder_ = KernelProgramFolder();
     return executableFolder_;
 }
+
+std::string LinuxShell::KernelProgramFolder() { return RunningProgramFolder(); }
 
 std::string LinuxShell::Environment(const char* name)
 {

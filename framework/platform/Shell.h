@@ -39,7 +39,8 @@ public:
 
     virtual ~Shell() = default;
 
-    // The folder of the program file, ending with '/'.
+    // The folder of the program file, ending with '/'; empty when the system cannot tell it. Nothing
+    // is then looked for beside the program: the current folder is never taken for it.
     virtual std::string ExecutableFolder() = 0;
     // The user's application-data folder (the data home that programs keep their folders in, not
     // this program's own folder below it) and the documents folder, ending with '/'; false when
@@ -154,6 +155,8 @@ protected:
     virtual std::string HomeFolder();
     // A variable of the environment, empty when unset.
     virtual std::string Environment(const char* name);
+    // The program's folder as the kernel names it (RunningProgramFolder); empty when it cannot.
+    virtual std::string KernelProgramFolder();
 
 private:
     // Spawn, with the child's working folder (none: ours).

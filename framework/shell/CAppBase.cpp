@@ -17,6 +17,7 @@
 #include "framework/platform/Clipboard.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/InputState.h"
+#include "framework/platform/MessageBoxes.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CAppWindow.h"
 #include "framework/shell/CWidgetMapProbe.h"
@@ -458,6 +459,17 @@ const void* CAppBase::MainWindowHandle() const
 {
     auto* w = dynamic_cast<CWinWindow*>(GetMainWindow());
     return w ? w->NativeHandle() : nullptr;
+}
+
+void CAppBase::TellNoProgramFolder()
+{
+    // No string file can be read without the folder: the text is the program's own.
+    (void)platform::MessageBoxes::Get().Show(
+        nullptr,
+        "The program cannot tell which folder it was started from (the system does not name it), so it "
+        "cannot find its resources. It does not read them from the current folder. Start it again where "
+        "/proc is mounted.",
+        "Error.", platform::MessageBoxes::kOk);
 }
 
 void CAppBase::TellNoDisplay()

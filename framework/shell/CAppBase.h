@@ -193,6 +193,11 @@ public:
     // on; the run then ends with kExitNoDisplay.
     virtual void TellNoDisplay();
     static constexpr int32_t kExitNoDisplay = 3;
+    // Tells the user, in one message, that the system does not name the program's folder, so the
+    // program reads no resources (never those of the current folder); the run then ends with
+    // kExitNoProgramFolder before anything is read.
+    virtual void TellNoProgramFolder();
+    static constexpr int32_t kExitNoProgramFolder = 4;
     // The sound layer's reaping of finished playbacks (every 256th tick).
     virtual void ReapFinishedSounds() { audioManager.ReapFinished(); }
     CPlatformAudioManager& GetAudioManager() { return audioManager; }

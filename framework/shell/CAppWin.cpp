@@ -1,6 +1,8 @@
 #include "framework/shell/CAppWin.h"
 
+#include "framework/core/gCBasePath.h"
 #include "framework/core/gReportError.h"
+#include "framework/core/gResult.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CModalPump.h"
@@ -115,6 +117,13 @@ bool CAppWin::PostTick()
 
 int32_t CAppWin::Run(const gCString& commandLine)
 {
+    // Without a folder of its own the program has no resources to read: the current folder is not
+    // taken for it, as it may be anyone's.
+    gCString programFolder;
+    if (gGetProgramFolderText(&programFolder) != kResultSuccess || programFolder.IsEmpty()) {
+        TellNoProgramFolder();
+        return kExitNoProgramFolder;
+    }
     running.store(1);
     StartHeartbeat();
 

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kNoImage = kResultHandled; // 2
+constexpr int32_t kDamaged = kResultInvalidFile;
 
 enum eBitmapCompression : uint32_t { kPlain = 0, kBitFields = 3, kJpeg = 4, kPng = 5 };
 
@@ -122,6 +123,8 @@ int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
 {
     if (!target || !b || size <= kClipboardBitmapHeaderBytes) return kNoImage;
     if (Get32(b) != kClipboardBitmapHeaderBytes) return kNoImage;
+    // From here the block is in the form the program writes itself: sizes that do not fit the block
+    // are damage, which the painter is told of, where a form that is not read is no image.
     const int64_t width = int32_t(Get32(b + 4));
     const int64_t height = int32_t(Get32(b + 8));
     const uint16_t bits = Get16(b + 14);
@@ -131,7 +134,7 @@ int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
         const uint32_t length = Get32(b + 20);
         if (size < kClipboardBitmapPixelOffset || length == 0 || length > size - kClipboardBitmapPixelOffset ||
             length > uint32_t(INT32_MAX)) {
-            return kNoImage;
+            return kDamaged;
         }
         gCOSMemBlock file(const_cast<uint8_t*>(b + kClipboardBitmapPixelOffset), int32_t(length));
         return gLoadClipboardPicture(&file, target);
@@ -140,12 +143,12 @@ int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
     // Widths and heights as 64-bit magnitudes: INT32_MIN has no 32-bit one.
     const int64_t w = width < 0 ? -width : width;
     const int64_t h = height < 0 ? -height : height;
-    if (w == 0 || h == 0 || w > kClipboardBitmapMaxSide || h > kClipboardBitmapMaxSide) return kNoImage;
+    if (w == 0 || h == 0 || w > kClipboardBitmapMaxSide || h > kClipboardBitmapMaxSide) return kDamaged;
     const bool topDown = height < 0;
     auto sourceRow = [&](int32_t y) { return topDown ? y : int32_t(h) - 1 - y; };
 
     if (bits == 32 && (compression == kPlain || compression == kBitFields)) {
-        if (uint64_t(kClipboardBitmapPixelOffset) + uint64_t(w * h * 4) > size) return kNoImage;
+        if (uint64_t(kClipboardBitmapPixelOffset) + uint64_t(w * h * 4) > size) return kDamaged;
         const bool fields = compression == kBitFields;
         const uint32_t red = Get32(b + (fields ? 40 : 124));
         const uint32_t green = Get32(b + (fields ? 44 : 128));
@@ -166,7 +169,7 @@ int32_t gReadClipboardBitmap(const uint8_t* b, size_t size, CImageBase* target)
     if (bits == 24 && compression == kPlain) {
         // Rows padded to 4 bytes, straight after the header; no alpha.
         const uint64_t rowBytes = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
-        if (uint64_t(kClipboardBitmapHeaderBytes) + rowBytes * uint64_t(h) > size) return kNoImage;
+        if (uint64_t(kClipboardBitmapHeaderBytes) + rowBytes * uint64_t(h) > size) return kDamaged;
         const uint8_t* pixels = b + kClipboardBitmapHeaderBytes;
         return Fill(target, int32_t(w), int32_t(h), [&](int32_t y, uint32_t* out) {
             const uint8_t* row = pixels + size_t(sourceRow(y)) * rowBytes;

@@ -18,9 +18,11 @@ constexpr int64_t kClipboardBitmapMaxSide = 1 << 16;
 // The image as a bitmap block: 0, or 2 for no image, no pixels, a compressed image or a depth
 // other than 32 or 8 bits (grey pixels become opaque grey).
 [[nodiscard]] int32_t gWriteClipboardBitmap(CImageBase* image, std::vector<uint8_t>* block);
-// Reads a bitmap block into target (resized): 0; 2 when the block holds no usable image (too short,
-// another header size, a side of 0 or beyond the cap, pixels past the block's end, a form not read);
-// or the image decoder's result for a wrapped file.
+// Reads a bitmap block into target (resized): 0; 2 when the block holds no image the program reads
+// (no longer than a header, another header size, a form not read); 17 for a block in the form read
+// whose sizes lie (a side of 0 or beyond the cap, pixels or a wrapped file past the block's end, a
+// wrapped file of no bytes): damage, told to the painter; or the image decoder's result for a
+// wrapped file.
 [[nodiscard]] int32_t gReadClipboardBitmap(const uint8_t* block, size_t size, CImageBase* target);
 // Decodes an image file the clipboard holds (a TIFF block, a file wrapped in the bitmap form) into
 // target under a budget of what a sound picture of its header's size needs: the image decoder's code,

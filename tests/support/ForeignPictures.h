@@ -4,6 +4,7 @@
 // beside them. Each is a sound w x h picture of one colour: a reader that decoded it would succeed.
 // The PSD writer encodes its thumbnail through the image file types: make them under the codec tables
 // (PaintingCodecs).
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,5 +58,17 @@ inline std::vector<EncodedPicture> ForeignPictures(int32_t w, int32_t h, uint32_
 }
 
 inline std::vector<uint8_t> PngPicture(int32_t w, int32_t h, uint32_t argb) { return EncodedAs("PNG", w, h, argb); }
+
+// PNGs no decoder can read, each named: one cut short (two thirds of it), and a PNG signature followed
+// by a JPEG of the picture.
+inline std::vector<EncodedPicture> UndecodablePngs(int32_t w, int32_t h, uint32_t argb)
+{
+    const std::vector<uint8_t> whole = PngPicture(w, h, argb);
+    std::vector<uint8_t> otherFormat(whole.begin(), whole.begin() + 8);
+    const std::vector<uint8_t> jpeg = EncodedAs("JPEG", w, h, argb);
+    otherFormat.insert(otherFormat.end(), jpeg.begin(), jpeg.end());
+    return {{"cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3))},
+            {"another format after the signature", otherFormat}};
+}
 
 } // namespace testsupport

@@ -127,6 +127,7 @@ int32_t CEKXBackdrop::OpenHelpDocument()
 CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int32_t x, int32_t y)
 {
     gCFile stream;
+    gCFRef chosen;
     if (file) {
         if (stream.OpenOrCreate(file, gCFile::kAccessRead) != kResultSuccess) return nullptr;
     } else {
@@ -134,9 +135,16 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
         (void)types.AddTypeGroup(kReadWriteImageTypeBase);
         types.AddTypes({kFileTypeAllReadWriteImages, kFileTypeListEnd});
         (void)types.SelectTypeByName(gCString(u"PNG"));
-        gCFRef chosen;
         if (gOpenFileAskOpen(&stream, &chosen, &types, gCFile::kAccessRead) != kResultSuccess) return nullptr;
     }
+
+    // The limits of the stencils on the canvas, from the picture's header: a picture they refuse is
+    // told with its sides and its file, and never decoded. (A header that cannot be read is the
+    // decode's failure below.)
+    int32_t w = 0, h = 0;
+    if (gReadImageSize(&stream, &w, &h) == kResultSuccess &&
+        stencilManager.RefusePicture(w, h, (file ? *file : chosen).GetFullPath()))
+        return nullptr;
 
     auto* image = new CImage8;
     // Read with its alpha: a transparent background is no stencil.

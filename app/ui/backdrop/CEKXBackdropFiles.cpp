@@ -1,13 +1,13 @@
 #include "app/ui/backdrop/CEKXBackdrop.h"
 
 #include <algorithm>
-#include <string>
 
 #include "app/canvas/CCanvas.h"
 #include "app/paint/CLayerBase.h"
 #include "app/paint/CProjectInfo.h"
 #include "app/ui/panes/CTZ2Pane.h"
 #include "framework/core/gCFTypeList.h"
+#include "framework/core/gCFile.h"
 #include "framework/core/gCProgress.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gMessages.h"
@@ -195,20 +195,18 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         return kResultSuccess;
     }
 
-    // The sides come from the header first: a picture no painting can hold is refused before a byte
-    // of it is decoded.
+    // One open of the file serves both reads, so the picture decoded is the one whose sides were
+    // checked. The sides come from the header first: a picture no painting can hold is refused
+    // before a byte of it is decoded.
+    gCFile stream;
     int32_t w = 0, h = 0;
-    if (gReadImageSizeFromFile(file, &w, &h) != kResultSuccess) {
+    if (stream.OpenOrCreate(&file, gCFile::kAccessRead) != kResultSuccess ||
+        gReadImageSize(&stream, &w, &h) != kResultSuccess) {
         ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
         return kResultSuccess;
     }
     if (!PictureFitsPainting(w, h)) {
-        gCString text = AppText(kTextPictureTooLargeForPainting);
-        (void)text.Replace(gCString(u"%1"), gCString::FromUtf8(std::to_string(w)));
-        (void)text.Replace(gCString(u"%2"), gCString::FromUtf8(std::to_string(h)));
-        (void)text.Append(gCString(u"\n"));
-        (void)text.Append(file.GetFullPath());
-        ShowFatalMessage(kResultOutOfRange, text);
+        ShowSizeRefusal(kTextPictureTooLargeForPainting, w, h, file.GetFullPath());
         return kResultSuccess;
     }
 
@@ -222,11 +220,14 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
         const platform::DecodeWatch watch([&](int64_t taken) {
             (void)progress.SetFraction(kDecodeShare * float(std::min(taken, walk)) / float(walk));
         });
-        if (gLoadImageFromFile(file, &image, resolution, &cutShort) != kResultSuccess) {
+        // The decoder must keep the header's promise.
+        if (gLoadImageFromStream(&stream, &image, resolution, &cutShort) != kResultSuccess || image.width != w ||
+            image.height != h) {
             ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
             return kResultSuccess;
         }
     }
+    (void)stream.Close();
     (void)progress.SetFraction(kDecodeShare);
 
     CProjectInfo info(std::max(image.width, kMinPaintingSide), std::max(image.height, kMinPaintingSide),

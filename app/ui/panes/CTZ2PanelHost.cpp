@@ -13,6 +13,7 @@
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
+#include "framework/imaging/gImageFile.h"
 #include "framework/platform/Shell.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWinWindow.h"
@@ -39,10 +40,30 @@ gCString CTZ2PanelHost::TextNamingFile(int64_t textId, const gCString& file)
     return text;
 }
 
-void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code, const gCString& file)
+void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code, const gCString& file, int32_t width, int32_t height)
 {
-    const int64_t text = code == kResultOutOfRange ? kTextTracingTooLarge : kTextTracingNotLoaded;
-    ShowFatalMessage(code, TextNamingFile(text, file));
+    if (code == kResultOutOfRange) {
+        // The canvas's road answers the refusal alone: the sides come from the file's header again.
+        if ((width <= 0 || height <= 0) && gReadImageSizeFromFile(gCFRef(file), &width, &height) != kResultSuccess)
+            width = height = 0;
+        if (width > 0 && height > 0) {
+            ShowSizeRefusal(kTextTracingTooLarge, width, height, file);
+            return;
+        }
+    }
+    ShowFatalMessage(code, TextNamingFile(kTextTracingNotLoaded, file));
+}
+
+void CTZ2PanelHost::ShowSizeRefusal(int64_t textId, int32_t width, int32_t height, const gCString& file)
+{
+    gCString text = AppText(textId);
+    (void)text.Replace(gCString(u"%1"), gCString::FromUtf8(std::to_string(width)));
+    (void)text.Replace(gCString(u"%2"), gCString::FromUtf8(std::to_string(height)));
+    if (!file.IsEmpty()) {
+        (void)text.Append(gCString(u"\n"));
+        (void)text.Append(file);
+    }
+    gReportRefusal(text);
 }
 
 void CTZ2PanelHost::ReportError(int32_t code, int64_t textId, const gCString& file)

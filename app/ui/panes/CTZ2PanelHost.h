@@ -90,9 +90,14 @@ public:
     // A string-file text followed by the file it is about on a line of its own: every report of a
     // file that could not be read or written names it.
     static gCString TextNamingFile(int64_t textId, const gCString& file);
-    // A tracing image that could not be loaded (the file named): one too large for a tracing image
-    // (12) says so.
-    static void ShowTracingNotLoaded(int32_t code, const gCString& file);
+    // A tracing image that could not be loaded (the file named). One too large for a tracing image
+    // (12) is a refusal that tells its sides (read from the file's header when not given, width and
+    // height 0) and the tracing image's limits.
+    static void ShowTracingNotLoaded(int32_t code, const gCString& file, int32_t width = 0, int32_t height = 0);
+    // A picture refused by one of the program's limits: the text (its "%1" and "%2" the picture's
+    // width and height) and the file on a line of its own, when given, in the framework's box under
+    // its caption, without a result code's text: nothing failed.
+    static void ShowSizeRefusal(int64_t textId, int32_t width, int32_t height, const gCString& file = gCString());
     // The framework's error box with a string-file text as the detail (and the file it is about on
     // a line of its own, when given).
     static void ReportError(int32_t code, int64_t textId, const gCString& file = gCString());

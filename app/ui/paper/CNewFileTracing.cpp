@@ -49,7 +49,7 @@ int32_t CNewFile::ChooseTracingImage()
     int32_t rc = gReadImageSizeFromFile(chosen, &w, &h);
     if (rc == kResultSuccess && !gTracingSizeAllowed(w, h)) rc = kResultOutOfRange;
     if (rc != kResultSuccess) {
-        CTZ2PanelHost::ShowTracingNotLoaded(rc, chosen.GetFullPath());
+        CTZ2PanelHost::ShowTracingNotLoaded(rc, chosen.GetFullPath(), w, h);
         return kResultSuccess;
     }
     auto* file = new gCFRef(chosen);

@@ -8,6 +8,7 @@
 #include "app/canvas/CCanvasHost.h"
 #include "app/document/CUndoStencil.h"
 #include "app/document/StreamBlockRecord.h"
+#include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/stencils/CWidgetEffectFrisketShadow.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "app/ui/stencils/gStencilPlace.h"
@@ -100,12 +101,22 @@ int64_t CTZ3FrisketManager::MaskPixelsHeld() const
     return pixels;
 }
 
-int64_t CTZ3FrisketManager::RefusalText(const CImage8* image) const
+int64_t CTZ3FrisketManager::RefusalText(int64_t pixels) const
 {
     if (stencils.Count() >= kMaxStencils) return kTextTooManyStencils;
-    const int64_t pixels = image ? int64_t(image->width) * int64_t(image->height) : 0;
     if (pixels > 0 && MaskPixelsHeld() + pixels > kMaxMaskPixels) return kTextStencilPicturesTooLarge;
     return 0;
+}
+
+bool CTZ3FrisketManager::RefusePicture(int32_t width, int32_t height, const gCString& file) const
+{
+    int64_t text = RefusalText(int64_t(width) * int64_t(height));
+    if (text != kTextTooManyStencils &&
+        (width > CFrisketWidget::kMaxImageSide || height > CFrisketWidget::kMaxImageSide))
+        text = kTextStencilPictureTooLarge;
+    if (text == 0) return false;
+    CTZ2PanelHost::ShowSizeRefusal(text, width, height, file);
+    return true;
 }
 
 CFrisketWidget* CTZ3FrisketManager::Listed(const void* pointer) const
@@ -206,9 +217,8 @@ CWidget* CTZ3FrisketManager::AddStencil(CImage8* image, eStencilKind kind, int32
     }
     // The limits every stencil on the canvas keeps, so that the undo history can always bring back
     // what it holds.
-    if (const int64_t refusal = RefusalText(image)) {
+    if (RefusePicture(image ? image->width : 0, image ? image->height : 0, gCString())) {
         delete image;
-        CFrisketWidget::ReportFailure(kResultOutOfRange, refusal);
         return nullptr;
     }
     auto* stencil = new CFrisketWidget;

@@ -93,9 +93,13 @@ public:
     CFrisketWidget* FindBySerial(int32_t serial) const;
     // The pixels of the masks (image stencils' sources) on the canvas.
     int64_t MaskPixelsHeld() const;
-    // The text that refuses a new stencil with that source (null for a ruler) as past the limits
-    // above; 0 when the canvas takes it.
-    int64_t RefusalText(const CImage8* image) const;
+    // The text that refuses a new stencil whose source picture has those pixels (0 for a ruler) as
+    // past the limits above; 0 when the canvas takes it.
+    int64_t RefusalText(int64_t pixels) const;
+    // Refuses a new stencil from a picture of width x height (read from its header, before it is
+    // decoded; 0 x 0 for a ruler) that a stencil's source may not have or the canvas would not take,
+    // telling the painter with the sides and the file (when given); false when it may come.
+    bool RefusePicture(int32_t width, int32_t height, const gCString& file) const;
     // Keeps the stencils in place over a canvas resize (sent before the canvas changes its size).
     int32_t OnCanvasResized(const CanvasResizeNotice* record);
 

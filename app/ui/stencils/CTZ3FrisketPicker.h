@@ -231,9 +231,12 @@ public:
     // The text id's part from the application's string table ("" without one); its first parts
     // joined by line breaks.
     static gCString Text(int64_t id, int32_t part = 0);
-    // What a folder row shows for a collection folder of that name.
-    static gCString FolderLabel(const gCString& folderName);
-    // What a stencil's cell shows for its picture file.
+    // What a folder row shows for a collection folder: the shipped folders (the program's own
+    // collections folder and the default collection in it, known by where they lie, not by their
+    // names) show their names in the painter's language, any other its own name.
+    static gCString FolderLabel(const gCFolderRef& folder);
+    // What a stencil's cell shows for its picture file: the shipped collection's pictures (those
+    // lying in the program's default collection) show their names in the painter's language.
     static gCString StencilLabel(const gCFRef& file);
     static gCString JoinedText(int64_t id, int32_t parts);
     // The pointer's screen position, for the pane's press loops.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/document/CUndoStencil.h"
 #include "app/ui/panes/CTZ2PanelHost.h"
@@ -13,6 +15,7 @@
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "app/ui/stencils/gStencilSource.h"
+#include "framework/core/gCBasePath.h"
 #include "framework/core/gCFile.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
@@ -53,6 +56,13 @@ constexpr int32_t kThumbnailCellOpacity = 200;
 constexpr int32_t kJapaneseNameY = -5;
 constexpr int32_t kJapaneseHintY = 2;
 
+// The show/hide label's size (the resource's), the smallest a longer word shrinks it to and the step;
+// the margin it keeps from each side of its button.
+constexpr float kShowHidePoints = 9.0f;
+constexpr float kSmallestShowHidePoints = 6.5f;
+constexpr float kShowHideStep = 0.5f;
+constexpr int32_t kShowHideMargin = 3;
+
 // Cell user values: the show/hide and menu controls of a stencil cell.
 constexpr uint32_t kShowHideValue = 6;
 constexpr uint32_t kMenuValue = 7;
@@ -82,6 +92,21 @@ void MarkRow(CTZ2Button* control, bool chosen, gCString* chosenLabel)
         control->hoverOpacity = kRowOpacity;
         (void)control->ClearPress();
     }
+}
+
+// The show/hide label: its word at the resource's size where it fits the button with a margin at
+// each side; a longer word (another language's) shrinks until it fits, down to the smallest size.
+void FitShowHideLabel(CTxWidget& label, int32_t buttonWidth, const gCString& word)
+{
+    float size = kShowHidePoints;
+    (void)label.SetPointSize(size, 1, 0);
+    (void)label.SetText(word, 1, 0);
+    const int32_t room = buttonWidth - 2 * kShowHideMargin;
+    while (label.GetWidth() > room && size > kSmallestShowHidePoints) {
+        size -= kShowHideStep;
+        (void)label.SetPointSize(size, 1, 0);
+    }
+    (void)label.SetPointSize(size, 1, 1);
 }
 
 // The image's size fitted into a box with its aspect kept, touching the box on one side.
@@ -255,7 +280,7 @@ int32_t CTZ3FrisketPicker::LabelFolderRows(int32_t redraw)
         (void)label->SetPointSize(size, 1, 0);
         (void)label->SetY(kLabelTop, 0);
         const gCFolderRef* folder = i < folders.Count() ? folders[i] : nullptr;
-        (void)label->SetText(folder ? FolderLabel(folder->GetName()) : gCString(), 1, 1);
+        (void)label->SetText(folder ? FolderLabel(*folder) : gCString(), 1, 1);
         if (label->frameRect.left >= kLabelMargin) continue;
         for (int32_t step = 0; step < kMaxShrinkSteps && label->frameRect.left < kLabelMargin &&
                                size >= kSmallestLabelPoints + 1.0f;
@@ -277,26 +302,56 @@ gCString ShownOr(const gCString& shown, const gCString& name)
     return shown.IsEmpty() || shown.View().starts_with(u"%") ? name : shown;
 }
 
+// A folder's full path without the separators that end it.
+std::u16string FolderPathText(const gCFolderRef& folder)
+{
+    const gCString full = folder.GetFullPath();
+    std::u16string_view view = full.View();
+    while (!view.empty() && gIsPathSeparator(view.back())) view.remove_suffix(1);
+    return std::u16string(view);
+}
+
+// Whether the folder is the one at the relative text (':' between folders) below the program folder.
+bool IsProgramFolder(const gCFolderRef& folder, const gCString& relative)
+{
+    gCFolderRef shipped;
+    (void)shipped.SetRelative(relative, kPathBaseProgram);
+    const std::u16string path = FolderPathText(shipped);
+    return !path.empty() && FolderPathText(folder) == path;
+}
+
+// The program's collections folder, or the default collection in it, as a relative text.
+gCString ShippedFolderText(bool defaultCollection)
+{
+    gCString text = CTZ3FrisketPicker::Text(kTextStencilCollectionsFolder);
+    if (defaultCollection) {
+        (void)text.Append(gCString(u":"));
+        (void)text.Append(CTZ3FrisketPicker::Text(kTextDefaultCollection));
+    }
+    return text;
+}
+
 } // namespace
 
-gCString CTZ3FrisketPicker::FolderLabel(const gCString& folderName)
+gCString CTZ3FrisketPicker::FolderLabel(const gCFolderRef& folder)
 {
     // The shipped folders keep one name in every language (the collections folder's text, part 0 of
-    // the shipped collection's); their rows show the name in the painter's language.
-    if (folderName.View() == Text(kTextStencilCollectionsFolder).View())
-        return ShownOr(Text(kTextCollectionsFolderRow), folderName);
-    if (folderName.View() != Text(kTextDefaultCollection).View()) return folderName;
-    return ShownOr(Text(kTextDefaultCollection, 1), folderName);
+    // the shipped collection's); their rows show the name in the painter's language. A painter's own
+    // folder of the same name is not one of them.
+    const gCString name = folder.GetName();
+    if (IsProgramFolder(folder, ShippedFolderText(false))) return ShownOr(Text(kTextCollectionsFolderRow), name);
+    if (IsProgramFolder(folder, ShippedFolderText(true))) return ShownOr(Text(kTextDefaultCollection, 1), name);
+    return name;
 }
 
 gCString CTZ3FrisketPicker::StencilLabel(const gCFRef& file)
 {
     // The shipped collection's pictures keep their file names in every language (part 0 of their
-    // texts); their cells show the names in the painter's language (part 1).
+    // texts); their cells show the names in the painter's language (part 1). A picture of the same
+    // name in a painter's own folder keeps its name.
     const gCString name = file.GetBaseName();
     gCFolderRef folder;
-    if (file.GetFolderRef(&folder) != kResultSuccess || folder.GetName().View() != Text(kTextDefaultCollection).View())
-        return name;
+    if (file.GetFolderRef(&folder) != kResultSuccess || !IsProgramFolder(folder, ShippedFolderText(true))) return name;
     for (int64_t id : {kTextShippedStencilCircle, kTextShippedStencilEllipse, kTextShippedStencilStar,
                        kTextShippedStencilWaveEdge})
         if (name.View() == Text(id, 0).View()) return ShownOr(Text(id, 1), name);
@@ -526,7 +581,7 @@ int32_t CTZ3FrisketPicker::UpdateShowHideLabel(CFrisketWidget* stencil, int32_t 
     }
     CWidget* button = control ? control->GetWidget() : nullptr;
     auto* label = button ? dynamic_cast<CTxWidget*>(button->FindById(kShowHideLabelId)) : nullptr;
-    if (label) (void)label->SetText(Text(stencil->IsShown() ? kTextStencilHide : kTextStencilShow), 1, 1);
+    if (label) FitShowHideLabel(*label, button->GetWidth(), Text(stencil->IsShown() ? kTextStencilHide : kTextStencilShow));
     if (redraw && root) root->Flush();
     return kResultSuccess;
 }

@@ -1,13 +1,19 @@
 // Export of the composited painting: which rendering is saved for which format, what the canvas
 // image holds afterwards, and the layer settings put back.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "app/paint/CLayerBlend.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gFileTypes.h"
+#include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
 #include "tests/support/CanvasMessageKit.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PaintCells.h"
 #include "tests/support/PendingPieces.h"
 
 namespace {
@@ -128,6 +134,72 @@ TEST_F(CanvasExport, FinishesThePendingPiecesFirst)
     Decode(&saved);
     ASSERT_EQ(saved.width, 64);
     EXPECT_EQ(testsupport::ImagePixels(saved), whole);
+}
+
+// After a blended layer is merged down, its paper lies in the merged colours and the painting covers
+// the canvas: every format holds what the view shows, the paper's grain laid once. The lossless
+// formats hold the view's pixels; JPEG comes within a level on average; GIF holds the view put through
+// its palette.
+TEST_F(CanvasExport, EveryFormatShowsTheViewAfterABlendedMergeDown)
+{
+    CanvasMessageKit merged{40, 30};
+    ASSERT_EQ(merged.renderer.SetupLights(), 0); // the relief lit, as the program shows it
+    CLayer* bottom = merged.PaintLayer();
+    auto* grain = new CImage8(16, 16);
+    CImNav8 grainNav(grain, nullptr);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) grainNav.Row(y)[x] = uint8_t((x * 53 + y * 97) % 256);
+    bottom->SetPaperTexture(grain);
+    bottom->SetGrainStrength(1.0f);
+    for (int32_t x = 4; x < 30; ++x) ASSERT_TRUE(testsupport::PutCell(bottom->cells, x, 8, testsupport::MakeCell(0xFF3060A0u, 400)));
+    ASSERT_EQ(merged.canvas.layers.AddLayer(1, 0, kLayerKindPaint, 1), 0);
+    CLayer* top = merged.PaintLayer(1);
+    ASSERT_NE(top, nullptr);
+    for (int32_t y = 5; y < 20; ++y) ASSERT_TRUE(testsupport::PutCell(top->cells, 12, y, testsupport::MakeCell(0xFFC08020u, 300)));
+    top->SetBlendMode(kLayerBlendMultiply);
+    int32_t pair[2] = {1, 0};
+    ASSERT_EQ(merged.Send(kMsgMergeLayerDown, pair, kMessageCommand), 0);
+    ASSERT_EQ(merged.canvas.layers.GetCount(), 1);
+    ASSERT_EQ(merged.PaintLayer()->GetPaperStrength(), 0.0f); // the paper is in the colours
+
+    CImage view(40, 30);
+    ASSERT_EQ(merged.renderer.RenderCanvas(&view, &merged.canvas, 1, kRenderAllChecker, nullptr, 0), 0);
+    const std::vector<uint32_t> shown = testsupport::ImagePixels(view);
+    // The view through a lossy format's own encoder: what its export must hold.
+    const auto through = [&](int32_t id) {
+        gCMemFile encoded;
+        EXPECT_EQ(gSaveImageById(&encoded, &view, id, gDefaultImageSaveParams), 0);
+        EXPECT_EQ(encoded.Seek(0), 0);
+        CImage decoded;
+        EXPECT_EQ(gLoadImageFromStream(&encoded, &decoded, nullptr), 0);
+        return testsupport::ImagePixels(decoded);
+    };
+    for (const char16_t* name : {u"PNG", u"BMP", u"TIFF", u"PSD", u"GIF", u"JPEG"}) {
+        SCOPED_TRACE(gCString(name).ToUtf8());
+        const int32_t id = TypeId(name);
+        file.Reset();
+        ASSERT_EQ(merged.canvas.Export(&file, id), 0);
+        CImage saved;
+        Decode(&saved);
+        ASSERT_EQ(saved.width, 40);
+        ASSERT_EQ(saved.height, 30);
+        const std::vector<uint32_t> got = testsupport::ImagePixels(saved);
+        if (gCString(name).View() == u"GIF") {
+            EXPECT_EQ(got, through(id));
+        } else if (gCString(name).View() == u"JPEG") {
+            // Averaged over the picture, each channel within a level of the view's.
+            for (int32_t shift : {0, 8, 16}) {
+                int64_t difference = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    difference += int64_t((got[i] >> shift) & 0xFF) - int64_t((shown[i] >> shift) & 0xFF);
+                EXPECT_LE(std::abs(double(difference) / double(got.size())), 1.0) << shift;
+            }
+        } else {
+            EXPECT_EQ(got, shown);
+        }
+    }
+    // The view is shown again afterwards.
+    EXPECT_EQ(testsupport::ImagePixels(*merged.canvas.image), shown);
 }
 
 } // namespace

@@ -259,4 +259,30 @@ TEST_F(OldPaintingFile, PlanesPastTheReadsBudgetAreDamage)
     }
 }
 
+// A tracing image that cannot be decoded (cut short, or its signature followed by another format) is
+// damage told once, as in the current format: the chunks after it are still read (the colour and
+// the colour plane here), and the painting opens bound to no file.
+TEST_F(OldPaintingFile, ChunksAfterADamagedTracingImageAreStillRead)
+{
+    const uint32_t painted = 0xFF405060u;
+    for (const testsupport::EncodedPicture& damaged : testsupport::UndecodablePngs(16, 16, 0xFF808080u)) {
+        SCOPED_TRACE(damaged.format);
+        const FileBytes file = Start()
+                                   .Chunk(kChunkTracingImage, damaged.bytes)
+                                   .Int(kChunkColour, 0x123456)
+                                   .Chunk(kChunkOldColourPlane, Plane(painted))
+                                   .bytes;
+        EXPECT_EQ(OpenCommand(file), kResultHandled);
+        EXPECT_EQ(kit.backbone.GetCanvas()->tracingImage, nullptr);
+        uint32_t colour = 0;
+        kit.backbone.GetColour(&colour);
+        EXPECT_EQ(colour, 0xFF123456u);
+        EXPECT_EQ(testsupport::CellAt(Layer()->cells, 5, 5).colour, painted);
+        EXPECT_EQ(kit.app.codes, std::vector<int32_t>{kResultInvalidFile});
+        ASSERT_EQ(kit.app.texts.size(), 1u);
+        EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
+        EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
+    }
+}
+
 } // namespace

@@ -581,24 +581,14 @@ TEST_F(PaintingFileRead, PicturesOtherThanPngAreDamageThatNoDecoderSees)
 // for the tracing image (the rest after its chunk still read) and for a layer's grain alike.
 TEST_F(PaintingFileRead, APngThatCannotBeDecodedIsDamage)
 {
-    const uint32_t grey = 0xFF808080u;
-    const FileBytes whole = testsupport::PngPicture(16, 16, grey);
-    ASSERT_GT(whole.size(), 60u);
-    FileBytes otherFormat(whole.begin(), whole.begin() + 8);
-    const FileBytes jpeg = testsupport::EncodedAs("JPEG", 16, 16, grey);
-    otherFormat.insert(otherFormat.end(), jpeg.begin(), jpeg.end());
-    struct Case {
-        const char* name;
-        FileBytes picture;
-    };
-    const Case cases[] = {
-        {"cut short", FileBytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3))},
-        {"another format after the signature", otherFormat},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const FileBytes tracing =
-            PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkTracingImage, c.picture).Int(kChunkColour, 0x123456).bytes;
+    for (const testsupport::EncodedPicture& damaged : testsupport::UndecodablePngs(16, 16, 0xFF808080u)) {
+        SCOPED_TRACE(damaged.format);
+        const FileBytes tracing = PaintingFileBytes()
+                                      .Header()
+                                      .Canvas(60, 60)
+                                      .Chunk(kChunkTracingImage, damaged.bytes)
+                                      .Int(kChunkColour, 0x123456)
+                                      .bytes;
         EXPECT_EQ(OpenCommand(tracing), kResultHandled);
         EXPECT_EQ(Canvas()->tracingImage, nullptr);
         uint32_t colour = 0;
@@ -609,7 +599,7 @@ TEST_F(PaintingFileRead, APngThatCannotBeDecodedIsDamage)
         EXPECT_NE(kit.app.texts[0].find(path.string()), std::string::npos) << kit.app.texts[0];
         EXPECT_FALSE(kit.backbone.GetDocument().file.IsSet());
 
-        const FileBytes data = PaintingFileBytes().Chunk(kChunkLayerGrainPng, c.picture).bytes;
+        const FileBytes data = PaintingFileBytes().Chunk(kChunkLayerGrainPng, damaged.bytes).bytes;
         const FileBytes grain = PaintingFileBytes().Header().Canvas(60, 60).Chunk(kChunkLayerPaintData, data).bytes;
         EXPECT_EQ(OpenCommand(grain), kResultHandled);
         EXPECT_NE(GrainValue(Layers().GetLayer(0)), 0x80);

@@ -32,7 +32,7 @@ void PutLanguages(const StartupFolders& folders)
 {
     folders.PutLanguage("EN", u"English", u"Restart in English");
     folders.PutResource("Languages/DE/system.gsf", tztest::StringFile({{1, u"Other", u"nothing"}}));
-    folders.PutLanguage("FR", u"Fran\u00e7ais|ignored", u"Red\u00e9marrez|ignored");
+    folders.PutLanguage("FR", u"Fran\u00e7ais|ignored", u"Red\u00e9marrez|Avis");
     folders.PutLanguage("NL", u"Nederlands", u"Herstart");
     fs::create_directories(folders.ResourcesFolder() / "Languages" / "XX");
 }
@@ -97,15 +97,18 @@ TEST(LanguageMenu, LanguageChangeStoresTheChoiceAndShowsTheNotice)
         std::vector<StringRecord> texts;
         std::u16string code;                  // the running language afterwards: the old one until the restart
         std::optional<std::u16string> stored; // "language.prs" afterwards
-        std::optional<std::string> notice;    // the box shown, captioned "Message"
+        std::optional<std::string> notice;    // the box shown
+        std::string caption;                  // its caption: the notice's second part, else "Message"
     };
-    const std::vector<StringRecord> texts = {{kChangeFailed, u"", u"Change failed"}, {kSystemNotice, u"", u"Follows the system"}};
+    const std::vector<StringRecord> texts = {{kChangeFailed, u"", u"Change failed"},
+                                             {kSystemNotice, u"", u"Follows the system|Note"}};
     const std::vector<Case> cases = {
-        {"system entry", int32_t(kSystemEntry), texts, u"EN", u"??", "Follows the system"},
-        {"system entry without its notice", int32_t(kSystemEntry), {}, u"EN", u"??", kFixedNotice},
-        {"a language's own notice, first part", 2, texts, u"EN", u"FR", "Red\xc3\xa9marrez"},
-        {"a language without a notice", 0, texts, u"EN", u"DE", kFixedNotice},
-        {"a language without a string file", 4, texts, u"EN", u"XX", std::nullopt},
+        {"system entry", int32_t(kSystemEntry), texts, u"EN", u"??", "Follows the system", "Note"},
+        {"system entry without its notice", int32_t(kSystemEntry), {}, u"EN", u"??", kFixedNotice, "Message"},
+        {"a language's own notice and caption", 2, texts, u"EN", u"FR", "Red\xc3\xa9marrez", "Avis"},
+        {"a language's notice without a caption", 3, texts, u"EN", u"NL", "Herstart", "Message"},
+        {"a language without a notice", 0, texts, u"EN", u"DE", kFixedNotice, "Message"},
+        {"a language without a string file", 4, texts, u"EN", u"XX", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +125,7 @@ TEST(LanguageMenu, LanguageChangeStoresTheChoiceAndShowsTheNotice)
         }
         ASSERT_EQ(folders.Boxes().shown.size(), 1u);
         EXPECT_EQ(folders.Boxes().shown[0].text, *c.notice);
-        EXPECT_EQ(folders.Boxes().shown[0].caption, "Message");
+        EXPECT_EQ(folders.Boxes().shown[0].caption, c.caption);
         EXPECT_EQ(folders.Boxes().shown[0].owner, nullptr);
     }
 }

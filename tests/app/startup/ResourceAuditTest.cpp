@@ -542,22 +542,25 @@ TEST(ResourceAuditProductLine, EveryLanguageKeepsTheProductLineOfPaintingFiles)
     }
 }
 
+// A language's texts as their sources hold them, by id.
+std::map<std::string, std::string> TextsById(const char* language)
+{
+    std::map<std::string, std::string> texts;
+    std::ifstream in(kSources / "Languages" / language / "system.str.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        const std::vector<std::string> quoted = Quoted(line);
+        if (!quoted.empty()) texts[line.substr(0, line.find(' '))] = quoted.back();
+    }
+    return texts;
+}
+
 // The prompts' cancel buttons read in German as the desktop's do: "Abbrechen", never "Zur\u00fcck"
 // (which is "back"). The numeric entry's small button keeps its short word.
 TEST(ResourceAuditCancel, ThePromptsCancelButtonsReadAbbrechenInGerman)
 {
-    auto table = [](const fs::path& path) {
-        std::map<std::string, std::string> texts;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-            const std::vector<std::string> quoted = Quoted(line);
-            if (!quoted.empty()) texts[line.substr(0, line.find(' '))] = quoted.back();
-        }
-        return texts;
-    };
-    const std::map<std::string, std::string> english = table(kSources / "Languages" / "EN" / "system.str.txt");
-    const std::map<std::string, std::string> german = table(kSources / "Languages" / "DE" / "system.str.txt");
+    const std::map<std::string, std::string> english = TextsById("EN");
+    const std::map<std::string, std::string> german = TextsById("DE");
     const struct {
         const char* id;
         const char* where;
@@ -566,6 +569,18 @@ TEST(ResourceAuditCancel, ThePromptsCancelButtonsReadAbbrechenInGerman)
         ASSERT_TRUE(english.contains(b.id) && german.contains(b.id)) << b.where;
         EXPECT_EQ(english.at(b.id), "Cancel") << b.where;
         EXPECT_EQ(german.at(b.id), "Abbrechen") << b.where;
+    }
+}
+
+// German names the tracing image with one word, the tracing menu's "Pausvorlage", on every road
+// that shows it (the toolbox, the new-painting dialog, the refusals), and never "Pausbild".
+TEST(ResourceAuditTracingWord, GermanNamesTheTracingImageOneWayThroughout)
+{
+    const std::map<std::string, std::string> german = TextsById("DE");
+    for (const auto& [id, text] : german) EXPECT_EQ(text.find("Pausbild"), std::string::npos) << id << " " << text;
+    for (const char* id : {"3000000145", "51771", "2205", "3000000030", "3100021002", "3100021003"}) {
+        ASSERT_TRUE(german.contains(id)) << id;
+        EXPECT_NE(german.at(id).find("Pausvorlage"), std::string::npos) << id << " " << german.at(id);
     }
 }
 

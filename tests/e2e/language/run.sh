@@ -68,7 +68,8 @@ prs() { od -An -tx1 "$support/language.prs" 2>/dev/null | tr -d ' \n'; }
 start
 edit_menu english
 choose_language 2
-grep -q '^\[Message\] Bitte starten Sie Tintora neu' "$work/out.log" || { echo "no German restart notice"; cat "$work/out.log"; failed=1; }
+# The notice and its box's caption both in German.
+grep -q '^\[Hinweis\] Bitte starten Sie Tintora neu' "$work/out.log" || { echo "no German restart notice under a German caption"; cat "$work/out.log"; failed=1; }
 [ "$(prs)" = "44004500" ] || { echo "language.prs holds '$(prs)', not DE"; failed=1; }
 # Until the restart the running program keeps its language (texts, shortcuts, manual).
 quit

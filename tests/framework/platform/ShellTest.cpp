@@ -381,6 +381,18 @@ TEST(ShellFolders, TheExecutableFolderHoldsTheProgram)
     EXPECT_EQ(folder + fs::read_symlink("/proc/self/exe").filename().string(), fs::read_symlink("/proc/self/exe").string());
 }
 
+// Where the kernel does not name the program (no /proc), its folder is unknown: the current folder,
+// which may be anyone's, is not taken for it.
+TEST(ShellFolders, WithoutTheKernelsNameTheCurrentFolderIsNotTaken)
+{
+    class Unnamed : public LinuxShell {
+    protected:
+        std::string KernelProgramFolder() override { return {}; }
+    };
+    Unnamed shell;
+    EXPECT_EQ(shell.ExecutableFolder(), "");
+}
+
 // The environment is this double's own, so the tests never depend on the machine's.
 class EnvironmentShell : public LinuxShell {
 public:

@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "framework/core/CTimeStep.h"
+#include "framework/core/gCBasePath.h"
 #include "framework/platform/Clock.h"
 #include "framework/platform/EventTranslation.h"
 #include "framework/platform/MessageBoxes.h"
+#include "framework/platform/Shell.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/shell/CModalPump.h"
 #include "framework/shell/CWinWindow.h"
@@ -441,6 +443,25 @@ TEST_F(LoopFixture, RunFailureRoads)
         EXPECT_EQ(!boxes.shown.empty(), failed);
         EXPECT_EQ(run.heartbeatAlive.load(), 0);
     }
+}
+
+// Where the system does not name the program's folder, the run reads nothing (not even the
+// resources of the current folder, which may be anyone's): one message, and it ends before its
+// initialisation.
+TEST_F(LoopFixture, WithoutItsFolderTheProgramReadsNothingAndSaysSoOnce)
+{
+    platform::FakeShell shell;
+    shell.executableFolder = "";
+    platform::ScopedService<platform::Shell> shellScope{shell};
+    gCPathBases::Reset();
+    EXPECT_TRUE(gCFRelative(gCString(u"Resources:system.grf"), kPathBaseProgram).GetFullPath().IsEmpty());
+    TestApp run;
+    run.initialiseResult = 9; // reached, the run would end with 9
+    EXPECT_EQ(run.Run(gCString(u"\"a\"")), CAppBase::kExitNoProgramFolder);
+    EXPECT_EQ(run.stops, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("current folder"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(run.heartbeatAlive.load(), 0);
 }
 
 TEST(CommandLine, QuotesTrimsAndEscapes)

@@ -8,6 +8,7 @@
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gFileTypes.h"
+#include "framework/core/gResult.h"
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gImageFile.h"
@@ -153,30 +154,32 @@ TEST(ClipboardBitmap, RefusesBlocksWhoseSizesLie)
     const std::vector<uint8_t> good = Block(2, -2, 3, {1, 2, 3, 4});
     std::vector<uint8_t> shortByOne = good;
     shortByOne.pop_back();
+    // Damage in the form the program reads (17, told) apart from what is no image it reads (2).
     struct Case {
         const char* what;
         std::vector<uint8_t> block;
+        int32_t result;
     };
     const Case cases[] = {
-        {"INT_MIN width", withHeader(good, 4, uint32_t(INT_MIN))},
-        {"INT_MIN height", withHeader(good, 8, uint32_t(INT_MIN))},
-        {"width x height overflows 32 bits", withHeader(withHeader(good, 4, 0x10000), 8, 0x10000)},
-        {"huge width", withHeader(good, 4, 0x7FFFFFFF)},
-        {"zero width", withHeader(good, 4, 0)},
-        {"zero height", withHeader(good, 8, 0)},
-        {"pixels one byte short", shortByOne},
-        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 124)},
-        {"empty", {}},
-        {"another header size", withHeader(good, 0, 40)},
-        {"16 bits per pixel", Block(2, -2, 0, {1, 2, 3, 4}, 0, 16)},
-        {"24-bit rows past the end", withHeader(Block(2, -2, 0, {}, 0, 24), 8, uint32_t(-100))},
-        {"wrapped file past the end", withHeader(withHeader(good, 16, 5), 20, 1000)},
-        {"wrapped file of no bytes", withHeader(withHeader(good, 16, 4), 20, 0)},
+        {"INT_MIN width", withHeader(good, 4, uint32_t(INT_MIN)), kResultInvalidFile},
+        {"INT_MIN height", withHeader(good, 8, uint32_t(INT_MIN)), kResultInvalidFile},
+        {"width x height overflows 32 bits", withHeader(withHeader(good, 4, 0x10000), 8, 0x10000), kResultInvalidFile},
+        {"huge width", withHeader(good, 4, 0x7FFFFFFF), kResultInvalidFile},
+        {"zero width", withHeader(good, 4, 0), kResultInvalidFile},
+        {"zero height", withHeader(good, 8, 0), kResultInvalidFile},
+        {"pixels one byte short", shortByOne, kResultInvalidFile},
+        {"24-bit rows past the end", withHeader(Block(2, -2, 0, {}, 0, 24), 8, uint32_t(-100)), kResultInvalidFile},
+        {"wrapped file past the end", withHeader(withHeader(good, 16, 5), 20, 1000), kResultInvalidFile},
+        {"wrapped file of no bytes", withHeader(withHeader(good, 16, 4), 20, 0), kResultInvalidFile},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 124), kResultHandled},
+        {"empty", {}, kResultHandled},
+        {"another header size", withHeader(good, 0, 40), kResultHandled},
+        {"16 bits per pixel", Block(2, -2, 0, {1, 2, 3, 4}, 0, 16), kResultHandled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CImage image;
-        EXPECT_EQ(gReadClipboardBitmap(c.block.data(), c.block.size(), &image), 2);
+        EXPECT_EQ(gReadClipboardBitmap(c.block.data(), c.block.size(), &image), c.result);
     }
 }
 

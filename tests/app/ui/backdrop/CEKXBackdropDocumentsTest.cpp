@@ -14,13 +14,17 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/FileDialogs.h"
 #include "framework/platform/MessageBoxes.h"
 #include "framework/platform/Shell.h"
 #include "framework/shell/CWinWindow.h"
 #include "tests/app/ui/backdrop/BackdropReportKit.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentUndoReplay.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PngHeader.h"
 #include "tests/support/ResourceBytes.h"
 
 namespace {
@@ -314,6 +318,35 @@ TEST_F(BackdropDocuments, StencilFromAFileThatCannotBeReadOrLoaded)
     EXPECT_EQ(backdrop->AddStencilFromFile(&notes, 0, -1, -1), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("not an image"), std::string::npos);
+    EXPECT_TRUE(backbone.sent.empty());
+}
+
+// A stencil's picture past what a stencil takes is refused from its header, by the file handed over
+// and by the one the dialog chose alike: nothing is decoded, and the refusal names the sides and the
+// file, in the report's box rather than the code-captioned one.
+TEST_F(BackdropDocuments, AStencilPictureTooLargeIsRefusedFromItsHeaderNamingItsSidesAndFile)
+{
+    testsupport::ScopedCodecTables tables{imagefiles::Listed(true), imagefiles::Listed(false)};
+    testsupport::CountingImageCodecs counting;
+    platform::ScopedService<platform::ImageCodecs> codecScope{counting};
+    SetText(kTextStencilPictureTooLarge, u"side %1 x %2");
+    const std::string path = folder.Put("wide.png", testsupport::PngHeaderOnly(9000, 10));
+    const gCFRef wide(gCString::FromUtf8(path));
+    platform::FileDialogAnswer chosen;
+    chosen.outcome = platform::FileDialogAnswer::kChosen;
+    chosen.path = path;
+    chosen.filterIndex = 1;
+    chosen.extensionOffset = int32_t(path.rfind('.') + 1);
+    dialogs.answers.push_back(chosen);
+    for (const gCFRef* file : {&wide, static_cast<const gCFRef*>(nullptr)}) {
+        SCOPED_TRACE(file ? "handed over" : "chosen");
+        boxes.shown.clear();
+        EXPECT_EQ(backdrop->AddStencilFromFile(file, 0, -1, -1), nullptr);
+        EXPECT_EQ(counting.decodes, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "side 9000 x 10\n" + path);
+        EXPECT_TRUE(app.errors.empty());
+    }
     EXPECT_TRUE(backbone.sent.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -27,6 +28,7 @@
 #include "tests/support/CraftedImages.h"
 #include "tests/support/ForeignPictures.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PngHeader.h"
 #include "tests/support/ResourceBytes.h"
 #include "tests/support/ThumbnailFiles.h"
 
@@ -500,6 +502,22 @@ TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 }
 
+// A picture the canvas refuses as larger than a tracing image may be (12) is told with its sides, read
+// from its header, and the limits, as a refusal: the report's box and caption, not the code's.
+TEST_F(BackdropFiles, ATracingImageTooLargeIsToldWithItsSides)
+{
+    tztest::SetAppText(app, 3100021002, gCString(u"tracing too large: %1 x %2"));
+    const std::string path = folder.Put("wide.png", testsupport::PngHeaderOnly(40000, 100));
+    backbone.answers[kMsgLoadTracingImage] = kResultOutOfRange;
+    dialogs.answers.push_back(Chosen(path));
+    EXPECT_EQ(backdrop->LoadTracingImage(), 0);
+    EXPECT_TRUE(app.errors.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "tracing too large: 40000 x 100\n" + path);
+    EXPECT_EQ(boxes.shown[0].caption, "Error.");
+    EXPECT_EQ(backbone.tracingShown, 0);
+}
+
 // An export that was not written (a folder that does not exist or cannot be written) is told as the
 // save's failure is, through the framework's box, naming the file: the picture was not saved there.
 TEST_F(BackdropFiles, ExportOffersJpegAndReportsAFileNotWritten)
@@ -586,8 +604,13 @@ TEST_F(BackdropFiles, APictureTooLargeForAPaintingIsRefusedFromItsHeader)
         app.errors.clear();
         const std::string path = folder.Put(c.name, c.bytes);
         dialogs.answers.push_back(Chosen(path));
+        boxes.shown.clear();
         EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
-        EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultOutOfRange, std::string("too large: ") + c.sides + "\n" + path}}));
+        // A refusal, not a failure: the report's own box and caption, no result code's text or caption.
+        EXPECT_TRUE(app.errors.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("too large: ") + c.sides + "\n" + path);
+        EXPECT_EQ(boxes.shown[0].caption, "Error.");
         EXPECT_EQ(backbone.Count(kMsgNewPainting), 0);
         EXPECT_EQ(codecs.decodes, 0);
     }
@@ -613,6 +636,40 @@ TEST_F(BackdropFiles, APictureTooLargeForAPaintingIsRefusedFromItsHeader)
         EXPECT_EQ(backbone.imported, std::make_pair(64, 48));
         EXPECT_TRUE(app.errors.empty());
     }
+}
+
+// The built-in codecs; the first size read of a picture puts another file in its place (a new file
+// renamed over the path, as a program that saves whole does).
+class SwappingCodecs : public platform::BuiltinImageCodecs {
+public:
+    [[nodiscard]] int32_t ReadSize(platform::CodecStream& stream, int32_t* width, int32_t* height) override
+    {
+        const int32_t rc = ImageCodecs::ReadSize(stream, width, height);
+        if (!swapped) {
+            swapped = true;
+            std::filesystem::rename(replacement, path);
+        }
+        return rc;
+    }
+    std::string path;
+    std::string replacement;
+    bool swapped = false;
+};
+
+// The picture made into a painting is the one whose sides were checked: both come from one open of
+// the file, so a file put in its place meanwhile is not read.
+TEST_F(BackdropFiles, ThePictureDecodedIsTheOneWhoseSidesWereChecked)
+{
+    SwappingCodecs codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    codecs.path = WritePng("Checked.png", 64, 48);
+    codecs.replacement = WritePng("Other.png", 80, 60);
+    dialogs.answers.push_back(Chosen(codecs.path));
+    EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+    EXPECT_TRUE(codecs.swapped);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(backbone.created.width, 64);
+    EXPECT_EQ(backbone.imported, std::make_pair(64, 48));
 }
 
 // Stands in for the application-wide road: the fractions a progress report shows, in order, and

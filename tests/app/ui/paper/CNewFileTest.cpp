@@ -9,6 +9,7 @@
 #include "app/ui/panes/CTZ2TextEdit.h"
 #include "app/ui/paper/CTZ3SizePreset.h"
 #include "framework/core/gTextIds.h"
+#include "framework/platform/MessageBoxes.h"
 #include "framework/shell/CTextList.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "tests/app/ui/paper/NewFileStage.h"
@@ -395,30 +396,48 @@ TEST(CNewFile, ATracingImageLendsItsSizeAndIsDroppedByItsButton)
 }
 
 // The Tracing button reads only the chosen image's header: one larger than a tracing image may be
-// (64 Mpx) is refused with a message saying so, and nothing is held.
+// (a side past 30000, or more than 64 Mpx) is refused with a message that tells its sides and the
+// limits, under the report's caption (not the code's), and nothing is held.
 TEST(CNewFile, TheTracingButtonRefusesAnImageLargerThanATracingImage)
 {
     Stage s;
     s.Open();
     tztest::LoadShippedTexts(s.app, {"Opening and the undo history"});
-    const std::vector<uint8_t> header = testsupport::PngHeaderOnly(8192, 8193);
-    const std::string giant = s.data.Put("giant.png", header);
-    s.dialogs.answers.push_back(Chosen(giant));
-    ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
-    EXPECT_EQ(s.pane->tracingImageFile, nullptr);
-    EXPECT_EQ(s.pane->tracingImageSize[0], -1);
-    EXPECT_FALSE(s.Control(CNewFile::kTracingSizeButtonId)->IsEnabled());
-    ASSERT_EQ(s.app.errors.size(), 1u);
-    EXPECT_NE(s.app.errors[0].find("more than 64 megapixels"), std::string::npos) << s.app.errors[0];
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    struct Case {
+        const char* file;
+        int32_t w, h;
+        const char* sides;
+    };
+    for (const Case& c : {Case{"giant.png", 8192, 8193, "8192 x 8193"}, Case{"wide.png", 40000, 100, "40000 x 100"}}) {
+        SCOPED_TRACE(c.file);
+        boxes.shown.clear();
+        const std::string giant = s.data.Put(c.file, testsupport::PngHeaderOnly(c.w, c.h));
+        s.dialogs.answers.push_back(Chosen(giant));
+        ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
+        EXPECT_EQ(s.pane->tracingImageFile, nullptr);
+        EXPECT_EQ(s.pane->tracingImageSize[0], -1);
+        EXPECT_FALSE(s.Control(CNewFile::kTracingSizeButtonId)->IsEnabled());
+        EXPECT_TRUE(s.app.errors.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_EQ(text.rfind(std::string("The tracing image was not loaded: it is ") + c.sides + " pixels", 0), 0u) << text;
+        EXPECT_NE(text.find("at most 30000 pixels on a side and 64 megapixels"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n" + giant), std::string::npos) << text;
+        EXPECT_EQ(boxes.shown[0].caption, "Error.");
+    }
 
     // At the limit the header is all it reads: the size is taken from it.
+    boxes.shown.clear();
     const std::string atLimit = s.data.Put("at the limit.png", testsupport::PngHeaderOnly(8192, 8192));
     s.dialogs.answers.push_back(Chosen(atLimit));
     ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
     ASSERT_NE(s.pane->tracingImageFile, nullptr);
     EXPECT_EQ(s.pane->tracingImageSize[0], 8192);
     EXPECT_EQ(s.pane->tracingImageSize[1], 8192);
-    EXPECT_EQ(s.app.errors.size(), 1u);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(s.app.errors.empty());
 }
 
 TEST(CNewFile, CreatingSendsTheFieldsAsTypedAndClosesTheDialog)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/canvas/CCanvasHost.h"
@@ -14,7 +15,9 @@
 #include "app/ui/stencils/StencilRecords.h"
 #include "framework/core/gCMemFile.h"
 #include "framework/core/gResult.h"
+#include "framework/core/gTextIds.h"
 #include "framework/platform/MessageBoxes.h"
+#include "tests/app/ui/backdrop/BackdropReportKit.h"
 #include "tests/app/ui/stencils/FrisketManagerDesk.h"
 #include "tests/support/ImageFiles.h"
 
@@ -473,6 +476,44 @@ TEST(FrisketManager, AMaskPastThePixelLimitIsLeftOutBeforeItIsDecoded)
     EXPECT_EQ(leftOut, 1);
     EXPECT_EQ(desk.manager.GetStencilCount(), 3);
     EXPECT_EQ(desk.manager.MaskPixelsHeld(), CTZ3FrisketManager::kMaxMaskPixels / 2 + 6);
+}
+
+// A new stencil's picture is refused from its sides before it is decoded: a side past a stencil's
+// limit, the masks on the canvas past theirs together, or a canvas that holds all the stencils it
+// takes. The refusal names the sides and the file; the largest sound picture still comes.
+TEST(FrisketManager, APictureIsRefusedFromItsSidesWithTheSidesAndTheFileNamed)
+{
+    tztest::ShellServices services;
+    tztest::ReportingApp app;
+    tztest::SetAppText(app, kTextTooManyStencils, gCString(u"too many"));
+    tztest::SetAppText(app, kTextStencilPicturesTooLarge, gCString(u"together %1 x %2"));
+    tztest::SetAppText(app, kTextStencilPictureTooLarge, gCString(u"side %1 x %2"));
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    Desk desk(400, 300, 1000, 800);
+    const gCString file(u"/pictures/big.png");
+    const int32_t most = CFrisketWidget::kMaxImageSide;
+    const auto refused = [&](int32_t w, int32_t h) -> std::string {
+        boxes.shown.clear();
+        if (!desk.manager.RefusePicture(w, h, file)) return boxes.shown.empty() ? "" : "told but taken";
+        return boxes.shown.size() == 1 ? boxes.shown[0].text : "told " + std::to_string(boxes.shown.size()) + " times";
+    };
+    EXPECT_EQ(refused(most + 1, 10), "side 8193 x 10\n/pictures/big.png");
+    EXPECT_EQ(refused(10, most + 1), "side 10 x 8193\n/pictures/big.png");
+    EXPECT_EQ(refused(most, most), "");
+    EXPECT_TRUE(app.errors.empty()); // a refusal, not the code-captioned error box
+
+    // Two pictures of the largest side hold all the mask pixels: one pixel more is refused.
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_NE(desk.manager.AddStencil(new CImage8(most, most), CTZ3FrisketManager::eStencilKind::kImage, 0, 300, 300),
+                  nullptr);
+    EXPECT_EQ(refused(1, 1), "together 1 x 1\n/pictures/big.png");
+    EXPECT_EQ(refused(0, 0), ""); // a ruler has no mask
+
+    // A canvas that holds all the stencils it takes refuses any picture.
+    while (desk.manager.GetStencilCount() < CTZ3FrisketManager::kMaxStencils) ASSERT_NE(desk.Ruler(1, 200, 150), nullptr);
+    EXPECT_EQ(refused(1, 1), "too many\n/pictures/big.png");
+    EXPECT_EQ(refused(0, 0), "too many\n/pictures/big.png");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/ui/panes/gInterfaceLanguage.h"
 #include "app/ui/stencils/CFrisketWidget.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
+#include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/ImageCodecs.h"
@@ -471,20 +472,36 @@ TEST(CTZ3FrisketPicker, LongFolderNamesShrinkTheirLabelDownToTenPoints)
     EXPECT_EQ(sizes[2], 10.0f);
 }
 
+// The program folder for the time of a test: the shipped collections lie below it.
+struct ProgramFolderScope {
+    explicit ProgramFolderScope(const std::filesystem::path& folder)
+    {
+        gCPathBases::SetProgramFolder(gCString::FromUtf8(folder.string() + "/"));
+    }
+    ~ProgramFolderScope() { gCPathBases::Reset(); }
+    ProgramFolderScope(const ProgramFolderScope&) = delete;
+    ProgramFolderScope& operator=(const ProgramFolderScope&) = delete;
+};
+
 // The shipped collection's folder has one name in every language, so it is found in each; its row
-// shows the collection's name in the painter's language, other rows their folders' names.
+// shows the collection's name in the painter's language, other rows their folders' names. A folder of
+// the painter's own that bears the shipped collection's name is known by where it lies: it keeps its
+// name.
 TEST(CTZ3FrisketPicker, TheShippedCollectionIsNamedInThePaintersLanguage)
 {
     TempDir folder("language");
-    const std::string names[2] = {"Basic Shapes", "Leaves"};
-    for (const std::string& name : names) std::filesystem::create_directories(folder.Path() / name);
+    const ProgramFolderScope program(folder.Path() / "program");
+    const std::filesystem::path collections = folder.Path() / "program" / "Stencil Collections";
+    const std::filesystem::path own = folder.Path() / "user" / "Stencil Collections" / "Basic Shapes";
+    for (const std::filesystem::path& made : {collections / "Basic Shapes", collections / "Leaves", own})
+        std::filesystem::create_directories(made);
     for (const auto& [language, shown] : {std::pair{"EN", "Basic Shapes"}, std::pair{"DE", "Grundformen"}}) {
         SCOPED_TRACE(language);
         PickerStage s;
-        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker"}, language);
-        s.SetFolders({{folder.Path() / names[0], {}}, {folder.Path() / names[1], {}}});
-        const std::string labels[2] = {shown, names[1]};
-        for (int32_t i = 0; i < 2; ++i)
+        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker", "File and wire constants"}, language);
+        s.SetFolders({{collections / "Basic Shapes", {}}, {collections / "Leaves", {}}, {own, {}}});
+        const std::string labels[3] = {shown, "Leaves", "Basic Shapes"};
+        for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(TextOf(s.picker->folderButtons.GetAt(i)->GetWidget()->FindById(P::kRowLabelId)), labels[i]);
         EXPECT_EQ(s.picker->FindFolderByName(P::Text(kTextDefaultCollection)), 0);
     }
@@ -492,33 +509,52 @@ TEST(CTZ3FrisketPicker, TheShippedCollectionIsNamedInThePaintersLanguage)
 
 // What ships with the program keeps one folder and file name in every language and shows its name in
 // the painter's: the program's collections folder's row, and the shipped collection's stencils (a
-// picture of the painter's own there keeps its file's name).
+// picture of the painter's own there keeps its file's name). The painter's own folders named like
+// the shipped ones, and the pictures in them named like the shipped ones, keep their names.
 TEST(CTZ3FrisketPicker, TheShippedFoldersAndStencilsAreNamedInThePaintersLanguage)
 {
     TempDir folder("shipped");
+    const ProgramFolderScope program(folder.Path() / "program");
+    const std::filesystem::path collections = folder.Path() / "program" / "Stencil Collections";
+    const std::filesystem::path user = folder.Path() / "user" / "Stencil Collections";
     for (const char* file : {"Circle.png", "Leaf.png", "Star.png", "Wave Edge.png"})
-        folder.Put(std::string("Basic Shapes/") + file, Png(8, 8));
-    std::filesystem::create_directories(folder.Path() / "Stencil Collections");
+        folder.Put(std::string("program/Stencil Collections/Basic Shapes/") + file, Png(8, 8));
+    for (const char* file : {"Star.png", "Wave Edge.png"})
+        folder.Put(std::string("user/Stencil Collections/Basic Shapes/") + file, Png(8, 8));
+    std::filesystem::create_directories(user / "Stencil Collections");
     struct Case {
         const char* language;
         std::vector<std::string> rows;
         std::vector<std::string> cells;
+        std::vector<std::string> ownCells;
     };
     const Case cases[] = {
-        {"EN", {"Basic Shapes", "Stencil Collections"}, {"Ruler", "Circle", "Leaf", "Star", "Wave Edge"}},
-        {"DE", {"Grundformen", "Schablonensammlungen"}, {"Lineal", "Kreis", "Leaf", "Stern", "Wellenkante"}},
+        {"EN",
+         {"Basic Shapes", "Stencil Collections", "Basic Shapes", "Stencil Collections"},
+         {"Ruler", "Circle", "Leaf", "Star", "Wave Edge"},
+         {"Ruler", "Star", "Wave Edge"}},
+        {"DE",
+         {"Grundformen", "Schablonensammlungen", "Basic Shapes", "Stencil Collections"},
+         {"Lineal", "Kreis", "Leaf", "Stern", "Wellenkante"},
+         {"Lineal", "Star", "Wave Edge"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         PickerStage s;
         tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker", "File and wire constants"}, c.language);
-        s.SetFolders({{folder.Path() / "Basic Shapes", {}}, {folder.Path() / "Stencil Collections", {}}});
-        for (int32_t i = 0; i < 2; ++i)
+        s.SetFolders({{collections / "Basic Shapes", {}},
+                      {collections, {}},
+                      {user / "Basic Shapes", {}},
+                      {user / "Stencil Collections", {}}});
+        for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(TextOf(s.picker->folderButtons.GetAt(i)->GetWidget()->FindById(P::kRowLabelId)), c.rows[size_t(i)]);
         ASSERT_EQ(s.Show(), 0);
         ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
         for (size_t i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(TextOf(s.Cell(int32_t(i))->FindById(P::kFileNameId)), c.cells[i]) << i;
+        ASSERT_EQ(s.picker->SelectCollection(2, 0), 0);
+        for (size_t i = 0; i < c.ownCells.size(); ++i)
+            EXPECT_EQ(TextOf(s.Cell(int32_t(i))->FindById(P::kFileNameId)), c.ownCells[i]) << i;
     }
 }
 
@@ -572,6 +608,14 @@ public:
         }
         return 0;
     }
+    // Two stencils, the first shown and the second hidden.
+    void AddShownAndHidden()
+    {
+        for (int32_t i = 0; i < 2; ++i) {
+            stencils.push_back(std::make_unique<CFrisketWidget>());
+            stencils.back()->CImWidget::SetShown(i == 0 ? 1 : 0, 0);
+        }
+    }
     std::vector<std::unique_ptr<CFrisketWidget>> stencils;
 };
 
@@ -580,10 +624,7 @@ TEST(CTZ3FrisketPicker, CanvasCellsCarryTheirButtonsAndLabelTheStencilsShownStat
     PickerStage s;
     ASSERT_EQ(s.created, 0);
     CanvasStencils canvas;
-    for (int32_t i = 0; i < 2; ++i) {
-        canvas.stencils.push_back(std::make_unique<CFrisketWidget>());
-        canvas.stencils.back()->CImWidget::SetShown(i == 0 ? 1 : 0, 0);
-    }
+    canvas.AddShownAndHidden();
     gSetBackdropTarget(&canvas);
     ASSERT_EQ(s.Show(), 0);
     ASSERT_EQ(s.picker->SelectCollection(P::kCanvasCollection, 0), 0);
@@ -616,6 +657,34 @@ TEST(CTZ3FrisketPicker, CanvasCellsCarryTheirButtonsAndLabelTheStencilsShownStat
     EXPECT_EQ(s.b.backbone.log[0].message, kMsgRecordStencils);
     EXPECT_EQ(s.b.backbone.log[0].value, gMessageValue(static_cast<CUndoStencil*>(canvas.stencils[1].get())));
     gSetBackdropTarget(s.b.backdrop);
+}
+
+// The show/hide label of a stencil on the canvas stays inside its button, 3 px clear of each side, in
+// every language's words for both states (German "Ausblenden" and "Einblenden" are the longest), and
+// English keeps the resource's size.
+TEST(CTZ3FrisketPicker, TheShowHideLabelFitsItsButtonInEveryLanguage)
+{
+    for (const char* language : {"EN", "DE"}) {
+        SCOPED_TRACE(language);
+        PickerStage s;
+        ASSERT_EQ(s.created, 0);
+        tztest::LoadShippedTexts(s.b.stage.app, {"Stencil picker"}, language);
+        CanvasStencils canvas;
+        canvas.AddShownAndHidden();
+        gSetBackdropTarget(&canvas);
+        ASSERT_EQ(s.Show(), 0);
+        ASSERT_EQ(s.picker->SelectCollection(P::kCanvasCollection, 0), 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            const CWidget* button = s.Cell(i)->FindById(P::kShowHideButtonId);
+            auto* label = dynamic_cast<CTxWidget*>(s.Cell(i)->FindById(P::kShowHideLabelId));
+            ASSERT_TRUE(button && label);
+            EXPECT_FALSE(TextOf(label).empty());
+            EXPECT_GE(label->frameRect.left, 3) << TextOf(label);
+            EXPECT_LE(label->frameRect.right, button->GetWidth() - 3) << TextOf(label);
+            if (std::string(language) == "EN") EXPECT_EQ(label->GetPointSize(), 9.0f) << TextOf(label);
+        }
+        gSetBackdropTarget(s.b.backdrop);
+    }
 }
 
 // ---- Scroll lists -------------------------------------------------------------------------------
