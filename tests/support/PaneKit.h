@@ -18,6 +18,7 @@
 #include "framework/core/gCFile.h"
 #include "framework/core/gCResIndex.h"
 #include "framework/platform/Clock.h"
+#include "framework/platform/EventQueue.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "tests/framework/shell/ShellDoubles.h"
 #include "tests/framework/widgets/core/PresentingWindow.h"
@@ -177,5 +178,25 @@ private:
     TempDir folder_{"panes"};
     gCFile file_;
 };
+
+// A drag along way (on the screen: the press, the moves, the release) as a busy program finds it
+// when the press is handled: the first move made already, and the button up with its release still
+// in the queue after the loop's last look at the pointer, which has gone on to beyond; with allQueued
+// the moves wait in the queue too, and the loop's first look finds the button up. Whatever an earlier
+// drag left in the queue goes first.
+inline void ScriptBusyDrag(PaneApp& app, QueuedPointerWindow& window, const std::vector<gCPoint>& way,
+                           gCPoint beyond, bool allQueued, bool secondary = false)
+{
+    window.Drain();
+    app.index = 0;
+    app.steps.clear();
+    for (size_t i = 1; i + 1 < way.size(); ++i) {
+        if (allQueued) window.Post(platform::kMsgMouseMove, way[i]);
+        else app.steps.push_back({way[i].x, way[i].y, !secondary, secondary});
+    }
+    if (allQueued && way.size() > 1) window.Post(platform::kMsgMouseMove, way.back());
+    window.Post(secondary ? platform::kMsgRButtonUp : platform::kMsgLButtonUp, way.back());
+    app.steps.push_back({beyond.x, beyond.y, false, false});
+}
 
 } // namespace tztest

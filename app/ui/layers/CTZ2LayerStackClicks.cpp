@@ -305,12 +305,13 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
     int32_t count = 0;
     if (Count(&count) != kResultSuccess) return kResultSuccess;
     const int32_t minY = (listWidget->parent ? listWidget->parent->GetHeight() : 0) - listWidget->GetHeight();
-    auto pointer = [&] {
-        gCPoint p = PointerPosition();
+    auto inView = [&](gCPoint p) {
         view->ScreenToLocalPoint(p);
         return p;
     };
-    const gCPoint start = pointer();
+    // From where the button went down on the header to where it came up.
+    const gCPoint pressed = gPressOnScreen(header, &press);
+    const gCPoint start = inView(pressed);
     const int32_t g = int32_t(header->GetUserValue(kRowIndexSlot));
     int32_t e = -1;
     CImWidget* ghost = nullptr;
@@ -318,8 +319,8 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
     bool dragging = false;
     int32_t lastY = start.y;
 
-    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = header}, [&] {
-        gCPoint p = pointer();
+    (void)gFollowHeldPointer({.backdrop = backdrop, .capture = header}, pressed, [&](gCPoint onScreen, gCPoint) {
+        const gCPoint p = inView(onScreen);
         if (!dragging) {
             if (count <= 1 || std::abs(p.y - start.y) <= kDragThreshold) return true;
             e = FindGroupEnd(g);
@@ -359,7 +360,6 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
             }
             dragging = true;
             lastY = p.y;
-            return true;
         }
         const int32_t ghostY = p.y - press.y;
         if (p.y != lastY) {
@@ -377,7 +377,8 @@ int32_t CTZ2LayerStack::DragGroup(CTZ2Button* button, const gCPoint& press)
         int32_t step = kAutoscrollFirstStep, steps = 0;
         uint32_t last = platform::Clock::Get().Milliseconds();
         (void)gWhileButtonHeld({}, [&] {
-            const gCPoint q = pointer();
+            // Where the pointer is now: the list scrolls while the ghost stays out there.
+            const gCPoint q = inView(PointerPosition());
             const int32_t y = q.y - press.y;
             if (above ? y >= 0 : y + ghost->GetHeight() <= view->GetHeight()) return false;
             const uint32_t now = platform::Clock::Get().Milliseconds();

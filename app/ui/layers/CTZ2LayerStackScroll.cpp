@@ -240,12 +240,12 @@ int32_t CTZ2LayerStack::OnScrollThumbPressed(int64_t user, CWidget* thumb, CWidg
     if (!self || !thumb || !thumb->parent || !self->list || !self->list->parent) return kResultSuccess;
     const int32_t grab = local ? local->y : 0;
     const int32_t trackEnd = thumb->parent->GetHeight() - thumb->GetHeight() - kTrackInset;
-    int32_t lastY = INT32_MIN;
-    (void)gWhileButtonHeld({.backdrop = self->GetBackdrop(), .capture = thumb}, [&] {
-        gCPoint p = PointerPosition();
+    // The thumb follows the pointer up to where the button came up.
+    const gCPoint start = gPressOnScreen(thumb, local);
+    (void)gFollowHeldPointer({.backdrop = self->GetBackdrop(), .capture = thumb}, start, [&](gCPoint p, gCPoint last) {
         thumb->parent->ScreenToLocalPoint(p);
-        if (p.y == lastY) return true;
-        lastY = p.y;
+        thumb->parent->ScreenToLocalPoint(last);
+        if (p.y == last.y) return true;
         const int32_t y = std::clamp(p.y - grab, kTrackInset, std::max(trackEnd, kTrackInset));
         if (y == thumb->frameRect.top) return true;
         (void)thumb->SetY(y, 0);
@@ -257,22 +257,21 @@ int32_t CTZ2LayerStack::OnScrollThumbPressed(int64_t user, CWidget* thumb, CWidg
     return kResultSuccess;
 }
 
-int32_t CTZ2LayerStack::OnListRightPressed(int64_t user, CWidget* listWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2LayerStack::OnListRightPressed(int64_t user, CWidget* listWidget, CWidget** handledBy,
+                                           const gCPoint* local)
 {
     CTZ2LayerStack* self = PanelOf(user);
     if (handledBy) *handledBy = listWidget;
     if (!self || !listWidget || !listWidget->parent) return kResultSuccess;
     const int32_t viewHeight = listWidget->parent->GetHeight();
     if (listWidget->GetHeight() <= viewHeight) return kResultSuccess;
-    const gCPoint start = PointerPosition();
+    // From where the button went down to where it came up.
+    const gCPoint start = gPressOnScreen(listWidget, local);
     const int32_t y0 = listWidget->frameRect.top;
     const int32_t minY = viewHeight - listWidget->GetHeight();
-    int32_t lastY = start.y;
     const CHeldLoop loop{.backdrop = self->GetBackdrop(), .capture = listWidget, .button = eHeldButton::kSecondary};
-    (void)gWhileButtonHeld(loop, [&] {
-        const gCPoint p = PointerPosition();
-        if (p.y == lastY) return true;
-        lastY = p.y;
+    (void)gFollowHeldPointer(loop, start, [&](gCPoint p, gCPoint last) {
+        if (p.y == last.y) return true;
         const int32_t y = std::clamp(p.y - start.y + y0, minY, 0);
         if (y == listWidget->frameRect.top) return true;
         (void)listWidget->SetY(y, 0);
@@ -298,33 +297,36 @@ int32_t CTZ2LayerStack::OnThumbnailRightPressed(int64_t user, CWidget* thumbnail
     return kResultSuccess;
 }
 
-int32_t CTZ2LayerStack::OnTabPressed(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2LayerStack::OnTabPressed(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ2LayerStack* self = PanelOf(user);
     if (handledBy) *handledBy = tabWidget;
     if (!self || !self->root || !tabWidget) return kResultSuccess;
     (void)self->PressNudge();
-    const gCPoint start = PointerPosition();
-    gCPoint last = start;
+    // From where the button went down to where it came up, though the pointer went on before the
+    // press was taken or after the last look at it.
+    const gCPoint start = gPressOnScreen(tabWidget, local);
+    int32_t lastY = start.y;
     bool dragging = false;
-    (void)gWhileButtonHeld({.backdrop = self->GetBackdrop(), .capture = tabWidget}, [&] {
-        const gCPoint p = PointerPosition();
+    (void)gFollowHeldPointer({.backdrop = self->GetBackdrop(), .capture = tabWidget}, start, [&](gCPoint p, gCPoint) {
         if (!dragging) {
             if (std::abs(p.y - start.y) <= kTabSlack) return true;
             dragging = true;
-            last = p;
+            // The drag counts from where the pointer left the slack, so the panel does not jump,
+            // however far the first move the program saw went.
+            lastY = start.y + (p.y > start.y ? kTabSlack + 1 : -(kTabSlack + 1));
         }
-        if (p.y == last.y) return true;
-        const int32_t dy = p.y - last.y;
+        if (p.y == lastY) return true;
+        const int32_t dy = p.y - lastY;
         const int32_t y = self->root->frameRect.top;
         int32_t next = dy < 0 ? std::max(0, y + dy)
                               : std::max(0, std::min(y + dy, self->PickerTop() - self->root->GetHeight()));
         self->PlaceTop(next, 1);
-        last = p;
+        lastY = p.y;
         return true;
     });
     if (dragging) return self->ReleaseNudge();
-    gCPoint release = PointerPosition();
+    gCPoint release = gHeldButtonReleasePoint(eHeldButton::kPrimary);
     if (tabWidget->parent) tabWidget->parent->ScreenToLocalPoint(release);
     const gCRect& f = tabWidget->frameRect;
     const bool inside = release.x >= f.left - kTabSlack && release.x < f.right + kTabSlack &&

@@ -415,9 +415,8 @@ int32_t CTZ3Toolbox::OnFeaturePanelPress(int64_t user, CWidget* widget, CWidget*
     if (!pressed || !panel || !pressed->IsEnabled()) return kResultSuccess;
     (void)gWhileButtonHeld({.backdrop = dynamic_cast<CBackdrop*>(panel->GetRoot()), .capture = panel}, nullptr);
     CAppBase* app = CAppBase::Get();
-    // Released inside the panel: a click.
-    gCPoint at{};
-    if (app) app->GetCursorPosition(&at);
+    // Released inside the panel (where the button came up, though the pointer went on since): a click.
+    gCPoint at = gHeldButtonReleasePoint(eHeldButton::kPrimary);
     panel->ScreenToLocalPoint(at);
     if (!app || at.x < 0 || at.y < 0 || at.x >= panel->GetWidth() || at.y >= panel->GetHeight()) return kResultSuccess;
     return pane->OnButtonClicked(pressed);

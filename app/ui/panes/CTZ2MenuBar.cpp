@@ -594,27 +594,27 @@ int32_t CTZ2MenuBar::OnLayout(gCPoint previousSize, int32_t flush)
     return kResultSuccess;
 }
 
-int32_t CTZ2MenuBar::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2MenuBar::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ2MenuBar* bar = BarOf(user);
     if (handledBy) *handledBy = tabWidget;
     (void)bar->PressNudge();
 
-    CAppBase* app = CAppBase::Get();
-    gCPoint p{};
-    if (app) app->GetCursorPosition(&p);
-    const int32_t pressX = p.x;
+    // From where the button went down to where it came up, though the pointer went on before the
+    // press was taken or after the last look at it.
+    const gCPoint press = gPressOnScreen(tabWidget, local);
+    const int32_t pressX = press.x;
     int32_t referenceX = 0;
     bool dragging = false;
     // Only the tab's subtree has heartbeats meanwhile; the loop ends with the release.
     const CHeldLoop loop{.backdrop = bar->GetBackdrop(), .capture = tabWidget, .stopOnTickFailure = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        app->GetCursorPosition(&p);
+    (void)gFollowHeldPointer(loop, press, [&](gCPoint p, gCPoint) {
         if (!dragging) {
             if (std::abs(p.x - pressX) <= kDragSlack) return true;
             dragging = true;
-            referenceX = p.x;
-            return true;
+            // The drag counts from where the pointer left the slack, so the bar does not jump, however
+            // far the first move the program saw went.
+            referenceX = pressX + (p.x > pressX ? kDragSlack + 1 : -(kDragSlack + 1));
         }
         const int32_t dx = p.x - referenceX;
         if (dx == 0) return true;

@@ -6,7 +6,6 @@
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
-#include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CRoRectWidget.h"
@@ -429,8 +428,8 @@ int32_t CTZ2Pane::OnTabPress(int64_t user, CWidget* tabWidget, CWidget** handled
 
 int32_t CTZ2Pane::EndTabPress(CWidget* tabWidget)
 {
-    gCPoint p{};
-    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
+    // Judged where the button came up, though the pointer has gone on since.
+    gCPoint p = gHeldButtonReleasePoint(eHeldButton::kPrimary);
     if (tabWidget->parent) tabWidget->parent->ScreenToLocalPoint(p);
     const gCRect& f = tabWidget->frameRect;
     const bool onTab = f.left - kTabSlack <= p.x && p.x <= f.right + kTabSlack && f.top - kTabSlack <= p.y &&

@@ -134,8 +134,9 @@ protected:
     CTimeStep* SlideAnimator(int32_t axis) const;
     // Whether the backdrop lets panes animate.
     int32_t AnimationsAllowed() const;
-    // The end of a press on the tab that did not drag: released within 4 px of the tab it toggles
-    // the collapse with animation, elsewhere the root goes back from its nudge.
+    // The end of a press on the tab that did not drag: released within 4 px of the tab (where the
+    // button came up, though the pointer went on since) it toggles the collapse with animation,
+    // elsewhere the root goes back from its nudge.
     [[nodiscard]] int32_t EndTabPress(CWidget* tabWidget);
 
 private:

@@ -127,10 +127,12 @@ public:
 
 // A main window of the test application, for the pointer messages a test queues before the code it
 // tests looks (a busy program finds them waiting): each is posted for the window at the client
-// position of a screen point, as the window system would. The windows go at the end.
+// position of a screen point, as the window system would. The windows made since go at the end, and
+// the main window before it (a stage's own window, which it leaves alone) is the main window again.
 class QueuedPointerWindow {
 public:
-    QueuedPointerWindow(CAppBase& app, ShellServices& services) : services_(services)
+    QueuedPointerWindow(CAppBase& app, ShellServices& services)
+        : services_(services), previous_(CAppBase::GetMainWindow()), before_(gWindowList().Count())
     {
         made = app.CreateMainWindow(new RecordingRoot(nullptr), -1, 400, 300, gCString(u"Main"), true) == 0;
         window_ = made ? dynamic_cast<CWinWindow*>(CAppBase::GetMainWindow()) : nullptr;
@@ -138,7 +140,8 @@ public:
     }
     ~QueuedPointerWindow()
     {
-        while (gWindowList().Count() > 0) delete gWindowList()[gWindowList().Count() - 1];
+        while (gWindowList().Count() > before_) delete gWindowList()[gWindowList().Count() - 1];
+        CAppBase::SetMainWindow(previous_);
     }
     QueuedPointerWindow(const QueuedPointerWindow&) = delete;
     QueuedPointerWindow& operator=(const QueuedPointerWindow&) = delete;
@@ -163,6 +166,8 @@ public:
 
 private:
     ShellServices& services_;
+    CWindowBase* previous_ = nullptr;
+    int32_t before_ = 0;
     CWinWindow* window_ = nullptr;
     gCPoint origin_{};
 };

@@ -398,25 +398,35 @@ TEST(CTZ2LayerStackDrag, DropIndexAndMarkerFollowTheGhost)
 }
 
 // A group (start 3, end row 1) pressed on its header: a short move is a click, a drag onto the lower
-// half of the bottom entry moves the group below it.
+// half of the bottom entry moves the group below it. The drag runs from the press to where the
+// button came up also as a busy program finds it: its first move made before the press was handled,
+// the button up after the loop's last look at the pointer (or before its first, the moves queued
+// too), the pointer gone back to the press since.
 TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
 {
     CImage* ghostLook = nullptr;
+    enum class Script { kSteady, kFirstMoveTaken, kAllQueued };
+    // The stub does not move the rows, so the new place (2) still reads as inside the group and
+    // scrolling to it asks to reveal it.
+    const std::vector<StubCommand> moved{{kMsgMoveLayer, 3, 2}, {kMsgRevealLayer, 2, 0}};
     const struct {
         const char* what;
         int32_t move; // 0: within the 4-pixel threshold
+        Script script;
         int32_t result;
         std::vector<StubCommand> expected;
     } cases[] = {
-        {"4 px is a click", 0, 0, {}},
-        // The stub does not move the rows, so the new place (2) still reads as inside the group and
-        // scrolling to it asks to reveal it.
-        {"onto the bottom entry's lower half", 1, kResultHandled, {{kMsgMoveLayer, 3, 2}, {kMsgRevealLayer, 2, 0}}},
+        {"4 px is a click", 0, Script::kSteady, 0, {}},
+        {"onto the bottom entry's lower half", 1, Script::kSteady, kResultHandled, moved},
+        {"there, the first move taken", 1, Script::kFirstMoveTaken, kResultHandled, moved},
+        {"there, all queued", 1, Script::kAllQueued, kResultHandled, moved},
     };
     for (const auto& c : cases) {
         LayerStackStage s;
         s.NewPainting(800, 600);
         s.Show({T, T.Kind(E).In(3), T.In(3), T.Kind(S1), T});
+        tztest::QueuedPointerWindow window(s.stage.app, s.stage.services);
+        ASSERT_TRUE(window.made);
         ghostLook = gGetImageResource(CTZ2LayerStack::kGhostImageId, nullptr, nullptr);
         ASSERT_NE(ghostLook, nullptr);
         CTZ2Button* header = s.Button(3, CTZ2LayerStack::kGroupPressId);
@@ -430,8 +440,13 @@ TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
         gCPoint listOrigin{0, 0};
         s.pane->list->LocalToScreenPoint(listOrigin);
         const int32_t y = c.move ? listOrigin.y + target : at.y + 4;
-        s.stage.app.steps = {{at.x, at.y, true}, {at.x, y, true}, {at.x, y, true}, {at.x, y, false}};
-        s.stage.app.index = 0;
+        if (c.script == Script::kSteady) {
+            s.stage.app.steps = {{at.x, at.y, true}, {at.x, y, true}, {at.x, y, true}, {at.x, y, false}};
+            s.stage.app.index = 0;
+        } else {
+            tztest::ScriptBusyDrag(s.stage.app, window, {at, {at.x, y - 20}, {at.x, y}}, at,
+                                   c.script == Script::kAllQueued);
+        }
         s.list.commands.clear();
         const int32_t children = s.pane->list->GetChildCount();
         EXPECT_EQ(s.pane->DragGroup(header, press), c.result) << c.what;
@@ -440,6 +455,7 @@ TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
         EXPECT_EQ(s.pane->root->FindById(CTZ2LayerStack::kGhostId), nullptr) << c.what;
         EXPECT_EQ(s.pane->root->FindById(CTZ2LayerStack::kMarkerId), nullptr) << c.what;
         EXPECT_EQ(s.pane->list->GetChildCount(), children) << c.what;
+        window.Drain();
     }
 }
 
@@ -636,12 +652,97 @@ TEST(CTZ2LayerStackPlace, TabPressCollapsesAndTabDragMoves)
     EXPECT_EQ(s.pane->collapsed, 1);
     EXPECT_EQ(s.pane->root->frameRect.top, top);
 
-    // A longer move drags the panel by the pointer's movement and keeps it collapsed as it was.
+    // A longer move drags the panel by the pointer's movement from where it left the 4 px slack, and
+    // keeps it collapsed as it was.
     s.stage.app.steps = {{at.x, at.y, true}, {at.x, at.y + 10, true}, {at.x, at.y + 40, true}};
     s.stage.app.index = 0;
     EXPECT_EQ(CTZ2LayerStack::OnTabPressed(gMessageValue(s.pane.get()), tab, nullptr, nullptr), 0);
     EXPECT_EQ(s.pane->collapsed, 1);
-    EXPECT_EQ(s.pane->root->frameRect.top, top + 30);
+    EXPECT_EQ(s.pane->root->frameRect.top, top + 35);
+}
+
+// The panel's pointer loops run from the press to where the button came up, as a busy program finds
+// them: their first move made before the press was handled, and the button up after the loop's last
+// look at the pointer (or before its first, the moves queued too), the pointer gone on since. The tab
+// drags the panel the whole way past the slack and a press on it without a drag counts where the
+// button came up; the scroll thumb and the right-button drag of the list end where it came up.
+TEST(CTZ2LayerStackPlace, PointerLoopsRunFromThePressToWhereTheButtonCameUp)
+{
+    LayerStackStage s;
+    CWidget picker; // none showing: the panel may go down to the window's bottom
+    (void)picker.SetSize(200, 0, 0);
+    s.pane->picker = &picker;
+    s.NewPainting(800, 600);
+    s.stage.backdrop->animations = 0;
+    tztest::QueuedPointerWindow window(s.stage.app, s.stage.services);
+    ASSERT_TRUE(window.made);
+    CWidget* tab = s.pane->tab;
+    CWidget* list = s.pane->list;
+    CWidget* thumb = s.pane->scrollThumb;
+    ASSERT_NE(tab, nullptr);
+    const int32_t panelTop = 100;
+    enum class Loop { kTab, kThumb, kList };
+    const struct {
+        const char* what;
+        Loop loop;
+        std::vector<gCPoint> way; // from the press, the last one where the button came up
+        gCPoint beyond;           // where the pointer went on to, from the press
+        int32_t moved;            // of the panel, the thumb or the list
+        bool toggles;
+    } cases[] = {
+        {"tab, dragged down", Loop::kTab, {{0, 0}, {0, 30}, {0, 40}, {0, 60}}, {0, 90}, 55, false},
+        {"tab, dragged up", Loop::kTab, {{0, 0}, {0, -30}, {0, -60}}, {0, -90}, -55, false},
+        {"tab, a click, the pointer gone off it", Loop::kTab, {{0, 0}, {2, 0}, {3, 0}}, {300, 0}, 0, true},
+        {"tab, released off it, the pointer back on", Loop::kTab, {{0, 0}, {2, 0}, {300, 0}}, {0, 0}, 0, false},
+        {"scroll thumb", Loop::kThumb, {{0, 0}, {0, 30}, {0, 40}, {0, 60}}, {0, 90}, 60, false},
+        {"right-button drag of the list", Loop::kList, {{0, 0}, {0, -30}, {0, -40}, {0, -60}}, {0, -100}, -60, false},
+    };
+    for (const auto& c : cases) {
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (queued ? ", all queued" : ", first move taken"));
+            // A short panel with room to move up and down; a long list to scroll.
+            s.Show(std::vector<StubLayer>(c.loop == Loop::kTab ? 4 : 20));
+            if (c.loop == Loop::kTab) {
+                ASSERT_EQ(s.pane->RestorePanelBottom(panelTop + s.pane->root->GetHeight()), 0);
+                ASSERT_EQ(s.pane->root->frameRect.top, panelTop);
+                ASSERT_LE(panelTop + s.pane->root->GetHeight() + 90, 600);
+            } else {
+                ASSERT_TRUE(thumb->IsShown());
+                ASSERT_LT(list->parent->GetHeight() - list->GetHeight(), -100);
+                ASSERT_GE(thumb->parent->GetHeight() - thumb->GetHeight() - 5, 5 + 90);
+            }
+            ASSERT_EQ(s.pane->SetCollapsed(0, 0), 0);
+            ASSERT_EQ(thumb->SetY(5, 0), 0);
+            ASSERT_EQ(list->SetY(0, 0), 0);
+            CWidget* pressed = c.loop == Loop::kTab ? tab : c.loop == Loop::kThumb ? thumb : list;
+            const gCPoint local{3, 4};
+            gCPoint press = local;
+            pressed->LocalToScreenPoint(press);
+            std::vector<gCPoint> way;
+            for (gCPoint d : c.way) way.push_back(press + d);
+            const bool right = c.loop == Loop::kList;
+            s.stage.app.secondaryFromSteps = right;
+            tztest::ScriptBusyDrag(s.stage.app, window, way, press + c.beyond, queued, right);
+            const int64_t self = gMessageValue(s.pane.get());
+            switch (c.loop) {
+            case Loop::kTab:
+                EXPECT_EQ(CTZ2LayerStack::OnTabPressed(self, tab, nullptr, &local), 0);
+                EXPECT_EQ(s.pane->root->frameRect.top, panelTop + c.moved);
+                EXPECT_EQ(s.pane->collapsed, c.toggles ? 1 : 0);
+                break;
+            case Loop::kThumb:
+                EXPECT_EQ(CTZ2LayerStack::OnScrollThumbPressed(self, thumb, nullptr, &local), 0);
+                EXPECT_EQ(thumb->frameRect.top, 5 + c.moved);
+                break;
+            case Loop::kList:
+                EXPECT_EQ(CTZ2LayerStack::OnListRightPressed(self, list, nullptr, &local), 0);
+                EXPECT_EQ(list->frameRect.top, c.moved);
+                break;
+            }
+        }
+    }
+    s.stage.app.secondaryFromSteps = false;
+    window.Drain();
 }
 
 } // namespace

@@ -163,6 +163,45 @@ TEST_F(ToolboxTest, PressesThroughTheBackdropReachTheButtonsAndTheTab)
     EXPECT_EQ(s.backdrop->popupManager->GetTopMenu()->GetResourceId(), 51790);
 }
 
+// A press on a feature button is a click when the button came up inside its panel, though the
+// pointer went on since (after the press loop's last look, or before its first with the release
+// queued behind the moves).
+TEST_F(ToolboxTest, AFeatureButtonClickCountsWhereTheButtonCameUp)
+{
+    ASSERT_NE(toolbox, nullptr);
+    CWidget* button = toolbox->root->FindById(51774);
+    ASSERT_NE(button, nullptr);
+    CWidget* panel = button->parent;
+    tztest::QueuedPointerWindow window(s.stage.app, s.stage.services);
+    ASSERT_TRUE(window.made);
+    gCPoint press{button->GetWidth() / 2, button->GetHeight() / 2};
+    button->LocalToScreenPoint(press);
+    gCPoint out{panel->GetWidth() + 40, 0}; // right of the panel
+    panel->LocalToScreenPoint(out);
+    out.y = press.y;
+    const struct {
+        const char* what;
+        gCPoint release;
+        gCPoint beyond;
+        bool click;
+    } cases[] = {
+        {"released inside, the pointer gone off", press + gCPoint{2, 1}, out, true},
+        {"released off, the pointer back inside", out, press, false},
+    };
+    for (const auto& c : cases) {
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (queued ? ", all queued" : ", first move taken"));
+            s.backdrop->popupManager->DeleteAllMenus();
+            tztest::ScriptBusyDrag(s.stage.app, window, {press, press + gCPoint{1, 0}, c.release}, c.beyond, queued);
+            EXPECT_EQ(CTZ3Toolbox::OnFeaturePanelPress(gMessageValue(toolbox), button, nullptr, nullptr), 0);
+            CTZ2PopupMenu* menu = s.backdrop->popupManager->GetTopMenu();
+            EXPECT_EQ(menu != nullptr && menu->GetResourceId() == 51790, c.click);
+        }
+    }
+    s.backdrop->popupManager->DeleteAllMenus();
+    window.Drain();
+}
+
 TEST_F(ToolboxTest, TheTracingMenuOpensAtTheButtonWithTheFlagsChecked)
 {
     struct Case {

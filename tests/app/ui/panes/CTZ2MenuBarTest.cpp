@@ -644,4 +644,52 @@ TEST_F(MenuBarTest, TheTabTogglesOnAClickAndDragsTheBarSideways)
     }
 }
 
+// The tab from its press to where the button came up, as a busy program finds it: a drag keeps its
+// whole way past the slack (the bar does not jump, however far the first move the program saw went),
+// and a press without a drag toggles by where the button came up, though the pointer went on since.
+TEST_F(MenuBarTest, TheTabRunsFromItsPressToWhereTheButtonCameUp)
+{
+    Create();
+    tztest::QueuedPointerWindow window(stage.app, stage.services);
+    ASSERT_TRUE(window.made);
+    const int32_t x = 100;
+    ASSERT_LE(x + 55, 1000 - bar.root->GetWidth());
+    bar.expandedX = bar.collapsedX = float(x); // where the bar rests
+    ASSERT_EQ(bar.SetCollapsed(0, 0), 0);
+    // The window lies at the screen's origin.
+    gCRect tab = bar.tab->frameRect;
+    bar.root->LocalToRootRect(tab);
+    const gCPoint press{(tab.left + tab.right) / 2, tab.top + 2};
+    const int32_t below = tab.bottom - press.y + 10; // off the tab, though it is nudged down 3
+    const struct {
+        const char* what;
+        std::vector<gCPoint> way; // from the press, the last one where the button came up
+        gCPoint beyond;           // where the pointer has gone on to, from the press
+        bool toggles;
+        int32_t x;
+    } cases[] = {
+        {"a drag right", {{0, 0}, {40, 0}, {50, 0}, {60, 0}}, {90, 0}, false, x + 55},
+        {"a drag left", {{0, 0}, {-40, 0}, {-60, 0}}, {-90, 0}, false, x - 55},
+        {"a click, the pointer gone off the tab", {{0, 0}, {2, 0}, {3, 0}}, {3, 300}, true, x},
+        {"released off the tab, the pointer back on it", {{0, 0}, {2, 0}, {3, below}}, {0, 0}, false, x},
+    };
+    for (const auto& c : cases) {
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (queued ? ", all queued" : ", first move taken"));
+            ASSERT_EQ(bar.root->SetX(x, 0), 0);
+            ASSERT_EQ(bar.SetCollapsed(0, 0), 0);
+            std::vector<gCPoint> way;
+            for (gCPoint d : c.way) way.push_back(press + d);
+            const gCPoint beyond = press + c.beyond;
+            tztest::ScriptBusyDrag(stage.app, window, way, beyond, queued);
+            CWidget* handledBy = nullptr;
+            ASSERT_EQ(stage.backdrop->DispatchLButtonDown(&handledBy, &press), 0);
+            EXPECT_EQ(handledBy, bar.tab);
+            EXPECT_EQ(bar.collapsed, c.toggles ? 1 : 0);
+            EXPECT_EQ(bar.root->frameRect.left, c.x);
+        }
+    }
+    window.Drain();
+}
+
 } // namespace

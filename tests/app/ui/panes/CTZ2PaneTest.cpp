@@ -520,6 +520,45 @@ TEST_F(PaneTest, AReleaseWithinFourPixelsOfTheTabTogglesTheCollapse)
     }
 }
 
+// A press on the tab counts where the button came up, though the pointer went on before the press
+// loop's last look at it (or before its first, the release queued with the moves).
+TEST_F(PaneTest, ATabPressCountsWhereTheButtonCameUp)
+{
+    tztest::QueuedPointerWindow window(stage.app, stage.services);
+    ASSERT_TRUE(window.made);
+    // The tab spans x 10..50 of the root, nudged to x 403 while pressed.
+    const struct {
+        const char* what;
+        int32_t release; // past the nudged tab's right edge
+        int32_t beyond;  // where the pointer went on to, likewise
+        bool toggles;
+    } cases[] = {
+        {"released on the tab, the pointer gone off", 4, 200, true},
+        {"released off the tab, the pointer back on", 5, -20, false},
+    };
+    for (const auto& c : cases) {
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (queued ? ", all queued" : ", first move taken"));
+            ProbePane p;
+            p.Slides(100.0f, 50.0f);
+            p.tabId = 2002;
+            // Into the stage's window: the main window now is the one the drag is queued for.
+            ASSERT_EQ(p.Create(nullptr, stage.backdrop), 0);
+            ASSERT_EQ(p.SetCollapsed(0, 0), 0);
+            ASSERT_EQ(p.Show(0, 0, 0, nullptr), 0);
+            const gCPoint press{430, 60};
+            const int32_t edge = 403 + 50;
+            tztest::ScriptBusyDrag(stage.app, window, {press, {press.x + 2, 60}, {edge + c.release, 60}},
+                                   {edge + c.beyond, 60}, queued);
+            CWidget* handledBy = nullptr;
+            ASSERT_EQ(stage.backdrop->DispatchLButtonDown(&handledBy, &press), 0);
+            EXPECT_EQ(handledBy, p.tab);
+            EXPECT_EQ(p.collapsed, c.toggles ? 1 : 0);
+        }
+    }
+    window.Drain();
+}
+
 TEST_F(PaneTest, TheLayoutMessageReachesOnLayoutOnlyWhenTheHandlerPassesIt)
 {
     Make(pane);
