@@ -45,6 +45,9 @@ TEST(EventQueueWaitTest, PostFromAnotherThreadWakesTheWindowSystemWait)
         platform::Event m;
         ASSERT_TRUE(queue.Peek({}, &m, true));
         EXPECT_EQ(m.message, uint32_t(platform::kMsgTimer));
+        // A post that saw the wait asleep as it ended leaves its wake-up behind in the window system's
+        // queue: taken here, or it would end the next round's wait before any post of that round.
+        queue.Pump();
         queue.Clear();
     }
     window.reset();
