@@ -5,7 +5,7 @@
 #include "app/ui/panes/CTZ2PanelHost.h"
 #include "app/ui/colour/CTZ3SwatchFloater.h"
 #include "app/ui/panes/gPaneTabDrag.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"

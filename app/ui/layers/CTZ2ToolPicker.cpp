@@ -13,7 +13,7 @@
 #include "app/ui/panes/CStringPrompt.h"
 #include "app/ui/panes/CStringPromptSetup.h"
 #include "app/ui/panes/CTZ2Button.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gMinMax.h"

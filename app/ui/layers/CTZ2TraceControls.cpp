@@ -15,7 +15,7 @@
 #include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PopupManager.h"
 #include "app/ui/panes/CTZ2RadialControl.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"

@@ -4,7 +4,7 @@
 
 #include "app/ui/panes/CTZ2Control.h"
 #include "app/ui/panes/CTZ2Pane.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImageBase.h"
 #include "framework/widgets/classes/CImWidget.h"

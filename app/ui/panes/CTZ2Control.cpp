@@ -1,6 +1,6 @@
 #include "app/ui/panes/CTZ2Control.h"
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCStringTable.h"
 #include "framework/core/gResult.h"

@@ -10,7 +10,7 @@
 #include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PopupMenu.h"
 #include "app/ui/panes/gInterfaceLanguage.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"

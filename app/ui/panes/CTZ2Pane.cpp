@@ -2,7 +2,7 @@
 
 #include "app/ui/panes/CTZ2PaneHost.h"
 #include "app/ui/panes/CTZ2PanelHost.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"

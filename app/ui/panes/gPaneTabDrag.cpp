@@ -1,6 +1,6 @@
 #include "app/ui/panes/gPaneTabDrag.h"
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/shell/gCAppGuards.h"
 #include "framework/widgets/core/CBackdrop.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/stencils/gRulerGlyphCache.h"
 #include "framework/core/gCString.h"
 #include "framework/core/gMessages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/canvas/CCanvas.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/stencils/CTZ3FrisketManager.h"
 #include "app/ui/stencils/StencilRecords.h"
 #include "app/ui/stencils/CWidgetEffectFrisketShadow.h"

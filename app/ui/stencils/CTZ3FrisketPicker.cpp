@@ -8,7 +8,7 @@
 
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gPaneTabDrag.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"

@@ -4,7 +4,7 @@
 #include "app/ui/panes/CTZ2PanelHost.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "app/ui/panes/CTZ2Control.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gTextIds.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/stencils/CTZ3FrisketPicker.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/ui/panes/CTZ2PanelHost.h"
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/update/CTZ2Download.h"
 #include "app/ui/update/gUpdatePaneKit.h"
 #include "framework/core/gAlloc.h"

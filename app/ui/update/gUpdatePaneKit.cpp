@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"

@@ -1,4 +1,4 @@
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/panes/gWhileButtonHeld.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/platform/EventQueue.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/core/CWidget.h"
