@@ -47,6 +47,7 @@ enum CodecResult : int32_t {
     kCodecOk = 0,
     kCodecNoMemory = 5,
     kCodecBadParameter = 6,
+    kCodecTookTooLong = 7,      // the decode was ended for making no progress, or for its time or processor limit
     kCodecTooLarge = 12,        // an image larger than the decoders take (kCodecMaxPixels)
     kCodecReadWriteFailed = 16, // a stream read or write failed; an encoder refused the image
     kCodecBadData = 17,         // not an image this codec reads, damaged, or its decode budget spent
