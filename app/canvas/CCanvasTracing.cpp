@@ -50,11 +50,12 @@ int32_t CCanvas::LoadTracingImage(gCFPath* path)
     if (!loaded) return kResultNoMemory;
     (void)progress.SetFraction(0.3f);
     // Any file the user picks: its header must promise a size within the limit before anything is
-    // decoded. A larger image is told as such (12); any other failure as a failed read.
+    // decoded. The read's own code goes back, so that the painter is told why: too large (12),
+    // damaged or of a kind not read, too slow, too demanding.
     int32_t rc = gLoadTracingImage(&file, loaded);
     if (rc != kResultSuccess) {
         delete loaded;
-        return rc == kResultOutOfRange ? rc : kResultReadWriteFailed;
+        return rc;
     }
     (void)progress.SetFraction(0.9f);
     // The document target marks the painting modified and hands the image back to SetTracingImage.

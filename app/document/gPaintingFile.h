@@ -56,6 +56,8 @@ struct PaintingReadState {
     bool stencilsLeftOut = false; // a stencil block was left out (told once, when the read ends)
     bool tracingSeen = false;     // the file's one tracing image chunk was met; later ones are skipped
     bool tracingLeftOut = false;  // that image was too large for a tracing image (told when the read ends)
+    int32_t tracingWidth = 0;     // its sides, as its header gives them
+    int32_t tracingHeight = 0;
     // A stencil block or tracing image came before the canvas header and was passed over undecoded,
     // a picture (tracing image, grain, mask) was other than a PNG (passed over undecoded too), or a
     // decode spent its share of the budget: the file is damaged, and the read ends with 17 once the

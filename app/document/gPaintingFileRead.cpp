@@ -2,6 +2,7 @@
 // each chunk handler seeing its payload alone, and its layer chunks build the layer stack.
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "app/canvas/CCanvas.h"
 #include "app/canvas/CTZ3Renderer.h"
@@ -18,6 +19,7 @@
 #include "framework/core/gCProgress.h"
 #include "framework/core/gChunks.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage.h"
@@ -290,26 +292,27 @@ int32_t gPaintingReadOutcome(const PaintingReadState& state, int32_t result)
     return result == kResultSuccess && state.damaged ? kResultInvalidFile : result;
 }
 
+// What a read left out by the program's limits is a refusal, told as the refusals of a picked picture
+// are: under the reports' caption, without a result code's text, for nothing failed.
 void gTellStencilsLeftOut()
 {
-    CAppBase* app = CAppBase::Get();
-    if (!app) return;
-    (void)app->ShowErrorMessage(kResultOutOfRange,
-                                gDocumentText(kTextStencilsLeftOut, u"Some stencils were left out of this painting: "
-                                                                    u"there were too many, their masks were too "
-                                                                    u"large together, or they were damaged."));
+    if (!CAppBase::Get()) return;
+    gReportRefusal(gDocumentText(kTextStencilsLeftOut, u"Some stencils were left out of this painting: there were too "
+                                                       u"many, their masks were too large together, or they were "
+                                                       u"damaged."));
 }
 
 void gTellLeftOut(const PaintingReadState& state, int32_t result)
 {
     if (result != kResultSuccess) return;
     if (state.stencilsLeftOut) gTellStencilsLeftOut();
-    CAppBase* app = CAppBase::Get();
-    if (state.tracingLeftOut && app)
-        (void)app->ShowErrorMessage(kResultOutOfRange,
-                                    gDocumentText(kTextTracingLeftOut, u"The tracing image of this painting was left "
-                                                                       u"out: it has more than 64 megapixels (8192 x "
-                                                                       u"8192), the most a tracing image may have."));
+    if (!state.tracingLeftOut || !CAppBase::Get()) return;
+    gCString text = gDocumentText(kTextTracingLeftOut, u"The tracing image of this painting was left out: it is %1 x %2 "
+                                                       u"pixels, and a tracing image may be at most 30000 pixels on a "
+                                                       u"side and 64 megapixels (8192 x 8192) in all.");
+    (void)text.Replace(gCString(u"%1"), gCString::FromUtf8(std::to_string(state.tracingWidth)));
+    (void)text.Replace(gCString(u"%2"), gCString::FromUtf8(std::to_string(state.tracingHeight)));
+    gReportRefusal(text);
 }
 
 int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingReadState& state)
@@ -328,8 +331,13 @@ int32_t gReadTracingChunk(CEKXBackbone* backbone, gCStream* stream, PaintingRead
     }
     int64_t left = kPaintingTracingWork;
     const int32_t rc = WithinShare(left, state, [&] { return gSendTracingImage(backbone, stream); });
-    // Too large is told on its own; any other picture that did not come in was lost to damage.
-    if (rc == kResultOutOfRange) state.tracingLeftOut = true;
+    // Too large is told on its own, with the sides its header gives; any other picture that did not
+    // come in was lost to damage.
+    if (rc == kResultOutOfRange) {
+        state.tracingLeftOut = true;
+        if (gReadImageSize(stream, &state.tracingWidth, &state.tracingHeight) != kResultSuccess)
+            state.tracingWidth = state.tracingHeight = 0;
+    }
     else if (rc != kResultSuccess) state.damaged = true;
     return rc;
 }

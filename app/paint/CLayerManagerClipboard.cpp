@@ -110,6 +110,9 @@ int32_t CLayerManager::PasteImage()
     CImage image;
     const int32_t read = owner->GetClipboardImage(&image);
     if (read == kResultHandled) return kResultSuccess;
+    // A picture that needs more memory than a picture may take (its decode ran into its limit) is the
+    // picture's fault, not the machine's: it is answered as too large, never as memory running out.
+    if (read == kResultNoMemory) return kResultOutOfRange;
     if (read != kResultSuccess) return read;
     SendCommitStencilWork();
     // A new layer as the panel adds one, then the picture goes into it as an opened image does.

@@ -251,6 +251,7 @@ public:
     // The clipboard's picture: pictureWidth pixels a row.
     int32_t GetClipboardImage(CImage* target) override
     {
+        if (pictureFails) return pictureFails;
         if (pictureWidth <= 0 || !target) return 2;
         const int32_t h = int32_t(picture.size()) / pictureWidth;
         if (int32_t rc = target->SetSize(pictureWidth, h)) return rc;
@@ -260,6 +261,8 @@ public:
         return 0;
     }
 
+    // The code the clipboard's picture read ends with, when set (a decode that failed).
+    int32_t pictureFails = 0;
     LayerEventLog* log;
     int32_t width;
     int32_t height;

@@ -141,16 +141,15 @@ CWidget* CEKXBackdrop::AddStencilFromFile(const gCFRef* file, int32_t flag, int3
     // The limits of the stencils on the canvas, from the picture's header: a picture they refuse is
     // told with its sides and its file, and never decoded. (A header that cannot be read is the
     // decode's failure below.)
+    const gCString path = (file ? *file : chosen).GetFullPath();
     int32_t w = 0, h = 0;
-    if (gReadImageSize(&stream, &w, &h) == kResultSuccess &&
-        stencilManager.RefusePicture(w, h, (file ? *file : chosen).GetFullPath()))
-        return nullptr;
+    if (gReadImageSize(&stream, &w, &h) == kResultSuccess && stencilManager.RefusePicture(w, h, path)) return nullptr;
 
     auto* image = new CImage8;
     // Read with its alpha: a transparent background is no stencil.
     if (int32_t rc = gLoadStencilSource(&stream, image)) {
         delete image;
-        ReportError(rc, kTextImageUnusable);
+        ShowPictureNotUsed(rc, kTextImageUnusable, path);
         return nullptr;
     }
     CWidget* stencil = stencilManager.AddStencil(image, CTZ3FrisketManager::eStencilKind::kImage, flag, x, y);

@@ -200,9 +200,12 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
     // before a byte of it is decoded.
     gCFile stream;
     int32_t w = 0, h = 0;
-    if (stream.OpenOrCreate(&file, gCFile::kAccessRead) != kResultSuccess ||
-        gReadImageSize(&stream, &w, &h) != kResultSuccess) {
-        ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
+    if (const int32_t rc = stream.OpenOrCreate(&file, gCFile::kAccessRead); rc != kResultSuccess) {
+        ShowFatalMessage(rc, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
+        return kResultSuccess;
+    }
+    if (const int32_t rc = gReadImageSize(&stream, &w, &h); rc != kResultSuccess) {
+        ShowPictureNotUsed(rc, kTextImageNotOpened, file.GetFullPath());
         return kResultSuccess;
     }
     if (!PictureFitsPainting(w, h)) {
@@ -221,9 +224,10 @@ int32_t CEKXBackdrop::NewPaintingFromImage(int32_t force)
             (void)progress.SetFraction(kDecodeShare * float(std::min(taken, walk)) / float(walk));
         });
         // The decoder must keep the header's promise.
-        if (gLoadImageFromStream(&stream, &image, resolution, &cutShort) != kResultSuccess || image.width != w ||
-            image.height != h) {
-            ShowFatalMessage(kResultReadWriteFailed, TextNamingFile(kTextImageNotOpened, file.GetFullPath()));
+        int32_t rc = gLoadImageFromStream(&stream, &image, resolution, &cutShort);
+        if (rc == kResultSuccess && (image.width != w || image.height != h)) rc = kResultInvalidFile;
+        if (rc != kResultSuccess) {
+            ShowPictureNotUsed(rc, kTextImageNotOpened, file.GetFullPath());
             return kResultSuccess;
         }
     }
@@ -285,7 +289,13 @@ int32_t CEKXBackdrop::PasteLayer()
     // The backbone tells what it ran out of memory for (2); any other failure leaves the painting as
     // it was, which the painter would not notice without a word.
     const int32_t rc = SendToBackbone(kMsgPasteLayer, nullptr, 0);
-    if (rc != kResultSuccess && rc != kResultHandled) ShowFatalMessage(rc, AppText(kTextClipboardNotPasted));
+    if (rc == kResultSuccess || rc == kResultHandled) return kResultSuccess;
+    // A clipboard picture too large to take (12) needs more memory than a picture may take; one that is
+    // damaged or of a kind not read is what the clipboard's own text says.
+    const int32_t why = rc == kResultOutOfRange ? kResultNoMemory : rc;
+    if (why == kResultNoMemory || why == kResultBusy) ShowPictureNotUsed(why, kTextClipboardNotPasted, gCString());
+    else if (!PictureFailureReason(why).IsEmpty()) gReportRefusal(AppText(kTextClipboardNotPasted));
+    else ShowFatalMessage(rc, AppText(kTextClipboardNotPasted));
     return kResultSuccess;
 }
 

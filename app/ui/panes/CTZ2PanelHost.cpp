@@ -51,7 +51,35 @@ void CTZ2PanelHost::ShowTracingNotLoaded(int32_t code, const gCString& file, int
             return;
         }
     }
-    ShowFatalMessage(code, TextNamingFile(kTextTracingNotLoaded, file));
+    ShowPictureNotUsed(code, kTextTracingNotLoaded, file);
+}
+
+gCString CTZ2PanelHost::PictureFailureReason(int32_t code)
+{
+    switch (code) {
+    case kResultBadParameter:
+    case kResultInvalidFile:
+    case kResultDamaged: return AppText(kTextPictureDamaged);
+    case kResultBusy: return AppText(kTextPictureTookTooLong);
+    case kResultNoMemory: return AppText(kTextPictureNeedsTooMuchMemory);
+    default: return gCString();
+    }
+}
+
+void CTZ2PanelHost::ShowPictureNotUsed(int32_t code, int64_t textId, const gCString& file)
+{
+    const gCString reason = PictureFailureReason(code);
+    if (reason.IsEmpty()) {
+        ShowFatalMessage(code, file.IsEmpty() ? AppText(textId) : TextNamingFile(textId, file));
+        return;
+    }
+    gCString text = AppText(textId);
+    for (const gCString* line : {&reason, &file}) {
+        if (line->IsEmpty()) continue;
+        (void)text.Append(gCString(u"\n"));
+        (void)text.Append(*line);
+    }
+    gReportRefusal(text);
 }
 
 void CTZ2PanelHost::ShowSizeRefusal(int64_t textId, int32_t width, int32_t height, const gCString& file)

@@ -94,6 +94,14 @@ public:
     // (12) is a refusal that tells its sides (read from the file's header when not given, width and
     // height 0) and the tracing image's limits.
     static void ShowTracingNotLoaded(int32_t code, const gCString& file, int32_t width = 0, int32_t height = 0);
+    // Why a picture could not be used, from the code its read ended with, in the painter's words: damaged or
+    // of a kind not read (6, 17, 25), its read taking too long (7), needing more memory than a picture may
+    // take (5); empty for any other code.
+    static gCString PictureFailureReason(int32_t code);
+    // A picture the painter chose that a road could not use: the road's text, why (PictureFailureReason) and
+    // the file on a line of its own. With a reason it is a refusal (nothing in the program failed: the
+    // picture is damaged, slow or too demanding); any other code goes to the framework's error box.
+    static void ShowPictureNotUsed(int32_t code, int64_t textId, const gCString& file);
     // A picture refused by one of the program's limits: the text (its "%1" and "%2" the picture's
     // width and height) and the file on a line of its own, when given, in the framework's box under
     // its caption, without a result code's text: nothing failed.

@@ -48,7 +48,12 @@ int32_t CNewFile::CreatePainting()
     (void)SendToBackdrop(kMsgRemoveStencilsFromView, this, 0);
     const int32_t answer = SendToBackbone(kMsgNewPainting, this, gMessageValue(&request));
     if (answer != kResultSuccess) {
-        CTZ2PanelHost::ShowFatalMessage(answer, Text(kTextNewPaintingFailed));
+        // A tracing image that could not be read is the picture's fault, told with why and its file;
+        // memory the painting itself could not have stays the program's failure.
+        if (!tracing.IsEmpty() && answer != kResultNoMemory && !CTZ2PanelHost::PictureFailureReason(answer).IsEmpty())
+            CTZ2PanelHost::ShowPictureNotUsed(answer, kTextNewPaintingFailed, tracing);
+        else
+            CTZ2PanelHost::ShowFatalMessage(answer, Text(kTextNewPaintingFailed));
         return kResultSuccess;
     }
     (void)Hide(0, 1, 0);

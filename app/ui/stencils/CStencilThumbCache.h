@@ -25,6 +25,11 @@ public:
     struct Entry {
         Stamp stamp;
         bool usable = false;
+        // The picture's sides as its header gives them (0 when it has none that can be read); a
+        // picture left out for its size is told once (told).
+        int32_t pictureW = 0;
+        int32_t pictureH = 0;
+        bool told = false;
         int32_t boxW = 0;
         int32_t boxH = 0;
         std::unique_ptr<CImage8> thumb;

@@ -150,7 +150,7 @@ public:
     static int32_t LabelYForSize(float size);
     // Whether a collection's file may be shown: it opens, holds an image and no side is larger than a
     // stencil's (CFrisketWidget::kMaxImageSide; read from the header, nothing decoded).
-    static bool IsUsableStencilFile(const gCFRef& file);
+    static bool IsUsableStencilFile(const gCFRef& file, int32_t* width = nullptr, int32_t* height = nullptr);
     // The stencil count on the canvas (0 when the query fails) / the stencil at an index, or null.
     int32_t StencilCount();
     CFrisketWidget* StencilAt(int32_t index);
@@ -159,6 +159,9 @@ public:
     // What the thumbnail cache knows of a collection file (looked at afresh when it changed), or null
     // when the file cannot be looked at.
     CStencilThumbCache::Entry* StencilFileEntry(const gCFRef& file);
+    // Tells the pictures the collection just shown left out for their size (leftOutPictures, a line
+    // each), once.
+    void TellLeftOutPictures();
 
     // ---- Scroll lists (CTZ3FrisketPickerScroll.cpp) ----
     int32_t UpdateScrollThumbSize(int32_t list, int32_t redraw);
@@ -227,6 +230,8 @@ public:
     int32_t folderTrackLength = 0;
     // Decoded thumbnails of stencil files, kept across shows while a file stays the same.
     CStencilThumbCache thumbCache;
+    // The pictures of the collection being shown that were left out for their size, a line each, until told.
+    gCString leftOutPictures;
 
     // The text id's part from the application's string table ("" without one); its first parts
     // joined by line breaks.

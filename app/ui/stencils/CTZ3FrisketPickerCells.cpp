@@ -20,6 +20,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gFileSystem.h"
 #include "framework/core/gMessages.h"
+#include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImage8.h"
@@ -143,7 +144,7 @@ int32_t CTZ3FrisketPicker::IndexOfStencil(const CFrisketWidget* stencil) const
 
 // ---- Stencil files ------------------------------------------------------------------------------
 
-bool CTZ3FrisketPicker::IsUsableStencilFile(const gCFRef& file)
+bool CTZ3FrisketPicker::IsUsableStencilFile(const gCFRef& file, int32_t* width, int32_t* height)
 {
     gCFile stream;
     if (stream.OpenOrCreate(&file, gCFile::kAccessRead) != kResultSuccess) return false;
@@ -151,6 +152,10 @@ bool CTZ3FrisketPicker::IsUsableStencilFile(const gCFRef& file)
     int32_t h = 0;
     const bool readable = gReadImageSize(&stream, &w, &h) == kResultSuccess;
     (void)stream.Close();
+    if (readable && width && height) {
+        *width = w;
+        *height = h;
+    }
     // The size comes from the header: a picture larger than a stencil may be is left out before
     // anything is decoded or allocated for it.
     return readable && w > 0 && h > 0 && w <= CFrisketWidget::kMaxImageSide && h <= CFrisketWidget::kMaxImageSide;
@@ -163,7 +168,7 @@ CStencilThumbCache::Entry* CTZ3FrisketPicker::StencilFileEntry(const gCFRef& fil
     if (!CStencilThumbCache::ReadStamp(path, &stamp)) return nullptr;
     if (CStencilThumbCache::Entry* known = thumbCache.Find(path, stamp)) return known;
     CStencilThumbCache::Entry* entry = thumbCache.Put(path, stamp);
-    entry->usable = IsUsableStencilFile(file);
+    entry->usable = IsUsableStencilFile(file, &entry->pictureW, &entry->pictureH);
     return entry;
 }
 
@@ -205,14 +210,29 @@ int32_t CTZ3FrisketPicker::SelectCollection(int32_t index, int32_t redraw)
         if (folders[index]) (void)gListFolder(folders[index], &items, nullptr);
         if (index < extraFolders.Count() && extraFolders[index]) (void)gListFolder(extraFolders[index], &items, nullptr);
         // Files that do not open or hold no usable picture get no cell; the rest keep the listing's order.
+        // A picture left out for its size is a refusal the painter hears of, once.
+        gCString tooLarge;
         for (int32_t i = items.Count() - 1; i >= 0; --i) {
             gCFRef* file = items[i];
             if (!file) continue;
-            const CStencilThumbCache::Entry* entry = StencilFileEntry(*file);
+            CStencilThumbCache::Entry* entry = StencilFileEntry(*file);
             if (entry && entry->usable) continue;
+            if (entry && !entry->told && entry->pictureW > 0 && entry->pictureH > 0) {
+                entry->told = true;
+                gCString line = Text(kTextPictureWithSides);
+                (void)line.Replace(gCString(u"%1"), file->GetFullPath());
+                (void)line.Replace(gCString(u"%2"), gCString::FromUtf8(std::to_string(entry->pictureW) + " x " +
+                                                                        std::to_string(entry->pictureH)));
+                if (!tooLarge.IsEmpty()) {
+                    (void)line.Append(gCString(u"\n"));
+                    (void)line.Append(tooLarge);
+                }
+                tooLarge = line;
+            }
             delete file;
             items.RemoveAt(i);
         }
+        if (!tooLarge.IsEmpty()) leftOutPictures = tooLarge;
         if (folders[index] && SameText(folders[index]->GetName(), Text(kTextDefaultCollection))) {
             auto* ruler = new gCFRef;
             if (ruler && (ruler->SetPathString(Text(kTextBuiltinRuler)) != kResultSuccess ||
@@ -229,7 +249,18 @@ int32_t CTZ3FrisketPicker::SelectCollection(int32_t index, int32_t redraw)
     (void)UpdateScrollThumbPosition(kItemTrackId, 0);
     suspender.Release();
     if (redraw && root) root->Flush();
+    TellLeftOutPictures();
     return kResultSuccess;
+}
+
+void CTZ3FrisketPicker::TellLeftOutPictures()
+{
+    if (leftOutPictures.IsEmpty()) return;
+    gCString text = Text(kTextCollectionPicturesLeftOut);
+    (void)text.Append(gCString(u"\n"));
+    (void)text.Append(leftOutPictures);
+    leftOutPictures = gCString();
+    gReportRefusal(text);
 }
 
 // ---- Folder rows --------------------------------------------------------------------------------

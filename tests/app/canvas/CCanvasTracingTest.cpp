@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -194,11 +195,14 @@ std::string PngHeader(int32_t w, int32_t h)
 
 TEST_F(CanvasTracingFile, RefusesFilesThatHoldNoUsableImage)
 {
-    // Not an image; then a sound header with no pixels after it.
-    for (const std::string& bytes : {std::string("not a picture at all"), PngHeader(20, 10)}) {
+    // Not an image (6, no image there); then a sound header with no pixels after it (17, damaged): the
+    // read's own code, so that the painter is told why.
+    const std::pair<std::string, int32_t> files[] = {{"not a picture at all", kResultBadParameter},
+                                                     {PngHeader(20, 10), kResultInvalidFile}};
+    for (const auto& [bytes, code] : files) {
         Write(bytes);
         gCFRef ref(gCString::FromUtf8(path));
-        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), kResultReadWriteFailed);
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), code);
         EXPECT_EQ(kit.targets.backbone.Count(kMsgSetTracingImage), 0);
         EXPECT_EQ(kit.canvas.tracingImage, nullptr);
     }
@@ -228,7 +232,7 @@ TEST_F(CanvasTracingFile, AnImageLargerThanATracingImageMayBeIsRefusedFromItsHea
         Write(PngHeader(c.w, c.h));
         codecs.decodes = 0;
         // The header holds no pixels: an image within the limit fails in the decoder.
-        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), c.allowed ? kResultReadWriteFailed : kResultOutOfRange) << c.w;
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), c.allowed ? kResultInvalidFile : kResultOutOfRange) << c.w;
         EXPECT_EQ(codecs.decodes, c.allowed ? 1 : 0) << c.w;
         EXPECT_EQ(kit.canvas.tracingImage, before) << c.w;
         EXPECT_EQ(kit.targets.backbone.Count(kMsgSetTracingImage), 1) << c.w;
@@ -252,7 +256,7 @@ TEST_F(CanvasTracingFile, APickedImageMayCostWhatASoundOneOfItsSizeNeeds)
         testsupport::ChargingImageCodecs codecs(walks);
         platform::ScopedService<platform::ImageCodecs> scope{codecs};
         kit.canvas.ClearTracingImage(0);
-        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), walks == sound ? kResultSuccess : kResultReadWriteFailed)
+        EXPECT_EQ(kit.canvas.LoadTracingImage(&ref), walks == sound ? kResultSuccess : kResultInvalidFile)
             << walks;
         EXPECT_EQ(kit.canvas.tracingImage != nullptr, walks == sound) << walks;
     }

@@ -15,6 +15,7 @@
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/imaging/CImage8.h"
+#include "framework/platform/MessageBoxes.h"
 #include "tests/support/CountingImageCodecs.h"
 #include "tests/support/DocumentBackbone.h"
 #include "tests/support/DocumentPaintingFile.h"
@@ -294,13 +295,19 @@ TEST_F(PaintingFileRead, OneTracingImageWithinTheLimitIsReadPerFile)
                                    .Chunk(kChunkTracingImage, testsupport::PngOf(&second))
                                    .bytes;
     counting.decodes = 0;
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
     ASSERT_EQ(OpenBytes(tooLarge), kResultSuccess);
     EXPECT_EQ(Canvas()->tracingImage, nullptr);
     EXPECT_EQ(counting.decodes, 0);
     EXPECT_EQ(Canvas()->width, 70);
     EXPECT_EQ(kit.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
-    ASSERT_EQ(kit.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
-    EXPECT_NE(kit.app.texts[0].find("64 megapixels"), std::string::npos) << kit.app.texts[0];
+    // A refusal, as a picked picture's is: the report's box and caption, the picture's own sides.
+    EXPECT_TRUE(kit.app.codes.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("it is 8192 x 8193 pixels"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("64 megapixels"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].caption, "Error.");
 }
 
 // Stencil blocks and a tracing image before the canvas header would be decoded for the painting open

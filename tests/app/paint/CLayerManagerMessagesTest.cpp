@@ -476,6 +476,26 @@ TEST_F(LayerMessagesTest, APictureOnTheClipboardPastesAsANewLayer)
               testsupport::CellAt(CLayerManager::AsPaintLayer(rig.stack.GetLayer(0))->cells, 0, 0).colour);
 }
 
+// A clipboard picture whose decode failed adds nothing and hands on why; one whose decode ran into its
+// memory limit is too large (12), never memory the program ran out of (5, which the backbone tells as
+// the machine's).
+TEST_F(LayerMessagesTest, AClipboardPictureThatCouldNotBeReadTellsWhy)
+{
+    Build(rig, {P});
+    rig.canvas.layerFormat = rig.canvas.clipboard.RegisterFormat("TZ25LayerClipboardFormat");
+    rig.canvas.pictureWidth = 4;
+    rig.canvas.picture.assign(16, 0xFF336699u);
+    rig.canvas.offered = {17};
+    const std::pair<int32_t, int32_t> cases[] = {{kResultNoMemory, kResultOutOfRange},
+                                                 {kResultInvalidFile, kResultInvalidFile},
+                                                 {kResultBusy, kResultBusy}};
+    for (const auto& [read, answer] : cases) {
+        rig.canvas.pictureFails = read;
+        EXPECT_EQ(Command(kMsgPasteLayer, int64_t(0)), answer) << read;
+        EXPECT_EQ(rig.stack.GetCount(), 1);
+    }
+}
+
 TEST_F(LayerMessagesTest, PastedLayerOfAnotherSizeKeepsItsTopLeft)
 {
     Build(rig, {P});

@@ -584,6 +584,20 @@ TEST(ResourceAuditTracingWord, GermanNamesTheTracingImageOneWayThroughout)
     }
 }
 
+// German calls the painting "Bild" throughout (New, Open, the title) and a picture file "Bilddatei":
+// no text names the painting "Gem\u00E4lde", the refusals of a picture made into a painting among them.
+TEST(ResourceAuditPaintingWord, GermanNamesThePaintingOneWayThroughout)
+{
+    const std::map<std::string, std::string> german = TextsById("DE");
+    // The sources write the letter itself or its escape.
+    for (const auto& [id, text] : german)
+        for (const char* word : {"Gem\u00E4lde", "Gem\\u00E4lde"}) EXPECT_EQ(text.find(word), std::string::npos) << id << " " << text;
+    for (const char* id : {"3100024000", "3100024100"}) {
+        ASSERT_TRUE(german.contains(id)) << id;
+        EXPECT_NE(german.at(id).find("Bilddatei"), std::string::npos) << id << " " << german.at(id);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ResourceAudit,
                          testing::Values(Language{"EN", 0}, Language{"DE", 2}),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });

@@ -87,6 +87,7 @@ protected:
         SetText(3000000305, u"no document");
         SetText(3000000307, u"no support page");
         SetText(3000000308, u"not an image");
+        SetText(3100031000, u"damaged or unknown");
     }
     ~BackdropDocuments() override
     {
@@ -313,11 +314,13 @@ TEST_F(BackdropDocuments, StencilFromAFileThatCannotBeReadOrLoaded)
     EXPECT_EQ(dialogs.requests[0].kind, platform::FileDialogRequest::kOpen);
     EXPECT_TRUE(boxes.shown.empty());
 
-    // A file that holds no image: the framework's box with the image text.
-    const gCFRef notes(gCString::FromUtf8(Put("notes.png")));
+    // A file that holds no image: a refusal with the image text, why, and the file named.
+    const std::string notesPath = Put("notes.png");
+    const gCFRef notes(gCString::FromUtf8(notesPath));
     EXPECT_EQ(backdrop->AddStencilFromFile(&notes, 0, -1, -1), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("not an image"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].text, "not an image\ndamaged or unknown\n" + notesPath);
+    EXPECT_TRUE(app.errors.empty());
     EXPECT_TRUE(backbone.sent.empty());
 }
 

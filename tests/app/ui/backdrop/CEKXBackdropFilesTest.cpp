@@ -138,7 +138,8 @@ protected:
                  {3000000013, u"open failed"}, {3000000014, u"not a painting"}, {3000000019, u"no tracing"},
                  {3000000020, u"not written"}, {3000000303, u"save failed"}, {3000000306, u"tracing dialog"},
                  {3000000308, u"export failed"}, {3000000309, u"image failed"}, {3100024000, u"cut short"},
-                 {3100024100, u"too large: %1 x %2"}, {3100024101, u"not pasted"}, {3100024102, u"export not saved"}})
+                 {3100024100, u"too large: %1 x %2"}, {3100024101, u"not pasted"}, {3100024102, u"export not saved"},
+                 {3100031000, u"damaged"}, {3100031001, u"too slow"}, {3100031002, u"too much memory"}})
             tztest::SetAppText(app, id, gCString(text));
         backbone.document.name = gCString(u"Harbour");
     }
@@ -442,8 +443,12 @@ TEST_F(BackdropFiles, ASmallImageBecomesAnUnchangedPaintingOfAtLeastFiftyPixels)
     const std::string text = folder.Put("Notes.png", tztest::Bytes{'n', 'o', 't', 'e'});
     dialogs.answers.push_back(Chosen(text));
     backbone.document.modified = 0;
+    boxes.shown.clear();
     EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultReadWriteFailed, "image failed\n" + text}}));
+    // No picture at all: refused as damaged or of a kind not read, the file named.
+    EXPECT_TRUE(app.errors.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "image failed\ndamaged\n" + text);
 }
 
 // A JPEG whose file ends early still opens (its missing part grey), and the painter is told so, the
@@ -492,12 +497,14 @@ TEST_F(BackdropFiles, LoadingATracingImageResetsItsScaleAndOffsetAndShowsIt)
     EXPECT_EQ(backbone.tracingShown, 1);
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 
-    // A tracing image that does not load is reported and nothing else is set.
+    // A tracing image that does not load is reported, with why, and nothing else is set.
     backbone.tracingScale = 0.8f;
     backbone.answers[kMsgLoadTracingImage] = kResultInvalidFile;
     dialogs.answers.push_back(Chosen(path));
     EXPECT_EQ(backdrop->LoadTracingImage(), 0);
-    EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{kResultInvalidFile, "no tracing\n" + path}}));
+    EXPECT_TRUE(app.errors.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "no tracing\ndamaged\n" + path);
     EXPECT_EQ(backbone.tracingScale, 0.8f);
     EXPECT_EQ(backdrop->GetGuardValue(), 0);
 }
@@ -710,23 +717,105 @@ TEST_F(BackdropFiles, TheProgressMovesWhileThePictureIsDecoded)
 
 // What the clipboard held and could not be pasted as a layer is told, by the menu and by the key
 // alike; a paste that worked, or one the document told itself (2), is not.
+// A paste that failed is told, with why where the picture is to blame: its own text says damaged or
+// of a kind not read; a picture too large to take (12) or whose decode reached its memory limit needs
+// more memory than a picture may take; one whose read took too long says so. Those are refusals; a
+// failure of the program's own (a read that failed) is the framework's box.
 TEST_F(BackdropFiles, APasteThatFailedIsTold)
 {
-    for (const int32_t answer : {kResultInvalidFile, kResultSuccess, kResultHandled}) {
-        SCOPED_TRACE(answer);
-        backbone.answers[kMsgPasteLayer] = answer;
+    struct Case {
+        int32_t answer;
+        std::string refusal; // empty: no refusal
+        tztest::ReportingApp::Errors errors;
+    };
+    const Case cases[] = {
+        {kResultInvalidFile, "not pasted", {}},
+        {kResultOutOfRange, "not pasted\ntoo much memory", {}},
+        {kResultBusy, "not pasted\ntoo slow", {}},
+        {kResultReadWriteFailed, "", {{kResultReadWriteFailed, "not pasted"}}},
+        {kResultSuccess, "", {}},
+        {kResultHandled, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        backbone.answers[kMsgPasteLayer] = c.answer;
         for (int32_t road = 0; road < 2; ++road) {
             app.errors.clear();
+            boxes.shown.clear();
             if (road == 0) {
                 EXPECT_EQ(backdrop->PasteLayer(), 0);
             } else {
                 EXPECT_EQ(backdrop->OnKeyDown(nullptr, 22), 0);
             }
-            const tztest::ReportingApp::Errors told = {{kResultInvalidFile, "not pasted"}};
-            EXPECT_EQ(app.errors, answer == kResultInvalidFile ? told : tztest::ReportingApp::Errors{}) << road;
+            EXPECT_EQ(app.errors, c.errors) << road;
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(boxes.shown.empty()) << road;
+            } else {
+                ASSERT_EQ(boxes.shown.size(), 1u) << road;
+                EXPECT_EQ(boxes.shown[0].text, c.refusal) << road;
+                EXPECT_EQ(boxes.shown[0].caption, "Error.") << road;
+            }
         }
     }
-    EXPECT_EQ(backbone.Count(kMsgPasteLayer), 6);
+    EXPECT_EQ(backbone.Count(kMsgPasteLayer), 12);
+}
+
+// Decodes end with the code a test gives them; sizes are read as the program's codecs read them.
+class FailingDecodes : public platform::BuiltinImageCodecs {
+public:
+    [[nodiscard]] int32_t Decode(platform::CodecStream&, platform::PixelFormat, platform::CodecImage&) override
+    {
+        return code;
+    }
+    int32_t code = platform::kCodecBadData;
+};
+
+// A picture chosen for a tracing image or a new painting that could not be decoded is told with why,
+// as its decode ended: damaged or of a kind not read, its read taking too long (a helper that stopped
+// making progress), needing more memory than a picture may take; the file on a line of its own, as a
+// refusal under the report's caption. A failed read stays the framework's box.
+TEST_F(BackdropFiles, APictureThatCouldNotBeUsedIsToldWhy)
+{
+    FailingDecodes codecs;
+    platform::ScopedService<platform::ImageCodecs> scope{codecs};
+    const std::string path = WritePng("Harbour.png", 64, 48);
+    struct Case {
+        int32_t code;
+        const char* why; // null: the framework's box
+    };
+    const Case cases[] = {
+        {kResultInvalidFile, "damaged"},
+        {kResultBadParameter, "damaged"},
+        {kResultBusy, "too slow"},
+        {kResultNoMemory, "too much memory"},
+        {kResultReadWriteFailed, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const bool tracing : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.code << (tracing ? " tracing" : " new painting"));
+            const std::string lead = tracing ? "no tracing" : "image failed";
+            app.errors.clear();
+            boxes.shown.clear();
+            dialogs.answers.push_back(Chosen(path));
+            if (tracing) {
+                backbone.answers[kMsgLoadTracingImage] = c.code;
+                EXPECT_EQ(backdrop->LoadTracingImage(), 0);
+                EXPECT_EQ(backbone.tracingShown, 0);
+            } else {
+                codecs.code = c.code;
+                EXPECT_EQ(backdrop->NewPaintingFromImage(0), 0);
+                EXPECT_EQ(backbone.Count(kMsgNewPainting), 0);
+            }
+            if (!c.why) {
+                EXPECT_EQ(app.errors, (tztest::ReportingApp::Errors{{c.code, lead + "\n" + path}}));
+                continue;
+            }
+            EXPECT_TRUE(app.errors.empty());
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, lead + "\n" + c.why + "\n" + path);
+            EXPECT_EQ(boxes.shown[0].caption, "Error.");
+        }
+    }
 }
 
 } // namespace

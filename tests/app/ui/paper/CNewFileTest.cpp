@@ -370,11 +370,17 @@ TEST(CNewFile, ATracingImageLendsItsSizeAndIsDroppedByItsButton)
     const std::string broken = s.data.Put("broken.png", {1, 2, 3});
     s.dialogs.answers.push_back(platform::FileDialogAnswer{});
     s.dialogs.answers.push_back(Chosen(broken));
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
-    EXPECT_EQ(s.pane->tracingImageFile, nullptr);
-    ASSERT_EQ(s.app.errors.size(), 1u);
-    EXPECT_NE(s.app.errors[0].find("The tracing image could not be loaded.\n" + broken), std::string::npos)
-        << s.app.errors[0];
+    {
+        // Refused with why: no picture Tintora reads.
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);
+        EXPECT_EQ(s.pane->tracingImageFile, nullptr);
+        EXPECT_TRUE(s.app.errors.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "The tracing image could not be loaded.\nThe file is damaged, or it holds a kind of "
+                                       "picture that Tintora does not read.\n" + broken);
+    }
 
     s.dialogs.answers.push_back(Chosen(picture));
     ASSERT_EQ(s.Click(CNewFile::kTracingButtonId), 0);

@@ -161,7 +161,8 @@ struct Stage {
         gSetResourceFallback(kResourceFallbackApplication, &file, &index);
         EXPECT_EQ(gBuildImageFileTypes(), 0);
         gClearImageResourceCache();
-        tztest::LoadShippedTexts(app, {"Main window: paintings, images, help and panes", "Paper panes", "Size units and grain picker", "New painting"});
+        tztest::LoadShippedTexts(app, {"Main window: paintings, images, help and panes", "Opening and the undo history", "Paper panes",
+                                       "Size units and grain picker", "New painting"});
         const int32_t untitled = int32_t(uint32_t(kTextNewPaintingName));
         if (app.stringTable.SetString(untitled, gCString(u"Untitled")) != kResultSuccess) {
             EXPECT_EQ(app.stringTable.ids.Add(untitled), 0);

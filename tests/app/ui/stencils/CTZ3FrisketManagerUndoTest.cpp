@@ -241,6 +241,9 @@ struct ReaderDesk {
     frisket::MaskHost maskHost{&reader.root, 800, 600};
     CTZ3FrisketManager manager;
     testsupport::CountingWhileStencilBlocks counter{&manager}; // counts nothing until given codecs
+    // The notices of what the read left out.
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
 };
 
 TEST(FrisketUndo, APaintingFileHoldingAStencilBlockOpensWithThatStencil)
@@ -293,9 +296,12 @@ TEST(FrisketUndo, APaintingFileWithTooManyStencilsOpensWithTheRestAndOneNotice)
     ReaderDesk r;
     ASSERT_EQ(r.Open(path), 0);
     EXPECT_EQ(r.manager.GetStencilCount(), CTZ3FrisketManager::kMaxStencils);
-    // The rest of the painting opened: the file is the document's, and one notice told of the rest.
+    // The rest of the painting opened: the file is the document's, and one notice told of the rest, a
+    // refusal under the report's caption (no result code's).
     EXPECT_EQ(r.reader.backbone.GetDocument().file.FullPath().ToUtf8(), path.string());
-    EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    EXPECT_TRUE(r.reader.app.codes.empty());
+    ASSERT_EQ(r.boxes.shown.size(), 1u);
+    EXPECT_EQ(r.boxes.shown[0].caption, "Error.");
 }
 
 // The limits hold where stencils are made: the 33rd is refused with a message and nothing is
@@ -389,12 +395,14 @@ TEST(FrisketUndo, DamagedMaskBlocksOfAPaintingDecodeNothingAndAreToldOnce)
     ASSERT_EQ(r.Open(damagedPath), 0);
     EXPECT_EQ(counting.decodes, 0);
     EXPECT_EQ(r.manager.GetStencilCount(), 0);
-    EXPECT_EQ(r.reader.app.codes, (std::vector<int32_t>{kResultOutOfRange}));
+    EXPECT_TRUE(r.reader.app.codes.empty());
+    EXPECT_EQ(r.boxes.shown.size(), 1u);
     // The sound block decodes its mask and makes its stencil.
     ASSERT_EQ(r.Open(soundPath), 0);
     EXPECT_EQ(counting.decodes, 1);
     EXPECT_EQ(r.manager.GetStencilCount(), 1);
-    EXPECT_EQ(r.reader.app.codes.size(), 1u);
+    EXPECT_TRUE(r.reader.app.codes.empty());
+    EXPECT_EQ(r.boxes.shown.size(), 1u); // nothing more told
 }
 
 // The block with its mask chunk (its last) holding picture in place of the PNG the stencil wrote.

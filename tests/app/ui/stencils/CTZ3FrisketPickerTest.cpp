@@ -16,6 +16,7 @@
 #include "framework/core/gCFolderRef.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/ImageCodecs.h"
+#include "framework/platform/MessageBoxes.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
@@ -365,6 +366,32 @@ TEST(CTZ3FrisketPicker, DefaultCollectionStartsWithTheRulerAndDropsWhatIsNoUsabl
     ASSERT_EQ(s.picker->SelectCollection(P::kRecentCollection, 0), 0);
     EXPECT_EQ(s.picker->itemButtons.Count(), 0);
     EXPECT_TRUE(s.Find(P::kHintTextId)->IsShown());
+}
+
+// A picture a collection leaves out for its size is told when the collection is shown: once, every
+// such picture of it on a line with its sides, as a refusal under the report's caption; showing the
+// collection again tells nothing new, and a collection without one tells nothing.
+TEST(CTZ3FrisketPicker, PicturesLeftOutForTheirSizeAreToldOnceWhenTheCollectionIsShown)
+{
+    Collections c;
+    c.folder.Put("Basic Shapes/a wider.png", PngHeaderOnly(8193, 12));
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedService<platform::MessageBoxes> boxScope{boxes};
+    PickerStage s;
+    s.SetFolders({{c / "Basic Shapes", {}}, {c / "basic shapes", {}}});
+    ASSERT_EQ(s.Show(), 0);
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    EXPECT_EQ(s.Items(), (std::vector<std::string>{"<Built-in ruler>", "a wide.png", "b tall.png", "c small.png", "(hint)"}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string huge = (c / "Basic Shapes/f huge.png").string();
+    const std::string wider = (c / "Basic Shapes/a wider.png").string();
+    EXPECT_EQ(boxes.shown[0].text, "Some pictures of this collection are not shown: a stencil's picture may be at most 8192 "
+                                   "pixels on a side, and these are larger:\n" +
+                                       wider + " (8193 x 12 pixels)\n" + huge + " (20000 x 20000 pixels)");
+    EXPECT_EQ(boxes.shown[0].caption, "Error.");
+    ASSERT_EQ(s.picker->SelectCollection(1, 0), 0);
+    ASSERT_EQ(s.picker->SelectCollection(0, 0), 0);
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 // A collection file gets a cell only when its header gives a size a stencil may have: no side beyond
