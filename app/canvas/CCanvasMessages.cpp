@@ -103,6 +103,33 @@ bool CoversCanvas(CImage* image, int32_t w, int32_t h)
     return nav.Row(0) && nav.width == w && nav.height == h && !nav.HasTransparency();
 }
 
+// The w x h corner of an image copied into copy (made that size): false when there is no room for it.
+bool CopyCorner(CImage* image, int32_t w, int32_t h, CImage& copy)
+{
+    const gCRect corner{0, 0, w, h};
+    CImNav from(image, &corner);
+    CImNav to(&copy, &corner);
+    if (!from.Row(0) || !to.Row(0) || from.width != w || from.height != h || to.width != w || to.height != h)
+        return false;
+    for (int32_t y = 0; y < h; ++y) std::copy_n(from.Row(y), w, to.Row(y));
+    return true;
+}
+
+// Wherever the plain rendering is opaque it is what the picture holds; the paper laid under the
+// painting stays only where the plain rendering lets the checkerboard through.
+void KeepOpaque(CImage* laid, CImage& plain, int32_t w, int32_t h)
+{
+    const gCRect corner{0, 0, w, h};
+    CImNav to(laid, &corner);
+    CImNav from(&plain, &corner);
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* out = to.Row(y);
+        const uint32_t* in = from.Row(y);
+        for (int32_t x = 0; x < w; ++x)
+            if ((in[x] >> 24) == 0xFFu) out[x] = in[x];
+    }
+}
+
 } // namespace
 
 uint32_t CCanvas::GetLayerClipboardFormat() const
@@ -569,17 +596,21 @@ int32_t CCanvas::Export(gCStream* stream, int32_t fileTypeId)
         }
         // Nothing shows: saving would write the checkerboard, so nothing is written.
         if (!bottom) return kResultBadParameter;
-        // A painting that covers the whole canvas is saved as the view shows it: its paper may lie
-        // in its colours already (merged blended layers keep it there), and lending it again would
-        // lay it twice. Else, formats without alpha: the lowest showing layer lends its paper at
-        // full strength where the checkerboard would show.
+        // Wherever the painting is opaque it is saved as the view shows it: its paper may lie in its
+        // colours already (merged blended layers keep it there), and lending it again would lay it
+        // twice. Only where the checkerboard would show (nothing painted, or paint let through, as
+        // an eraser leaves it) does the lowest showing layer lend its paper at full strength, for
+        // formats without alpha.
         if (int32_t rc = RenderLayer(kRenderAllPlain, 1)) return rc;
         if (!CoversCanvas(image, width, height)) {
+            CImage plain(width, height);
+            if (!CopyCorner(image, width, height, plain)) return kResultNoMemory;
             LayerAppearance saved(bottom);
             saved.Show(1);
             const int32_t rc = RenderLayer(kRenderAllChecker, 1);
             saved.Restore();
             if (rc) return rc;
+            KeepOpaque(image, plain, width, height);
         }
     }
     (void)progress.Advance(1);

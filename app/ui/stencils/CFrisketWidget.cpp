@@ -389,15 +389,15 @@ int32_t CFrisketWidget::OnHeartbeat()
     return kResultSuccess;
 }
 
-int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget** handledBy, const gCPoint*)
+int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget** handledBy, const gCPoint* local)
 {
     auto* stencil = gMessagePointer<CFrisketWidget>(user);
     if (!stencil || !stencil->manager || !handle) return kResultSuccess;
     CAppBase* app = CAppBase::Get();
     gCCursorGuard hidden;
     if (handledBy) *handledBy = handle;
-    gCPoint press{};
-    if (app) app->GetCursorPosition(&press);
+    // The handle follows the pointer from where the button went down to where it came up.
+    const gCPoint press = gPressOnScreen(handle, local);
     handle->dragAnchor = press;
     const gCPoint start = handle->GetPosition();
 
@@ -411,11 +411,9 @@ int32_t CFrisketWidget::OnPivotHandleDown(int64_t user, CWidget* handle, CWidget
     gCPoint last = start;
     const CHeldLoop loop{
         .backdrop = dynamic_cast<CBackdrop*>(handle->GetRoot()), .capture = handle, .stopOnTickFailure = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        gCPoint cursor{};
-        app->GetCursorPosition(&cursor);
+    (void)gFollowHeldPointer(loop, press, [&](gCPoint cursor, gCPoint) {
         gCPoint delta = cursor - press;
-        if (app->IsShiftDown()) {
+        if (app && app->IsShiftDown()) {
             // Only the larger movement counts; a tie keeps the vertical one.
             if (std::abs(delta.x) <= std::abs(delta.y)) delta.x = 0;
             else delta.y = 0;

@@ -1,8 +1,10 @@
 // Moving, turning and resizing stencils with the pointer and by touch: the three handlers the stencil
 // manager installs on every stencil. The button handlers run their own loop until the button is
 // released, pumping the heartbeat, and record the stencil for undo once, before its first change.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "app/canvas/CCanvas.h"
 #include "framework/widgets/core/gWhileButtonHeld.h"
@@ -45,13 +47,44 @@ float WrapTurns(float turns)
     return r < 1.0f ? r : 0.0f;
 }
 
-// The pointer in the root's (the host's) pixels.
-gCPoint PointerIn(CWidget* root)
+// A point of the screen in the root's (the host's) pixels.
+gCPoint InRoot(const CWidget* root, gCPoint onScreen)
 {
-    gCPoint p{};
-    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
-    if (root) root->ScreenToLocalPoint(p);
-    return p;
+    if (root) root->ScreenToLocalPoint(onScreen);
+    return onScreen;
+}
+
+// The stencil drags follow the pointer as gFollowHeldPointer does, from the press's own point to the
+// release's, and also have a word every round the pointer rests (the pivot handle stays showing while
+// the stencil is held).
+eHeldEnd FollowHeldStencil(const CHeldLoop& loop, gCPoint start, const std::function<void()>& everyRound,
+                           const std::function<bool(gCPoint p, gCPoint last)>& move)
+{
+    gCPoint last = start;
+    auto follow = [&](gCPoint p) {
+        if (p == last) return true;
+        const bool goOn = move(p, last);
+        last = p;
+        return goOn;
+    };
+    const eHeldEnd end = gWhileButtonHeld(loop, [&] {
+        everyRound();
+        return follow(gPressOnScreen(nullptr, nullptr));
+    });
+    if (end != eHeldEnd::kReleased) return end;
+    return follow(gHeldButtonReleasePoint(loop.button)) ? end : eHeldEnd::kStopped;
+}
+
+// Where a right-button drag leaves the threshold's square on its way from start to p (p beyond it):
+// the drag counts from there, however far the first move the program saw went.
+gCPoint LeftTheSquare(gCPoint start, gCPoint p, int32_t threshold)
+{
+    const gCPoint d = p - start;
+    const int32_t m = std::max(std::abs(d.x), std::abs(d.y));
+    if (m <= threshold) return p;
+    const int32_t k = threshold + 1;
+    auto part = [&](int32_t v) { return int32_t(std::lround(double(v) * k / m)); };
+    return start + gCPoint{part(d.x), part(d.y)};
 }
 
 bool KeyHeld(int32_t key)
@@ -250,7 +283,9 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
 
     if (handledBy) *handledBy = st;
     CWidget* root = st->GetRoot();
-    const gCPoint start = PointerIn(root);
+    // From where the button went down on the stencil to where it came up.
+    const gCPoint pressed = gPressOnScreen(st, local);
+    const gCPoint start = InRoot(root, pressed);
     st->dragAnchor = start;
     DragStart d;
     BeginDrag(d, st, manager, start);
@@ -261,9 +296,8 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
                          .capture = st,
                          .sharedCapture = true,
                          .stopOnTickFailure = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        const gCPoint p = PointerIn(root);
-        st->StartAnimation();
+    (void)FollowHeldStencil(loop, pressed, [st] { st->StartAnimation(); }, [&](gCPoint onScreen, gCPoint) {
+        const gCPoint p = InRoot(root, onScreen);
         if (endAtPress == CFrisketWidget::kEndNone) {
             if (KeyHeld(kSpaceKey) || tool == kMoveTool || placing) Move(d, LookOf(manager->canvas), p);
             else if (ControlHeld() || tool == kRotateTool) Turn(d, p, 1);
@@ -284,7 +318,8 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
 
 // ---- Right button ----
 
-int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, CWidget** handledBy,
+                                                const gCPoint* local)
 {
     CFrisketWidget* st = nullptr;
     CTZ3FrisketManager* manager = ManagerOf(user, widget, &st);
@@ -295,7 +330,9 @@ int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, C
 
     if (handledBy) *handledBy = st;
     CWidget* root = st->GetRoot();
-    const gCPoint start = PointerIn(root);
+    // From where the button went down on the stencil to where it came up.
+    const gCPoint pressed = gPressOnScreen(st, local);
+    const gCPoint start = InRoot(root, pressed);
     st->dragAnchor = start;
     DragStart d;
     BeginDrag(d, st, manager, start);
@@ -307,14 +344,13 @@ int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, C
                          .capture = st,
                          .button = eHeldButton::kSecondary,
                          .stopOnTickFailure = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        p = PointerIn(root);
-        st->StartAnimation();
+    (void)FollowHeldStencil(loop, pressed, [st] { st->StartAnimation(); }, [&](gCPoint onScreen, gCPoint) {
+        p = InRoot(root, onScreen);
         if (!moved) {
             if (std::abs(p.x - start.x) <= kRightDragThreshold && std::abs(p.y - start.y) <= kRightDragThreshold)
                 return true;
             moved = true;
-            st->dragAnchor = p;
+            st->dragAnchor = LeftTheSquare(start, p, kRightDragThreshold);
             // A removal is its own undo step: no change is recorded before it.
             if (!(AltHeld() && ShiftHeld())) RecordOnce(d);
         }

@@ -277,19 +277,17 @@ int32_t CTZ3FrisketPicker::OnTabDrag(int64_t user, CWidget* tabWidget, CWidget**
     });
 }
 
-int32_t CTZ3FrisketPicker::OnResizeGrip(CTZ2Control* control)
+int32_t CTZ3FrisketPicker::OnResizeGrip(CTZ2Control* control, const gCPoint* press)
 {
     CWidget* grip = control ? control->GetWidget() : nullptr;
     if (!grip || !root || (grip->GetID() != kGripTopId && grip->GetID() != kGripBottomId)) return kResultSuccess;
-    int32_t lastY = CursorPosition().y;
+    const gCPoint start = gPressOnScreen(grip, press);
     gCCursorGuard hideCursors;
     CBackdrop* backdrop = GetBackdrop();
     const int32_t bottom = backdrop ? backdrop->GetHeight() : INT32_MAX;
-    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = grip}, [&] {
-        const int32_t y = CursorPosition().y;
-        if (y == lastY) return true;
-        const int32_t height = ClampPaneHeight(root->GetHeight() + (y - lastY), root->frameRect.top, bottom);
-        lastY = y;
+    (void)gFollowHeldPointer({.backdrop = backdrop, .capture = grip}, start, [&](gCPoint p, gCPoint last) {
+        if (p.y == last.y) return true;
+        const int32_t height = ClampPaneHeight(root->GetHeight() + (p.y - last.y), root->frameRect.top, bottom);
         if (height == root->GetHeight()) return true;
         (void)root->SetHeight(height, 0);
         (void)ClampScrollStrips(1);

@@ -121,8 +121,10 @@ public:
     [[nodiscard]] int32_t LayoutPane(int32_t redraw);
     // The tab's left-button handler (user value: the pane): drags the pane. 0.
     static int32_t OnTabDrag(int64_t user, CWidget* tab, CWidget** handledBy, const gCPoint* local);
-    // Resizes the pane vertically while a grip is held: 2 after a grip's drag, 0 for other controls.
-    [[nodiscard]] int32_t OnResizeGrip(CTZ2Control* control);
+    // Resizes the pane vertically while a grip is held, from where the button went down on it (press,
+    // in the grip; null: the pointer now) to where it came up: 2 after a grip's drag, 0 for other
+    // controls.
+    [[nodiscard]] int32_t OnResizeGrip(CTZ2Control* control, const gCPoint* press = nullptr);
     // Adds a file to recentStencils (exact-case duplicates ignored, at most kMaxRecent). 0.
     int32_t RememberStencil(const gCFPath* path);
     // Appends the full path of every recent stencil, oldest first. 0.
@@ -185,7 +187,8 @@ public:
     int32_t OnMenuItem(CTZ2PopupMenu* menu, int64_t item);
 
     // ---- Adding a stencil (CTZ3FrisketPickerAdd.cpp) ----
-    int32_t OnItemPress(CTZ2Control* control);
+    // press: where the button went down in the cell (null: the pointer now).
+    int32_t OnItemPress(CTZ2Control* control, const gCPoint* press = nullptr);
 
     // ---- Folders, menus and adding: helpers ----
     // A name typed for a new collection may nest levels with ':' but holds no '/', '\\' or control

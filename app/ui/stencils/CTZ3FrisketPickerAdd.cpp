@@ -37,7 +37,7 @@ int32_t CTZ3FrisketPicker::StencilModeForItems() const
     return folder && folder->GetName().View() == Text(kTextDefaultCollection).View() ? 1 : 0;
 }
 
-int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
+int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control, const gCPoint* press)
 {
     CWidget* cell = control ? control->GetWidget() : nullptr;
     if (!cell) return 0;
@@ -52,21 +52,21 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control)
     const bool builtin = item.FullPath().View() == Text(kTextBuiltinRuler).View();
     const int32_t mode = StencilModeForItems();
 
-    const gCPoint start = CursorPosition();
+    // From where the button went down: a press whose moves (or release) came before it was handled
+    // is a drag as soon as they pass the threshold, and a click only when the button came up within
+    // it.
+    const gCPoint start = gPressOnScreen(cell, press);
     bool dragging = false;
-    CWidget* stencil = nullptr;
-    const CHeldLoop loop{.backdrop = window, .capture = cell, .sharedCapture = true, .firstRoundUnheld = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        const gCPoint now = CursorPosition();
-        if (!dragging) {
-            if (!IsDragMove(start, now)) return true;
-            dragging = true;
-            (void)host->HideOrRestorePanes(0, 0, 1);
-            host->SetPlacingNewStencil(1);
-            stencil = MakeStencil(*host, item, builtin, mode, -2);
-            return stencil != nullptr;
-        }
-        if (now.x == start.x && now.y == start.y) return true;
+    const CHeldLoop loop{.backdrop = window, .capture = cell, .sharedCapture = true};
+    (void)gFollowHeldPointer(loop, start, [&](gCPoint now, gCPoint) {
+        if (!IsDragMove(start, now)) return true;
+        dragging = true;
+        (void)host->HideOrRestorePanes(0, 0, 1);
+        host->SetPlacingNewStencil(1);
+        CWidget* stencil = MakeStencil(*host, item, builtin, mode, -2);
+        if (!stencil) return false;
+        // The stencil came under the pointer: its own drag takes it from there to where the button
+        // comes up, however much of the way is still to come (or queued).
         gCPoint local = CursorPosition();
         stencil->ScreenToLocalPoint(local);
         PressStencil(stencil, local);

@@ -52,11 +52,12 @@ int32_t CTZ3FrisketPicker::HandleMessage(uint32_t message, gCCmdTarget* sender, 
     switch (message) {
     case kMsgControlPressed: {
         auto* control = dynamic_cast<CTZ2Control*>(sender);
+        const auto* press = gMessagePointer<const gCPoint>(value);
         if (control && control->GetControlId() == kFileCellId) {
-            (void)OnItemPress(control);
+            (void)OnItemPress(control, press);
             return kResultHandled;
         }
-        return OnResizeGrip(control);
+        return OnResizeGrip(control, press);
     }
     case kMsgControlReleased:
         return OnButtonClick(dynamic_cast<CTZ2Control*>(sender));

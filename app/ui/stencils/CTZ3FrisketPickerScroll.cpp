@@ -116,18 +116,14 @@ int32_t CTZ3FrisketPicker::OnThumbDrag(int64_t user, CWidget* thumb, CWidget** h
     const int32_t S = strip->GetHeight();
     const int32_t V = ViewportHeight(strip);
     const int32_t pressY = local ? local->y : 0;
-    auto cursorInTrack = [track] {
-        gCPoint p = CursorPosition();
+    // The thumb follows the pointer from where the button went down to where it came up.
+    const gCPoint start = gPressOnScreen(thumb, local);
+    (void)gFollowHeldPointer({.backdrop = picker->GetBackdrop(), .capture = thumb}, start, [&](gCPoint p, gCPoint last) {
         track->ScreenToLocalPoint(p);
-        return p.y;
-    };
-    int32_t lastY = cursorInTrack();
-    (void)gWhileButtonHeld({.backdrop = picker->GetBackdrop(), .capture = thumb}, [&] {
-        const int32_t y = cursorInTrack();
-        if (y == lastY) return true;
-        lastY = y;
+        track->ScreenToLocalPoint(last);
+        if (p.y == last.y) return true;
         // Raised to the top stop first, then lowered to the bottom one.
-        int32_t top = std::max(y - pressY, kTrackMargin);
+        int32_t top = std::max(p.y - pressY, kTrackMargin);
         top = std::min(top, R);
         if (top == thumb->frameRect.top) return true;
         (void)thumb->SetY(top, 0);

@@ -1,6 +1,7 @@
 // Export of the composited painting: which rendering is saved for which format, what the canvas
 // image holds afterwards, and the layer settings put back.
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "framework/core/gFileTypes.h"
 #include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
+#include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage8.h"
 #include "framework/imaging/gImageFile.h"
 #include "tests/support/CanvasMessageKit.h"
@@ -45,6 +47,17 @@ protected:
     {
         ASSERT_EQ(file.Seek(0), 0);
         ASSERT_EQ(gLoadImageFromStream(&file, out, nullptr), 0);
+    }
+    // The painting of a kit exported in a format and decoded, its pixels (none when it does not come
+    // back at the canvas's size).
+    std::vector<uint32_t> Exported(CanvasMessageKit& painting, int32_t id)
+    {
+        file.Reset();
+        EXPECT_EQ(painting.canvas.Export(&file, id), 0);
+        CImage saved;
+        Decode(&saved);
+        if (saved.width != painting.canvas.width || saved.height != painting.canvas.height) return {};
+        return testsupport::ImagePixels(saved);
     }
     // The canvas image holds what the view shows.
     void ExpectViewRendering()
@@ -136,13 +149,10 @@ TEST_F(CanvasExport, FinishesThePendingPiecesFirst)
     EXPECT_EQ(testsupport::ImagePixels(saved), whole);
 }
 
-// After a blended layer is merged down, its paper lies in the merged colours and the painting covers
-// the canvas: every format holds what the view shows, the paper's grain laid once. The lossless
-// formats hold the view's pixels; JPEG comes within a level on average; GIF holds the view put through
-// its palette.
-TEST_F(CanvasExport, EveryFormatShowsTheViewAfterABlendedMergeDown)
+// A painting of a layer blended onto a grained, lit bottom layer and merged down onto it (its paper now
+// in the merged colours, at strength 0): the canvas kit it lies on.
+void MergeBlendedLayerDown(CanvasMessageKit& merged, int32_t blend)
 {
-    CanvasMessageKit merged{40, 30};
     ASSERT_EQ(merged.renderer.SetupLights(), 0); // the relief lit, as the program shows it
     CLayer* bottom = merged.PaintLayer();
     auto* grain = new CImage8(16, 16);
@@ -156,50 +166,124 @@ TEST_F(CanvasExport, EveryFormatShowsTheViewAfterABlendedMergeDown)
     CLayer* top = merged.PaintLayer(1);
     ASSERT_NE(top, nullptr);
     for (int32_t y = 5; y < 20; ++y) ASSERT_TRUE(testsupport::PutCell(top->cells, 12, y, testsupport::MakeCell(0xFFC08020u, 300)));
-    top->SetBlendMode(kLayerBlendMultiply);
+    top->SetBlendMode(blend);
     int32_t pair[2] = {1, 0};
     ASSERT_EQ(merged.Send(kMsgMergeLayerDown, pair, kMessageCommand), 0);
     ASSERT_EQ(merged.canvas.layers.GetCount(), 1);
     ASSERT_EQ(merged.PaintLayer()->GetPaperStrength(), 0.0f); // the paper is in the colours
+}
+
+// A picture through a lossy format's own encoder and back: what an export in that format must hold.
+std::vector<uint32_t> ThroughFormat(CImage& picture, int32_t id)
+{
+    gCMemFile encoded;
+    EXPECT_EQ(gSaveImageById(&encoded, &picture, id, gDefaultImageSaveParams), 0);
+    EXPECT_EQ(encoded.Seek(0), 0);
+    CImage decoded;
+    EXPECT_EQ(gLoadImageFromStream(&encoded, &decoded, nullptr), 0);
+    return testsupport::ImagePixels(decoded);
+}
+
+// Averaged over the picture, each channel of got within a level of want's.
+void ExpectWithinALevel(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (int32_t shift : {0, 8, 16}) {
+        int64_t difference = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            difference += int64_t((got[i] >> shift) & 0xFF) - int64_t((want[i] >> shift) & 0xFF);
+        EXPECT_LE(std::abs(double(difference) / double(got.size())), 1.0) << shift;
+    }
+}
+
+// After a blended layer is merged down, its paper lies in the merged colours and the painting covers
+// the canvas: every format holds what the view shows, the paper's grain laid once. The lossless
+// formats hold the view's pixels; JPEG comes within a level on average; GIF holds the view put through
+// its palette.
+TEST_F(CanvasExport, EveryFormatShowsTheViewAfterABlendedMergeDown)
+{
+    CanvasMessageKit merged{40, 30};
+    MergeBlendedLayerDown(merged, kLayerBlendMultiply);
+    ASSERT_FALSE(HasFatalFailure());
 
     CImage view(40, 30);
     ASSERT_EQ(merged.renderer.RenderCanvas(&view, &merged.canvas, 1, kRenderAllChecker, nullptr, 0), 0);
     const std::vector<uint32_t> shown = testsupport::ImagePixels(view);
-    // The view through a lossy format's own encoder: what its export must hold.
-    const auto through = [&](int32_t id) {
-        gCMemFile encoded;
-        EXPECT_EQ(gSaveImageById(&encoded, &view, id, gDefaultImageSaveParams), 0);
-        EXPECT_EQ(encoded.Seek(0), 0);
-        CImage decoded;
-        EXPECT_EQ(gLoadImageFromStream(&encoded, &decoded, nullptr), 0);
-        return testsupport::ImagePixels(decoded);
-    };
     for (const char16_t* name : {u"PNG", u"BMP", u"TIFF", u"PSD", u"GIF", u"JPEG"}) {
         SCOPED_TRACE(gCString(name).ToUtf8());
         const int32_t id = TypeId(name);
-        file.Reset();
-        ASSERT_EQ(merged.canvas.Export(&file, id), 0);
-        CImage saved;
-        Decode(&saved);
-        ASSERT_EQ(saved.width, 40);
-        ASSERT_EQ(saved.height, 30);
-        const std::vector<uint32_t> got = testsupport::ImagePixels(saved);
+        const std::vector<uint32_t> got = Exported(merged, id);
+        ASSERT_EQ(got.size(), shown.size());
         if (gCString(name).View() == u"GIF") {
-            EXPECT_EQ(got, through(id));
+            EXPECT_EQ(got, ThroughFormat(view, id));
         } else if (gCString(name).View() == u"JPEG") {
-            // Averaged over the picture, each channel within a level of the view's.
-            for (int32_t shift : {0, 8, 16}) {
-                int64_t difference = 0;
-                for (size_t i = 0; i < got.size(); ++i)
-                    difference += int64_t((got[i] >> shift) & 0xFF) - int64_t((shown[i] >> shift) & 0xFF);
-                EXPECT_LE(std::abs(double(difference) / double(got.size())), 1.0) << shift;
-            }
+            ExpectWithinALevel(got, shown);
         } else {
             EXPECT_EQ(got, shown);
         }
     }
     // The view is shown again afterwards.
     EXPECT_EQ(testsupport::ImagePixels(*merged.canvas.image), shown);
+}
+
+// An eraser's strip across the merged layer lets the checkerboard through there; everywhere else the
+// painting is still opaque and every format holds what the view shows, the paper's grain laid once.
+// In the strip, the formats with alpha keep it clear, and the formats without it get the merged
+// layer's paper at full strength, as anywhere the checkerboard would show.
+TEST_F(CanvasExport, AfterAnEraserStripEveryFormatShowsTheViewWhereThePaintingIsOpaque)
+{
+    for (int32_t blend : {int32_t(kLayerBlendMultiply), int32_t(kLayerBlendSaturation)}) {
+        SCOPED_TRACE(blend);
+        CanvasMessageKit merged{40, 30};
+        MergeBlendedLayerDown(merged, blend);
+        ASSERT_FALSE(HasFatalFailure());
+        CLayer* layer = merged.PaintLayer();
+        // The strip, columns 20 to 25, rubbed out to nothing.
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 20; x < 26; ++x) ASSERT_TRUE(testsupport::PutCell(layer->cells, x, y, CPaintCell{}));
+        auto inStrip = [](size_t i) { return i % 40 >= 20 && i % 40 < 26; };
+
+        CImage view(40, 30), plain(40, 30), paper(40, 30);
+        ASSERT_EQ(merged.renderer.RenderCanvas(&view, &merged.canvas, 1, kRenderAllChecker, nullptr, 0), 0);
+        ASSERT_EQ(merged.renderer.RenderCanvas(&plain, &merged.canvas, 1, kRenderAllPlain, nullptr, 0), 0);
+        layer->SetPaperOpacity(1.0f);
+        ASSERT_EQ(merged.renderer.RenderCanvas(&paper, &merged.canvas, 1, kRenderAllChecker, nullptr, 0), 0);
+        layer->SetPaperOpacity(0.0f);
+        const std::vector<uint32_t> shown = testsupport::ImagePixels(view);
+        const std::vector<uint32_t> clear = testsupport::ImagePixels(plain);
+        const std::vector<uint32_t> laid = testsupport::ImagePixels(paper);
+        // What the formats without alpha hold: the view, and the paper in the strip.
+        CImage without(40, 30);
+        auto* out = reinterpret_cast<uint32_t*>(without.pixels);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_EQ(clear[i] >> 24, inStrip(i) ? 0u : 0xFFu) << i;
+            out[i] = inStrip(i) ? laid[i] : shown[i];
+        }
+        const std::vector<uint32_t> painted = testsupport::ImagePixels(without);
+        ASSERT_NE(painted, shown); // the checkerboard would show in the strip
+
+        for (const char16_t* name : {u"PNG", u"BMP", u"TIFF", u"PSD", u"GIF", u"JPEG"}) {
+            SCOPED_TRACE(gCString(name).ToUtf8());
+            const gCString format(name);
+            const int32_t id = TypeId(name);
+            const std::vector<uint32_t> got = Exported(merged, id);
+            ASSERT_EQ(got.size(), shown.size());
+            if (format.View() == u"GIF") {
+                EXPECT_EQ(got, ThroughFormat(without, id));
+            } else if (format.View() == u"JPEG") {
+                ExpectWithinALevel(got, painted);
+            } else if (format.View() == u"PNG" || format.View() == u"PSD") {
+                // As the view shows it where opaque, clear in the strip.
+                for (size_t i = 0; i < got.size(); ++i) {
+                    if (inStrip(i)) EXPECT_EQ(got[i] >> 24, 0u) << i;
+                    else EXPECT_EQ(got[i], shown[i]) << i;
+                }
+            } else {
+                EXPECT_EQ(got, painted);
+            }
+        }
+        EXPECT_EQ(testsupport::ImagePixels(*merged.canvas.image), shown);
+    }
 }
 
 } // namespace

@@ -384,7 +384,8 @@ std::vector<gCPoint> Turn(gCPoint pivot)
 // Every drag runs from where its button went down to where it came up, whatever the program saw of the
 // pointer meanwhile: when its first move came before the press was handled (the drag's first look at
 // the pointer is after it), and when the whole drag, moves and release, was queued by then (its first
-// look finds the button up and the pointer gone on beyond the release).
+// look finds the button up and the pointer gone on beyond the release). The sampler, by its tool or by
+// Alt with another, picks where its button came up; a click of it with no move picks where it went down.
 TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
 {
     tztest::QueuedPointerWindow window(app, services);
@@ -396,6 +397,7 @@ TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
     {
         CImNav nav(root->backBuffer, nullptr);
         ASSERT_TRUE(nav.Row(0));
+        nav.Row(40)[50] = 0xFF3366CCu;   // where the sampler's button goes down
         nav.Row(120)[120] = 0xFF112233u; // where the sampler's button comes up
         nav.Row(150)[150] = 0xFF445566u; // where the pointer goes on to
     }
@@ -407,7 +409,7 @@ TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
         return way;
     };
     enum class Press { kTool, kRight, kSpace };
-    enum class Measure { kView, kLayerOffset, kLayerScale, kViewTurn, kLayerTurn, kColour };
+    enum class Measure { kView, kLayerOffset, kLayerScale, kViewTurn, kLayerTurn, kColour, kPressColour };
     struct Case {
         const char* what;
         Press press;
@@ -435,6 +437,10 @@ TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
         {"space and left pan", Press::kSpace, kToolMove, false, {32}, pan, Measure::kView, 100, 60},
         {"sampler", Press::kTool, kToolSampler, false, {}, Way({50, 40}, {250, 180}, {120, 120}, 6),
          Measure::kColour, 0, 0},
+        {"Alt and press, sampling", Press::kTool, kToolMove, false, {platform::kVkMenu},
+         Way({50, 40}, {250, 180}, {120, 120}, 6), Measure::kColour, 0, 0},
+        // A click of the sampler, no move: the press's own point is sampled.
+        {"sampler click", Press::kTool, kToolSampler, false, {}, {{50, 40}, {50, 40}}, Measure::kPressColour, 0, 0},
     };
     for (const Case& c : cases) {
         for (bool queued : {false, true}) {
@@ -481,18 +487,24 @@ TEST_F(CanvasNavigate, EveryDragRunsFromItsPressToItsRelease)
             case Measure::kLayerScale: EXPECT_FLOAT_EQ(renderer.transform.scale, c.wantX); break;
             case Measure::kViewTurn: EXPECT_NEAR(canvas.rotation, c.wantX, 2e-4f); break;
             case Measure::kLayerTurn: EXPECT_NEAR(renderer.transform.angle, c.wantX, 2e-4f); break;
-            case Measure::kColour: {
+            case Measure::kColour:
+            case Measure::kPressColour: {
                 std::vector<int64_t> colours;
                 for (const testsupport::SentMessage& m : targets.backbone.sent)
                     if (m.message == kMsgColourChanged) colours.push_back(m.value);
-                EXPECT_EQ(colours.empty() ? 0 : colours.back(), 0xFF112233);
+                if (c.measure == Measure::kColour) {
+                    EXPECT_EQ(colours.empty() ? 0 : colours.back(), 0xFF112233);
+                } else {
+                    EXPECT_EQ(colours, std::vector<int64_t>{0xFF3366CC}); // where it went down, once
+                }
                 EXPECT_EQ(root->backgroundColour, desk); // the press was on the canvas
                 break;
             }
             }
             EXPECT_EQ(canvas.navigating, 0);
             EXPECT_EQ(paintable.root.captureStack.Count(), 0);
-            EXPECT_EQ(targets.backbone.Count(kMsgViewChange), c.measure == Measure::kColour ? 0 : 2);
+            const bool sampling = c.measure == Measure::kColour || c.measure == Measure::kPressColour;
+            EXPECT_EQ(targets.backbone.Count(kMsgViewChange), sampling ? 0 : 2);
             window.Drain();
         }
     }

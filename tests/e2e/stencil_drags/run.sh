@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Handling a stencil with the pointer in the running program. An image stencil added from the view
-# menu is dragged with the right button (it moves by the drag past its first 4 pixels), turned by a right drag with Control
+# menu is dragged with the right button (it moves by the drag from where it left the 4-pixel square
+# round the press), turned by a right drag with Control
 # held (its frame turns from landscape to portrait), deleted from its right-click menu (gone from the
 # widget map) and brought back by Ctrl+Z where it was; a plain left press on it with the pencil is not
 # the stencil's: the stroke that starts on it paints beside it and the stencil stays put.
@@ -55,8 +56,8 @@ pane_at() {
 }
 # centre_stencil: the stencil lands where the program chooses, sometimes partly under a pane; a right
 # drag from a point of it clear of the panes brings its middle to the window's middle first. The
-# pointer passes the 4-pixel threshold on a first step of its own, so the stencil then moves by the
-# rest of the drag exactly.
+# pointer's first step goes just past the 4-pixel threshold, 5 pixels, to where the drag counts from,
+# so the stencil then moves by the rest of the drag exactly.
 centre_stencil() {
   local f gx="" gy="" dx dy i
   for f in "2 2" "1 1" "3 1" "1 3" "3 3"; do
@@ -69,8 +70,8 @@ centre_stencil() {
   [ -n "$gx" ] || { echo "the stencil lies under the panes"; exit 1; }
   dx=$((X + WIDTH / 2 - (wx + ww / 2)))
   dy=$((Y + HEIGHT / 2 - (wy + wh / 2)))
-  local points=("$((gx + 50)),$gy")
-  for i in $(seq 1 10); do points+=("$((gx + 50 + dx * i / 10)),$((gy + dy * i / 10))"); done
+  local points=("$((gx + 5)),$gy")
+  for i in $(seq 1 10); do points+=("$((gx + 5 + dx * i / 10)),$((gy + dy * i / 10))"); done
   press_path 3 "" "$gx,$gy" "${points[@]}"
   centred() { stencil_shown && near $((wx + ww / 2)) $((X + WIDTH / 2)) && near $((wy + wh / 2)) $((Y + HEIGHT / 2)); }
   e2e_wait_map centred || { echo "the stencil did not come to the window's middle (map: $(grep "widget $stencil_id " "$e2e_map"))"; exit 1; }
@@ -87,12 +88,13 @@ read -r x0 y0 w0 h0 <<<"$wx $wy $ww $wh"
 e2e_shot
 cp "$work/screen.png" "$work/added.png"
 
-# ---- A right drag moves it by the drag from where it passed 4 pixels (the first step, 8,4) ----
+# ---- A right drag moves it by the drag from where it left the 4-pixel square: 5,3 on the way to
+# its first step, 8,4 ----
 right_drag $((x0 + w0 / 2)) $((y0 + h0 / 2)) 80 40
-if e2e_wait_map moved_to $((x0 + 72)) $((y0 + 36)) "$w0" "$h0"; then
+if e2e_wait_map moved_to $((x0 + 75)) $((y0 + 37)) "$w0" "$h0"; then
   echo "right drag: the stencil moved to $wx,$wy"
 else
-  fail "the right drag did not move the stencil by 72,36 (map: $(grep "widget $stencil_id " "$e2e_map"))"
+  fail "the right drag did not move the stencil by 75,37 (map: $(grep "widget $stencil_id " "$e2e_map"))"
 fi
 e2e_shot
 cp "$work/screen.png" "$work/dragged.png"

@@ -401,11 +401,12 @@ TEST(CTZ2LayerStackDrag, DropIndexAndMarkerFollowTheGhost)
 // half of the bottom entry moves the group below it. The drag runs from the press to where the
 // button came up also as a busy program finds it: its first move made before the press was handled,
 // the button up after the loop's last look at the pointer (or before its first, the moves queued
-// too), the pointer gone back to the press since.
+// too), the pointer gone back to the press since; or its only move made before the press was
+// handled, the pointer resting where the button came up (a drag from the press, not from there).
 TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
 {
     CImage* ghostLook = nullptr;
-    enum class Script { kSteady, kFirstMoveTaken, kAllQueued };
+    enum class Script { kSteady, kFirstMoveTaken, kAllQueued, kOnlyMoveEarly };
     // The stub does not move the rows, so the new place (2) still reads as inside the group and
     // scrolling to it asks to reveal it.
     const std::vector<StubCommand> moved{{kMsgMoveLayer, 3, 2}, {kMsgRevealLayer, 2, 0}};
@@ -420,6 +421,7 @@ TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
         {"onto the bottom entry's lower half", 1, Script::kSteady, kResultHandled, moved},
         {"there, the first move taken", 1, Script::kFirstMoveTaken, kResultHandled, moved},
         {"there, all queued", 1, Script::kAllQueued, kResultHandled, moved},
+        {"there, its only move early", 1, Script::kOnlyMoveEarly, kResultHandled, moved},
     };
     for (const auto& c : cases) {
         LayerStackStage s;
@@ -443,6 +445,8 @@ TEST(CTZ2LayerStackDrag, AGroupDraggedPastTheThresholdMovesElseItIsAClick)
         if (c.script == Script::kSteady) {
             s.stage.app.steps = {{at.x, at.y, true}, {at.x, y, true}, {at.x, y, true}, {at.x, y, false}};
             s.stage.app.index = 0;
+        } else if (c.script == Script::kOnlyMoveEarly) {
+            tztest::ScriptBusyDrag(s.stage.app, window, {at, {at.x, y}}, {at.x, y}, false);
         } else {
             tztest::ScriptBusyDrag(s.stage.app, window, {at, {at.x, y - 20}, {at.x, y}}, at,
                                    c.script == Script::kAllQueued);
@@ -665,7 +669,8 @@ TEST(CTZ2LayerStackPlace, TabPressCollapsesAndTabDragMoves)
 // them: their first move made before the press was handled, and the button up after the loop's last
 // look at the pointer (or before its first, the moves queued too), the pointer gone on since. The tab
 // drags the panel the whole way past the slack and a press on it without a drag counts where the
-// button came up; the scroll thumb and the right-button drag of the list end where it came up.
+// button came up; the scroll thumb and the right-button drag of the list end where it came up, the
+// thumb also when its only move came before the press was handled and the pointer rests there.
 TEST(CTZ2LayerStackPlace, PointerLoopsRunFromThePressToWhereTheButtonCameUp)
 {
     LayerStackStage s;
@@ -695,6 +700,7 @@ TEST(CTZ2LayerStackPlace, PointerLoopsRunFromThePressToWhereTheButtonCameUp)
         {"tab, a click, the pointer gone off it", Loop::kTab, {{0, 0}, {2, 0}, {3, 0}}, {300, 0}, 0, true},
         {"tab, released off it, the pointer back on", Loop::kTab, {{0, 0}, {2, 0}, {300, 0}}, {0, 0}, 0, false},
         {"scroll thumb", Loop::kThumb, {{0, 0}, {0, 30}, {0, 40}, {0, 60}}, {0, 90}, 60, false},
+        {"scroll thumb, its only move early, resting there", Loop::kThumb, {{0, 0}, {0, 60}}, {0, 60}, 60, false},
         {"right-button drag of the list", Loop::kList, {{0, 0}, {0, -30}, {0, -40}, {0, -60}}, {0, -100}, -60, false},
     };
     for (const auto& c : cases) {

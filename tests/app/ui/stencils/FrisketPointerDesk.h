@@ -102,12 +102,13 @@ struct PointerDesk {
         return dynamic_cast<CFrisketWidget*>(desk.manager.AddStencil(new CImage8(w, h),
                                                                      CTZ3FrisketManager::eStencilKind::kImage, mode, x, y));
     }
-    // Runs the handler with the pointer following the steps (the first is the press).
+    // Runs the handler with the pointer following the steps (the first is the press, handed to the
+    // handler in the stencil's own pixels).
     int32_t Left(CFrisketWidget* st, std::vector<testsupport::PointerStep> steps, CWidget** handledBy = nullptr)
     {
         Script(std::move(steps));
         CWidget* by = nullptr;
-        const gCPoint local{};
+        const gCPoint local = PressIn(st);
         const int32_t rc = CTZ3FrisketManager::OnWidgetDrag(gMessageValue(&desk.manager), st, &by, &local);
         if (handledBy) *handledBy = by;
         return rc;
@@ -116,8 +117,15 @@ struct PointerDesk {
     {
         Script(std::move(steps));
         CWidget* by = nullptr;
-        const gCPoint local{};
+        const gCPoint local = PressIn(st);
         return CTZ3FrisketManager::OnWidgetRightButton(gMessageValue(&desk.manager), st, &by, &local);
+    }
+    // The script's first step in the widget's own pixels.
+    gCPoint PressIn(const CWidget* widget) const
+    {
+        gCPoint p = app.steps.empty() ? gCPoint{} : gCPoint{app.steps[0].x, app.steps[0].y};
+        widget->ScreenToLocalPoint(p);
+        return p;
     }
     void Script(std::vector<testsupport::PointerStep> steps)
     {
