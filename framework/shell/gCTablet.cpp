@@ -311,6 +311,25 @@ std::optional<gCPoint> gCTablet::QueuedReleasePoint(bool secondary)
     return at;
 }
 
+std::optional<gCPoint> gCTablet::TakeQueuedMove(bool secondary)
+{
+    const uint32_t window = MainWindowId();
+    if (window == 0) return std::nullopt;
+    platform::EventQueue& queue = platform::EventQueue::Get();
+    queue.Pump();
+    const platform::EventFilter filter{window, platform::kMsgMouseMove, platform::kMsgMouseMove,
+                                       secondary ? SecondaryRelease() : PrimaryRelease()};
+    platform::Event m;
+    if (!queue.Peek(filter, &m, false) || m.message != platform::kMsgMouseMove) return std::nullopt;
+    (void)queue.Peek(filter, nullptr, true);
+    // Handled here: the widget map counts it as input the program took.
+    CWidgetMapProbe* probe = CWidgetMapProbe::Active();
+    if (probe) probe->OnMessage(m);
+    const gCPoint at = gCPoint{m.x, m.y} + ClientOrigin();
+    if (probe) probe->OnPointerRead(at.x, at.y);
+    return at;
+}
+
 // Down while moves wait before a queued release; else as the button is now. A release that came in
 // since the queue was last filled is brought in before the answer is up.
 bool gCTablet::QueuedStrokeButtonDown()

@@ -66,6 +66,10 @@ public:
     // Where the primary (or the secondary) button came up, on the screen, while its release still
     // waits in the queue (none once it was taken, or without a main window).
     static std::optional<gCPoint> QueuedReleasePoint(bool secondary = false);
+    // The oldest pointer move that waits in the queue for the main window before the primary (or the
+    // secondary) button's release, taken out of the queue, on the screen: a loop that holds the
+    // button takes the way the pointer went while it was busy (none once only the release is left).
+    static std::optional<gCPoint> TakeQueuedMove(bool secondary = false);
 
     // d: the tool's response a shaped by the sensitivity b (b = 0.5 leaves a).
     static float ShapedResponse(float a, float b);

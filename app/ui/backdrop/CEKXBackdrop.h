@@ -125,7 +125,8 @@ public:
     // The heartbeat of both notice widgets (their user object 0 is the fade's CTimeStep).
     static int32_t NoticeFadeHeartbeat(CWidget* notice);
     [[nodiscard]] int32_t ToggleFullScreen() override;
-    [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner) override;
+    [[nodiscard]] int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner,
+                                             const gCPoint* press = nullptr) override;
     [[nodiscard]] int32_t CreateUpdatePane();
     [[nodiscard]] int32_t ShowUpdatePane();
     // The download pane, made from its resource on first use and shown with param (non-zero: the

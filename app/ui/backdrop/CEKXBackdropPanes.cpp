@@ -16,6 +16,7 @@
 #include "framework/core/gTextIds.h"
 #include "framework/shell/CAppBase.h"
 #include "framework/shell/CWindowBase.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 
 namespace {
 
@@ -204,8 +205,10 @@ int32_t CEKXBackdrop::ToggleFullScreen()
 // and the stencil picker are not part of the program yet. Those the user reaches from a menu or a
 // key report that the pane cannot be made; those only other panes open do nothing.
 
-int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner)
+int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner, const gCPoint* press)
 {
+    // Where the opening press went down, before making and showing the well take their time.
+    const gCPoint pressed = gPressOnScreen(anchor, press);
     if (!floatingColour) {
         auto* made = new CTZ2FloatingColour;
         if (!made) {
@@ -232,7 +235,7 @@ int32_t CEKXBackdrop::ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pan
     const int32_t cy = area.top + (area.bottom - area.top) / 2;
     (void)well->SetPosition(cx - well->GetWidth() / 2, cy - well->GetHeight() / 2, 0);
     (void)floatingColour->Show(1, 1, int64_t(uint32_t(value)), owner);
-    if (auto* chooser = dynamic_cast<CTZ2FloatingColour*>(floatingColour)) (void)chooser->TrackPress();
+    if (auto* chooser = dynamic_cast<CTZ2FloatingColour*>(floatingColour)) (void)chooser->TrackPress(&pressed);
     return 0;
 }
 

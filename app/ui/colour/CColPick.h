@@ -73,8 +73,10 @@ public:
     [[nodiscard]] int32_t RenderArc();
     [[nodiscard]] int32_t RenderSlider();
     [[nodiscard]] int32_t PlaceMarkers();
-    [[nodiscard]] int32_t TrackSlider(CWidget** handledBy);
-    [[nodiscard]] int32_t TrackArc(CWidget** handledBy);
+    // The pointer loops of the slider and the arc, from the press (on the screen; null: the pointer
+    // now) to where the button came up.
+    [[nodiscard]] int32_t TrackSlider(CWidget** handledBy, const gCPoint* press = nullptr);
+    [[nodiscard]] int32_t TrackArc(CWidget** handledBy, const gCPoint* press = nullptr);
     int32_t OpenModeMenu();
     [[nodiscard]] int32_t OnModeMenuItem(CTZ2PopupMenu* menu, int64_t item);
 

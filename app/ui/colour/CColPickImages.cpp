@@ -1,6 +1,7 @@
 // The colour picker's arc and slider images, its markers, the pointer tracking and the mode menu.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/ui/panes/CTZ2PanelHost.h"
@@ -183,14 +184,16 @@ void CColPick::BuildHitStrip()
     strip->SetLButtonDownHandler(&CColPick::OnSliderPress, gMessageValue(this));
 }
 
-int32_t CColPick::OnSliderPress(int64_t user, CWidget*, CWidget** handledBy, const gCPoint*)
+int32_t CColPick::OnSliderPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local)
 {
-    return gMessagePointer<CColPick>(user)->TrackSlider(handledBy);
+    const gCPoint press = gPressOnScreen(widget, local);
+    return gMessagePointer<CColPick>(user)->TrackSlider(handledBy, &press);
 }
 
-int32_t CColPick::OnArcPress(int64_t user, CWidget*, CWidget** handledBy, const gCPoint*)
+int32_t CColPick::OnArcPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local)
 {
-    return gMessagePointer<CColPick>(user)->TrackArc(handledBy);
+    const gCPoint press = gPressOnScreen(widget, local);
+    return gMessagePointer<CColPick>(user)->TrackArc(handledBy, &press);
 }
 
 int32_t CColPick::OnSwatchPress(int64_t, CWidget* widget, CWidget** handledBy, const gCPoint*)
@@ -202,27 +205,36 @@ int32_t CColPick::OnSwatchPress(int64_t, CWidget* widget, CWidget** handledBy, c
 
 namespace {
 
-// The pointer in a widget's pixels, clamped to its edge pixels.
-gCPoint ClampedPointer(CAppBase* app, const CWidget* widget)
+// A point of the screen in a widget's pixels, clamped to its edge pixels.
+gCPoint Clamped(gCPoint p, const CWidget* widget)
 {
-    gCPoint p{};
-    app->GetCursorPosition(&p);
     widget->ScreenToLocalPoint(p);
     p.x = std::clamp(p.x, 0, std::max(widget->GetWidth() - 1, 0));
     p.y = std::clamp(p.y, 0, std::max(widget->GetHeight() - 1, 0));
     return p;
 }
 
+// The pointer loop of the slider and the arc: from the press (null: the pointer now) each position the
+// pointer took, the release's point last, goes to pass, and every round passes once at least (a pass
+// reports the colour, whether it changed or not). The first round runs though the button is up already.
+int32_t FollowPicker(const gCPoint* press, const std::function<int32_t(gCPoint)>& pass)
+{
+    int32_t rc = 0;
+    const gCPoint start = press ? *press : gPressOnScreen(nullptr, nullptr);
+    (void)gFollowHeldPointer({.firstRoundUnheld = true, .everyRound = true}, start,
+                             [&](gCPoint p, gCPoint) { return (rc = pass(p)) == 0; });
+    return rc;
+}
+
 } // namespace
 
-int32_t CColPick::TrackSlider(CWidget** handledBy)
+int32_t CColPick::TrackSlider(CWidget** handledBy, const gCPoint* press)
 {
     CAppBase* app = CAppBase::Get();
     if (!app || !slider) return 0;
     gCPoint last{-1, -1};
-    int32_t rc = 0;
-    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
-        const gCPoint p = ClampedPointer(app, slider);
+    const int32_t rc = FollowPicker(press, [&](gCPoint onScreen) {
+        const gCPoint p = Clamped(onScreen, slider);
         if (p.x != last.x || p.y != last.y) {
             last = p;
             // A one-row slider has no span: its only row is the top value.
@@ -239,22 +251,21 @@ int32_t CColPick::TrackSlider(CWidget** handledBy)
             }
             (void)app->RunHeartbeatTick();
         }
-        return (rc = SendColour()) == 0;
+        return SendColour();
     });
     if (rc) return rc;
     if (handledBy) *handledBy = slider;
     return 0;
 }
 
-int32_t CColPick::TrackArc(CWidget** handledBy)
+int32_t CColPick::TrackArc(CWidget** handledBy, const gCPoint* press)
 {
     if (handledBy) *handledBy = arc;
     CAppBase* app = CAppBase::Get();
     if (!app || !arc) return 0;
     gCPoint last{-1, -1};
-    int32_t rc = 0;
-    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
-        const gCPoint p = ClampedPointer(app, arc);
+    return FollowPicker(press, [&](gCPoint onScreen) {
+        const gCPoint p = Clamped(onScreen, arc);
         if (p.x != last.x || p.y != last.y) {
             last = p;
             const int32_t w = arc->GetWidth();
@@ -271,9 +282,8 @@ int32_t CColPick::TrackArc(CWidget** handledBy)
             default: SetColourByte(0, Byte(a)), SetColourByte(8, Byte(r)), HLSFromColour(); break;
             }
         }
-        return (rc = SendColour()) == 0;
+        return SendColour();
     });
-    return rc;
 }
 
 int32_t CColPick::OpenModeMenu()

@@ -1,6 +1,7 @@
 #include "app/ui/colour/CTZ2FloatingColour.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/ui/panes/CTZ2Button.h"
 #include "app/ui/panes/gDialLayout.h"
@@ -13,7 +14,9 @@
 #include "framework/imaging/CImNav.h"
 #include "framework/imaging/CImage.h"
 #include "framework/imaging/gSliceDraw.h"
+#include "framework/core/CTimer.h"
 #include "framework/shell/CAppBase.h"
+#include "framework/shell/gCTablet.h"
 #include "framework/widgets/classes/CImWidget.h"
 #include "framework/widgets/classes/CMaskWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
@@ -210,35 +213,72 @@ int32_t CTZ2FloatingColour::OnShown()
 
 // ---- The opening press ----
 
-int32_t CTZ2FloatingColour::TrackPress()
+void CTZ2FloatingColour::ReportAt(gCPoint p)
+{
+    CBackdrop* backdrop = GetBackdrop();
+    CWidget* under = backdrop ? backdrop->FindWidgetAt(&p) : nullptr;
+    if (!under) return;
+    if (IsSource(under)) {
+        uint32_t pixel = 0;
+        Report(*backdrop->GetPixel(&pixel, p) | kOpaque);
+    } else {
+        Report(startColour);
+    }
+}
+
+void CTZ2FloatingColour::AwaitShown()
+{
+    CAppBase* app = CAppBase::Get();
+    if (!app || !root) return;
+    constexpr uint32_t kMarginMs = 250;
+    // A clock that stands still (a stopped test clock) must not hold the program here for ever.
+    constexpr int32_t kMostTicks = 10000;
+    const uint32_t started = gGetMilliseconds();
+    const auto longest = uint32_t(fadeInTime * 1000.0f) + kMarginMs;
+    for (int32_t ticks = 0; !root->IsShown() && ticks < kMostTicks && gGetMilliseconds() - started <= longest; ++ticks)
+        (void)app->RunHeartbeatTick();
+}
+
+int32_t CTZ2FloatingColour::TrackPress(const gCPoint* press)
 {
     CAppBase* app = CAppBase::Get();
     CBackdrop* backdrop = GetBackdrop();
     if (!app || !backdrop) return kResultSuccess;
-    const gCPoint start = CursorInBackdrop();
-    gCPoint last = start;
-    bool dragging = false;
-    (void)gWhileButtonHeld({.firstRoundUnheld = true}, [&] {
-        gCPoint p = CursorInBackdrop();
-        if (!dragging) {
-            dragging = std::abs(start.x - p.x) > kDragSlack || std::abs(start.y - p.y) > kDragSlack;
-        } else if (p != last) {
-            last = p;
-            if (CWidget* under = backdrop->FindWidgetAt(&p)) {
-                if (IsSource(under)) {
-                    uint32_t pixel = 0;
-                    Report(*backdrop->GetPixel(&pixel, p) | kOpaque);
-                } else {
-                    Report(startColour);
-                }
-            }
-        }
+    // From the press's own point, though the well took its time to come up: a drag that the program
+    // finds queued, or over already, is still a drag, and it ends where the button came up.
+    const gCPoint start = press ? *press : gPressOnScreen(nullptr, nullptr);
+    CHeldSlack slack(start, kDragSlack);
+    auto inBackdrop = [&](gCPoint p) {
+        backdrop->ScreenToLocalPoint(p);
+        return p;
+    };
+    gCPoint judged = inBackdrop(start); // the last point the drag reported for
+    gCPoint at = judged;                // the last point the pointer was seen at
+    (void)gFollowHeldPointer({.firstRoundUnheld = true}, start, [&](gCPoint onScreen, gCPoint) {
+        at = inBackdrop(onScreen);
+        const bool dragging = slack.Left();
+        // The point that makes it a drag only starts it; while the well fades in, what lies under the
+        // pointer waits for it.
+        if (!slack.Take(onScreen) || !dragging || (root && !root->IsShown())) return true;
+        judged = at;
+        ReportAt(at);
         return true;
     });
+    const bool dragging = slack.Left();
+    // The drag ends where the button came up, judged on the well once it shows.
+    if (dragging && at != judged) {
+        AwaitShown();
+        ReportAt(at);
+    }
 
+    // Released over the close corner: the release's own point when it waits in the queue.
     CWidget* release = root ? root->FindById(kReleaseTargetId) : nullptr;
     if (release && owner) {
         CWidget* over = backdrop->GetRolloverWidget();
+        if (const std::optional<gCPoint> up = gCTablet::QueuedReleasePoint()) {
+            gCPoint p = inBackdrop(*up);
+            over = backdrop->FindWidgetAt(&p);
+        }
         if (over && (over == release || (release->GetChildCount() > 0 && over == release->GetChild(0)))) {
             (void)Hide(0, 0, kFloatingColourDragged);
             return kResultSuccess;

@@ -55,8 +55,9 @@ public:
     [[nodiscard]] int32_t OnHiding(int64_t param) override;
     [[nodiscard]] int32_t OnShown() override;
 
-    // Follows the press that opened the well, right after it was shown. Answers 0.
-    [[nodiscard]] int32_t TrackPress();
+    // Follows the press that opened the well, right after it was shown, from where the button went
+    // down (on the screen; null: the pointer now) to where it came up. Answers 0.
+    [[nodiscard]] int32_t TrackPress(const gCPoint* press = nullptr);
     // The strip at rest: tweens at 0, both halves dark, the button released.
     void ResetStrip();
 
@@ -78,6 +79,12 @@ private:
     void Report(uint32_t colour);
     // Tells the owner without changing currentColour.
     void TellOwner(uint32_t colour);
+    // The drag's report for a point of the backdrop: the pixel there over a source, else the starting
+    // colour; nothing off every widget.
+    void ReportAt(gCPoint p);
+    // Runs heartbeat ticks until the show's fade-in has put the well on the screen, for no longer than
+    // the fade lasts and a margin: what lies under a point is judged on the well itself.
+    void AwaitShown();
     // The cursor in the backdrop's coordinates.
     gCPoint CursorInBackdrop() const;
     CWidget* Strip() const;

@@ -242,7 +242,7 @@ int32_t CTZ3SwatchFloater::HandleMessage(uint32_t message, gCCmdTarget* sender, 
     case kMsgControlPressed:
         if (control && control->GetWidget() &&
             (control->GetWidget()->GetID() == kGripTopId || control->GetWidget()->GetID() == kGripBottomId))
-            return ResizeDrag(control->GetWidget());
+            return ResizeDrag(control->GetWidget(), gMessagePointer<const gCPoint>(value));
         return kResultSuccess;
     case kMsgControlReleased:
         if (control) (void)OnButtonClick(control);

@@ -113,7 +113,7 @@ public:
     [[nodiscard]] int32_t ScrollIntoView(CWidget* row, int32_t flush);
     [[nodiscard]] int32_t ClampListAfterResize(int32_t flush);
     // The resize drag of a grip: the answer of the press message (2, the button does no more).
-    [[nodiscard]] int32_t ResizeDrag(CWidget* grip);
+    [[nodiscard]] int32_t ResizeDrag(CWidget* grip, const gCPoint* local = nullptr);
     // Moves both slide animators to stand at p (x, y of the root).
     void SetSlideTargets(gCPoint p);
 

@@ -23,21 +23,6 @@ CTZ3SwatchFloater* FloaterOf(int64_t user) { return gMessagePointer<CTZ3SwatchFl
 // The slide animators move one pixel per this many milliseconds.
 constexpr float kSlideStep = 0.5f;
 
-gCPoint Cursor()
-{
-    gCPoint p{};
-    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&p);
-    return p;
-}
-
-// The cursor in the coordinates of widget's parent (the widget's own frame coordinates).
-gCPoint CursorInParentOf(const CWidget* widget)
-{
-    gCPoint p = Cursor();
-    if (widget->parent) widget->parent->ScreenToLocalPoint(p);
-    return p;
-}
-
 // The horizontal edges of the panes at the bottom of the window that the floater parks between;
 // a pane that is not there leaves its gap to the next one.
 struct ParkingEdges {
@@ -162,11 +147,11 @@ int32_t CTZ3SwatchFloater::DragThumb(int64_t user, CWidget* thumbWidget, CWidget
     const int32_t listH = list->GetHeight();
     const int32_t viewH = list->parent ? list->parent->GetHeight() : listH;
     const int32_t pressY = local ? local->y : 0;
-    int32_t lastY = CursorInParentOf(thumbWidget).y;
-    (void)gWhileButtonHeld({.backdrop = floater->GetBackdrop(), .capture = thumbWidget}, [&] {
-        const int32_t y = CursorInParentOf(thumbWidget).y;
-        if (y == lastY) return true;
-        lastY = y;
+    // From the press's own point to where the button came up.
+    const gCPoint press = gPressOnScreen(thumbWidget, local);
+    (void)gFollowHeldPointer({.backdrop = floater->GetBackdrop(), .capture = thumbWidget}, press, [&](gCPoint p, gCPoint) {
+        if (thumbWidget->parent) thumbWidget->parent->ScreenToLocalPoint(p);
+        const int32_t y = p.y;
         const int32_t newTop = std::clamp(y - pressY, kTrackMargin, std::max(kTrackMargin, max));
         if (newTop == thumbWidget->frameRect.top) return true;
         (void)thumbWidget->SetY(newTop, 0);
@@ -179,22 +164,21 @@ int32_t CTZ3SwatchFloater::DragThumb(int64_t user, CWidget* thumbWidget, CWidget
     return kResultSuccess;
 }
 
-int32_t CTZ3SwatchFloater::DragScrollList(int64_t user, CWidget* listWidget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3SwatchFloater::DragScrollList(int64_t user, CWidget* listWidget, CWidget** handledBy, const gCPoint* local)
 {
     CTZ3SwatchFloater* floater = FloaterOf(user);
     const int32_t listH = listWidget->GetHeight();
     const int32_t viewH = listWidget->parent ? listWidget->parent->GetHeight() : listH;
     if (viewH >= listH) return kResultSuccess;
     if (handledBy) *handledBy = listWidget;
-    const int32_t startY = Cursor().y;
+    // From the press's own point to where the button came up.
+    const gCPoint press = gPressOnScreen(listWidget, local);
+    const int32_t startY = press.y;
     const int32_t startTop = listWidget->frameRect.top;
     const int32_t minTop = viewH - listH;
-    int32_t lastY = startY;
     const CHeldLoop loop{.backdrop = floater->GetBackdrop(), .capture = listWidget, .button = eHeldButton::kSecondary};
-    (void)gWhileButtonHeld(loop, [&] {
-        const int32_t y = Cursor().y;
-        if (y == lastY) return true;
-        lastY = y;
+    (void)gFollowHeldPointer(loop, press, [&](gCPoint p, gCPoint) {
+        const int32_t y = p.y;
         const int32_t top = std::clamp(startTop + (y - startY), minTop, 0);
         if (top == listWidget->frameRect.top) return true;
         (void)listWidget->SetY(top, 0);
@@ -221,16 +205,14 @@ int32_t CTZ3SwatchFloater::DragByTab(int64_t user, CWidget* tabWidget, CWidget**
     });
 }
 
-int32_t CTZ3SwatchFloater::ResizeDrag(CWidget* grip)
+int32_t CTZ3SwatchFloater::ResizeDrag(CWidget* grip, const gCPoint* local)
 {
-    int32_t lastY = Cursor().y;
     gCCursorGuard hideCursors;
     const int32_t bottom = root->parent ? root->parent->GetHeight() : INT32_MAX;
-    (void)gWhileButtonHeld({.backdrop = GetBackdrop(), .capture = grip}, [&] {
-        const int32_t y = Cursor().y;
-        if (y == lastY) return true;
-        int32_t h = root->GetHeight() + (y - lastY);
-        lastY = y;
+    // From the press's own point to where the button came up.
+    (void)gFollowHeldPointer({.backdrop = GetBackdrop(), .capture = grip}, gPressOnScreen(grip, local), [&](gCPoint p, gCPoint last) {
+        if (p.y == last.y) return true;
+        int32_t h = root->GetHeight() + (p.y - last.y);
         h = std::max(h, kMinPaneHeight);
         if (root->frameRect.top + h > bottom) h = bottom - root->frameRect.top;
         if (h == root->GetHeight()) return true;

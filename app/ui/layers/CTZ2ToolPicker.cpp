@@ -171,7 +171,8 @@ int32_t CTZ2ToolPicker::HandleMessage(uint32_t message, gCCmdTarget* sender, int
         (void)ShowSizeLabel(kAskSize, false);
         HighlightTool(int32_t(value), true);
         return kResultSuccess;
-    case kMsgControlPressed: return OnControlPressed(dynamic_cast<CTZ2Control*>(sender));
+    case kMsgControlPressed:
+        return OnControlPressed(dynamic_cast<CTZ2Control*>(sender), gMessagePointer<const gCPoint>(value));
     case kMsgControlReleased: return OnSlotClicked(dynamic_cast<CTZ2Control*>(sender));
     case kMsgControlHoverBegin:
     case kMsgControlHoverEnd:
@@ -266,11 +267,21 @@ int32_t CTZ2ToolPicker::ShowSizeLabel(float size, bool flush)
     return sizeLabel->RefreshEffects(flush ? 1 : 0);
 }
 
-int32_t CTZ2ToolPicker::OnControlPressed(CTZ2Control* control)
+int32_t CTZ2ToolPicker::OnControlPressed(CTZ2Control* control, const gCPoint* local)
 {
     if (!control) return kResultSuccess;
     switch (control->GetControlId()) {
-    case kPreviewId: (void)TrackSizeDrag(); return kMessageNotMine;
+    case kPreviewId: {
+        // The press's point in the preview, from the control's widget it was given in.
+        gCPoint press{};
+        const bool known = local && control->GetWidget() && previewWidget;
+        if (known) {
+            press = gPressOnScreen(control->GetWidget(), local);
+            previewWidget->ScreenToLocalPoint(press);
+        }
+        (void)TrackSizeDrag(known ? &press : nullptr);
+        return kMessageNotMine;
+    }
     case kSizeUpId:
     case kSizeDownId:
         (void)RepeatSizeStep(control->GetControlId() == kSizeUpId, control->GetWidget());
@@ -285,38 +296,28 @@ float CTZ2ToolPicker::DragSize(float s0, int32_t dx)
     return gClampToolSize(s0 + float(dx / kDragStepPixels) * kDragStepSize);
 }
 
-int32_t CTZ2ToolPicker::TrackSizeDrag()
+int32_t CTZ2ToolPicker::TrackSizeDrag(const gCPoint* local)
 {
     float s0 = 0.0f;
     if (const int32_t rc = QuerySize(&s0)) return rc;
     CAppBase* app = CAppBase::Get();
     if (!app || !previewWidget) return kResultSuccess;
-    auto localX = [&] {
-        gCPoint p{};
-        app->GetCursorPosition(&p);
-        previewWidget->ScreenToLocalPoint(p);
-        return p.x;
-    };
-    const int32_t x0 = localX();
-
+    // From the press's own point to where the button came up; the drag counts from where the way left
+    // the dead zone, however late the program saw it.
+    const gCPoint press = gPressOnScreen(previewWidget, local);
+    CHeldSlack slack(press, kDragDeadZone, CHeldSlack::eAxes::kHorizontal);
     int32_t rc = kResultSuccess;
-    bool dragging = false;
-    int32_t origin = 0;
-    int32_t last = 0;
-    (void)gWhileButtonHeld({.backdrop = RootOf(previewWidget), .capture = previewWidget}, [&] {
-        const int32_t x = localX();
-        if (!dragging) {
-            if (x < x0 - kDragDeadZone || x > x0 + kDragDeadZone) {
-                dragging = true;
-                origin = last = x;
-            }
-            return true;
-        }
-        if (x == last) return true;
-        last = x;
-        return (rc = SendSize(DragSize(s0, x - origin))) == kResultSuccess;
+    int32_t last = press.x;
+    (void)gFollowHeldPointer({.backdrop = RootOf(previewWidget), .capture = previewWidget}, press, [&](gCPoint p, gCPoint) {
+        const bool dragging = slack.Left();
+        if (!slack.Take(p)) return true;
+        // The point where the drag starts changes nothing unless it lies beyond the way's exit.
+        const bool same = p.x == (dragging ? last : slack.Exit().x);
+        last = p.x;
+        if (same) return true;
+        return (rc = SendSize(DragSize(s0, p.x - slack.Exit().x))) == kResultSuccess;
     });
-    if (!dragging && rc == kResultSuccess) OpenSizePrompt(s0);
+    if (!slack.Left() && rc == kResultSuccess) OpenSizePrompt(s0);
     return rc;
 }
 

@@ -49,10 +49,12 @@ public:
     [[nodiscard]] int32_t RefreshPreview(bool flush);
     // Writes size (kAskSize: the current tool's) into the label.
     [[nodiscard]] int32_t ShowSizeLabel(float size, bool flush);
-    // 2 when the press is the pane's (the preview and the step buttons), 0 for the slot buttons.
-    [[nodiscard]] int32_t OnControlPressed(CTZ2Control* control);
-    // A press on the preview: a horizontal drag sizes the tool, a click opens the size prompt.
-    [[nodiscard]] int32_t TrackSizeDrag();
+    // 2 when the press is the pane's (the preview and the step buttons), 0 for the slot buttons;
+    // local: the press's point in the control's widget (null: the pointer now).
+    [[nodiscard]] int32_t OnControlPressed(CTZ2Control* control, const gCPoint* local = nullptr);
+    // A press on the preview (local: its point in the preview, null: the pointer now): a horizontal
+    // drag sizes the tool, a click opens the size prompt.
+    [[nodiscard]] int32_t TrackSizeDrag(const gCPoint* local = nullptr);
     // A held step button: one step at the press, then repeats that come faster and faster.
     [[nodiscard]] int32_t RepeatSizeStep(bool larger, CWidget* widget);
     // The prompt's answer: whole percentages set the size, clamped; other texts change nothing.

@@ -462,7 +462,8 @@ int32_t CTZ3LayerInfo::HandleMessage(uint32_t message, gCCmdTarget* sender, int6
         if (r && IsShown() && r->index == layerIndex) ShowBlendMode(r->intValue, 1);
         return kResultSuccess;
     }
-    case kMsgControlPressed: return OnControlPressed(dynamic_cast<CTZ2Control*>(sender));
+    case kMsgControlPressed:
+        return OnControlPressed(dynamic_cast<CTZ2Control*>(sender), gMessagePointer<const gCPoint>(value));
     case kMsgControlReleased: return OnControlClicked(dynamic_cast<CTZ2Control*>(sender));
     case kMsgPopupItemChosen: {
         if (!sender) return kResultSuccess;
@@ -482,29 +483,27 @@ int32_t CTZ3LayerInfo::HandleMessage(uint32_t message, gCCmdTarget* sender, int6
     }
 }
 
-int32_t CTZ3LayerInfo::OnControlPressed(CTZ2Control* control)
+int32_t CTZ3LayerInfo::OnControlPressed(CTZ2Control* control, const gCPoint* local)
 {
     if (!control || control->GetControlId() != kOpacityHandleId) return kResultSuccess;
     CWidget* handle = control->GetWidget();
     CAppBase* app = CAppBase::Get();
     auto* backdrop = dynamic_cast<CBackdrop*>(handle->GetRoot());
     if (!app) return kResultSuccess;
-    gCPoint start{};
-    app->GetCursorPosition(&start);
-    handle->ScreenToLocalPoint(start);
-    bool dragged = false;
+    // From the press's own point to where the button came up: a way that went 5 pixels sideways is a
+    // drag, however late the program saw it, and the opacity is where the button came up.
+    const gCPoint press = gPressOnScreen(handle, local);
+    CHeldSlack slack(press, kDragThreshold - 1, CHeldSlack::eAxes::kHorizontal);
     float t = 0.0f;
     const int32_t width = std::max(handle->GetWidth(), 1);
-    (void)gWhileButtonHeld({.backdrop = backdrop, .capture = handle}, [&] {
-        gCPoint p{};
-        app->GetCursorPosition(&p);
+    (void)gFollowHeldPointer({.backdrop = backdrop, .capture = handle}, press, [&](gCPoint p, gCPoint) {
+        if (!slack.Take(p)) return true;
         handle->ScreenToLocalPoint(p);
-        if (!dragged && std::abs(p.x - start.x) < kDragThreshold) return true;
-        dragged = true;
         t = std::clamp(float(p.x) / float(width), 0.0f, 1.0f);
         ShowOpacity(int32_t(std::nearbyint(t * 100.0f)), 1);
         return true;
     });
+    const bool dragged = slack.Left();
     if (!dragged) return kResultSuccess;
     LayerValueRecord r{layerIndex};
     if (QueryBackbone(kMsgLayerOpacity, this, gMessageValue(&r)) != 0 || r.floatValue != t) {

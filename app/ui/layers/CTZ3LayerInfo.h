@@ -66,7 +66,8 @@ public:
     void CommitName(const gCString& name);
     // Commits the name field's text when it differs from the shown name.
     void CommitChangedName();
-    [[nodiscard]] int32_t OnControlPressed(CTZ2Control* control);
+    // local: the press's point in the control's widget (null: the pointer now).
+    [[nodiscard]] int32_t OnControlPressed(CTZ2Control* control, const gCPoint* local = nullptr);
     [[nodiscard]] int32_t OnControlClicked(CTZ2Control* control);
     void OnPopupChoice(int32_t menuId, int64_t itemId);
     // The command column's row text: cut at the first ">" and then at the first "~" when either

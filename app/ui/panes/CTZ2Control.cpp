@@ -49,14 +49,14 @@ bool CTZ2Control::TrackWidgetPress(CWidget* pressed, ePressButton button)
     // The press is followed here, inside the widget's callback; the ticks keep every animation going.
     const eHeldButton held = button == kPrimaryButton ? eHeldButton::kPrimary : eHeldButton::kSecondary;
     (void)gWhileButtonHeld({.backdrop = root, .capture = pressed, .button = held}, nullptr);
-    return app && root && root->GetRolloverWidget() == pressed;
+    // Where the button came up counts, though the pointer has gone on since.
+    return app && root && gHeldButtonCameUpOver(pressed, held);
 }
 
 bool CTZ2Control::TrackPress(ePressButton button, gCPoint* release)
 {
     if (!widget || !TrackWidgetPress(widget, button)) return false;
-    gCPoint p{};
-    CAppBase::Get()->GetCursorPosition(&p);
+    gCPoint p = gHeldButtonReleasePoint(button == kPrimaryButton ? eHeldButton::kPrimary : eHeldButton::kSecondary);
     widget->ScreenToLocalPoint(p);
     if (release) *release = p;
     return true;

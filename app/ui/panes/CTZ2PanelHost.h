@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/gCPoint.h"
 #include "framework/core/gCString.h"
 
 // User-interface target, command, posted from the thread that heard an opener's late answer: the
@@ -55,7 +56,10 @@ public:
     [[nodiscard]] virtual int32_t ShowLayerInfoList(int32_t layer, CTZ2Pane* owner, int32_t x, int32_t y) = 0;
     [[nodiscard]] virtual int32_t ShowLayerTransformPanel(int32_t layer) = 0;
     [[nodiscard]] virtual int32_t ShowFrisketPicker() = 0;
-    [[nodiscard]] virtual int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner) = 0;
+    // press: where the press that opens it went down, in the anchor's coordinates (null: the pointer
+    // now); the well follows that press from there.
+    [[nodiscard]] virtual int32_t ShowFloatingColour(CWidget* anchor, int32_t value, CTZ2Pane* owner,
+                                                     const gCPoint* press = nullptr) = 0;
     [[nodiscard]] virtual int32_t LoadTracingImage() = 0;
 
     // ---- The new painting ----

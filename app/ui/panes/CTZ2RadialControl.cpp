@@ -7,6 +7,7 @@
 #include "app/ui/panes/CTZ2PieWidget.h"
 #include "app/ui/panes/CTZ2ValuePrompt.h"
 #include "app/ui/panes/gDialLayout.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/panes/gDiscPixel.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCStringTable.h"
@@ -130,14 +131,14 @@ void CTZ2RadialControl::ReportValue()
     (void)SendToOwner(kMsgControlValueChanged, &reported);
 }
 
-int32_t CTZ2RadialControl::OnPieDrag(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2RadialControl::OnPieDrag(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local)
 {
     if (handledBy) *handledBy = w;
-    reinterpret_cast<CTZ2RadialControl*>(user)->DragAround();
+    reinterpret_cast<CTZ2RadialControl*>(user)->DragAround(local);
     return 0;
 }
 
-void CTZ2RadialControl::DragAround()
+void CTZ2RadialControl::DragAround(const gCPoint* local)
 {
     // Which quarter of the range the pointer visited last tells a crossing of the gap at the top from
     // a sweep around the dial: a jump from the last quarter to the first (or back) sticks at the end.
@@ -145,7 +146,7 @@ void CTZ2RadialControl::DragAround()
     uint64_t counter = 0;
     bool first = true;
     gCPoint last{-100, -100};
-    diallayout::TrackPointer(pie, false, true, [&](gCPoint p) {
+    auto sample = [&](gCPoint p) {
         pie->ScreenToLocalPoint(p);
         if (p == last) return;
         float v = pie->ValueAtPoint(p);
@@ -166,23 +167,26 @@ void CTZ2RadialControl::DragAround()
         UpdateValueText(pie->value, 1);
         last = p;
         if (owner && liveUpdates == 1) ReportValue();
-    });
+    };
+    // From the press's own point (the first sample when the pointer has not left it) every way the
+    // pointer went follows, to where the button came up.
+    diallayout::FollowPointer(pie, gPressOnScreen(pie, local), false, true, sample);
     if (owner && liveUpdates == 0) ReportValue();
 }
 
-int32_t CTZ2RadialControl::OnValueTextPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2RadialControl::OnValueTextPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local)
 {
     if (handledBy) *handledBy = w;
-    reinterpret_cast<CTZ2RadialControl*>(user)->DragReadout(w);
+    reinterpret_cast<CTZ2RadialControl*>(user)->DragReadout(w, local);
     return 0;
 }
 
-void CTZ2RadialControl::DragReadout(CWidget* pressed)
+void CTZ2RadialControl::DragReadout(CWidget* pressed, const gCPoint* local)
 {
     if (!pie) return;
     const float startValue = pie->value;
     const float lower = signedRange ? -1.0f : 0.0f;
-    const bool dragged = diallayout::TrackVerticalDrag(pressed, [&](int32_t up) {
+    const bool dragged = diallayout::TrackVerticalDrag(pressed, local, [&](int32_t up) {
         (void)pie->SetValue(std::clamp(startValue + float(up) * kReadoutDragStep, lower, 1.0f), 0);
         UpdateValueText(pie->value, 1);
         ReportValue();

@@ -60,8 +60,9 @@ private:
     static int32_t OnPieHeartbeat(int64_t user, CWidget* w);
     static int32_t OnValueTextPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local);
 
-    void DragAround();
-    void DragReadout(CWidget* pressed);
+    // The turn and the read-out's drag, from the press (local: its point in the pressed widget).
+    void DragAround(const gCPoint* local);
+    void DragReadout(CWidget* pressed, const gCPoint* local);
     void AskForValue(CWidget* pressed);
     // Sends the disc's value to the owner as changed.
     void ReportValue();

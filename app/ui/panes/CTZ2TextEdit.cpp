@@ -1,6 +1,7 @@
 #include "app/ui/panes/CTZ2TextEdit.h"
 
 #include "app/ui/panes/gInterfaceLanguage.h"
+#include "framework/core/gMessages.h"
 #include "framework/core/gResult.h"
 #include "framework/core/gTextIds.h"
 #include "framework/imaging/CImNav.h"
@@ -21,8 +22,20 @@ int32_t CTZ2TextEdit::Setup(const void*)
         CTextRenderer* renderer = edit->GetTextRenderer();
         renderer->offsetX = 0.0f;
         renderer->offsetY = gInterfaceLanguageTextId() == kTextLanguageJapanese ? kJapaneseTextDrop : kTextDrop;
+        // The frame never takes the focus from its text.
+        (void)widget->SetTakesFocus(0);
+        widget->SetLButtonDownHandler(&CTZ2TextEdit::OnFramePress, gMessageValue(this));
     }
     return BuildImages(0);
+}
+
+int32_t CTZ2TextEdit::OnFramePress(int64_t user, CWidget* frame, CWidget** handledBy, const gCPoint* local)
+{
+    auto* edit = dynamic_cast<CTxEdWidget*>(gMessagePointer<CTZ2TextEdit>(user)->GetLabelWidget());
+    if (!edit || !local || edit->parent != frame) return kResultSuccess;
+    const gCPoint at = *local - edit->frameRect.TopLeft();
+    edit->ClaimFocus(1);
+    return edit->OnLButtonDown(handledBy, &at);
 }
 
 int32_t CTZ2TextEdit::BuildImages(int32_t flush)

@@ -17,4 +17,9 @@ public:
     // Draws the frame into the widget's image: 0 (also without an image, and when the frame cannot
     // be drawn and the field is filled white instead); 22 when the frame resource is missing.
     [[nodiscard]] int32_t BuildImages(int32_t flush) override;
+
+private:
+    // A press on the frame beside the text: the text's own press there, as in any text field (a
+    // press right of the text puts the caret at its end and the editing goes on).
+    static int32_t OnFramePress(int64_t user, CWidget* frame, CWidget** handledBy, const gCPoint* local);
 };

@@ -7,6 +7,7 @@
 #include "app/ui/panes/CTZ2RadialControl.h"
 #include "app/ui/panes/CTZ3RadWidget.h"
 #include "app/ui/panes/gDialLayout.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "app/ui/panes/gDiscPixel.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gCStringTable.h"
@@ -146,7 +147,8 @@ int32_t CTZ3RadSelectorControl::OnRadPress(int64_t user, CWidget* w, CWidget** h
     if (!self->radWidget) return 0;
     if (local) self->PickAt(*local);
     gCPoint last = local ? *local : gCPoint{};
-    diallayout::TrackPointer(self->radWidget, false, false, [&](gCPoint p) {
+    // From the press's own point to where the button came up.
+    diallayout::FollowPointer(self->radWidget, gPressOnScreen(self->radWidget, local), false, false, [&](gCPoint p) {
         self->radWidget->ScreenToLocalPoint(p);
         if (p == last) return;
         last = p;
@@ -155,18 +157,18 @@ int32_t CTZ3RadSelectorControl::OnRadPress(int64_t user, CWidget* w, CWidget** h
     return 0;
 }
 
-int32_t CTZ3RadSelectorControl::OnIconPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint*)
+int32_t CTZ3RadSelectorControl::OnIconPress(int64_t user, CWidget* w, CWidget** handledBy, const gCPoint* local)
 {
     if (handledBy) *handledBy = w;
     auto* self = reinterpret_cast<CTZ3RadSelectorControl*>(user);
-    if (self->radWidget) self->DragIcon(w);
+    if (self->radWidget) self->DragIcon(w, local);
     return 0;
 }
 
-void CTZ3RadSelectorControl::DragIcon(CWidget* area)
+void CTZ3RadSelectorControl::DragIcon(CWidget* area, const gCPoint* local)
 {
     const float startFraction = float(radWidget->selected) / float(radWidget->count - 1);
-    const bool dragged = diallayout::TrackVerticalDrag(area, [&](int32_t up) {
+    const bool dragged = diallayout::TrackVerticalDrag(area, local, [&](int32_t up) {
         radWidget->SetFraction(std::clamp(startFraction + float(up) * kIconDragStep, 0.0f, 1.0f));
         SetIcon(radWidget->selected, 1);
         ReportSelection();

@@ -39,7 +39,7 @@ private:
 
     // Selects the segment under a point of the disc when it is another one, and reports it.
     void PickAt(const gCPoint& local);
-    void DragIcon(CWidget* area);
+    void DragIcon(CWidget* area, const gCPoint* local);
     void OpenChoices(CWidget* area);
     void ReportSelection();
     [[nodiscard]] int32_t MakeIcon(int32_t iconListId);

@@ -73,24 +73,29 @@ void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::fun
     });
 }
 
-bool TrackVerticalDrag(CWidget* pressed, const std::function<void(int32_t up)>& drag)
+void FollowPointer(CWidget* widget, gCPoint start, bool shared, bool atLeastOnce,
+                   const std::function<void(const gCPoint&)>& sample)
 {
-    constexpr int32_t kThreshold = 4;
-    gCPoint press{};
-    if (CAppBase* app = CAppBase::Get()) app->GetCursorPosition(&press);
-    gCPoint last = press;
-    bool dragging = false;
-    int32_t originY = 0;
-    TrackPointer(pressed, true, false, [&](const gCPoint& p) {
-        if (p == last) return;
-        last = p;
-        if (!dragging && std::abs(p.y - press.y) > kThreshold) {
-            dragging = true;
-            originY = p.y;
-        }
-        if (dragging) drag(originY - p.y);
+    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()),
+                         .capture = widget,
+                         .sharedCapture = shared,
+                         .firstRoundUnheld = atLeastOnce,
+                         .everyRound = atLeastOnce};
+    (void)gFollowHeldPointer(loop, start, [&](gCPoint p, gCPoint) {
+        sample(p);
+        return true;
     });
-    return dragging;
+}
+
+bool TrackVerticalDrag(CWidget* pressed, const gCPoint* local, const std::function<void(int32_t up)>& drag)
+{
+    constexpr int32_t kSlack = 4;
+    // The drag counts from where the pointer left the slack, however late the program saw the way.
+    CHeldSlack slack(gPressOnScreen(pressed, local), kSlack, CHeldSlack::eAxes::kVertical);
+    FollowPointer(pressed, gPressOnScreen(pressed, local), true, false, [&](const gCPoint& p) {
+        if (slack.Take(p)) drag(slack.Exit().y - p.y);
+    });
+    return slack.Left();
 }
 
 } // namespace diallayout

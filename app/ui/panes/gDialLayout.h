@@ -26,12 +26,20 @@ void FitToName(CWidget* widget, const gCString* text, int32_t minimum);
 int32_t FollowTween(CTimeStep* tween, float target);
 // Captures the pointer for the widget (shared: the widget's capture flag set), calls sample with the
 // pointer in screen coordinates after each heartbeat tick while the primary button is held (at least
-// once when atLeastOnce), then releases the capture.
+// once when atLeastOnce), then releases the capture: for a press that waits for its release.
 void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::function<void(const gCPoint&)>& sample);
 
-// The up-and-down drag of the read-out and the icon: a press that moves the pointer more than 4
-// pixels up or down becomes a drag, after which drag is called with the pixels moved up since then
-// at every movement. Answers whether it became a drag (else it was a click).
-bool TrackVerticalDrag(CWidget* pressed, const std::function<void(int32_t up)>& drag);
+// Follows the pointer from the press (start, on the screen) while the primary button is held, with
+// the capture for the widget (shared: the widget's capture flag set): sample gets each new position on
+// the screen, the queued moves and where the button came up among them. With atLeastOnce one round
+// runs though the button is up already, and a round in which the pointer stayed samples it again.
+void FollowPointer(CWidget* widget, gCPoint start, bool shared, bool atLeastOnce,
+                   const std::function<void(const gCPoint&)>& sample);
+
+// The up-and-down drag of the read-out and the icon, from the press (local: its point in pressed,
+// null: the pointer now): a press whose way goes more than 4 pixels up or down from it becomes a drag,
+// after which drag is called at every movement with the pixels moved up since the way left those 4
+// pixels. Answers whether it became a drag (else it was a click).
+bool TrackVerticalDrag(CWidget* pressed, const gCPoint* local, const std::function<void(int32_t up)>& drag);
 
 } // namespace diallayout

@@ -59,7 +59,7 @@ int32_t CTZ2PaperControls::HandleMessage(uint32_t message, gCCmdTarget* sender, 
 {
     auto* control = dynamic_cast<CTZ2Control*>(sender);
     switch (message) {
-    case kMsgControlPressed: return OnControlPress(control);
+    case kMsgControlPressed: return OnControlPress(control, gMessagePointer<const gCPoint>(value));
     case kMsgControlReleased: {
         int32_t handled = 0;
         return OnPaperControlClick(control, &handled);

@@ -458,12 +458,12 @@ int32_t CTZ2PaperPane::DrawGrainSwatch(int32_t flush)
     return kResultSuccess;
 }
 
-int32_t CTZ2PaperPane::OnControlPress(CTZ2Control* control)
+int32_t CTZ2PaperPane::OnControlPress(CTZ2Control* control, const gCPoint* local)
 {
     if (!control || !paper || !control->GetWidget() || control->GetWidget()->GetID() != kColourButtonId) return 0;
     CTZ2PanelHost* backdrop = PanelHost();
     if (!backdrop) return 0;
-    (void)backdrop->ShowFloatingColour(control->GetWidget(), paper->colour, this);
+    (void)backdrop->ShowFloatingColour(control->GetWidget(), paper->colour, this, local);
     return 3;
 }
 

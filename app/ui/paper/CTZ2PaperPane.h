@@ -101,8 +101,9 @@ public:
     [[nodiscard]] int32_t SetGrainName(const gCString& grain, int32_t flush);
     [[nodiscard]] int32_t DrawGrainSwatch(int32_t flush);
     [[nodiscard]] int32_t RefreshPreview(int32_t flush);
-    // The colour button opens the floating colour well: 3, else 0.
-    [[nodiscard]] int32_t OnControlPress(CTZ2Control* control);
+    // The colour button opens the floating colour well, which follows the press from its point in
+    // the button (local; null: the pointer now): 3, else 0.
+    [[nodiscard]] int32_t OnControlPress(CTZ2Control* control, const gCPoint* local = nullptr);
 
     // Pages of paper cells.
     [[nodiscard]] int32_t ShowPaperPage(int32_t flush);

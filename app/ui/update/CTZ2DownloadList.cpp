@@ -135,15 +135,12 @@ int32_t CTZ2Download::PlaceScrollThumb(int32_t flush)
     return kResultSuccess;
 }
 
-int32_t CTZ2Download::OnThumbButtonDown(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint*)
+int32_t CTZ2Download::OnThumbButtonDown(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint* local)
 {
     auto* pane = gMessagePointer<CTZ2Download>(user);
     if (handledBy) *handledBy = widget;
     if (!pane || !pane->table || !widget->parent) return kResultSuccess;
     const gCCursorGuard hideCursors;
-    CAppBase* app = CAppBase::Get();
-    gCPoint last{};
-    if (app) app->GetCursorPosition(&last);
     gCPoint p = widget->GetPosition();
     int32_t result = kResultSuccess;
     const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()),
@@ -151,14 +148,11 @@ int32_t CTZ2Download::OnThumbButtonDown(int64_t user, CWidget* widget, CWidget**
                          .sharedCapture = true,
                          .firstRoundUnheld = true,
                          .tickAfterRound = true};
-    (void)gWhileButtonHeld(loop, [&] {
-        gCPoint now{};
-        app->GetCursorPosition(&now);
-        if (now == last) return true;
+    // From the press's own point to where the button came up.
+    (void)gFollowHeldPointer(loop, gPressOnScreen(widget, local), [&](gCPoint now, gCPoint last) {
         p.x += now.x - last.x;
         p.y += now.y - last.y;
         result = pane->table->ScrollToThumb(widget->parent->GetHeight() - 2 * kThumbMargin, widget->GetHeight(), &p, 1);
-        last = now;
         return result == kResultSuccess;
     });
     return result;
@@ -166,19 +160,16 @@ int32_t CTZ2Download::OnThumbButtonDown(int64_t user, CWidget* widget, CWidget**
 
 int32_t CTZ2Download::DragScrollThumb()
 {
-    CAppBase* app = CAppBase::Get();
-    if (!app || !thumb || !table) return kResultSuccess;
-    gCPoint cursor{};
-    app->GetCursorPosition(&cursor);
+    if (!CAppBase::Get() || !thumb || !table) return kResultSuccess;
     const int32_t thumbStart = thumb->GetPosition().y;
-    const int32_t cursorStart = cursor.y;
-    while (app->IsPrimaryButtonDown()) {
-        app->GetCursorPosition(&cursor);
-        thumb->GetPlacement()->ypos = float(thumbStart + (cursor.y - cursorStart));
-        if (const int32_t rc = thumb->Layout(0)) return rc;
+    const gCPoint start = gPressOnScreen(nullptr, nullptr);
+    int32_t result = kResultSuccess;
+    (void)gFollowHeldPointer({.tickAfterRound = true}, start, [&](gCPoint cursor, gCPoint) {
+        thumb->GetPlacement()->ypos = float(thumbStart + (cursor.y - start.y));
+        if ((result = thumb->Layout(0)) != kResultSuccess) return false;
         const gCPoint at = thumb->GetPosition();
-        if (const int32_t rc = table->ScrollToThumb(table->GetHeight(), thumb->GetHeight(), &at, 1)) return rc;
-        (void)app->RunHeartbeatTick();
-    }
-    return kResultSuccess;
+        result = table->ScrollToThumb(table->GetHeight(), thumb->GetHeight(), &at, 1);
+        return result == kResultSuccess;
+    });
+    return result;
 }

@@ -55,7 +55,8 @@ bool TrackPress(CWidget* widget, bool shared, const std::function<bool()>& aband
     auto* backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot());
     const CHeldLoop loop{.backdrop = backdrop, .capture = widget, .sharedCapture = shared};
     const bool abandoned = gWhileButtonHeld(loop, [&] { return !(abandon && abandon()); }) == eHeldEnd::kStopped;
-    return !abandoned && backdrop && backdrop->GetRolloverWidget() == widget;
+    // Where the button came up counts, though the pointer has gone on since.
+    return !abandoned && backdrop && gHeldButtonCameUpOver(widget, eHeldButton::kPrimary);
 }
 
 } // namespace updatepane

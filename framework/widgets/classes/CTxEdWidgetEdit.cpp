@@ -10,6 +10,7 @@
 #include "framework/shell/CText.h"
 #include "framework/shell/CWindowBase.h"
 #include "framework/widgets/classes/CTxEdWidget.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 
 namespace {
 
@@ -395,22 +396,16 @@ int32_t CTxEdWidget::OnLButtonDown(CWidget** handledBy, const gCPoint* local)
         InvalidateCaret(1);
     } else if (clickCount == 0) {
         ScrollToCaret(caret);
-        CAppBase* app = CAppBase::Get();
-        gCPoint last{};
-        if (app) app->GetCursorPosition(&last);
-        // Drag selection: the heartbeat keeps running while the button is held; other input waits.
-        while (app && app->IsPrimaryButtonHeld()) {
-            (void)app->RunHeartbeatTick();
-            gCPoint now{};
-            app->GetCursorPosition(&now);
-            if (now == last) continue;
-            last = now;
+        // Drag selection, from the press's own point to where the button came up: the heartbeat
+        // keeps running while the button is held; other input waits.
+        (void)gFollowHeldPointer({}, gPressOnScreen(this, local), [&](gCPoint now, gCPoint) {
             TextChild().ScreenToLocalPoint(now);
             InvalidateCaret(0);
             caret = HitBoundary(now.x);
             ScrollToCaret(caret);
             InvalidateCaret(1);
-        }
+            return true;
+        });
     }
     InvalidateCaret(1);
     return kResultSuccess;

@@ -15,6 +15,7 @@
 #include "framework/widgets/classes/CTxEdWidget.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
+#include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/widgets/core/CCoWidget.h"
 #include "framework/widgets/effects/CWidgetEffectBorder.h"
 #include "framework/widgets/effects/CWidgetEffectCutout.h"
@@ -757,18 +758,16 @@ int32_t CDebugInfoWidget::OnKeyDown(CWidget** handledBy, int32_t key)
 
 int32_t CDebugInfoWidget::OnLButtonDown(CWidget** handledBy, const gCPoint* local)
 {
-    (void)local;
     if (handledBy) *handledBy = this;
-    CAppBase* app = CAppBase::Get();
-    if (!app) return 0;
-    app->GetCursorPosition(&dragAnchor);
-    while (!closed && app->IsPrimaryButtonHeld()) {
-        gCPoint p;
-        app->GetCursorPosition(&p);
-        (void)MoveByPoint(gCPoint{p.x - dragAnchor.x, p.y - dragAnchor.y}, 1);
-        (void)app->RunHeartbeatTick();
+    if (!CAppBase::Get()) return 0;
+    // From the press's own point to where the button came up.
+    dragAnchor = gPressOnScreen(this, local);
+    (void)gFollowHeldPointer({.tickAfterRound = true}, dragAnchor, [&](gCPoint p, gCPoint last) {
+        if (closed) return false;
+        (void)MoveByPoint(gCPoint{p.x - last.x, p.y - last.y}, 1);
         dragAnchor = p;
-    }
+        return true;
+    });
     return 0;
 }
 
@@ -793,26 +792,21 @@ int32_t CDebugInfoWidget::OnButtonDown(int64_t user, CWidget* button, CWidget** 
 
 int32_t CDebugInfoWidget::OnThumbDrag(int64_t user, CWidget* thumb, CWidget** handledBy, const gCPoint* local)
 {
-    (void)local;
     auto* table = reinterpret_cast<CTableWidget*>(intptr_t(user));
-    CAppBase* app = CAppBase::Get();
-    if (app && thumb->parent) {
+    if (CAppBase::Get() && thumb->parent) {
         gCCursorGuard hideCursors;
-        gCPoint start;
-        app->GetCursorPosition(&start);
+        // From the press's own point to where the button came up.
+        const gCPoint start = gPressOnScreen(thumb, local);
         thumb->dragAnchor = start;
         const gCPoint origin = thumb->GetPosition();
-        while (app->IsPrimaryButtonHeld()) {
-            gCPoint p;
-            app->GetCursorPosition(&p);
-            if (p.x != thumb->dragAnchor.x || p.y != thumb->dragAnchor.y) {
-                const gCPoint at{origin.x + p.x - start.x, origin.y + p.y - start.y};
-                if (int32_t rc = table->ScrollToThumb(thumb->parent->GetHeight(), thumb->GetHeight(), &at, 1))
-                    return rc;
-            }
-            (void)app->RunHeartbeatTick();
+        int32_t rc = 0;
+        (void)gFollowHeldPointer({.tickAfterRound = true}, start, [&](gCPoint p, gCPoint) {
+            const gCPoint at{origin.x + p.x - start.x, origin.y + p.y - start.y};
             thumb->dragAnchor = p;
-        }
+            rc = table->ScrollToThumb(thumb->parent->GetHeight(), thumb->GetHeight(), &at, 1);
+            return rc == 0;
+        });
+        if (rc) return rc;
     }
     if (handledBy) *handledBy = thumb;
     table->ClaimFocus(1);

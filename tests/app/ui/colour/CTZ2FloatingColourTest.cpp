@@ -424,6 +424,62 @@ TEST(CTZ2FloatingColourTest, TheBackdropMakesTheWellOnceCentresItAndItsOwnerHear
     EXPECT_EQ(well->IsShown(), 0);
 }
 
+// The press on a colour well that opens the well is followed from its own point, however late the
+// program gets to it: a quick drag onto a colour of the well (its moves taken before the well looked,
+// or the whole drag queued before the well was made) takes that colour and closes the well, where the
+// well used to stay open as after a click.
+TEST(CTZ2FloatingColourTest, ADragOntoAColourTakesItHoweverQuick)
+{
+    backdropkit::BackdropStage s;
+    ASSERT_EQ(s.loaded, kResultSuccess);
+    CEKXBackdrop* b = s.backdrop;
+    b->paneFadesOn = 0;
+    auto* anchor = new CWidget();
+    ASSERT_EQ(b->InsertChild(anchor, 0), 0);
+    ASSERT_EQ(anchor->SetPosition(300, 200, 0), 0);
+    ASSERT_EQ(anchor->SetSize(40, 20, 0), 0);
+    // The well, made once at its place over the anchor, paints its picture for the window.
+    OwnerPane owner;
+    s.stage.app.steps = {{320, 210, false}};
+    ASSERT_EQ(b->ShowFloatingColour(anchor, int32_t(kStart), &owner), 0);
+    auto* well = dynamic_cast<CTZ2FloatingColour*>(b->floatingColour);
+    ASSERT_NE(well, nullptr);
+    (void)well->Hide(0, 0, kFloatingColourAccept);
+    tztest::QueuedPointerWindow window(s.stage.app, s.stage.services);
+    ASSERT_TRUE(window.made);
+    const auto onScreen = [&](int32_t id) {
+        gCPoint p{5, 5};
+        well->root->FindById(id)->LocalToScreenPoint(p);
+        return p;
+    };
+    const gCPoint local{20, 10};
+    gCPoint press = local;
+    anchor->LocalToScreenPoint(press);
+    // The window's picture of the white chip, as the well reads it.
+    CWidget* chip = well->root->FindById(100623);
+    gCRect area{0, 0, chip->GetWidth(), chip->GetHeight()};
+    chip->LocalToRootRect(area);
+    {
+        CImNav nav(b->backBuffer, nullptr);
+        ASSERT_NE(nav.Row(0), nullptr);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) nav.Row(y)[x] = 0x80123456u;
+    }
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "all queued" : "first move taken");
+        owner.colours.clear();
+        const gCPoint white = onScreen(100623);
+        // A first move most of the way, the pointer gone on to the chip's corner.
+        tztest::ScriptBusyDrag(s.stage.app, window, {press, white + gCPoint{3, 2}, white}, white - gCPoint{4, 4}, queued);
+        ASSERT_EQ(b->ShowFloatingColour(anchor, int32_t(kStart), &owner, &local), 0);
+        ASSERT_FALSE(owner.colours.empty());
+        EXPECT_EQ(owner.colours.back(), 0xFF123456u);
+        EXPECT_EQ(well->stayOpen, 0);
+        EXPECT_EQ(well->IsShown(), 0);
+        window.Drain();
+    }
+}
+
 TEST(CTZ2FloatingColourTest, AWellThatCannotBeBuiltLeavesNothingBehind)
 {
     // Without the panel frame the well's creation fails.

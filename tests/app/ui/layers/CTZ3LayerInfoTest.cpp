@@ -472,6 +472,37 @@ TEST(LayerInfoTest, ChangedNameIsCommittedOnEnterEscapeAndFocusLoss)
     }
 }
 
+// A click in the name field right of the name being edited puts the caret at the end and keeps the
+// edit: the next key types into the name, as in any text field.
+TEST(LayerInfoTest, AClickRightOfTheNameKeepsTheEditWithTheCaretAtTheEnd)
+{
+    InfoStage t;
+    CTZ3LayerInfo* pane = t.Show(1);
+    ASSERT_NE(pane, nullptr);
+    CTxEdWidget* name = t.NameField(pane);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->HasFocus());
+    CWidget* field = pane->root->FindById(CTZ3LayerInfo::kNameFieldId);
+    gCPoint at{field->GetWidth() - 3, field->GetHeight() / 2};
+    field->LocalToRootPoint(at);
+    t.s.stage.app.steps = {{at.x, at.y, false}};
+    t.s.stage.app.index = 0;
+    t.s.stage.clock.Advance(2000); // a click of its own, not the second of a double click
+    CWidget* handledBy = nullptr;
+    ASSERT_EQ(t.s.backdrop->DispatchLButtonDown(&handledBy, &at), 0);
+    EXPECT_EQ(handledBy, name);
+    t.s.stage.Run(100);
+    EXPECT_TRUE(pane->IsShown());
+    EXPECT_TRUE(name->HasFocus());
+    EXPECT_EQ(name->GetCaret(), 6);
+    EXPECT_EQ(name->GetAnchor(), 6);
+    handledBy = nullptr;
+    (void)t.s.backdrop->DispatchKeyDown(&handledBy, 'X');
+    gCString typed;
+    ASSERT_EQ(name->GetTextString(typed), 0);
+    EXPECT_EQ(std::u16string(typed.View()), u"SketchX");
+}
+
 TEST(LayerInfoTest, EmptyNameShowsTheUntitledTextAndCommitsEmpty)
 {
     InfoStage t;

@@ -637,7 +637,7 @@ public:
     int32_t ShowLayerInfoList(int32_t, CTZ2Pane*, int32_t, int32_t) override { return 0; }
     int32_t ShowLayerTransformPanel(int32_t) override { return 0; }
     int32_t ShowFrisketPicker() override { return 0; }
-    int32_t ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*) override { return 0; }
+    int32_t ShowFloatingColour(CWidget*, int32_t, CTZ2Pane*, const gCPoint*) override { return 0; }
     int32_t LoadTracingImage() override { return 0; }
     int32_t GetUnitSetting() const override { return 0; }
     void SetUnitSetting(int32_t) override {}

@@ -237,3 +237,77 @@ TEST(FollowHeldPointer, RunsFromThePressToWhereTheButtonCameUp)
 }
 
 } // namespace
+
+namespace {
+
+// A loop whose first round runs though the button is up already takes the moves that waited and the
+// release's point, not the pointer that has gone on beyond; a loop that reports on every pass hears a
+// round in which the pointer stayed.
+TEST(FollowHeldPointer, AnUnheldFirstRoundTakesTheQueuedWayAndEveryRoundIsHeard)
+{
+    tztest::ShellServices services;
+    DragApp app;
+    tztest::QueuedPointerWindow window(app, services);
+    ASSERT_TRUE(window.made);
+    const gCPoint press{100, 100};
+    window.Post(platform::kMsgMouseMove, {120, 100});
+    window.Post(platform::kMsgMouseMove, {90, 100});
+    window.Post(platform::kMsgLButtonUp, {95, 104});
+    app.steps = {{{300, 300}, false}};
+    std::vector<gCPoint> seen;
+    const eHeldEnd end = gFollowHeldPointer({.firstRoundUnheld = true}, press, [&](gCPoint p, gCPoint) {
+        seen.push_back(p);
+        return true;
+    });
+    EXPECT_EQ(end, eHeldEnd::kReleased);
+    EXPECT_EQ(seen, (std::vector<gCPoint>{{120, 100}, {90, 100}, {95, 104}}));
+    window.Drain();
+
+    // Two rounds without a move (the second finds the button up where it was): one call each, p == last.
+    app.index = 0;
+    app.steps = {{press, true}, {press, true}, {press, false}};
+    std::vector<std::pair<gCPoint, gCPoint>> calls;
+    (void)gFollowHeldPointer({.everyRound = true}, press, [&](gCPoint p, gCPoint last) {
+        calls.emplace_back(p, last);
+        return true;
+    });
+    EXPECT_EQ(calls.size(), 2u);
+    for (const auto& [p, last] : calls) EXPECT_EQ(p, last);
+}
+
+// The slack a press leaves before it is a drag: the way counts point by point, a way that went out
+// and came back has left it, and it is left one pixel beyond the slack on the line the pointer took,
+// however far the first point seen beyond went.
+TEST(HeldSlack, IsLeftWhereTheWayCrossedItsEdge)
+{
+    using eAxes = CHeldSlack::eAxes;
+    const gCPoint press{100, 100};
+    struct Case {
+        const char* what;
+        int32_t slack;
+        eAxes axes;
+        std::vector<gCPoint> way;
+        bool left;
+        gCPoint exit;
+    };
+    const Case cases[] = {
+        {"within", 4, eAxes::kEither, {{104, 100}, {96, 96}, {100, 104}}, false, press},
+        {"a large first move right", 4, eAxes::kEither, {{130, 100}}, true, {105, 100}},
+        {"a large first move up", 4, eAxes::kVertical, {{100, 60}}, true, {100, 95}},
+        {"out and back", 2, eAxes::kHorizontal, {{110, 100}, {100, 100}}, true, {103, 100}},
+        {"sideways does not count on the vertical axis", 4, eAxes::kVertical, {{160, 102}}, false, press},
+        {"along the line from the last point inside", 10, eAxes::kEither, {{104, 100}, {104, 120}}, true, {104, 111}},
+        {"diagonal: the axis that crosses first", 10, eAxes::kEither, {{130, 120}}, true, {111, 107}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHeldSlack slack(press, c.slack, c.axes);
+        bool taken = false;
+        for (gCPoint p : c.way) taken = slack.Take(p);
+        EXPECT_EQ(slack.Left(), c.left);
+        EXPECT_EQ(taken, c.left);
+        EXPECT_EQ(slack.Exit(), c.exit);
+    }
+}
+
+} // namespace
