@@ -1,10 +1,8 @@
 // Moving, turning and resizing stencils with the pointer and by touch: the three handlers the stencil
 // manager installs on every stencil. The button handlers run their own loop until the button is
 // released, pumping the heartbeat, and record the stencil for undo once, before its first change.
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 #include "app/canvas/CCanvas.h"
 #include "framework/widgets/core/gWhileButtonHeld.h"
@@ -52,39 +50,6 @@ gCPoint InRoot(const CWidget* root, gCPoint onScreen)
 {
     if (root) root->ScreenToLocalPoint(onScreen);
     return onScreen;
-}
-
-// The stencil drags follow the pointer as gFollowHeldPointer does, from the press's own point to the
-// release's, and also have a word every round the pointer rests (the pivot handle stays showing while
-// the stencil is held).
-eHeldEnd FollowHeldStencil(const CHeldLoop& loop, gCPoint start, const std::function<void()>& everyRound,
-                           const std::function<bool(gCPoint p, gCPoint last)>& move)
-{
-    gCPoint last = start;
-    auto follow = [&](gCPoint p) {
-        if (p == last) return true;
-        const bool goOn = move(p, last);
-        last = p;
-        return goOn;
-    };
-    const eHeldEnd end = gWhileButtonHeld(loop, [&] {
-        everyRound();
-        return follow(gPressOnScreen(nullptr, nullptr));
-    });
-    if (end != eHeldEnd::kReleased) return end;
-    return follow(gHeldButtonReleasePoint(loop.button)) ? end : eHeldEnd::kStopped;
-}
-
-// Where a right-button drag leaves the threshold's square on its way from start to p (p beyond it):
-// the drag counts from there, however far the first move the program saw went.
-gCPoint LeftTheSquare(gCPoint start, gCPoint p, int32_t threshold)
-{
-    const gCPoint d = p - start;
-    const int32_t m = std::max(std::abs(d.x), std::abs(d.y));
-    if (m <= threshold) return p;
-    const int32_t k = threshold + 1;
-    auto part = [&](int32_t v) { return int32_t(std::lround(double(v) * k / m)); };
-    return start + gCPoint{part(d.x), part(d.y)};
 }
 
 bool KeyHeld(int32_t key)
@@ -292,11 +257,15 @@ int32_t CTZ3FrisketManager::OnWidgetDrag(int64_t user, CWidget* widget, CWidget*
     const bool placing = manager->placingNew != 0;
     d.changed = placing;
 
+    // Every round, resting or not, keeps the stencil's handle showing while it is held.
     const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(root),
                          .capture = st,
                          .sharedCapture = true,
-                         .stopOnTickFailure = true};
-    (void)FollowHeldStencil(loop, pressed, [st] { st->StartAnimation(); }, [&](gCPoint onScreen, gCPoint) {
+                         .stopOnTickFailure = true,
+                         .everyRound = true};
+    (void)gFollowHeldPointer(loop, pressed, [&](gCPoint onScreen, gCPoint last) {
+        st->StartAnimation();
+        if (onScreen == last) return true;
         const gCPoint p = InRoot(root, onScreen);
         if (endAtPress == CFrisketWidget::kEndNone) {
             if (KeyHeld(kSpaceKey) || tool == kMoveTool || placing) Move(d, LookOf(manager->canvas), p);
@@ -340,17 +309,22 @@ int32_t CTZ3FrisketManager::OnWidgetRightButton(int64_t user, CWidget* widget, C
     bool removed = false;
     gCPoint p = start;
 
+    // The drag counts from where the way left the threshold's square, however far the first move the
+    // program saw went.
+    CHeldSlack slack(start, kRightDragThreshold);
     const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(root),
                          .capture = st,
                          .button = eHeldButton::kSecondary,
-                         .stopOnTickFailure = true};
-    (void)FollowHeldStencil(loop, pressed, [st] { st->StartAnimation(); }, [&](gCPoint onScreen, gCPoint) {
+                         .stopOnTickFailure = true,
+                         .everyRound = true};
+    (void)gFollowHeldPointer(loop, pressed, [&](gCPoint onScreen, gCPoint last) {
+        st->StartAnimation();
+        if (onScreen == last) return true;
         p = InRoot(root, onScreen);
         if (!moved) {
-            if (std::abs(p.x - start.x) <= kRightDragThreshold && std::abs(p.y - start.y) <= kRightDragThreshold)
-                return true;
+            if (!slack.Take(p)) return true;
             moved = true;
-            st->dragAnchor = LeftTheSquare(start, p, kRightDragThreshold);
+            st->dragAnchor = slack.Exit();
             // A removal is its own undo step: no change is recorded before it.
             if (!(AltHeld() && ShiftHeld())) RecordOnce(d);
         }
