@@ -224,6 +224,9 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
         const int64_t before = CodecDecodeWork();
         uint8_t head[4] = {};
         answer.result = kCodecBadData;
+        // The libraries' allocations that the limit refused leave their mark: a decode that failed
+        // after one ran out of memory, whatever the library said of it.
+        errno = 0;
         try {
             if (codecs::ReadHeaderAt(stream, 0, head, sizeof head) == kCodecOk &&
                 codecs::IdentifyBytes(head, sizeof head) == codecs::kTiff && stream.Seek(0))
@@ -231,6 +234,7 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
         } catch (const std::bad_alloc&) {
             answer.result = kCodecNoMemory;
         }
+        if (answer.result == kCodecBadData && errno == ENOMEM) answer.result = kCodecNoMemory;
         answer.work = CodecDecodeWork() - before;
         answer.spent = budget.Spent() ? 1 : 0;
     }

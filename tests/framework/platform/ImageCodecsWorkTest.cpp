@@ -282,16 +282,16 @@ TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
     }
 }
 
-// Strips may share their bytes: a file of a thousand one-row strips that all name the same 64 KB is
-// charged for every time libtiff reads them, and a caller's budget stops it.
+// Strips may share their bytes: a file of a thousand one-row strips that all name the same 4 KB (each
+// strip's raw row) is charged for every time libtiff reads them, and a caller's budget stops it.
 TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
 {
-    constexpr uint32_t rows = 1000, bytes = 65536;
+    constexpr uint32_t rows = 1000, bytes = 4096, width = bytes;
     Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const uint32_t entries = 9, offsetsAt = 8 + 2 + 12 * entries + 4, countsAt = offsetsAt + 4 * rows;
     const uint32_t dataAt = countsAt + 4 * rows;
     PutLE(file, entries, 2);
-    const uint32_t tags[entries][4] = {{256, 4, 1, 1},      {257, 4, 1, rows},  {258, 3, 1, 8},
+    const uint32_t tags[entries][4] = {{256, 4, 1, width},  {257, 4, 1, rows},  {258, 3, 1, 8},
                                        {259, 3, 1, 1},      {262, 3, 1, 1},     {273, 4, rows, offsetsAt},
                                        {277, 3, 1, 1},      {278, 4, 1, 1},     {279, 4, rows, countsAt}};
     for (const auto& t : tags) PutLE(file, t[0], 2), PutLE(file, t[1], 2), PutLE(file, t[2], 4), PutLE(file, t[3], 4);
@@ -301,11 +301,11 @@ TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
     file.resize(dataAt + bytes, 0x40);
     const Decoded free = Decode(file);
     EXPECT_EQ(free.rc, 0);
-    EXPECT_EQ(free.work, int64_t(rows) * (1 + bytes));
-    const platform::DecodeBudget budget(int64_t(100) * (1 + bytes));
+    EXPECT_EQ(free.work, int64_t(rows) * (width + bytes));
+    const platform::DecodeBudget budget(int64_t(100) * (width + bytes));
     const Decoded d = Decode(file);
     EXPECT_EQ(d.rc, 17);
-    EXPECT_LE(d.work, int64_t(100) * (1 + bytes));
+    EXPECT_LE(d.work, int64_t(100) * (width + bytes));
 }
 
 // A 1 x 1 image in one 1024 x 1024 tile costs the tile: a caller's budget of less refuses it, one of
