@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -293,6 +294,28 @@ TEST(IsolatedDecoder, AProgressHearsTheHelperWhileItWorks)
     EXPECT_EQ(heard.front(), 4321);
     const int64_t charged = (int64_t(1) << 30) - budget.Left();
     EXPECT_EQ(heard.back(), charged);
+}
+
+// While the thread waits for a helper, what keeps the program's windows answering runs every few tens of
+// milliseconds: asked once when the wait begins, and let go when it ends.
+TEST(IsolatedDecoder, TheWindowsAreKeptAnsweringWhileAHelperWorks)
+{
+    const Bytes file = Tiff(64, 64);
+    const Misbehaving mode("progress"); // waits 1.5 s before it decodes
+    int asked = 0, steps = 0;
+    std::weak_ptr<int> held;
+    const IsolatedDecoder::WaitKeeper before = IsolatedDecoder::KeepWindowsWhileWaiting([&]() -> std::function<void()> {
+        ++asked;
+        auto token = std::make_shared<int>(0);
+        held = token;
+        return [&steps, token] { ++steps; };
+    });
+    const Result r = InHelper(mode.Helper(), file);
+    (void)IsolatedDecoder::KeepWindowsWhileWaiting(before);
+    EXPECT_EQ(r.rc, platform::kCodecOk);
+    EXPECT_EQ(asked, 1);
+    EXPECT_GE(steps, 2);
+    EXPECT_TRUE(held.expired()) << "the wait kept what it was given";
 }
 
 TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
