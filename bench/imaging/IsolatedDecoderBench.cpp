@@ -124,19 +124,9 @@ const std::string& ClaimingStrip()
     static const std::string path = [] {
         constexpr int64_t kLength = int64_t(4) << 30;
         constexpr uint32_t kSide = 8192, kStripAt = 16;
-        std::vector<uint8_t> directory;
-        const std::vector<testsupport::TiffEntry> entries = {
-            {256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 3, 8},  {259, 3, 1, 7},
-            {262, 3, 1, 6},     {273, 4, 1, kStripAt}, {277, 3, 1, 3}, {278, 4, 1, kSide},
-            {279, 4, 1, uint32_t(kLength - 4096 - kStripAt)}};
-        testsupport::PutLE(directory, uint32_t(entries.size()), 2);
-        for (const testsupport::TiffEntry& e : entries) {
-            testsupport::PutLE(directory, e.tag, 2);
-            testsupport::PutLE(directory, e.type, 2);
-            testsupport::PutLE(directory, e.count, 4);
-            testsupport::PutLE(directory, e.value, 4);
-        }
-        testsupport::PutLE(directory, 0, 4);
+        const std::vector<uint8_t> directory = testsupport::TiffDirectory(
+            {{256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 3, 8}, {259, 3, 1, 7}, {262, 3, 1, 6},
+             {273, 4, 1, kStripAt}, {277, 3, 1, 3}, {278, 4, 1, kSide}, {279, 4, 1, uint32_t(kLength - 4096 - kStripAt)}});
         std::vector<uint8_t> head = {'I', 'I', 42, 0};
         testsupport::PutLE(head, uint32_t(kLength - 4096), 4);
         for (int i = 0; i < 3; ++i) testsupport::PutLE(head, 8, 2);

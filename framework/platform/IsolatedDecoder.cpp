@@ -357,27 +357,16 @@ Ending AwaitHelper(pid_t pid, int answer, const IsolatedDecodeLimits& limits, in
         if (keeper) keep = keeper();
     }
     Descriptor watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    Progress last = Look(pid, answer);
+    // Nothing is looked at before the first slice: a small picture's helper is done by then.
+    Progress last;
     Clock::time_point lastProgress = start;
     Ending ending = Ending::kEnded;
     for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
             ending = Ending::kExpired;
             break;
         }
-        const Progress seen = Look(pid, answer);
-        if (!(seen == last)) {
-            last = seen;
-            lastProgress = now;
-        }
-        // Where the helper's processor time cannot be seen, its progress cannot be told from a stall:
-        // the outer bound alone ends it.
-        if (limits.stallMs > 0 && seen.cpuTicks >= 0 && now - lastProgress >= std::chrono::milliseconds(limits.stallMs)) {
-            ending = Ending::kStalled;
-            break;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         const int slice = int(std::min<int64_t>(left, kWaitSliceMs));
         if (watch.fd >= 0) {
             pollfd ended{watch.fd, POLLIN, 0};
@@ -400,6 +389,18 @@ Ending AwaitHelper(pid_t pid, int answer, const IsolatedDecodeLimits& limits, in
         }
         if (tick) tick();
         if (keep) keep();
+        const Clock::time_point now = Clock::now();
+        const Progress seen = Look(pid, answer);
+        if (!(seen == last)) {
+            last = seen;
+            lastProgress = now;
+        }
+        // Where the helper's processor time cannot be seen, its progress cannot be told from a stall:
+        // the outer bound alone ends it.
+        if (limits.stallMs > 0 && seen.cpuTicks >= 0 && now - lastProgress >= std::chrono::milliseconds(limits.stallMs)) {
+            ending = Ending::kStalled;
+            break;
+        }
     }
     const bool killed = ending != Ending::kEnded;
     if (killed) (void)::kill(pid, SIGKILL);

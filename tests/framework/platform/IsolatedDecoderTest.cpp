@@ -613,7 +613,7 @@ TEST(IsolatedDecoder, AHelperThatCannotBeReapedAtOnceIsReapedLater)
     }
     // The helper is still held (nobody reaped it) whether the decode came back or not.
     EXPECT_TRUE(returned) << "the decode waited for a helper that could not be reaped";
-    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG | __WNOTHREAD), 0);
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), 0);
     letGo();
     decoding.join();
     EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
@@ -1152,15 +1152,7 @@ TEST(IsolatedDecoder, TheSanitizerRuntimesCallsAreAllowedInItsBuildAlone)
 std::string SparseTiff(const TempFolder& folder, int64_t length, const Bytes& front,
                        const std::vector<testsupport::TiffEntry>& entries)
 {
-    Bytes directory;
-    testsupport::PutLE(directory, uint32_t(entries.size()), 2);
-    for (const testsupport::TiffEntry& e : entries) {
-        testsupport::PutLE(directory, e.tag, 2);
-        testsupport::PutLE(directory, e.type, 2);
-        testsupport::PutLE(directory, e.count, 4);
-        testsupport::PutLE(directory, e.value, 4);
-    }
-    testsupport::PutLE(directory, 0, 4);
+    const Bytes directory = testsupport::TiffDirectory(entries);
     const int64_t directoryAt = length - int64_t(directory.size());
     Bytes head = {'I', 'I', 42, 0};
     testsupport::PutLE(head, uint32_t(directoryAt), 4);
