@@ -168,35 +168,10 @@ bool EnterSandbox()
     return ok;
 }
 
-} // namespace
-
-int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void()>& beforeSandbox,
-                                const std::function<void()>& inSandbox)
+// Decodes the TIFF in descriptor 3 from origin on into pixels of the format want, under a budget of
+// work, and answers in descriptor 4: the exit code.
+int DecodeAndAnswer(int64_t want, int64_t work, int64_t origin)
 {
-    if (!CloseInherited()) return kNoSandbox;
-    if (argc != isolated::kArgumentCount) return kBadArguments;
-    const int64_t want = ParseNumber(argv[1]);
-    const int64_t work = ParseNumber(argv[2]);
-    const int64_t memory = ParseNumber(argv[3]);
-    const int64_t cpu = ParseNumber(argv[4]);
-    const int64_t parent = ParseNumber(argv[5]);
-    const int64_t origin = ParseNumber(argv[6]);
-    if (want < 0 || work < 0 || memory <= 0 || cpu <= 0 || cpu > INT32_MAX || parent <= 0 || origin < 0)
-        return kBadArguments;
-
-    // The helper ends with the program that started it; a program that ended before this was set
-    // left a parent of another id, and the helper goes at once.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || int64_t(::getppid()) != parent) return kOrphan;
-    // Limits first, before a byte of the picture is looked at; without them there is no decode.
-    ProcessLimits limits;
-    limits.addressSpaceBytes = memory;
-    limits.cpuSeconds = int32_t(cpu);
-    limits.fileBytes = kMostAnswerBytes;
-    if (!HoldProcessToLimits(limits)) return kNoLimits;
-    if (beforeSandbox) beforeSandbox();
-    if (!EnterSandbox()) return kNoSandbox;
-    if (inSandbox) inSandbox();
-
     // The input's length by its end (pread leaves the position alone).
     const off_t length = ::lseek(kInputDescriptor, 0, SEEK_END);
     if (length < 0 || int64_t(length) < origin) return kNoInput;
@@ -205,14 +180,14 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
     Mapping rows;
     CodecImage out;
     out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) -> uint8_t* {
-        const int64_t bytes = kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
+        const int64_t bytes = IsolatedDecoder::kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
         if (bytes > kMostAnswerBytes || ::ftruncate(kAnswerDescriptor, off_t(bytes)) != 0) return nullptr;
         if (!rows.Map(kAnswerDescriptor, size_t(bytes))) return nullptr;
-        return rows.Bytes() + kAnswerHeaderBytes;
+        return rows.Bytes() + IsolatedDecoder::kAnswerHeaderBytes;
     };
 
     Answer answer;
-    answer.magic = kAnswerMagic;
+    answer.magic = IsolatedDecoder::kAnswerMagic;
     {
         DecodeBudget budget(work);
         int64_t told = 0;
@@ -247,9 +222,47 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
         if (!out.external) answer.result = kCodecBadData; // the rows went elsewhere: no answer of pixels
     }
     rows.Reset();
-    if (answer.result != kCodecOk && ::ftruncate(kAnswerDescriptor, kAnswerHeaderBytes) != 0) return kNoAnswer;
+    if (answer.result != kCodecOk && ::ftruncate(kAnswerDescriptor, IsolatedDecoder::kAnswerHeaderBytes) != 0) return kNoAnswer;
     if (::pwrite(kAnswerDescriptor, &answer, sizeof answer, 0) != ssize_t(sizeof answer)) return kNoAnswer;
     return 0;
+}
+
+} // namespace
+
+int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void()>& beforeSandbox,
+                                const std::function<void()>& inSandbox)
+{
+    if (!CloseInherited()) return kNoSandbox;
+    if (argc != isolated::kArgumentCount) return kBadArguments;
+    const int64_t want = ParseNumber(argv[1]);
+    const int64_t work = ParseNumber(argv[2]);
+    const int64_t memory = ParseNumber(argv[3]);
+    const int64_t cpu = ParseNumber(argv[4]);
+    const int64_t parent = ParseNumber(argv[5]);
+    const int64_t origin = ParseNumber(argv[6]);
+    if (want < 0 || work < 0 || memory <= 0 || cpu <= 0 || cpu > INT32_MAX || parent <= 0 || origin < 0)
+        return kBadArguments;
+
+    // The helper ends with the program that started it; a program that ended before this was set
+    // left a parent of another id, and the helper goes at once.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || int64_t(::getppid()) != parent) return kOrphan;
+    // Limits first, before a byte of the picture is looked at; without them there is no decode.
+    ProcessLimits limits;
+    limits.addressSpaceBytes = memory;
+    limits.cpuSeconds = int32_t(cpu);
+    limits.fileBytes = kMostAnswerBytes;
+    if (!HoldProcessToLimits(limits)) return kNoLimits;
+    if (beforeSandbox) beforeSandbox();
+    if (!EnterSandbox()) return kNoSandbox;
+    if (inSandbox) inSandbox();
+
+    // Memory the helper's own code could not have (the decoders answer for theirs) ends it with the
+    // exit code that says so.
+    try {
+        return DecodeAndAnswer(want, work, origin);
+    } catch (const std::bad_alloc&) {
+        return isolated::kExitNoMemory;
+    }
 }
 
 } // namespace platform
