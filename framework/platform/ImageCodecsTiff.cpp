@@ -176,9 +176,15 @@ int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint3
     const uint64_t bytes = TIFFGetStrileByteCount(tiff, strile);
     const int64_t length = stream.Length();
     if (length < 0 || bytes > uint64_t(length)) return 0;
+    const auto read = [&](uint8_t* into, uint64_t n) {
+        return TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, strile, into, tmsize_t(n)) : TIFFReadRawStrip(tiff, strile, into, tmsize_t(n));
+    };
+    // The JPEG decoder takes a stream that starts with its start-of-image marker and nothing else: one
+    // that does not is refused before the rest of it is read.
+    uint8_t start[2] = {};
+    if (bytes < 2 || read(start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8) return 0;
     std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-    const tmsize_t got = TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, strile, raw.data(), tmsize_t(bytes))
-                                           : TIFFReadRawStrip(tiff, strile, raw.data(), tmsize_t(bytes));
+    const tmsize_t got = read(raw.data(), bytes);
     if (got < 0) return 0;
     raw.resize(size_t(got));
     const auto padded = [](int64_t side) { return (side + 15) / 16 * 16; };

@@ -1308,8 +1308,9 @@ TEST(IsolatedDecoder, AStripThatClaimsMoreThanItsPixelsNeedIsRefusedFromTheDirec
 
 // Before the decode charges its first strip, libtiff reads no more than the directory walk bounded:
 // a JPEG in YCbCr without its sampling entry, whose one strip claims 4 MiB (within what its 512 x 512
-// pixels may take) of nothing, has libtiff look through at most a megabyte of it for the frame; the
-// budget, spent at the first charge, lets nothing else be read.
+// pixels may take) of nothing, has libtiff look through at most a megabyte of it for the frame; a
+// budget spent at the first charge lets nothing else be read. Charged, a strip that does not start
+// as a JPEG stream does is refused having read two bytes of it.
 TEST(IsolatedDecoder, NoReadBeforeTheFirstStripIsChargedGoesPastTheDirectory)
 {
     constexpr uint32_t kSide = 512;
@@ -1320,15 +1321,18 @@ TEST(IsolatedDecoder, NoReadBeforeTheFirstStripIsChargedGoesPastTheDirectory)
                                         {{256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 3, 8}, {259, 3, 1, 7},
                                          {262, 3, 1, 6}, {273, 4, 1, 16}, {277, 3, 1, 3}, {278, 4, 1, kSide},
                                          {279, 4, 1, kClaimed}});
-    testsupport::FileCodecStream in(path, 0);
-    CodecImage out;
-    int32_t rc = platform::kCodecOk;
-    {
-        const platform::DecodeBudget none(0);
-        rc = ImageCodecs::Real().Decode(in, PixelFormat::kArgb32, out);
+    for (const int64_t budget : {int64_t(0), platform::kDefaultDecodeWork}) {
+        SCOPED_TRACE(budget);
+        testsupport::FileCodecStream in(path, 0);
+        CodecImage out;
+        int32_t rc = platform::kCodecOk;
+        {
+            const platform::DecodeBudget open(budget);
+            rc = ImageCodecs::Real().Decode(in, PixelFormat::kArgb32, out);
+        }
+        EXPECT_EQ(rc, platform::kCodecBadData);
+        EXPECT_LT(in.read, int64_t(5) << 19); // 2.5 MiB: the directory, a megabyte of the strip and room
     }
-    EXPECT_EQ(rc, platform::kCodecBadData);
-    EXPECT_LT(in.read, int64_t(5) << 19); // 2.5 MiB: the directory, a megabyte of the strip and room
 }
 
 // The helper is position-independent, so that its code lies at another address each run (an
