@@ -322,9 +322,11 @@ int64_t MostStrileBytes(const StrileLayout& s, int64_t w, int64_t h)
     case COMPRESSION_DEFLATE:
     case COMPRESSION_PACKBITS: return std::min(2 * raw + kLosslessSlackBytes, kMostSingleAllocation);
     case COMPRESSION_JPEG: {
+        // No JPEG frame holds more than a few components (and the product stays far from overflow).
         const auto padded = [](int64_t v) { return (v + 15) / 16 * 16; };
         const int64_t sampleBytes = s.bitsPerSample <= 8 ? 1 : 2;
-        return std::min(4 * padded(sw) * padded(sh) * samples * sampleBytes + kJpegHeaderBytes, kMostSingleAllocation);
+        return std::min(4 * padded(sw) * padded(sh) * std::min<int64_t>(samples, 16) * sampleBytes + kJpegHeaderBytes,
+                        kMostSingleAllocation);
     }
     // The codecs the decoders refuse: libtiff's own bound on what it reads of a strip.
     default: return std::min(10 * raw + kLosslessSlackBytes, kMostSingleAllocation);

@@ -299,8 +299,7 @@ Progress Look(pid_t pid, int answer)
             int64_t user = -1, system = -1;
             for (int field = 0; field < 13 && *p; ++field) {
                 while (*p == ' ') ++p;
-                char* end = nullptr;
-                const long long v = std::strtoll(p, &end, 10);
+                const long long v = std::strtoll(p, nullptr, 10);
                 if (field == 11) user = v;
                 if (field == 12) system = v;
                 while (*p && *p != ' ') ++p;
@@ -351,11 +350,12 @@ Ending AwaitHelper(pid_t pid, int answer, const IsolatedDecodeLimits& limits, in
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(std::max(limits.deadlineMs, 1));
-    std::function<void()> keep;
+    IsolatedDecoder::WaitKeeper keeping;
     {
         const std::lock_guard lock(keeperMutex);
-        if (keeper) keep = keeper();
+        keeping = keeper;
     }
+    const std::function<void()> keep = keeping ? keeping() : std::function<void()>();
     Descriptor watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     // Nothing is looked at before the first slice: a small picture's helper is done by then.
     Progress last;
