@@ -21,7 +21,7 @@
 //   open         creates a file;  start  starts a process;  exec  runs another program
 //   shrink       decodes, then cuts its answer short
 //   stop         stops itself (SIGSTOP), to be looked at from outside
-//   slow         reads 4 KiB of its picture every 200 ms for 3 s (a slow share), then decodes
+//   slow         reads 4 KiB of its picture every 200 ms for 5 s (a slow share), then decodes
 //   work-then-stop  reads as slow does for 2 s, then stops itself (SIGSTOP)
 //   map-exec / protect-exec   asks for memory that executes (mmap, mprotect)
 //   signal-other              signals the program (tgkill, signal 0)
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     const auto inSandbox = [&] {
         if (mode == "crash") __builtin_trap();
         if (mode == "hang" || mode == "traced") WaitForEver();
-        if (mode == "slow") ReadSlowly(15);
+        if (mode == "slow") ReadSlowly(25);
         if (mode == "work-then-stop") {
             ReadSlowly(10);
             (void)::raise(SIGSTOP);

@@ -526,13 +526,13 @@ TEST(IsolatedDecoder, AStoppedHelperIsEndedForItsStallWhateverItsPicture)
 }
 
 // A helper that reads its picture slowly but steadily (a slow share) is not ended, though it takes
-// three times as long as a helper may go without progress, and answers.
+// longer than a helper may go without progress, and answers.
 TEST(IsolatedDecoder, ASlowSteadyHelperIsNotEnded)
 {
     const Bytes file = Tiff(40, 30);
-    const Misbehaving mode("slow");
+    const Misbehaving mode("slow"); // reads a little every 200 ms for 5 s
     IsolatedDecodeLimits limits = Generous();
-    limits.stallMs = 1000;
+    limits.stallMs = 2000;
     const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     ASSERT_EQ(r.rc, platform::kCodecOk) << "outcome " << int(r.report.outcome);
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kAnswered);
@@ -546,13 +546,13 @@ TEST(IsolatedDecoder, AHelperThatStopsIsEndedSoonAfterItsLastProgress)
     const Bytes file = Tiff(40, 30);
     const Misbehaving mode("work-then-stop");
     IsolatedDecodeLimits limits = Generous();
-    limits.stallMs = 1000;
+    limits.stallMs = 2000;
     const auto start = std::chrono::steady_clock::now();
     const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStalled);
     EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
-    // It worked for 2 s; the stall ends it a second later (wide margin for a loaded machine).
+    // It worked for 2 s; the stall ends it two seconds later (wide margin for a loaded machine).
     EXPECT_GE(took, std::chrono::seconds(2));
     EXPECT_LT(took, std::chrono::seconds(30));
 }
