@@ -22,7 +22,9 @@ bool gIsImageStream(gCStream* stream);
 
 // Decodes the image at the stream's position into image, resizing it. resolution (when given)
 // receives the horizontal and vertical pixels per inch; a value missing or outside 1..10000 gives 72.
-// 6 for a stream that holds no recognised image; 17 for damaged data; 5 without memory.
+// 6 for a stream that holds no recognised image; otherwise the decoder's reason as it gave it: 17 for
+// damaged or unsupported data, 5 for an image that needs more memory than it may take, 7 for a decode
+// ended for taking too long, 12 for an image larger than the decoders take, 16 for a failed read.
 [[nodiscard]] int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution);
 // The same; cutShort (when given) as for gLoadImageFromFile below.
 [[nodiscard]] int32_t gLoadImageFromStream(gCStream* stream, CImageBase* image, int32_t* resolution, bool* cutShort);

@@ -45,10 +45,22 @@ int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 // The stream seen from the image's first byte: libtiff's offsets are from the start of the file.
+// Until the decode charges its first strip, what libtiff may read is limited (LimitReads): no read
+// before a pixel is free of the budget but what the directory walk has already bounded.
 class OffsetStream : public CodecStream {
 public:
     explicit OffsetStream(CodecStream& inner) : inner_(inner), base_(inner.Tell()) {}
-    int64_t Read(void* d, int64_t n) override { return inner_.Read(d, n); }
+    int64_t Read(void* d, int64_t n) override
+    {
+        if (readsLeft_ < 0) return inner_.Read(d, n);
+        if (n > 0 && readsLeft_ == 0) return -1;
+        const int64_t got = inner_.Read(d, std::min(n, readsLeft_));
+        if (got > 0) readsLeft_ -= got;
+        return got;
+    }
+    // At most bytes more are read until LiftLimit.
+    void LimitReads(int64_t bytes) { readsLeft_ = std::max<int64_t>(bytes, 0); }
+    void LiftLimit() { readsLeft_ = -1; }
     bool Write(const void* s, int64_t n) override { return inner_.Write(s, n); }
     bool Seek(int64_t p) override { return p >= 0 && inner_.Seek(base_ + p); }
     int64_t Tell() override { return inner_.Tell() - base_; }
@@ -57,6 +69,7 @@ public:
 private:
     CodecStream& inner_;
     int64_t base_ = 0;
+    int64_t readsLeft_ = -1; // -1: no limit
 };
 
 struct TiffCloser {
@@ -163,9 +176,15 @@ int64_t StrileWalks(TIFF* tiff, CodecStream& stream, uint16_t compression, uint3
     const uint64_t bytes = TIFFGetStrileByteCount(tiff, strile);
     const int64_t length = stream.Length();
     if (length < 0 || bytes > uint64_t(length)) return 0;
+    const auto read = [&](uint8_t* into, uint64_t n) {
+        return TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, strile, into, tmsize_t(n)) : TIFFReadRawStrip(tiff, strile, into, tmsize_t(n));
+    };
+    // The JPEG decoder takes a stream that starts with its start-of-image marker and nothing else: one
+    // that does not is refused before the rest of it is read.
+    uint8_t start[2] = {};
+    if (bytes < 2 || read(start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8) return 0;
     std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-    const tmsize_t got = TIFFIsTiled(tiff) ? TIFFReadRawTile(tiff, strile, raw.data(), tmsize_t(bytes))
-                                           : TIFFReadRawStrip(tiff, strile, raw.data(), tmsize_t(bytes));
+    const tmsize_t got = read(raw.data(), bytes);
     if (got < 0) return 0;
     raw.resize(size_t(got));
     const auto padded = [](int64_t side) { return (side + 15) / 16 * 16; };
@@ -183,9 +202,11 @@ int64_t StrileBytes(TIFF* tiff, CodecStream& stream, uint32_t strile)
 // every one of them whole, once for every plane and every walk of it, and the bytes read of each
 // (charged before they are read): false when one is refused or the budget is spent, and nothing of
 // them may be decoded. A strip codes the image's width and rowsPerStrip rows.
-bool ChargeRows(TIFF* tiff, CodecStream& stream, uint16_t compression, uint32_t w, uint32_t rowsPerStrip, uint32_t row,
+bool ChargeRows(TIFF* tiff, OffsetStream& stream, uint16_t compression, uint32_t w, uint32_t rowsPerStrip, uint32_t row,
                 uint32_t rows)
 {
+    // From the first charge on, every strip is charged before it is read.
+    stream.LiftLimit();
     uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
@@ -254,9 +275,69 @@ constexpr int64_t kMostSmallerEntriesBytes = int64_t(16) << 20;
 // eight planes, a byte for every four pixels.
 constexpr int64_t kPixelsPerTableByte = 4;
 
+// What a JPEG strip or tile may hold besides its coded blocks: its tables and markers (a profile or
+// an editor's note among them). libtiff looks through the first one's for the sampling before any
+// strip is charged, so the decode lets it read no more than this of it before the first charge.
+constexpr int64_t kJpegHeaderBytes = int64_t(1) << 20;
+// What a strip of the lossless codecs may hold besides twice its raw bytes: no LZW, Deflate or
+// PackBits coder doubles its data (one code of at most 12 bits for each byte, stored blocks, a count
+// byte for each literal run), and their headers are a few bytes.
+constexpr int64_t kLosslessSlackBytes = 4096;
+// The header and the directory's own entries: 12 bytes for each of at most 65535, and room.
+constexpr int64_t kHeaderAndDirectoryBytes = int64_t(1) << 20;
+
+namespace {
+
+// What the first directory says of the strips or tiles, as libtiff will take it (its defaults where an
+// entry is missing).
+struct StrileLayout {
+    uint32_t compression = COMPRESSION_NONE;
+    uint32_t bitsPerSample = 1;
+    uint32_t samplesPerPixel = 1;
+    uint32_t planar = PLANARCONFIG_CONTIG;
+    int64_t rowsPerStrip = -1; // -1: the whole image
+    int64_t tileW = -1, tileH = -1;
+    // The byte counts' entry (StripByteCounts or TileByteCounts) as it stands in the directory.
+    const uint8_t* counts = nullptr;
+};
+
+// The most bytes one strip or tile of the layout may hold in an image of w x h: what its raw pixels
+// need under the worst growth of its compression (JPEG: its blocks, padded to 16 pixels, at four
+// times their raw size, and its headers), and for a compressed one no more than libtiff reads at once.
+// A strip or tile of more is no sound file's; libtiff would read every byte it claims before a pixel
+// (looking for a JPEG frame's sampling), or fail to.
+int64_t MostStrileBytes(const StrileLayout& s, int64_t w, int64_t h)
+{
+    const bool tiled = s.tileW >= 0 || s.tileH >= 0;
+    const auto side = [](int64_t v, int64_t fallback) { return std::clamp<int64_t>(v < 1 ? fallback : v, 1, kCodecMaxPixels); };
+    const int64_t sw = tiled ? side(s.tileW, w) : side(w, 1);
+    const int64_t sh = tiled ? side(s.tileH, h) : side(std::min<int64_t>(s.rowsPerStrip < 1 ? h : s.rowsPerStrip, h), 1);
+    const int64_t samples = s.planar == PLANARCONFIG_SEPARATE ? 1 : std::clamp<int64_t>(s.samplesPerPixel, 1, kMostBitsPerPixel);
+    const int64_t bits = std::clamp<int64_t>(int64_t(s.bitsPerSample) * samples, 1, kMostBitsPerPixel);
+    const int64_t raw = (sw * bits + 7) / 8 * sh;
+    switch (s.compression) {
+    case COMPRESSION_NONE: return raw;
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS: return std::min(2 * raw + kLosslessSlackBytes, kMostSingleAllocation);
+    case COMPRESSION_JPEG: {
+        // No JPEG frame holds more than a few components (and the product stays far from overflow).
+        const auto padded = [](int64_t v) { return (v + 15) / 16 * 16; };
+        const int64_t sampleBytes = s.bitsPerSample <= 8 ? 1 : 2;
+        return std::min(4 * padded(sw) * padded(sh) * std::min<int64_t>(samples, 16) * sampleBytes + kJpegHeaderBytes,
+                        kMostSingleAllocation);
+    }
+    // The codecs the decoders refuse: libtiff's own bound on what it reads of a strip.
+    default: return std::min(10 * raw + kLosslessSlackBytes, kMostSingleAllocation);
+    }
+}
+
+} // namespace
+
 // Walks the first directory as libtiff will read it, before libtiff opens it: the image's sides
-// (from entries of one value, of any integer type libtiff takes for them), and the data of its
-// entries, bounded as above.
+// (from entries of one value, of any integer type libtiff takes for them), the data of its entries,
+// bounded as above, and the byte count of every strip or tile, bounded by MostStrileBytes.
 int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* directoryBytes)
 {
     const int64_t base = stream.Tell();
@@ -279,18 +360,43 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* direc
     if (int32_t rc = ReadHeaderAt(stream, directory + 2, entries.data(), int64_t(entries.size()))) return rc;
     const int64_t most = length < 0 ? kMostDirectoryDataBytesUnknownLength : length - base;
     int64_t data = 0, largest = 0;
+    StrileLayout layout;
     *w = -1, *h = -1;
+    // Bytes per value of each field type (0: a type libtiff passes over).
+    static constexpr uint8_t kTypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = entries.data() + size_t(i) * 12;
         const uint32_t tag = u16(e), type = u16(e + 2), values = u32(e + 4);
-        // Bytes per value of each field type (0: a type libtiff passes over).
-        static constexpr uint8_t kTypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
         const int64_t bytes = type < 19 ? int64_t(values) * kTypeBytes[type] : 0;
         if (bytes > 4) {
             data += bytes;
             largest = std::max(largest, bytes);
         }
         if (data > most) return kCodecBadData;
+        // The layout's entries of one value: a short or a long in place.
+        const bool one = values == 1 && (type == TIFF_SHORT || type == TIFF_LONG);
+        const uint32_t value = type == TIFF_SHORT ? u16(e + 8) : u32(e + 8);
+        switch (tag) {
+        case TIFFTAG_COMPRESSION: layout.compression = one ? value : layout.compression; break;
+        case TIFFTAG_SAMPLESPERPIXEL: layout.samplesPerPixel = one ? value : layout.samplesPerPixel; break;
+        case TIFFTAG_PLANARCONFIG: layout.planar = one ? value : layout.planar; break;
+        case TIFFTAG_ROWSPERSTRIP: layout.rowsPerStrip = one ? value : layout.rowsPerStrip; break;
+        case TIFFTAG_TILEWIDTH: layout.tileW = one ? value : layout.tileW; break;
+        case TIFFTAG_TILELENGTH: layout.tileH = one ? value : layout.tileH; break;
+        case TIFFTAG_BITSPERSAMPLE:
+            // One value for every sample, all of them the same in a file libtiff takes; in place when
+            // there are two at most.
+            if (type == TIFF_SHORT && values >= 1) {
+                uint8_t first[2] = {e[8], e[9]};
+                if (values > 2)
+                    if (int32_t rc = ReadHeaderAt(stream, base + u32(e + 8), first, 2)) return rc;
+                layout.bitsPerSample = u16(first);
+            }
+            break;
+        case TIFFTAG_STRIPBYTECOUNTS:
+        case TIFFTAG_TILEBYTECOUNTS: layout.counts = e; break;
+        default: break;
+        }
         if (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH) continue;
         int64_t& side = tag == TIFFTAG_IMAGEWIDTH ? *w : *h;
         // One value, given once; a second entry for the same side is not a file to guess about.
@@ -309,6 +415,31 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* direc
     if (*w < 0 || *h < 0) return kCodecBadData;
     const int64_t pixels = std::min(std::min(*w, kCodecMaxPixels) * std::min(*h, kCodecMaxPixels), kCodecMaxPixels);
     if (data - largest > kMostSmallerEntriesBytes + pixels / kPixelsPerTableByte) return kCodecBadData;
+    // Every strip or tile holds no more than its pixels can need; the table (within the bound above)
+    // is read a piece at a time.
+    if (const uint8_t* e = layout.counts) {
+        const uint32_t type = u16(e + 2);
+        const int64_t size = type == TIFF_SHORT ? 2 : type == TIFF_LONG ? 4 : type == TIFF_LONG8 ? 8 : 0;
+        if (size == 0) return kCodecBadData;
+        const int64_t tableBytes = int64_t(u32(e + 4)) * size;
+        const int64_t mostBytes = MostStrileBytes(layout, *w, *h);
+        constexpr int64_t kPiece = int64_t(1) << 16;
+        std::vector<uint8_t> piece(size_t(std::min(tableBytes, kPiece)));
+        for (int64_t done = 0; done < tableBytes;) {
+            const int64_t n = std::min(tableBytes - done, kPiece);
+            if (tableBytes <= 4) std::copy(e + 8, e + 8 + n, piece.begin());
+            else if (int32_t rc = ReadHeaderAt(stream, base + u32(e + 8) + done, piece.data(), n)) return rc;
+            for (int64_t i = 0; i + size <= n; i += size) {
+                const uint8_t* v = piece.data() + i;
+                const uint64_t bytes = size == 2   ? u16(v)
+                                       : size == 4 ? u32(v)
+                                       : little    ? uint64_t(u32(v)) | uint64_t(u32(v + 4)) << 32
+                                                   : uint64_t(u32(v)) << 32 | u32(v + 4);
+                if (bytes > uint64_t(mostBytes)) return kCodecBadData;
+            }
+            done += n;
+        }
+    }
     // What libtiff reads of them: the largest no further than it allocates at once.
     if (directoryBytes) *directoryBytes = data - largest + std::min(largest, kMostSingleAllocation);
     return kCodecOk;
@@ -319,9 +450,12 @@ int32_t DecodeTiff(CodecStream& outer, PixelFormat want, CodecImage& out)
     OffsetStream stream(outer);
     // The first directory is bounded before libtiff reads it, and must give the sides the size
     // reader gives.
-    int64_t headerW = 0, headerH = 0;
-    if (int32_t rc = ReadSizeTiff(stream, &headerW, &headerH)) return rc;
+    int64_t headerW = 0, headerH = 0, directoryBytes = 0;
+    if (int32_t rc = ReadSizeTiff(stream, &headerW, &headerH, &directoryBytes)) return rc;
     if (!stream.Seek(0)) return kCodecReadWriteFailed;
+    // Before the first strip is charged libtiff reads the header and the directory, its entries'
+    // data, and (for a JPEG in YCbCr without its sampling given) the first strip's JPEG headers.
+    stream.LimitReads(kHeaderAndDirectoryBytes + directoryBytes + kJpegHeaderBytes);
     TiffCloser closer{Open(stream, "rm")};
     TIFF* tiff = closer.tiff;
     if (!tiff) return kCodecBadData;

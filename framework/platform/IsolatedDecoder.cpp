@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/platform/DecodeBudget.h"
@@ -47,16 +49,15 @@ constexpr int64_t kMostInputBytes = int64_t(2) << 30;
 // ten seconds besides, so a machine five times slower still opens them.
 constexpr int64_t kCpuPixelsPerSecond = int64_t(4) << 20;
 constexpr int64_t kCpuSecondsAtLeast = 10;
-// The wall-clock wait follows what the picture needs, not that margin: a helper that stalls (stopped,
-// waiting on a hung network folder, spinning) holds the program's window until its deadline. 5
-// megapixels a second is three times and more what the largest sound kinds take of CPU on a busy
-// machine, and the start and a small picture take well under the three seconds besides: 3 s for a
-// small picture, under 16 s at 64 megapixels. The first directory's data (an editor's layers) are
-// read and copied whole before a pixel, at 60 MB a second or more on a busy machine: a second for
-// every 16 MiB of them.
-constexpr int64_t kDeadlinePixelsPerSecond = int64_t(5) << 20;
-constexpr int64_t kDeadlineDirectoryBytesPerSecond = int64_t(16) << 20;
-constexpr int64_t kDeadlineMsAtLeast = 3000;
+// The outer bound on the wait, for a helper that works: a picture on a slow share (a few megabytes a
+// second) takes far longer on the clock than of CPU, so the bound is four times the CPU limit, and a
+// second more for every 2 MiB of the first directory's data (an editor's layers, read whole before a
+// pixel).
+constexpr int64_t kWallPerCpu = 4;
+constexpr int64_t kDeadlineDirectoryBytesPerSecond = int64_t(2) << 20;
+// A helper that makes no progress for this long is ended, whatever its picture: nothing read, no
+// work done, no processor time taken. A working helper does one of them every few milliseconds.
+constexpr int64_t kStallMs = 3000;
 
 #ifdef TINTORA_ADDRESS_SANITIZER
 // Sanitizer builds run several times slower.
@@ -236,54 +237,181 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, co
     return rc;
 }
 
-enum class Ending { kEnded, kExpired, kLost };
+enum class Ending { kEnded, kExpired, kStalled, kLost };
 
-// How often a progress shown is moved while the helper decodes.
-constexpr int kProgressTickMs = 50;
+// How often the wait looks at the helper's progress and moves a progress shown.
+constexpr int kWaitSliceMs = 50;
+// How long the program waits for a helper it killed before it leaves it to be reaped later.
+constexpr int kReapMomentMs = 200;
 
-// Waits for the helper until the deadline, kills it (and its group) there, and reaps it; status and
-// usage receive its wait status and the time it took. kLost when it could not be reaped (it is then
-// no child of ours any more: someone else reaped it). tick, when given, runs every kProgressTickMs
-// while the helper works.
-Ending AwaitHelper(pid_t pid, int32_t deadlineMs, int* status, rusage* usage, const std::function<void()>& tick)
+// The helpers killed that could not be reaped at once.
+std::mutex leftToReapMutex;
+std::vector<pid_t> leftToReap;
+
+void ReapLater(pid_t pid)
+{
+    const std::lock_guard lock(leftToReapMutex);
+    leftToReap.push_back(pid);
+}
+
+// What keeps the windows answering while a thread waits.
+std::mutex keeperMutex;
+IsolatedDecoder::WaitKeeper keeper;
+
+// Reads a small file of /proc whole into text: false when it cannot be read.
+bool ReadProcFile(const std::string& path, std::string& text)
+{
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) return false;
+    char buffer[1024];
+    text.clear();
+    for (;;) {
+        const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        text.append(buffer, size_t(got));
+        if (text.size() > 8192) return true;
+    }
+}
+
+// What the helper has done so far, seen from outside: its main thread's processor time (user and
+// system, in clock ticks) and the bytes it has read (its sanitizer's watcher thread, where there is
+// one, is no progress of the decode), and the work it says in its answer. -1 where it cannot be seen.
+struct Progress {
+    int64_t cpuTicks = -1;
+    int64_t bytesRead = -1;
+    int64_t work = -1;
+    bool operator==(const Progress&) const = default;
+};
+
+Progress Look(pid_t pid, int answer)
+{
+    Progress seen;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/";
+    std::string text;
+    // The fields after the name, which ends with the last parenthesis: state is the first, user and
+    // system time the twelfth and thirteenth.
+    if (ReadProcFile(task + "stat", text)) {
+        const size_t nameEnd = text.rfind(')');
+        if (nameEnd != std::string::npos) {
+            const char* p = text.c_str() + nameEnd + 1;
+            int64_t user = -1, system = -1;
+            for (int field = 0; field < 13 && *p; ++field) {
+                while (*p == ' ') ++p;
+                const long long v = std::strtoll(p, nullptr, 10);
+                if (field == 11) user = v;
+                if (field == 12) system = v;
+                while (*p && *p != ' ') ++p;
+            }
+            if (user >= 0 && system >= 0) seen.cpuTicks = user + system;
+        }
+    }
+    if (ReadProcFile(task + "io", text)) {
+        const size_t at = text.find("rchar:");
+        if (at != std::string::npos) seen.bytesRead = std::strtoll(text.c_str() + at + 6, nullptr, 10);
+    }
+    int64_t done = 0;
+    if (::pread(answer, &done, sizeof done, isolated::kProgressOffset) == ssize_t(sizeof done)) seen.work = done;
+    return seen;
+}
+
+enum class Reaping { kReaped, kLost, kLater };
+
+// Reaps the helper, waiting for it at most waitMs (watch: its process descriptor, or -1).
+Reaping Reap(pid_t pid, int watch, int waitMs, int* status, rusage* usage)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 1));
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const pid_t ended = ::wait4(pid, status, WNOHANG, usage);
+        if (ended == pid) return Reaping::kReaped;
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return Reaping::kLost; // not ours to wait for: someone else reaped it
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return Reaping::kLater;
+        // Its descriptor says when it ended; one that ended but cannot be reaped yet (a tracer holds
+        // it) is looked at again every few milliseconds.
+        const int wait = int(std::min<int64_t>(left, 5));
+        pollfd gone{watch, POLLIN, 0};
+        if (watch < 0 || ::poll(&gone, 1, wait) != 0) (void)::poll(nullptr, 0, wait);
+    }
+}
+
+// Waits for the helper: until it ends, until it has made no progress for the limits' stallMs, or
+// until their outer bound; kills it (and its group) at either; and reaps it, waiting a moment only
+// after a kill. status and usage receive its wait status and the time it took. kLost when it could
+// not be reaped (someone else reaped it, or it ended and could not be reaped in time: it is reaped
+// later); *reapLater when it was killed and left to be reaped later. tick, when given, and what keeps
+// the windows answering run every kWaitSliceMs while the helper works.
+Ending AwaitHelper(pid_t pid, int answer, const IsolatedDecodeLimits& limits, int* status, rusage* usage,
+                   const std::function<void()>& tick, bool* reapLater)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::milliseconds(std::max(limits.deadlineMs, 1));
+    IsolatedDecoder::WaitKeeper keeping;
+    {
+        const std::lock_guard lock(keeperMutex);
+        keeping = keeper;
+    }
+    const std::function<void()> keep = keeping ? keeping() : std::function<void()>();
     Descriptor watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    bool expired = false;
+    // Nothing is looked at before the first slice: a small picture's helper is done by then.
+    Progress last;
+    Clock::time_point lastProgress = start;
+    Ending ending = Ending::kEnded;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            expired = true;
+            ending = Ending::kExpired;
             break;
         }
+        const int slice = int(std::min<int64_t>(left, kWaitSliceMs));
         if (watch.fd >= 0) {
             pollfd ended{watch.fd, POLLIN, 0};
-            const int n = ::poll(&ended, 1, int(std::min<int64_t>(left, tick ? kProgressTickMs : 1 << 30)));
+            const int n = ::poll(&ended, 1, slice);
             if (n > 0) break;
-            if (n == 0 && tick) tick();
             if (n < 0 && errno != EINTR) {
                 ::close(watch.fd);
                 watch.fd = -1;
             }
-            continue;
+        } else {
+            // Kernels without process descriptors: look every few milliseconds, leaving it unreaped.
+            bool gone = false;
+            for (int waited = 0; waited < slice && !gone; waited += 2) {
+                siginfo_t info{};
+                const int seenEnd = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+                gone = (seenEnd != 0 && errno != EINTR) || (seenEnd == 0 && info.si_pid == pid);
+                if (!gone) (void)::poll(nullptr, 0, 2);
+            }
+            if (gone) break; // ended, or not ours to wait for: the reap below says which
         }
-        // Kernels without process descriptors: look every few milliseconds, leaving it unreaped.
-        siginfo_t info{};
-        const int seen = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (seen != 0 && errno != EINTR) break; // not ours to wait for: the reap below says so
-        if (seen == 0 && info.si_pid == pid) break;
-        (void)::poll(nullptr, 0, int(std::min<int64_t>(left, 2)));
+        if (tick) tick();
+        if (keep) keep();
+        const Clock::time_point now = Clock::now();
+        const Progress seen = Look(pid, answer);
+        if (!(seen == last)) {
+            last = seen;
+            lastProgress = now;
+        }
+        // Where the helper's processor time cannot be seen, its progress cannot be told from a stall:
+        // the outer bound alone ends it.
+        if (limits.stallMs > 0 && seen.cpuTicks >= 0 && now - lastProgress >= std::chrono::milliseconds(limits.stallMs)) {
+            ending = Ending::kStalled;
+            break;
+        }
     }
-    if (expired) (void)::kill(pid, SIGKILL);
+    const bool killed = ending != Ending::kEnded;
+    if (killed) (void)::kill(pid, SIGKILL);
     // Unreaped, the helper still holds its group's id: nothing it left running outlives it.
     (void)::kill(-pid, SIGKILL);
-    for (;;) {
-        const pid_t ended = ::wait4(pid, status, 0, usage);
-        if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) return Ending::kLost;
-    }
-    return expired ? Ending::kExpired : Ending::kEnded;
+    // One that ended of itself is reaped at once; one killed may hang in a read no kill interrupts.
+    const Reaping reaped = Reap(pid, watch.fd, kReapMomentMs, status, usage);
+    if (reaped == Reaping::kLater) ReapLater(pid);
+    *reapLater = killed && reaped == Reaping::kLater;
+    if (reaped == Reaping::kLost || (!killed && reaped == Reaping::kLater)) return Ending::kLost;
+    return ending;
 }
 
 void Tell(IsolatedDecodeReport* report, IsolatedOutcome outcome, int exitCode = -1, int signal = 0)
@@ -341,10 +469,29 @@ IsolatedDecodeLimits IsolatedDecoder::LimitsFor(int64_t width, int64_t height, i
     limits.cpuSeconds = int32_t((kCpuSecondsAtLeast + pixels / kCpuPixelsPerSecond) * kSlowdown);
     // A classic TIFF's offsets reach no further than 4 GiB.
     const int64_t directory = std::clamp<int64_t>(directoryBytes, 0, int64_t(1) << 32);
-    limits.deadlineMs = int32_t((kDeadlineMsAtLeast + pixels * 1000 / kDeadlinePixelsPerSecond +
-                                 directory * 1000 / kDeadlineDirectoryBytesPerSecond) *
-                                kSlowdown);
+    limits.deadlineMs = int32_t(std::min<int64_t>(
+        int64_t(limits.cpuSeconds) * 1000 * kWallPerCpu + directory * 1000 / kDeadlineDirectoryBytesPerSecond * kSlowdown,
+        INT32_MAX));
+    limits.stallMs = int32_t(kStallMs * kSlowdown);
     return limits;
+}
+
+size_t IsolatedDecoder::ReapLeftHelpers()
+{
+    const std::lock_guard lock(leftToReapMutex);
+    std::erase_if(leftToReap, [](pid_t pid) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        return ended == pid || (ended < 0 && errno == ECHILD);
+    });
+    return leftToReap.size();
+}
+
+IsolatedDecoder::WaitKeeper IsolatedDecoder::KeepWindowsWhileWaiting(WaitKeeper next)
+{
+    const std::lock_guard lock(keeperMutex);
+    std::swap(keeper, next);
+    return next;
 }
 
 int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImage& out,
@@ -373,6 +520,7 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
 {
     Reset(out);
     Tell(report, IsolatedOutcome::kNotDecoded);
+    (void)ReapLeftHelpers();
     // No decode where the header cannot be read: its sides are what the answer must have.
     int32_t w = 0, h = 0;
     if (int32_t rc = ImageCodecs::Real().ReadSize(stream, &w, &h)) return rc;
@@ -409,26 +557,30 @@ int32_t IsolatedDecoder::Decode(CodecStream& stream, PixelFormat want, CodecImag
             if (::pread(fd, &done, sizeof done, isolated::kProgressOffset) == ssize_t(sizeof done))
                 HearDecodeWorkElsewhere(done);
         };
-    const Ending ending = AwaitHelper(pid, limits.deadlineMs, &status, &usage, tick);
-    if (report)
+    bool reapLater = false;
+    const Ending ending = AwaitHelper(pid, answer.fd, limits, &status, &usage, tick, &reapLater);
+    if (report) {
         report->cpuMicroseconds = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 +
                                   usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+        report->reapLater = reapLater;
+    }
     if (ending == Ending::kLost) {
         Tell(report, IsolatedOutcome::kLost);
         return kCodecBadData;
     }
-    if (ending == Ending::kExpired) {
-        Tell(report, IsolatedOutcome::kDeadline, -1, SIGKILL);
-        return kCodecBadData;
+    if (ending == Ending::kExpired || ending == Ending::kStalled) {
+        Tell(report, ending == Ending::kStalled ? IsolatedOutcome::kStalled : IsolatedOutcome::kDeadline, -1, SIGKILL);
+        return kCodecTookTooLong;
     }
     if (WIFSIGNALED(status)) {
         Tell(report, IsolatedOutcome::kStopped, -1, WTERMSIG(status));
         if (report) report->coreDumped = WCOREDUMP(status);
-        return kCodecBadData;
+        // Its CPU limit took too long; a crash, its sandbox or its answer's size limit is the picture's.
+        return WTERMSIG(status) == SIGXCPU ? kCodecTookTooLong : kCodecBadData;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         Tell(report, IsolatedOutcome::kFailed, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return kCodecBadData;
+        return WIFEXITED(status) && WEXITSTATUS(status) == isolated::kExitNoMemory ? kCodecNoMemory : kCodecBadData;
     }
 
     // The helper is gone; the answer is ours alone once it can no longer shrink or grow.

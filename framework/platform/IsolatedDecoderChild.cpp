@@ -168,6 +168,65 @@ bool EnterSandbox()
     return ok;
 }
 
+// Decodes the TIFF in descriptor 3 from origin on into pixels of the format want, under a budget of
+// work, and answers in descriptor 4: the exit code.
+int DecodeAndAnswer(int64_t want, int64_t work, int64_t origin)
+{
+    // The input's length by its end (pread leaves the position alone).
+    const off_t length = ::lseek(kInputDescriptor, 0, SEEK_END);
+    if (length < 0 || int64_t(length) < origin) return kNoInput;
+    DescriptorStream stream(kInputDescriptor, origin, int64_t(length) - origin);
+
+    Mapping rows;
+    CodecImage out;
+    out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) -> uint8_t* {
+        const int64_t bytes = IsolatedDecoder::kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
+        if (bytes > kMostAnswerBytes || ::ftruncate(kAnswerDescriptor, off_t(bytes)) != 0) return nullptr;
+        if (!rows.Map(kAnswerDescriptor, size_t(bytes))) return nullptr;
+        return rows.Bytes() + IsolatedDecoder::kAnswerHeaderBytes;
+    };
+
+    Answer answer;
+    answer.magic = IsolatedDecoder::kAnswerMagic;
+    {
+        DecodeBudget budget(work);
+        int64_t told = 0;
+        const DecodeWatch progress([&told](int64_t taken) {
+            if (taken - told < isolated::kProgressStep) return;
+            told = taken;
+            (void)!::pwrite(kAnswerDescriptor, &taken, sizeof taken, isolated::kProgressOffset);
+        });
+        const int64_t before = CodecDecodeWork();
+        uint8_t head[4] = {};
+        answer.result = kCodecBadData;
+        // The libraries' allocations that the limit refused leave their mark: a decode that failed
+        // after one ran out of memory, whatever the library said of it.
+        errno = 0;
+        try {
+            if (codecs::ReadHeaderAt(stream, 0, head, sizeof head) == kCodecOk &&
+                codecs::IdentifyBytes(head, sizeof head) == codecs::kTiff && stream.Seek(0))
+                answer.result = codecs::DecodeTiff(stream, PixelFormat(want), out);
+        } catch (const std::bad_alloc&) {
+            answer.result = kCodecNoMemory;
+        }
+        if (answer.result == kCodecBadData && errno == ENOMEM) answer.result = kCodecNoMemory;
+        answer.work = CodecDecodeWork() - before;
+        answer.spent = budget.Spent() ? 1 : 0;
+    }
+    if (answer.result == kCodecOk) {
+        answer.width = out.width;
+        answer.height = out.height;
+        answer.format = int32_t(out.format);
+        answer.dpiX = out.dpiX;
+        answer.dpiY = out.dpiY;
+        if (!out.external) answer.result = kCodecBadData; // the rows went elsewhere: no answer of pixels
+    }
+    rows.Reset();
+    if (answer.result != kCodecOk && ::ftruncate(kAnswerDescriptor, IsolatedDecoder::kAnswerHeaderBytes) != 0) return kNoAnswer;
+    if (::pwrite(kAnswerDescriptor, &answer, sizeof answer, 0) != ssize_t(sizeof answer)) return kNoAnswer;
+    return 0;
+}
+
 } // namespace
 
 int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void()>& beforeSandbox,
@@ -197,55 +256,13 @@ int IsolatedDecoder::ServeChild(int argc, char** argv, const std::function<void(
     if (!EnterSandbox()) return kNoSandbox;
     if (inSandbox) inSandbox();
 
-    // The input's length by its end (pread leaves the position alone).
-    const off_t length = ::lseek(kInputDescriptor, 0, SEEK_END);
-    if (length < 0 || int64_t(length) < origin) return kNoInput;
-    DescriptorStream stream(kInputDescriptor, origin, int64_t(length) - origin);
-
-    Mapping rows;
-    CodecImage out;
-    out.destination = [&rows](int32_t w, int32_t h, PixelFormat format) -> uint8_t* {
-        const int64_t bytes = kAnswerHeaderBytes + int64_t(w) * h * BytesPerPixel(format);
-        if (bytes > kMostAnswerBytes || ::ftruncate(kAnswerDescriptor, off_t(bytes)) != 0) return nullptr;
-        if (!rows.Map(kAnswerDescriptor, size_t(bytes))) return nullptr;
-        return rows.Bytes() + kAnswerHeaderBytes;
-    };
-
-    Answer answer;
-    answer.magic = kAnswerMagic;
-    {
-        DecodeBudget budget(work);
-        int64_t told = 0;
-        const DecodeWatch progress([&told](int64_t taken) {
-            if (taken - told < isolated::kProgressStep) return;
-            told = taken;
-            (void)!::pwrite(kAnswerDescriptor, &taken, sizeof taken, isolated::kProgressOffset);
-        });
-        const int64_t before = CodecDecodeWork();
-        uint8_t head[4] = {};
-        answer.result = kCodecBadData;
-        try {
-            if (codecs::ReadHeaderAt(stream, 0, head, sizeof head) == kCodecOk &&
-                codecs::IdentifyBytes(head, sizeof head) == codecs::kTiff && stream.Seek(0))
-                answer.result = codecs::DecodeTiff(stream, PixelFormat(want), out);
-        } catch (const std::bad_alloc&) {
-            answer.result = kCodecNoMemory;
-        }
-        answer.work = CodecDecodeWork() - before;
-        answer.spent = budget.Spent() ? 1 : 0;
+    // Memory the helper's own code could not have (the decoders answer for theirs) ends it with the
+    // exit code that says so.
+    try {
+        return DecodeAndAnswer(want, work, origin);
+    } catch (const std::bad_alloc&) {
+        return isolated::kExitNoMemory;
     }
-    if (answer.result == kCodecOk) {
-        answer.width = out.width;
-        answer.height = out.height;
-        answer.format = int32_t(out.format);
-        answer.dpiX = out.dpiX;
-        answer.dpiY = out.dpiY;
-        if (!out.external) answer.result = kCodecBadData; // the rows went elsewhere: no answer of pixels
-    }
-    rows.Reset();
-    if (answer.result != kCodecOk && ::ftruncate(kAnswerDescriptor, kAnswerHeaderBytes) != 0) return kNoAnswer;
-    if (::pwrite(kAnswerDescriptor, &answer, sizeof answer, 0) != ssize_t(sizeof answer)) return kNoAnswer;
-    return 0;
 }
 
 } // namespace platform

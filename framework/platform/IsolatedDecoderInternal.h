@@ -14,6 +14,8 @@ constexpr int kAnswerDescriptor = 4;
 // The helper's arguments after its name: the pixel format wanted, the work its budget holds, its
 // address space, its CPU seconds, the program's process id and the picture's offset in descriptor 3.
 constexpr int kArgumentCount = 7;
+// The exit code of a helper that ran out of memory where it could not answer so.
+constexpr int kExitNoMemory = 9;
 // The largest answer a helper may write: the largest picture the decoders make. Its file-size limit.
 constexpr int64_t kMostAnswerBytes = IsolatedDecoder::kAnswerHeaderBytes + kCodecMaxPixels * 4;
 

@@ -1,9 +1,14 @@
 #include "framework/shell/CAppWin.h"
 
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include "framework/core/gCBasePath.h"
 #include "framework/core/gReportError.h"
 #include "framework/core/gResult.h"
 #include "framework/platform/Clock.h"
+#include "framework/platform/IsolatedDecoder.h"
 #include "framework/platform/NativeWindow.h"
 #include "framework/shell/CModalPump.h"
 #include "framework/shell/CWidgetMapProbe.h"
@@ -20,6 +25,28 @@ bool IsHeartbeat(const platform::Event& e)
 {
     return e.message == platform::kMsgTimer && e.wParam == platform::kHeartbeatTimerId && e.window == 0;
 }
+
+// While this thread waits for a picture's helper, its windows keep answering as under a dialog:
+// repainted, their input dropped, everything else kept for after. Other threads have no windows to
+// keep. The keeper before comes back when the run ends.
+class WindowsKeptWhileDecoding {
+public:
+    WindowsKeptWhileDecoding()
+        : before_(platform::IsolatedDecoder::KeepWindowsWhileWaiting(
+              [ui = std::this_thread::get_id()]() -> std::function<void()> {
+                  if (std::this_thread::get_id() != ui) return {};
+                  auto pump = std::make_shared<CModalPump>();
+                  return [pump] { pump->Step(); };
+              }))
+    {
+    }
+    ~WindowsKeptWhileDecoding() { (void)platform::IsolatedDecoder::KeepWindowsWhileWaiting(std::move(before_)); }
+    WindowsKeptWhileDecoding(const WindowsKeptWhileDecoding&) = delete;
+    WindowsKeptWhileDecoding& operator=(const WindowsKeptWhileDecoding&) = delete;
+
+private:
+    platform::IsolatedDecoder::WaitKeeper before_;
+};
 
 } // namespace
 
@@ -126,6 +153,7 @@ int32_t CAppWin::Run(const gCString& commandLine)
     }
     running.store(1);
     StartHeartbeat();
+    const WindowsKeptWhileDecoding kept;
 
     if (int32_t rc = Initialise()) {
         gReportError(rc, nullptr);

@@ -143,4 +143,22 @@ public:
     int32_t decodes = 0;
 };
 
+// The built-in codecs, every decode refused with the result given (the size reader answers as ever):
+// what a road passes up of a decoder's reason.
+class RefusingImageCodecs : public platform::BuiltinImageCodecs {
+public:
+    explicit RefusingImageCodecs(int32_t result) : rc(result) {}
+    [[nodiscard]] int32_t Decode(platform::CodecStream&, platform::PixelFormat, platform::CodecImage& out) override
+    {
+        out = platform::CodecImage{};
+        return rc;
+    }
+    int32_t rc;
+};
+
+// The reasons a decode may give for its refusal, each of which a road passes up as it is.
+inline constexpr int32_t kDecodeRefusals[] = {platform::kCodecNoMemory, platform::kCodecTookTooLong,
+                                              platform::kCodecTooLarge, platform::kCodecReadWriteFailed,
+                                              platform::kCodecBadData};
+
 } // namespace testsupport

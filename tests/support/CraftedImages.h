@@ -85,6 +85,21 @@ struct TiffEntry {
 constexpr uint32_t kTiffData = 0xFFFFFFFF;   // the offset of the data
 constexpr uint32_t kTiffExtras = 0xFFFFFFFE; // the offset of `extras` 16-bit values, before the data
 
+// A little-endian TIFF directory of the entries given, as they are, and no next directory.
+inline CraftedBytes TiffDirectory(const std::vector<TiffEntry>& entries)
+{
+    CraftedBytes b;
+    PutLE(b, uint32_t(entries.size()), 2);
+    for (const TiffEntry& e : entries) {
+        PutLE(b, e.tag, 2);
+        PutLE(b, e.type, 2);
+        PutLE(b, e.count, 4);
+        PutLE(b, e.value, 4);
+    }
+    PutLE(b, 0, 4);
+    return b;
+}
+
 // A little-endian TIFF: the header, the first directory of the entries given (in that order), the
 // extras values, then the data.
 inline CraftedBytes TiffOf(const std::vector<TiffEntry>& entries, const CraftedBytes& data, uint32_t extras = 0)

@@ -9,15 +9,20 @@
 //   escape       starts a process that leaves its group (setsid), keeps the answer's descriptor and,
 //                on SIGUSR1, tries to cut the answer short: exits 0 when that is refused, 1 when not
 //   progress     says 4321 of work done in its answer, waits 1.5 s, then decodes as the helper does
+//   traced       waits until a tracer holds it (reading its own status meanwhile), then hangs in
+//                the sandbox
 // In the sandbox:
 //   crash        ends on a trap
 //   hang         waits for ever, using no CPU (only the deadline ends it)
 //   spin         spins for ever (its CPU limit ends it)
-//   allocate     takes and touches 512 MiB before it decodes (its memory limit ends it: exit 86)
+//   allocate     takes and touches 512 MiB before it decodes (its memory limit ends it, with the
+//                helper's exit code for memory run out)
 //   grow         makes its answer larger than any answer may be (its file-size limit ends it)
 //   open         creates a file;  start  starts a process;  exec  runs another program
 //   shrink       decodes, then cuts its answer short
 //   stop         stops itself (SIGSTOP), to be looked at from outside
+//   slow         reads 4 KiB of its picture every 200 ms for 5 s (a slow share), then decodes
+//   work-then-stop  reads as slow does for 2 s, then stops itself (SIGSTOP)
 //   map-exec / protect-exec   asks for memory that executes (mmap, mprotect)
 //   signal-other              signals the program (tgkill, signal 0)
 //   stat-path                 asks the size of a file by its path (newfstatat with AT_EMPTY_PATH)
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "framework/platform/IsolatedDecoder.h"
+#include "framework/platform/IsolatedDecoderInternal.h"
 
 namespace {
 
@@ -50,6 +56,36 @@ namespace {
 {
     int word = 0;
     for (;;) (void)::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+}
+
+// Waits ms milliseconds without using the processor, by a call the sandbox allows.
+void Pause(int ms)
+{
+    int word = 0;
+    const timespec wait{ms / 1000, long(ms % 1000) * 1000000};
+    (void)::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, &wait, nullptr, 0);
+}
+
+// Reads 4 KiB of the picture every 200 ms, rounds times: a read from a slow share, steady.
+void ReadSlowly(int rounds)
+{
+    char piece[4096];
+    for (int i = 0; i < rounds; ++i) {
+        (void)!::pread(3, piece, sizeof piece, 0);
+        Pause(200);
+    }
+}
+
+// Whether a tracer holds this process, by its status.
+bool Traced()
+{
+    char status[4096] = {};
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, status, sizeof status - 1);
+    ::close(fd);
+    const char* tracer = got > 0 ? std::strstr(status, "TracerPid:") : nullptr;
+    return tracer && std::atol(tracer + 10) != 0;
 }
 
 void Note(const std::string& path, pid_t started)
@@ -159,10 +195,17 @@ int main(int argc, char** argv)
             ::usleep(1500 * 1000);
         }
         if (!mode.empty()) Note(note, started);
+        if (mode == "traced")
+            while (!Traced()) ::usleep(20 * 1000);
     };
     const auto inSandbox = [&] {
         if (mode == "crash") __builtin_trap();
-        if (mode == "hang") WaitForEver();
+        if (mode == "hang" || mode == "traced") WaitForEver();
+        if (mode == "slow") ReadSlowly(25);
+        if (mode == "work-then-stop") {
+            ReadSlowly(10);
+            (void)::raise(SIGSTOP);
+        }
         if (mode == "spin") {
             volatile unsigned long turns = 0;
             for (;;) turns = turns + 1;
@@ -171,7 +214,7 @@ int main(int argc, char** argv)
             constexpr size_t kPiece = size_t(16) << 20;
             for (int i = 0; i < 32; ++i) {
                 void* piece = std::malloc(kPiece);
-                if (!piece) ::_exit(86);
+                if (!piece) ::_exit(platform::isolated::kExitNoMemory);
                 std::memset(piece, 1, kPiece);
                 held.push_back(piece);
             }

@@ -9,6 +9,8 @@
 #include "framework/core/gResult.h"
 #include "framework/imaging/CStreamer.h"
 #include "framework/imaging/gChunkImage.h"
+#include "framework/platform/ImageCodecs.h"
+#include "tests/support/CountingImageCodecs.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -213,6 +215,26 @@ TEST_F(ImageFiles, LoadFailuresGiveCodes)
         for (int i = 0; i < 64; ++i) ASSERT_EQ(bad.WriteUInt32(0xA55AA55Au), 0);
         ASSERT_EQ(bad.Rewind(), 0);
         EXPECT_EQ(gLoadImageFromStream(&bad, &back, nullptr), kResultInvalidFile);
+    }
+}
+
+// Why a decoder refused a picture (it took too long, needs more memory than a picture may take, is
+// too large, could not be read, is damaged) reaches the caller as it is, from a stream and from
+// memory: the words the painter is told follow from it.
+TEST_F(ImageFiles, ADecodersReasonPassesUpUnchanged)
+{
+    CImage image(4, 4);
+    Paint(image, false);
+    gCMemFile file;
+    ASSERT_EQ(gSaveImageAsType(&file, &image, gCString(u"TIFF"), kParams), 0);
+    for (const int32_t rc : testsupport::kDecodeRefusals) {
+        SCOPED_TRACE(rc);
+        testsupport::RefusingImageCodecs codecs(rc);
+        const platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        CImage back;
+        ASSERT_EQ(file.Rewind(), 0);
+        EXPECT_EQ(gLoadImageFromStream(&file, &back, nullptr), rc);
+        EXPECT_EQ(gLoadImageFromMemBlock(file.block, &back, nullptr), rc);
     }
 }
 

@@ -282,16 +282,16 @@ TEST(DecoderWork, ATiffChargesTheTilesAndStripsItDecodes)
     }
 }
 
-// Strips may share their bytes: a file of a thousand one-row strips that all name the same 64 KB is
-// charged for every time libtiff reads them, and a caller's budget stops it.
+// Strips may share their bytes: a file of a thousand one-row strips that all name the same 4 KB (each
+// strip's raw row) is charged for every time libtiff reads them, and a caller's budget stops it.
 TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
 {
-    constexpr uint32_t rows = 1000, bytes = 65536;
+    constexpr uint32_t rows = 1000, bytes = 4096, width = bytes;
     Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const uint32_t entries = 9, offsetsAt = 8 + 2 + 12 * entries + 4, countsAt = offsetsAt + 4 * rows;
     const uint32_t dataAt = countsAt + 4 * rows;
     PutLE(file, entries, 2);
-    const uint32_t tags[entries][4] = {{256, 4, 1, 1},      {257, 4, 1, rows},  {258, 3, 1, 8},
+    const uint32_t tags[entries][4] = {{256, 4, 1, width},  {257, 4, 1, rows},  {258, 3, 1, 8},
                                        {259, 3, 1, 1},      {262, 3, 1, 1},     {273, 4, rows, offsetsAt},
                                        {277, 3, 1, 1},      {278, 4, 1, 1},     {279, 4, rows, countsAt}};
     for (const auto& t : tags) PutLE(file, t[0], 2), PutLE(file, t[1], 2), PutLE(file, t[2], 4), PutLE(file, t[3], 4);
@@ -301,11 +301,11 @@ TEST(DecoderWork, StripsSharingTheirBytesAreChargedForEachRead)
     file.resize(dataAt + bytes, 0x40);
     const Decoded free = Decode(file);
     EXPECT_EQ(free.rc, 0);
-    EXPECT_EQ(free.work, int64_t(rows) * (1 + bytes));
-    const platform::DecodeBudget budget(int64_t(100) * (1 + bytes));
+    EXPECT_EQ(free.work, int64_t(rows) * (width + bytes));
+    const platform::DecodeBudget budget(int64_t(100) * (width + bytes));
     const Decoded d = Decode(file);
     EXPECT_EQ(d.rc, 17);
-    EXPECT_LE(d.work, int64_t(100) * (1 + bytes));
+    EXPECT_LE(d.work, int64_t(100) * (width + bytes));
 }
 
 // A 1 x 1 image in one 1024 x 1024 tile costs the tile: a caller's budget of less refuses it, one of
@@ -503,6 +503,53 @@ TEST(DecoderWork, TheFirstTiffDirectoryHoldsNoMoreDataThanTheFile)
         MemoryCodecStream in(c.file.data(), int64_t(c.file.size()));
         int32_t w = 0, h = 0;
         EXPECT_EQ(ImageCodecs::Get().ReadSize(in, &w, &h), c.rc);
+    }
+}
+
+// Besides its largest entry, a sound directory holds the strip or tile tables of its picture, which
+// may pass the fixed bound on its other entries: an 8192 x 8256 picture of eight planes in tiles of
+// 16 x 16 (the smallest tiles, the most planes the decoders take) beside an editor's 20 MiB of layers
+// has tables of 16.9 MB. Its directory is not refused; the same tables in the directory of a picture
+// 16 pixels wide are.
+TEST(DecoderWork, TheDirectoryBoundAllowsTheTablesOfItsPicture)
+{
+    // A w x h picture of eight 8-bit planes in 16 x 16 uncompressed tiles, every tile naming the same
+    // bytes, with the tables of a picture tablesOf wide, and a private entry of 20 MiB.
+    const auto tiff = [](uint32_t w, uint32_t h, uint32_t tablesOf) {
+        const uint32_t tiles = 8 * ((tablesOf + 15) / 16) * ((h + 15) / 16);
+        const uint32_t layers = 20u << 20;
+        // The bits per sample, the extra samples' kinds, the offsets, the counts, the layers, a tile.
+        const uint32_t bitsAt = 8 + 2 + 12 * 14 + 4, extrasAt = bitsAt + 16, offsetsAt = extrasAt + 14;
+        const uint32_t countsAt = offsetsAt + 4 * tiles, layersAt = countsAt + 4 * tiles, tileAt = layersAt + layers;
+        std::vector<TiffEntry> list = {{256, 4, 1, w},          {257, 4, 1, h},          {258, 3, 8, bitsAt},
+                                       {259, 3, 1, 1},          {262, 3, 1, 1},          {277, 3, 1, 8},
+                                       {284, 3, 1, 2},          {322, 3, 1, 16},         {323, 3, 1, 16},
+                                       {324, 4, tiles, offsetsAt}, {325, 4, tiles, countsAt}, {338, 3, 7, extrasAt},
+                                       {37724, 7, layers, layersAt}, {40000, 3, 1, 0}};
+        Bytes file = TiffOf(list, {});
+        file.resize(bitsAt);
+        for (int i = 0; i < 8; ++i) PutLE(file, 8, 2);
+        for (int i = 0; i < 7; ++i) PutLE(file, 0, 2);
+        for (uint32_t i = 0; i < tiles; ++i) PutLE(file, tileAt, 4);
+        for (uint32_t i = 0; i < tiles; ++i) PutLE(file, 256, 4);
+        file.resize(size_t(tileAt) + 256, 0x40);
+        return file;
+    };
+    constexpr uint32_t kW = 8192, kH = 8256;
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"its own tables", tiff(kW, kH, kW), 0},
+        {"the tables of a picture 512 times as wide", tiff(16, kH, kW), 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryCodecStream in(c.file.data(), int64_t(c.file.size()));
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ImageCodecs::Real().ReadSize(in, &w, &h), c.rc);
     }
 }
 

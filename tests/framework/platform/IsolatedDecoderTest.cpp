@@ -8,12 +8,15 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,6 +115,7 @@ IsolatedDecodeLimits Generous()
     limits.memoryBytes = int64_t(2) << 30;
     limits.cpuSeconds = 120;
     limits.deadlineMs = 120000;
+    limits.stallMs = 120000;
     return limits;
 }
 
@@ -290,6 +296,28 @@ TEST(IsolatedDecoder, AProgressHearsTheHelperWhileItWorks)
     EXPECT_EQ(heard.back(), charged);
 }
 
+// While the thread waits for a helper, what keeps the program's windows answering runs every few tens of
+// milliseconds: asked once when the wait begins, and let go when it ends.
+TEST(IsolatedDecoder, TheWindowsAreKeptAnsweringWhileAHelperWorks)
+{
+    const Bytes file = Tiff(64, 64);
+    const Misbehaving mode("progress"); // waits 1.5 s before it decodes
+    int asked = 0, steps = 0;
+    std::weak_ptr<int> held;
+    const IsolatedDecoder::WaitKeeper before = IsolatedDecoder::KeepWindowsWhileWaiting([&]() -> std::function<void()> {
+        ++asked;
+        auto token = std::make_shared<int>(0);
+        held = token;
+        return [&steps, token] { ++steps; };
+    });
+    const Result r = InHelper(mode.Helper(), file);
+    (void)IsolatedDecoder::KeepWindowsWhileWaiting(before);
+    EXPECT_EQ(r.rc, platform::kCodecOk);
+    EXPECT_EQ(asked, 1);
+    EXPECT_GE(steps, 2);
+    EXPECT_TRUE(held.expired()) << "the wait kept what it was given";
+}
+
 TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
 {
     Bytes cut = Tiff(30, 30);
@@ -299,7 +327,8 @@ TEST(IsolatedDecoder, NoDecodeWhereTheHeaderCannotBeRead)
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kNotDecoded);
 }
 
-// Each way a helper fails refuses the picture; the program carries on and says which way it was.
+// Each way a helper fails refuses the picture; the program carries on and says which way it was, and
+// why in its result: a helper ended for taking too long, or a picture that is damaged or unsupported.
 TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
 {
     const Bytes file = Tiff(50, 40);
@@ -308,6 +337,7 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
         IsolatedDecodeLimits limits;
         IsolatedOutcome outcome;
         int signal;
+        int32_t rc = platform::kCodecBadData;
     };
     IsolatedDecodeLimits cpu = Generous();
     cpu.cpuSeconds = 1;
@@ -315,9 +345,9 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
     deadline.deadlineMs = 200;
     const Case cases[] = {
         // Its CPU limit ends a spinning helper (the deadline, far off, does not).
-        {"spin", cpu, IsolatedOutcome::kStopped, SIGXCPU},
+        {"spin", cpu, IsolatedOutcome::kStopped, SIGXCPU, platform::kCodecTookTooLong},
         {"crash", Generous(), IsolatedOutcome::kStopped, SIGILL},
-        {"hang", deadline, IsolatedOutcome::kDeadline, SIGKILL},
+        {"hang", deadline, IsolatedOutcome::kDeadline, SIGKILL, platform::kCodecTookTooLong},
         {"shrink", Generous(), IsolatedOutcome::kBadAnswer, 0},
         // Its file-size limit ends a helper that makes an answer larger than any picture's.
         {"grow", Generous(), IsolatedOutcome::kStopped, SIGXFSZ},
@@ -337,7 +367,7 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
         SCOPED_TRACE(c.mode);
         const Misbehaving mode(c.mode);
         const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &c.limits);
-        EXPECT_EQ(r.rc, platform::kCodecBadData);
+        EXPECT_EQ(r.rc, c.rc);
         EXPECT_EQ(r.report.outcome, c.outcome);
         EXPECT_EQ(r.report.signal, c.signal);
         EXPECT_TRUE(r.image.pixels.empty());
@@ -350,10 +380,11 @@ TEST(IsolatedDecoder, EveryLimitAndFailureRefusesThePicture)
     EXPECT_EQ(sound.image.pixels, InProcess(file).image.pixels);
 }
 
-// A helper that asks for 512 MiB under a limit of 128 MiB is refused; under a limit that allows it, it
-// answers (so the limit, not the stand-in, is what refuses). In sanitizer builds the limit is the
-// allocator's own, which ends the helper in its own way; there the half gigabyte that a roomy limit
-// lets through would cost many seconds, and the optimised build shows it.
+// A helper that asks for 512 MiB under a limit of 128 MiB is refused, as a picture that needs more
+// memory than a picture may take; under a limit that allows it, it answers (so the limit, not the
+// stand-in, is what refuses). In sanitizer builds the limit is the allocator's own, which may end the
+// helper in its own way; there the half gigabyte that a roomy limit lets through would cost many
+// seconds, and the optimised build shows it.
 TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
 {
     const Bytes file = Tiff(50, 40);
@@ -361,19 +392,24 @@ TEST(IsolatedDecoder, ItsMemoryLimitEndsAGreedyHelper)
     IsolatedDecodeLimits tight = Generous();
     tight.memoryBytes = int64_t(128) << 20;
     const Result refused = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &tight);
-    EXPECT_EQ(refused.rc, platform::kCodecBadData);
     if (Sanitized()) {
+        EXPECT_TRUE(refused.rc == platform::kCodecNoMemory || refused.rc == platform::kCodecBadData);
         EXPECT_TRUE(refused.report.outcome == IsolatedOutcome::kFailed ||
                     refused.report.outcome == IsolatedOutcome::kStopped);
     } else {
+        EXPECT_EQ(refused.rc, platform::kCodecNoMemory);
         EXPECT_EQ(refused.report.outcome, IsolatedOutcome::kFailed);
-        EXPECT_EQ(refused.report.exitCode, 86);
     }
     if (Sanitized()) return;
     IsolatedDecodeLimits roomy = Generous();
     roomy.memoryBytes = int64_t(1) << 30;
     const Result answered = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &roomy);
     EXPECT_EQ(answered.rc, platform::kCodecOk);
+    // The real helper, whose picture's rows alone pass its limit, says the same.
+    IsolatedDecodeLimits small = Generous();
+    small.memoryBytes = int64_t(48) << 20;
+    const Result large = InHelper(TINTORA_ISOLATED_DECODER, Tiff(4096, 4096), PixelFormat::kArgb32, &small);
+    EXPECT_EQ(large.rc, platform::kCodecNoMemory) << "outcome " << int(large.report.outcome);
 }
 
 TEST(IsolatedDecoder, AMissingHelperIsToldAndNothingIsDecoded)
@@ -423,31 +459,41 @@ TEST(IsolatedDecoder, TheProgramsCodecsIsolateTiffAlone)
 
 TEST(IsolatedDecoder, LimitsGrowWithThePicture)
 {
+    const int slowdown = Sanitized() ? 4 : 1;
     const IsolatedDecodeLimits small = IsolatedDecoder::LimitsFor(100, 100);
     const IsolatedDecodeLimits large = IsolatedDecoder::LimitsFor(8192, 8192);
     // The address space holds the picture beside the working memory (the file is read, not mapped).
     EXPECT_GE(large.memoryBytes - small.memoryBytes, int64_t(8192) * 8192 * 4 - 100 * 100 * 4);
     EXPECT_GT(large.cpuSeconds, small.cpuSeconds);
     EXPECT_GT(large.deadlineMs, small.deadlineMs);
-    // The wait follows what the picture needs: a helper that stalls holds the program no more than
-    // 5 s for a small picture and 20 s at 8192 x 8192 (sanitizer builds run four times slower). The
-    // wide margin is the CPU limit's.
-    const int slowdown = Sanitized() ? 4 : 1;
-    EXPECT_LE(small.deadlineMs, 5000 * slowdown);
-    EXPECT_LE(large.deadlineMs, 20000 * slowdown);
-    EXPECT_LT(large.deadlineMs, large.cpuSeconds * 1000);
-    // A directory's data (an editor's layers) are read before a pixel: the wait allows for them.
+    // The largest sound kinds (64 megapixels of LZW, with the predictor, or of JPEG tiles) take up to
+    // 5 s of CPU on a slow machine (TheLargestSoundKindsOpenUnderTheirLimits prints what they take
+    // here): the limit allows three times that at least. The outer bound on the wait is wider
+    // still: such a picture read at 8 MB/s from a share takes some 40 s on the clock.
+    EXPECT_GE(large.cpuSeconds, 3 * 5 * slowdown);
+    EXPECT_GE(large.deadlineMs, 60000 * slowdown);
+    EXPECT_GE(large.deadlineMs, large.cpuSeconds * 1000);
+    EXPECT_GE(small.deadlineMs, small.cpuSeconds * 1000);
+    // A directory's data (an editor's layers) are read before a pixel: the wait allows for them on a
+    // slow share too.
     const IsolatedDecodeLimits layered = IsolatedDecoder::LimitsFor(100, 100, int64_t(250) << 20);
-    EXPECT_GE(layered.deadlineMs - small.deadlineMs, 10000 * slowdown);
+    EXPECT_GE(layered.deadlineMs - small.deadlineMs, 60000 * slowdown);
     EXPECT_EQ(layered.memoryBytes, small.memoryBytes);
     // Sides past what the decoders take count as the largest picture, without overflow.
-    const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(INT32_MAX, INT32_MAX);
+    const IsolatedDecodeLimits huge = IsolatedDecoder::LimitsFor(INT32_MAX, INT32_MAX, int64_t(1) << 40);
     EXPECT_GT(huge.memoryBytes, large.memoryBytes);
     EXPECT_LE(huge.memoryBytes, (int64_t(1) << 27) * 4 + (int64_t(1) << 30));
+    EXPECT_GT(huge.deadlineMs, large.deadlineMs);
+    // Whatever the picture's sides and directory, a helper that stalls ends within 5 s of its last
+    // progress (the time the sanitizer build's helper may take is four times that).
+    for (const IsolatedDecodeLimits& limits : {small, large, layered, huge}) {
+        EXPECT_GT(limits.stallMs, 0);
+        EXPECT_LE(limits.stallMs, 4000 * slowdown);
+    }
 }
 
-// A hung helper is killed at its deadline, not some multiple of it later: the decode is over within a
-// bound far above the deadline (for a loaded machine) and far below a deadline kept a hundred times late.
+// A hung helper is killed at its outer bound, not some multiple of it later: the decode is over
+// within a bound far above it (for a loaded machine) and far below a bound kept a hundred times late.
 TEST(IsolatedDecoder, AHungHelperIsKilledAtItsDeadline)
 {
     const Bytes file = Tiff(20, 20);
@@ -458,22 +504,131 @@ TEST(IsolatedDecoder, AHungHelperIsKilledAtItsDeadline)
     const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
+    EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 
-// A helper that stalls (stopped, as on a hung network folder) holds the program for what its
-// picture needs, not for a margin made for a loaded machine: under the limits the program gives a
-// 64 x 64 picture the decode is over within 5 s (four times that in sanitizer builds).
-TEST(IsolatedDecoder, AStalledHelperEndsNearWhatItsPictureNeeds)
+// A helper that stops (as on a hung network folder) is ended for making no progress, under the limits
+// the program gives whatever the picture: a small one, or a 64-megapixel one with a directory of 271
+// MiB. It is not held until an outer bound made for a helper that works.
+TEST(IsolatedDecoder, AStoppedHelperIsEndedForItsStallWhateverItsPicture)
 {
     const Bytes file = Tiff(64, 64);
     const Misbehaving mode("stop");
+    for (const IsolatedDecodeLimits& limits :
+         {IsolatedDecoder::LimitsFor(64, 64), IsolatedDecoder::LimitsFor(8192, 8192, int64_t(271) << 20)}) {
+        SCOPED_TRACE(limits.deadlineMs);
+        const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
+        EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStalled);
+        EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
+        EXPECT_TRUE(r.image.pixels.empty());
+    }
+}
+
+// A helper that reads its picture slowly but steadily (a slow share) is not ended, though it takes
+// longer than a helper may go without progress, and answers.
+TEST(IsolatedDecoder, ASlowSteadyHelperIsNotEnded)
+{
+    const Bytes file = Tiff(40, 30);
+    const Misbehaving mode("slow"); // reads a little every 200 ms for 5 s
+    IsolatedDecodeLimits limits = Generous();
+    limits.stallMs = 2000;
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
+    ASSERT_EQ(r.rc, platform::kCodecOk) << "outcome " << int(r.report.outcome);
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kAnswered);
+    EXPECT_EQ(r.image.pixels, InProcess(file).image.pixels);
+}
+
+// A helper that works a while and then stops is ended for its stall soon after its last progress, not
+// at the outer bound two minutes away: the decode is over within a bound far below it.
+TEST(IsolatedDecoder, AHelperThatStopsIsEndedSoonAfterItsLastProgress)
+{
+    const Bytes file = Tiff(40, 30);
+    const Misbehaving mode("work-then-stop");
+    IsolatedDecodeLimits limits = Generous();
+    limits.stallMs = 2000;
     const auto start = std::chrono::steady_clock::now();
-    const Result r = InHelper(mode.Helper(), file);
+    const Result r = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kDeadline);
-    EXPECT_EQ(r.rc, platform::kCodecBadData);
-    EXPECT_LT(took, std::chrono::seconds(5 * (Sanitized() ? 4 : 1)));
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStalled);
+    EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
+    // It worked for 2 s; the stall ends it two seconds later (wide margin for a loaded machine).
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+// A helper that cannot be reaped at once when it is killed (stuck in a read that no kill interrupts,
+// as on a share whose server took the read and never answers; here a tracer of the test's own holds
+// its end) does not hold the decode: the picture is refused as taking too long while the helper is
+// still unreaped, and a later decode reaps it once it can be.
+TEST(IsolatedDecoder, AHelperThatCannotBeReapedAtOnceIsReapedLater)
+{
+    const Bytes file = Tiff(20, 20);
+    const Misbehaving mode("traced");
+    IsolatedDecodeLimits limits = Generous();
+    limits.stallMs = 500;
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    Result r;
+    std::thread decoding([&] {
+        Result got = InHelper(mode.Helper(), file, PixelFormat::kArgb32, &limits);
+        const std::lock_guard lock(mutex);
+        r = std::move(got);
+        done = true;
+        doneChanged.notify_all();
+    });
+    const pid_t helper = ReadNote(mode.Note()).first;
+    ASSERT_GT(helper, 0);
+    // The tracer: holds the helper from its start, says so, and lets it go (by ending, without
+    // waiting for it) when told.
+    int ready[2] = {-1, -1}, release[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+        const char held = ::ptrace(PTRACE_SEIZE, helper, nullptr, nullptr) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        char go = 0;
+        (void)!::read(release[0], &go, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(tracer, 0);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const auto letGo = [&] {
+        (void)!::write(release[1], "x", 1);
+        (void)AwaitEnd(tracer);
+    };
+    if (held != 'y') {
+        letGo();
+        (void)::kill(helper, SIGKILL);
+        decoding.join();
+        GTEST_SKIP() << "this system lets no process trace another";
+    }
+    bool returned = false;
+    {
+        std::unique_lock lock(mutex);
+        returned = doneChanged.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+    }
+    // The helper is still held (nobody reaped it) whether the decode came back or not.
+    EXPECT_TRUE(returned) << "the decode waited for a helper that could not be reaped";
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), 0);
+    letGo();
+    decoding.join();
+    EXPECT_EQ(r.rc, platform::kCodecTookTooLong);
+    EXPECT_EQ(r.report.outcome, IsolatedOutcome::kStalled);
+    EXPECT_TRUE(r.report.reapLater);
+    // Once the tracer let it go, the next decode (or anyone asking) reaps it: it is no child any more.
+    bool reaped = false;
+    for (int i = 0; i < 600 && !reaped; ++i) {
+        reaped = IsolatedDecoder::ReapLeftHelpers() == 0;
+        if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(reaped);
+    errno = 0;
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 // A helper whose program dies (killed, so that nothing of the program's own ends it) dies with it.
@@ -752,6 +907,71 @@ TEST(IsolatedDecoder, ALayeredTiffWithALargePrivateTagOpens)
     EXPECT_EQ(r.image.pixels, InProcess(file).image.pixels);
 }
 
+// How a test has libtiff write a picture: contiguous samples, in strips of `band` rows or in tiles of
+// band x band.
+struct WrittenKind {
+    uint16_t compression = COMPRESSION_LZW;
+    uint16_t predictor = PREDICTOR_NONE;
+    bool tiled = false;
+    uint32_t band = 64;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    uint16_t spp = 3;
+    uint16_t bits = 8;
+};
+
+// Writes a w x h picture of the kind at path, each sample of it sample(x, y, c) (its low byte, or both
+// bytes of a 16-bit one): false when libtiff refused. A JPEG takes RGB and codes it in the
+// photometric given (YCbCr with no sampling entry written), at quality 90.
+template <class Sample>
+bool WriteWithLibtiff(const std::string& path, uint32_t w, uint32_t h, const WrittenKind& k, const Sample& sample)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, k.spp);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, k.bits);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, k.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, k.compression);
+    if (k.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, k.predictor);
+    if (k.spp == 4 && k.photometric == PHOTOMETRIC_RGB) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (k.compression == COMPRESSION_JPEG) {
+        TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    if (k.tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, k.band);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, k.band);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, k.band);
+    }
+    const uint32_t bw = k.tiled ? k.band : w;
+    const size_t sampleBytes = k.bits / 8;
+    Bytes block(size_t(bw) * k.band * k.spp * sampleBytes);
+    bool written = true;
+    for (uint32_t y0 = 0; y0 < h && written; y0 += k.band)
+        for (uint32_t x0 = 0; x0 < w && written; x0 += bw) {
+            // A strip holds the rows left; a tile is whole, what lies past the picture as it comes.
+            const uint32_t rows = k.tiled ? k.band : std::min(k.band, h - y0);
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 0; x < bw; ++x)
+                    for (uint32_t c = 0; c < k.spp; ++c) {
+                        const uint16_t v = sample(x0 + x, y0 + y, c);
+                        uint8_t* at = block.data() + ((size_t(y) * bw + x) * k.spp + c) * sampleBytes;
+                        std::memcpy(at, &v, sampleBytes);
+                    }
+            const tmsize_t bytes = tmsize_t(size_t(bw) * rows * k.spp * sampleBytes);
+            written = (k.tiled ? TIFFWriteEncodedTile(t, TIFFComputeTile(t, x0, y0, 0, 0), block.data(), bytes)
+                               : TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y0, 0), block.data(), bytes)) > 0;
+        }
+    TIFFClose(t);
+    return written;
+}
+
 // The largest sound pictures of the kinds painters bring (64 megapixels: LZW strips, LZW with the
 // horizontal predictor, JPEG tiles) open through the helper under the limits made for them, read from
 // a file as the program reads them. The CPU time each took is printed beside its limit.
@@ -764,51 +984,19 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
     };
     struct Kind {
         const char* name;
-        uint16_t compression;
-        uint16_t predictor;
-        bool tiled;
+        WrittenKind written;
     };
     const Kind kinds[] = {
-        {"LZW strips", COMPRESSION_LZW, PREDICTOR_NONE, false},
-        {"LZW strips with the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, false},
-        {"JPEG tiles", COMPRESSION_JPEG, PREDICTOR_NONE, true},
+        {"LZW strips", {COMPRESSION_LZW, PREDICTOR_NONE, false, 64}},
+        {"LZW strips with the predictor", {COMPRESSION_LZW, PREDICTOR_HORIZONTAL, false, 64}},
+        {"JPEG tiles", {COMPRESSION_JPEG, PREDICTOR_NONE, true, 256}},
     };
     const TempFolder folder;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         const std::string path = (folder.path / "large.tif").string();
-        {
-            TIFF* t = TIFFOpen(path.c_str(), "w");
-            ASSERT_NE(t, nullptr);
-            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kSide);
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kSide);
-            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            TIFFSetField(t, TIFFTAG_COMPRESSION, k.compression);
-            if (k.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, k.predictor);
-            const uint32_t band = k.tiled ? 256 : 64;
-            if (k.tiled) {
-                TIFFSetField(t, TIFFTAG_TILEWIDTH, band);
-                TIFFSetField(t, TIFFTAG_TILELENGTH, band);
-                TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
-            } else {
-                TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, band);
-            }
-            Bytes block(size_t(k.tiled ? band : kSide) * band * 3);
-            for (uint32_t y0 = 0; y0 < kSide; y0 += band)
-                for (uint32_t x0 = 0; x0 < kSide; x0 += k.tiled ? band : kSide) {
-                    const uint32_t w = k.tiled ? band : kSide;
-                    for (uint32_t y = 0; y < band; ++y)
-                        for (uint32_t x = 0; x < w; ++x)
-                            for (int c = 0; c < 3; ++c) block[(size_t(y) * w + x) * 3 + c] = sample(x0 + x, y0 + y, c);
-                    const tmsize_t wrote = k.tiled ? TIFFWriteEncodedTile(t, TIFFComputeTile(t, x0, y0, 0, 0), block.data(), tmsize_t(block.size()))
-                                                   : TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y0, 0), block.data(), tmsize_t(block.size()));
-                    ASSERT_GT(wrote, 0);
-                }
-            TIFFClose(t);
-        }
+        ASSERT_TRUE(WriteWithLibtiff(path, kSide, kSide, k.written,
+                                     [&](uint32_t x, uint32_t y, uint32_t c) { return sample(x, y, int(c)); }));
         testsupport::FileCodecStream in(path, 0);
         CodecImage out;
         IsolatedDecodeReport report;
@@ -824,7 +1012,7 @@ TEST(IsolatedDecoder, TheLargestSoundKindsOpenUnderTheirLimits)
         EXPECT_LT(heard.front(), heard.back());
         ASSERT_EQ(out.width, int32_t(kSide));
         ASSERT_EQ(out.height, int32_t(kSide));
-        if (k.compression == COMPRESSION_LZW)
+        if (k.written.compression == COMPRESSION_LZW)
             for (uint32_t y : {0u, 4097u, kSide - 1})
                 for (uint32_t x : {0u, 3001u, kSide - 1}) {
                     const uint8_t* p = out.pixels.data() + (size_t(y) * kSide + x) * 4;
@@ -959,6 +1147,51 @@ TEST(IsolatedDecoder, TheSanitizerRuntimesCallsAreAllowedInItsBuildAlone)
     }
 }
 
+// A little-endian TIFF in a sparse file of length bytes (a few kilobytes of disk): the header, the
+// bytes of front from offset 8 on, and the first directory, of the entries given, at the file's end.
+std::string SparseTiff(const TempFolder& folder, int64_t length, const Bytes& front,
+                       const std::vector<testsupport::TiffEntry>& entries)
+{
+    const Bytes directory = testsupport::TiffDirectory(entries);
+    const int64_t directoryAt = length - int64_t(directory.size());
+    Bytes head = {'I', 'I', 42, 0};
+    testsupport::PutLE(head, uint32_t(directoryAt), 4);
+    head.insert(head.end(), front.begin(), front.end());
+    const std::string path = (folder.path / "sparse.tif").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::ftruncate(fd, off_t(length)) == 0 &&
+                         ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+                         ::pwrite(fd, directory.data(), directory.size(), off_t(directoryAt)) == ssize_t(directory.size());
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(written);
+    return path;
+}
+
+// The picture at path decoded through the helper when it opens. When it does not, it is refused as
+// damaged from its first directory, with no more read than that and no helper started; the size
+// reader the program asks first says the same, and so does the decoder in-process.
+CodecImage OpenedOrRefusedFromTheDirectory(const std::string& path, bool opens)
+{
+    testsupport::FileCodecStream in(path, 0);
+    CodecImage out;
+    IsolatedDecodeReport report;
+    const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
+    if (opens) {
+        EXPECT_EQ(rc, platform::kCodecOk) << "outcome " << int(report.outcome) << " signal " << report.signal;
+        return out;
+    }
+    EXPECT_EQ(rc, platform::kCodecBadData);
+    EXPECT_EQ(report.outcome, IsolatedOutcome::kNotDecoded);
+    EXPECT_LT(in.read, 64 << 10);
+    testsupport::FileCodecStream again(path, 0);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ImageCodecs::Real().ReadSize(again, &w, &h), platform::kCodecBadData);
+    testsupport::FileCodecStream here(path, 0);
+    EXPECT_EQ(ImageCodecs::Real().Decode(here, PixelFormat::kArgb32, out), platform::kCodecBadData);
+    EXPECT_LT(here.read, 64 << 10);
+    return out;
+}
+
 // A sound 64 x 64 picture whose first directory lies at the end of a 4 GB file (sparse: a few
 // kilobytes of disk), its entries' data over the file's holes. libtiff reads every entry whole, so
 // fifteen private entries of 250 MB would cost gigabytes and seconds: such a directory is refused from
@@ -981,27 +1214,7 @@ TEST(IsolatedDecoder, ACraftedDirectoryIsRefusedFromItself)
             entries.push_back({tag, 7, bytes, at});
             at += bytes;
         }
-        Bytes directory;
-        testsupport::PutLE(directory, uint32_t(entries.size()), 2);
-        for (const testsupport::TiffEntry& e : entries) {
-            testsupport::PutLE(directory, e.tag, 2);
-            testsupport::PutLE(directory, e.type, 2);
-            testsupport::PutLE(directory, e.count, 4);
-            testsupport::PutLE(directory, e.value, 4);
-        }
-        testsupport::PutLE(directory, 0, 4);
-        const int64_t directoryAt = kLength - int64_t(directory.size());
-        Bytes head = {'I', 'I', 42, 0};
-        testsupport::PutLE(head, uint32_t(directoryAt), 4);
-        head.insert(head.end(), strip.begin(), strip.end());
-        const std::string path = (folder.path / "sparse.tif").string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool written = fd >= 0 && ::ftruncate(fd, off_t(kLength)) == 0 &&
-                             ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
-                             ::pwrite(fd, directory.data(), directory.size(), off_t(directoryAt)) == ssize_t(directory.size());
-        if (fd >= 0) ::close(fd);
-        EXPECT_TRUE(written);
-        return path;
+        return SparseTiff(folder, kLength, strip, entries);
     };
     struct Case {
         const char* what;
@@ -1019,27 +1232,193 @@ TEST(IsolatedDecoder, ACraftedDirectoryIsRefusedFromItself)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = sparse(c.extra);
-        testsupport::FileCodecStream in(path, 0);
-        CodecImage out;
-        IsolatedDecodeReport report;
-        const int32_t rc = IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, PixelFormat::kArgb32, out, &report);
-        if (!c.opens) {
-            EXPECT_EQ(rc, platform::kCodecBadData);
-            EXPECT_EQ(report.outcome, IsolatedOutcome::kNotDecoded);
-            EXPECT_LT(in.read, 64 << 10);
-            testsupport::FileCodecStream again(path, 0);
-            int32_t w = 0, h = 0;
-            EXPECT_EQ(ImageCodecs::Real().ReadSize(again, &w, &h), platform::kCodecBadData);
-            continue;
-        }
-        ASSERT_EQ(rc, platform::kCodecOk) << "outcome " << int(report.outcome) << " signal " << report.signal;
+        const CodecImage out = OpenedOrRefusedFromTheDirectory(sparse(c.extra), c.opens);
+        if (!c.opens) continue;
         ASSERT_EQ(out.width, 64);
         ASSERT_EQ(out.pixels.size(), strip.size() * 4);
         for (size_t i = 0; i < strip.size(); ++i) {
             ASSERT_EQ(out.pixels[4 * i], strip[i]) << i;
             ASSERT_EQ(out.pixels[4 * i + 3], 0xFF) << i;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A strip or tile whose byte count claims more than its pixels could need (here the rest of a 4 GB
+// sparse file) is refused from the directory, before a helper starts and before libtiff could read a
+// byte of it: with JPEG in YCbCr and no sampling entry, libtiff would read every byte looking for the
+// frame's sampling. A strip of exactly its raw bytes opens.
+TEST(IsolatedDecoder, AStripThatClaimsMoreThanItsPixelsNeedIsRefusedFromTheDirectory)
+{
+    constexpr int64_t kLength = int64_t(4) << 30;
+    constexpr uint32_t kRest = uint32_t(kLength - (1 << 16));
+    const TempFolder folder;
+    Bytes front(4096);
+    for (size_t i = 0; i < front.size(); ++i) front[i] = uint8_t(i * 5 + i / 64);
+    // Its three bits per sample lie at 8 (the first bytes of front), the strip or tile at 16.
+    front[0] = 8, front[1] = 0, front[2] = 8, front[3] = 0, front[4] = 8, front[5] = 0;
+    // A w x h picture of the compression and photometric given, in strips of w x h or in tiles of
+    // tile x tile, spp samples of 8 bits, its one strip or tile claiming bytes.
+    const auto picture = [&](uint32_t w, uint32_t h, uint16_t compression, uint16_t photometric, uint16_t spp,
+                             uint32_t bytes, uint32_t tile = 0) {
+        std::vector<testsupport::TiffEntry> entries = {{256, 4, 1, w}, {257, 4, 1, h},
+                                                       // One or two in place, more at 8.
+                                                       {258, 3, spp, spp == 2 ? 8u | 8u << 16 : 8u},
+                                                       {259, 3, 1, compression}, {262, 3, 1, photometric}};
+        if (!tile) entries.push_back({273, 4, 1, 16});
+        entries.push_back({277, 3, 1, spp});
+        if (!tile) entries.push_back({278, 4, 1, h});
+        if (!tile) entries.push_back({279, 4, 1, bytes});
+        if (tile) {
+            entries.push_back({322, 3, 1, tile});
+            entries.push_back({323, 3, 1, tile});
+            entries.push_back({324, 4, 1, 16});
+            entries.push_back({325, 4, 1, bytes});
+        }
+        return SparseTiff(folder, kLength, front, entries);
+    };
+    struct Case {
+        const char* what;
+        uint32_t w, h;
+        uint16_t compression, photometric, spp;
+        uint32_t bytes, tile;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"64 x 64 JPEG in YCbCr without its sampling, the strip claiming 4 GB", 64, 64, 7, 6, 3, kRest, 0, false},
+        {"8192 x 8192 JPEG in YCbCr without its sampling, the strip claiming 4 GB", 8192, 8192, 7, 6, 3, kRest, 0, false},
+        {"64 x 64 JPEG in 256 x 256 tiles, the tile claiming 4 GB", 64, 64, 7, 6, 3, kRest, 256, false},
+        {"64 x 64 LZW grey, the strip claiming 4 GB", 64, 64, 5, 1, 1, kRest, 0, false},
+        {"64 x 64 Deflate RGB, the strip claiming 64 MB", 64, 64, 8, 2, 3, 64u << 20, 0, false},
+        {"64 x 64 uncompressed grey, the strip a byte more than its rows", 64, 64, 1, 1, 1, 4097, 0, false},
+        {"64 x 64 uncompressed grey, the strip its rows", 64, 64, 1, 1, 1, 4096, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodecImage out =
+            OpenedOrRefusedFromTheDirectory(picture(c.w, c.h, c.compression, c.photometric, c.spp, c.bytes, c.tile), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(out.pixels.size(), size_t(64) * 64 * 4);
+        }
+    }
+}
+
+// Before the decode charges its first strip, libtiff reads no more than the directory walk bounded:
+// a JPEG in YCbCr without its sampling entry, whose one strip claims 4 MiB (within what its 512 x 512
+// pixels may take) of nothing, has libtiff look through at most a megabyte of it for the frame; a
+// budget spent at the first charge lets nothing else be read. Charged, a strip that does not start
+// as a JPEG stream does is refused having read two bytes of it.
+TEST(IsolatedDecoder, NoReadBeforeTheFirstStripIsChargedGoesPastTheDirectory)
+{
+    constexpr uint32_t kSide = 512;
+    constexpr uint32_t kClaimed = 4u << 20;
+    const TempFolder folder;
+    Bytes front = {8, 0, 8, 0, 8, 0, 0, 0};
+    const std::string path = SparseTiff(folder, int64_t(kClaimed) + (1 << 16), front,
+                                        {{256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 3, 8}, {259, 3, 1, 7},
+                                         {262, 3, 1, 6}, {273, 4, 1, 16}, {277, 3, 1, 3}, {278, 4, 1, kSide},
+                                         {279, 4, 1, kClaimed}});
+    for (const int64_t budget : {int64_t(0), platform::kDefaultDecodeWork}) {
+        SCOPED_TRACE(budget);
+        testsupport::FileCodecStream in(path, 0);
+        CodecImage out;
+        int32_t rc = platform::kCodecOk;
+        {
+            const platform::DecodeBudget open(budget);
+            rc = ImageCodecs::Real().Decode(in, PixelFormat::kArgb32, out);
+        }
+        EXPECT_EQ(rc, platform::kCodecBadData);
+        EXPECT_LT(in.read, int64_t(5) << 19); // 2.5 MiB: the directory, a megabyte of the strip and room
+    }
+}
+
+// The helper is position-independent, so that its code lies at another address each run (an
+// executable of its own type, with the flag that says so); in the optimised build it is static too,
+// with no interpreter to load. Read from the built file by a reader of the test's own.
+TEST(IsolatedDecoder, TheHelperIsPositionIndependent)
+{
+    std::ifstream in(TINTORA_ISOLATED_DECODER, std::ios::binary);
+    const Bytes elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(elf.size(), 64u);
+    ASSERT_EQ(std::memcmp(elf.data(), "\x7f" "ELF", 4), 0);
+    ASSERT_EQ(elf[4], 2); // 64-bit
+    ASSERT_EQ(elf[5], 1); // little-endian
+    const auto get = [&elf](uint64_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | (at + uint64_t(i) < elf.size() ? elf[size_t(at) + size_t(i)] : 0);
+        return v;
+    };
+    constexpr uint64_t kSharedObject = 3, kInterpreter = 3, kDynamic = 2, kFlags1 = 0x6ffffffb, kPie = 0x08000000;
+    EXPECT_EQ(get(16, 2), kSharedObject) << "e_type: not position-independent";
+    const uint64_t tableAt = get(32, 8), entrySize = get(54, 2), entries = get(56, 2);
+    bool interpreter = false, pieFlag = false;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint64_t header = tableAt + i * entrySize;
+        const uint64_t type = get(header, 4), offset = get(header + 8, 8), size = get(header + 32, 8);
+        if (type == kInterpreter) interpreter = true;
+        if (type != kDynamic) continue;
+        for (uint64_t d = offset; d + 16 <= offset + size && d + 16 <= elf.size(); d += 16)
+            if (get(d, 8) == kFlags1 && (get(d + 8, 8) & kPie)) pieFlag = true;
+    }
+    EXPECT_TRUE(pieFlag) << "no PIE flag: a library, not a position-independent program";
+    if (!Sanitized()) {
+        EXPECT_FALSE(interpreter) << "the optimised build's helper is not static";
+    }
+}
+
+// Pictures other writers make in the kinds painters bring (JPEG strips and tiles in YCbCr without a
+// sampling entry, CMYK, Deflate with the predictor, PackBits, 16-bit grey) open through the helper
+// as they open in-process: the bounds on strips and on what is read before them refuse none.
+TEST(IsolatedDecoder, SoundKindsOfOtherWritersOpen)
+{
+    constexpr uint32_t kW = 200, kH = 150;
+    struct Kind {
+        const char* name;
+        WrittenKind written;
+    };
+    const Kind kinds[] = {
+        {"JPEG strips in YCbCr", {COMPRESSION_JPEG, PREDICTOR_NONE, false, 16, PHOTOMETRIC_YCBCR}},
+        {"JPEG tiles in YCbCr", {COMPRESSION_JPEG, PREDICTOR_NONE, true, 64, PHOTOMETRIC_YCBCR}},
+        {"CMYK in LZW", {COMPRESSION_LZW, PREDICTOR_NONE, false, 16, PHOTOMETRIC_SEPARATED, 4}},
+        {"Deflate with the predictor", {COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL, false, 16}},
+        {"PackBits with alpha", {COMPRESSION_PACKBITS, PREDICTOR_NONE, false, 16, PHOTOMETRIC_RGB, 4}},
+        {"16-bit grey", {COMPRESSION_LZW, PREDICTOR_NONE, false, 16, PHOTOMETRIC_MINISBLACK, 1, 16}},
+    };
+    const TempFolder folder;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = (folder.path / "kind.tif").string();
+        ASSERT_TRUE(WriteWithLibtiff(path, kW, kH, k.written, [](uint32_t x, uint32_t y, uint32_t c) {
+            return uint16_t((x * 7 + y * 3 + c * 61 + (x ^ y) / 5) * 263);
+        }));
+        if (k.written.compression == COMPRESSION_JPEG) {
+            // The first directory's tags, little-endian as written here.
+            std::ifstream file(path, std::ios::binary);
+            const Bytes b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            ASSERT_GE(b.size(), 8u);
+            const auto get = [&b](size_t at, int n) {
+                uint32_t v = 0;
+                for (int i = n - 1; i >= 0; --i) v = v << 8 | (at + size_t(i) < b.size() ? b[at + size_t(i)] : 0);
+                return v;
+            };
+            const size_t directory = get(4, 4);
+            for (uint32_t i = 0; i < get(directory, 2); ++i)
+                EXPECT_NE(get(directory + 2 + 12 * i, 2), uint32_t(TIFFTAG_YCBCRSUBSAMPLING)) << "a sampling entry";
+        }
+        const PixelFormat want = k.written.bits == 16 ? PixelFormat::kGrey16 : PixelFormat::kArgb32;
+        testsupport::FileCodecStream local(path, 0);
+        CodecImage expected;
+        ASSERT_EQ(ImageCodecs::Real().Decode(local, want, expected), platform::kCodecOk);
+        testsupport::FileCodecStream in(path, 0);
+        CodecImage out;
+        IsolatedDecodeReport report;
+        ASSERT_EQ(IsolatedDecoder(TINTORA_ISOLATED_DECODER).Decode(in, want, out, &report), platform::kCodecOk)
+            << "outcome " << int(report.outcome);
+        EXPECT_EQ(out.width, int32_t(kW));
+        EXPECT_EQ(out.pixels, expected.pixels);
     }
 }
 

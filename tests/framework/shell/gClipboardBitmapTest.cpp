@@ -251,6 +251,21 @@ TEST(ClipboardBitmap, AWrappedFileMayCostWhatASoundOneOfItsSizeNeeds)
 
 namespace {
 
+// Why the decoder refused a pasted picture reaches the caller as it is.
+TEST(ClipboardBitmap, ADecodersReasonPassesUpUnchanged)
+{
+    ASSERT_EQ(gBuildImageFileTypes(), 0);
+    CImage source(6, 5);
+    std::vector<uint8_t> block;
+    ASSERT_NO_FATAL_FAILURE(WrapPng(source, &block));
+    for (const int32_t rc : testsupport::kDecodeRefusals) {
+        testsupport::RefusingImageCodecs codecs(rc);
+        platform::ScopedService<platform::ImageCodecs> scope{codecs};
+        CImage image;
+        EXPECT_EQ(gReadClipboardBitmap(block.data(), block.size(), &image), rc);
+    }
+}
+
 // A pasted file whose header cannot be read is not decoded: without its size nothing bounds the decode.
 TEST(ClipboardBitmap, AWrappedFileWhoseHeaderCannotBeReadIsNotDecoded)
 {
