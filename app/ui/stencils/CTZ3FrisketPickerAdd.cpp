@@ -65,11 +65,10 @@ int32_t CTZ3FrisketPicker::OnItemPress(CTZ2Control* control, const gCPoint* pres
         host->SetPlacingNewStencil(1);
         CWidget* stencil = MakeStencil(*host, item, builtin, mode, -2);
         if (!stencil) return false;
-        // The stencil came under the pointer: its own drag takes it from there to where the button
-        // comes up, however much of the way is still to come (or queued).
-        gCPoint local = CursorPosition();
-        stencil->ScreenToLocalPoint(local);
-        PressStencil(stencil, local);
+        // The stencil came centred under the pointer as it was when it was placed: its own drag takes
+        // it from there to where the button comes up, however much of the way is still to come (or
+        // queued), and however far the pointer went on while the stencil was made.
+        PressStencil(stencil, gCPoint{stencil->GetWidth() / 2, stencil->GetHeight() / 2});
         return false;
     });
     if (dragging) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -38,12 +39,16 @@ public:
     }
     CWidget* AddStencilFromFile(const gCFRef*, int32_t mode, int32_t x, int32_t y) override
     {
-        return manager.AddStencil(new CImage8(40, 40), CTZ3FrisketManager::eStencilKind::kImage, mode, x, y);
+        CWidget* made = manager.AddStencil(new CImage8(40, 40), CTZ3FrisketManager::eStencilKind::kImage, mode, x, y);
+        if (whileMade) whileMade();
+        return made;
     }
     void SetPlacingNewStencil(int32_t placing) override { manager.placingNew = placing; }
 
     CTZ3FrisketManager& manager;
     int32_t hidden = 0;
+    // Runs once a stencil is made: the window system's pointer goes on while its picture is read.
+    std::function<void()> whileMade;
 };
 
 // Every held control of the stencils runs from where its button went down to where it came up,
@@ -66,6 +71,9 @@ TEST(FrisketDrag, EveryHeldControlRunsFromItsPressToItsRelease)
 
     // The picker, on the right of the window: an item cell, the bottom grip and the items' thumb.
     PickerHost host(manager);
+    // The pointer the program reads has gone on by a step once the stencil is made: the drag that
+    // takes the stencil over starts where the stencil was put, not where the pointer went since.
+    host.whileMade = [&] { ++d.app.index; };
     CTZ3FrisketPicker picker;
     picker.SetPanelHost(&host);
     picker.root = new CWidget;
