@@ -422,6 +422,10 @@ int32_t ReadSizeTiff(CodecStream& stream, int64_t* w, int64_t* h, int64_t* direc
         const int64_t size = type == TIFF_SHORT ? 2 : type == TIFF_LONG ? 4 : type == TIFF_LONG8 ? 8 : 0;
         if (size == 0) return kCodecBadData;
         const int64_t tableBytes = int64_t(u32(e + 4)) * size;
+        // The table itself is held to what the tables of a sound picture of these sides take (the
+        // allowance the directory bound gives them), however large an entry it may be: a table
+        // that claims a gigabyte is refused unread.
+        if (tableBytes > kMostSmallerEntriesBytes + pixels / kPixelsPerTableByte) return kCodecBadData;
         const int64_t mostBytes = MostStrileBytes(layout, *w, *h);
         constexpr int64_t kPiece = int64_t(1) << 16;
         std::vector<uint8_t> piece(size_t(std::min(tableBytes, kPiece)));

@@ -1306,6 +1306,20 @@ TEST(IsolatedDecoder, AStripThatClaimsMoreThanItsPixelsNeedIsRefusedFromTheDirec
     }
 }
 
+// The table of the strips' byte counts is read to check every strip: one that claims far more values
+// than the tables of a sound picture of its sides hold (a gigabyte over the file's holes, the one
+// large entry the directory bound lets through) is refused unread.
+TEST(IsolatedDecoder, AByteCountTableLargerThanItsPictureNeedsIsRefusedUnread)
+{
+    constexpr int64_t kLength = int64_t(4) << 30;
+    const TempFolder folder;
+    Bytes front(4096, 0);
+    const std::vector<testsupport::TiffEntry> entries = {
+        {256, 4, 1, 64}, {257, 4, 1, 64}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1}, {273, 4, 1, 16},
+        {277, 3, 1, 1},  {278, 4, 1, 64}, {279, 4, 1u << 28, 8192}};
+    (void)OpenedOrRefusedFromTheDirectory(SparseTiff(folder, kLength, front, entries), false);
+}
+
 // Before the decode charges its first strip, libtiff reads no more than the directory walk bounded:
 // a JPEG in YCbCr without its sampling entry, whose one strip claims 4 MiB (within what its 512 x 512
 // pixels may take) of nothing, has libtiff look through at most a megabyte of it for the frame; a
