@@ -351,7 +351,7 @@ int32_t CTZ2About::OnButtonHeartbeat(int64_t, CWidget* button)
 int32_t CTZ2About::OnButtonPress(int64_t user, CWidget* button, CWidget** handledBy, const gCPoint*)
 {
     if (handledBy) *handledBy = button;
-    diallayout::TrackPointer(button, false, false, [](const gCPoint&) {});
+    diallayout::HoldUntilReleased(button);
     auto* backdrop = dynamic_cast<CBackdrop*>(button->GetRoot());
     // Released elsewhere, the press closes nothing.
     auto* pane = gMessagePointer<CTZ2About>(user);

@@ -129,7 +129,7 @@ int32_t CCleanBrush::OnHeartbeat(int64_t user, CWidget* widget)
 int32_t CCleanBrush::OnPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint*)
 {
     if (handledBy) *handledBy = widget;
-    diallayout::TrackPointer(widget, false, false, [](const gCPoint&) {});
+    diallayout::HoldUntilReleased(widget);
     CCleanBrush* pane = PaneOf(user);
     CBackdrop* backdrop = pane->GetBackdrop();
     // Released elsewhere, the press cleans nothing.

@@ -346,7 +346,7 @@ int32_t CTZ2FloatingColour::OnKeyDown(int64_t user, CWidget* widget, CWidget** h
 int32_t CTZ2FloatingColour::OnStripPress(int64_t user, CWidget* strip, CWidget** handledBy, const gCPoint*)
 {
     if (handledBy) *handledBy = strip;
-    diallayout::TrackPointer(strip, false, false, [](const gCPoint&) {});
+    diallayout::HoldUntilReleased(strip);
     CTZ2FloatingColour* pane = PaneOf(user);
     CBackdrop* backdrop = pane->GetBackdrop();
     // Released elsewhere, the press chooses nothing.

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "framework/widgets/core/gWhileButtonHeld.h"
 #include "framework/core/CTimeStep.h"
 #include "framework/core/gResult.h"
-#include "framework/shell/CAppBase.h"
 #include "framework/widgets/classes/CTxWidget.h"
 #include "framework/widgets/core/CBackdrop.h"
 #include "framework/widgets/effects/CWidgetEffectCutout.h"
@@ -58,19 +56,10 @@ int32_t FollowTween(CTimeStep* tween, float target)
     return int32_t(std::nearbyint(v));
 }
 
-void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::function<void(const gCPoint&)>& sample)
+void HoldUntilReleased(CWidget* widget)
 {
-    const CHeldLoop loop{.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()),
-                         .capture = widget,
-                         .sharedCapture = shared,
-                         .firstRoundUnheld = atLeastOnce};
-    // Followed here, inside the widget's callback; the ticks keep every animation going.
-    (void)gWhileButtonHeld(loop, [&] {
-        gCPoint p{};
-        CAppBase::Get()->GetCursorPosition(&p);
-        sample(p);
-        return true;
-    });
+    // Held here, inside the widget's callback; the ticks keep every animation going.
+    (void)gWhileButtonHeld({.backdrop = dynamic_cast<CBackdrop*>(widget->GetRoot()), .capture = widget}, nullptr);
 }
 
 void FollowPointer(CWidget* widget, gCPoint start, bool shared, bool atLeastOnce,
@@ -91,8 +80,9 @@ bool TrackVerticalDrag(CWidget* pressed, const gCPoint* local, const std::functi
 {
     constexpr int32_t kSlack = 4;
     // The drag counts from where the pointer left the slack, however late the program saw the way.
-    CHeldSlack slack(gPressOnScreen(pressed, local), kSlack, CHeldSlack::eAxes::kVertical);
-    FollowPointer(pressed, gPressOnScreen(pressed, local), true, false, [&](const gCPoint& p) {
+    const gCPoint press = gPressOnScreen(pressed, local);
+    CHeldSlack slack(press, kSlack, CHeldSlack::eAxes::kVertical);
+    FollowPointer(pressed, press, true, false, [&](const gCPoint& p) {
         if (slack.Take(p)) drag(slack.Exit().y - p.y);
     });
     return slack.Left();

@@ -24,10 +24,9 @@ namespace diallayout {
 void FitToName(CWidget* widget, const gCString* text, int32_t minimum);
 // Retargets the tween when its target differs and answers its value now, rounded.
 int32_t FollowTween(CTimeStep* tween, float target);
-// Captures the pointer for the widget (shared: the widget's capture flag set), calls sample with the
-// pointer in screen coordinates after each heartbeat tick while the primary button is held (at least
-// once when atLeastOnce), then releases the capture: for a press that waits for its release.
-void TrackPointer(CWidget* widget, bool shared, bool atLeastOnce, const std::function<void(const gCPoint&)>& sample);
+// Captures the pointer for the widget while the primary button is held, the heartbeat ticking, then
+// releases the capture: for a press that only waits for its release.
+void HoldUntilReleased(CWidget* widget);
 
 // Follows the pointer from the press (start, on the screen) while the primary button is held, with
 // the capture for the widget (shared: the widget's capture flag set): sample gets each new position on

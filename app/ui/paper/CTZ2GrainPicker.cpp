@@ -198,7 +198,7 @@ int32_t CTZ2GrainPicker::OnRootKeyDown(int64_t user, CWidget* widget, CWidget** 
 int32_t CTZ2GrainPicker::OnCloseAreaPress(int64_t user, CWidget* widget, CWidget** handledBy, const gCPoint*)
 {
     if (handledBy) *handledBy = widget;
-    diallayout::TrackPointer(widget, false, false, [](const gCPoint&) {});
+    diallayout::HoldUntilReleased(widget);
     CTZ2GrainPicker* picker = PickerOf(user);
     CBackdrop* backdrop = picker->GetBackdrop();
     // Released elsewhere, the press closes nothing.

@@ -177,7 +177,7 @@ int32_t CTZ2PaperPane::ResetHighlights()
 int32_t CTZ2PaperPane::OnConfirmBarPress(int64_t user, CWidget* bar, CWidget** handledBy, const gCPoint*)
 {
     if (handledBy) *handledBy = bar;
-    diallayout::TrackPointer(bar, false, false, [](const gCPoint&) {});
+    diallayout::HoldUntilReleased(bar);
     CTZ2PaperPane* pane = PaneOf(user);
     CBackdrop* backdrop = pane->GetBackdrop();
     // Released elsewhere, the press does nothing.
